@@ -1,0 +1,72 @@
+// 6502 processor core: context, memory bus and the operations that drive it.
+//
+// The memory bus is a table of one access function per address. RAM, ROM and
+// chip registers differ only by the function installed there. Opcodes, operand
+// bytes, zero-page pointers, the stack and vectors are read from pMemory
+// directly; only an instruction's data operand goes through the table.
+//
+// Timing: an instruction runs whole within one _6502_Execute step and its
+// table cycles are added to llCycle afterwards, so everything called during
+// the instruction (access functions, _6502_Stall) sees llCycle as it stood
+// when the instruction began. There is no page-crossing penalty.
+//
+// Flags are whole bytes: zero is clear, any non-zero value is set (often the
+// masked bit itself, e.g. cN = value & 0x80). Readers test for non-zero only.
+#ifndef KORVEX_CPU_6502_H
+#define KORVEX_CPU_6502_H
+
+#include <cstdint>
+
+struct AtariState;
+struct _6502_Context;
+
+// Access function: pValue null = read, else write *pValue. Returns a pointer
+// to the byte that the location reads (after the write, for a write).
+typedef uint8_t *(*_6502_AccessFunction)(_6502_Context *pContext, uint8_t *pValue);
+
+struct _6502_Context {
+    uint8_t cA;               // accumulator
+    uint8_t cX;               // index register X
+    uint8_t cY;               // index register Y
+    uint8_t cS;               // stack pointer (stack at $0100 + cS)
+    uint8_t cN;               // negative flag
+    uint8_t cV;               // overflow flag
+    uint8_t cB;               // break flag: a register bit of its own
+    uint8_t cD;               // decimal-mode flag
+    uint8_t cI;               // interrupt-disable flag
+    uint8_t cZ;               // zero flag
+    uint8_t cC;               // carry flag
+    uint16_t usPC;            // program counter
+    uint8_t *pMemory;         // read side of the address space, 64 KiB
+    uint8_t *pWriteShadow;    // write side: chip register writes, RAM under ROM
+    _6502_AccessFunction *pAccessTable;  // one access function per address
+    _6502_AccessFunction pAccess;        // access function of the current instruction
+    uint16_t usAddress;       // effective address of the current instruction
+    uint64_t llCycle;         // processor cycle counter
+    uint64_t llStallCycle;    // nothing executes while llCycle is below this
+    uint8_t cIrqPending;      // IRQ requests held back while cI was set
+    AtariState *pAtari;       // machine state, owned by the context
+};
+
+// Context and memory bus.
+_6502_Context *_6502_Open();
+void _6502_Close(_6502_Context *pContext);
+void _6502_SetRom(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast);
+void _6502_SetRam(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast);
+void _6502_SetIo(_6502_Context *pContext, uint16_t usAddress, _6502_AccessFunction pFunction);
+
+// Dispatch, timing and interrupts.
+void _6502_Init();
+void _6502_Execute(_6502_Context *pContext);
+uint64_t _6502_Run(_6502_Context *pContext, uint64_t llUntil);
+void _6502_Stall(_6502_Context *pContext, uint64_t llCycles);
+void _6502_Nmi(_6502_Context *pContext);
+void _6502_Irq(_6502_Context *pContext);
+void _6502_Reset(_6502_Context *pContext);
+
+// Disassembler and status trace (standard output).
+uint16_t _6502_Disassemble(_6502_Context *pContext, uint16_t usAddress);
+uint16_t _6502_DisassembleLive(_6502_Context *pContext, uint16_t usAddress);
+void _6502_Status(_6502_Context *pContext);
+
+#endif

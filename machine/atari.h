@@ -1,0 +1,82 @@
+// The emulated Atari XL machine: machine state record and the operations that
+// the front ends call.
+//
+// Timing model (PAL): a frame is 312 scan lines of 114 processor cycles,
+// 35 568 cycles. Two 64-bit clocks count processor cycles: the machine clock
+// llClock here and the processor clock llCycle in the context. The machine
+// clock advances one cycle per Atari_StepCycle; the processor executes
+// whenever its clock is behind. Scan lines start at machine-clock values equal
+// to 8 modulo 114 because both clocks start at 8.
+#ifndef KORVEX_MACHINE_ATARI_H
+#define KORVEX_MACHINE_ATARI_H
+
+#include <cstdint>
+
+#include <SDL.h>
+
+#include "cpu/6502.h"
+
+// Frame geometry, in processor cycles and surface pixels.
+constexpr uint32_t kCyclesPerLine = 114;
+constexpr uint32_t kLinesPerFrame = 312;
+constexpr uint32_t kCyclesPerFrame = kCyclesPerLine * kLinesPerFrame;  // 35 568
+constexpr uint32_t kFirstDisplayLine = 8;      // lines 0-7 are never drawn
+constexpr uint32_t kVerticalBlankLine = 248;   // display ends before this line
+constexpr uint32_t kSurfaceWidth = 456;        // 114 cycles x 4 pixels
+constexpr uint32_t kSurfaceHeight = 312;
+constexpr uint32_t kFirstCyclePixel = 32;      // cycle c covers x = 32 + 4c
+constexpr uint32_t kDiskImageBytes = 16777216;  // 16 MiB drive-1 image buffer
+
+// Size of the ROM images and of the four banking buffers.
+constexpr uint32_t kBasicRomBytes = 8192;      // $A000-$BFFF
+constexpr uint32_t kOsRomBytes = 16384;        // whole operating-system image
+constexpr uint32_t kOsRomC000Bytes = 4096;     // $C000-$CFFF
+constexpr uint32_t kSelfTestRomBytes = 2048;   // banked in at $5000-$57FF
+constexpr uint32_t kOsRomD800Bytes = 10240;    // $D800-$FFFF
+
+constexpr uint64_t kNoEvent = ~uint64_t(0);    // an empty timed-event slot
+
+struct AtariState {
+    uint64_t llClock;                    // machine clock
+    uint64_t llEventCycle;               // earliest of the seven slots below
+    uint64_t llDliCycle;                 // display-list interrupt
+    uint64_t llSerialOutputNeededCycle;  // POKEY IRQ $10
+    uint64_t llSerialOutputDoneCycle;    // POKEY IRQ $08
+    uint64_t llSerialInputReadyCycle;    // POKEY IRQ $20
+    uint64_t llTimer1Cycle;              // POKEY IRQ $01
+    uint64_t llTimer2Cycle;              // POKEY IRQ $02
+    uint64_t llTimer4Cycle;              // POKEY IRQ $04
+    SDL_Surface *pSurface;               // 456 x 312 frame, one colour byte per pixel
+    uint32_t lScanline;                  // scan line being generated, 0-312
+    uint16_t usDisplayListAddress;       // ANTIC display-list counter
+    uint16_t usScanAddress;              // ANTIC memory-scan counter
+    uint8_t cPortADirection;             // PIA port A data direction
+    uint8_t cPortBDirection;             // PIA port B data direction
+    uint32_t lKeysDown;                  // mapped host keys held down
+    uint8_t *pDiskImage;                 // drive 1 image, kDiskImageBytes
+    uint32_t lDiskImageSize;             // bytes read into pDiskImage
+    uint8_t *pBasicRom;                  // 8 KiB
+    uint8_t *pOsRomC000;                 // 4 KiB
+    uint8_t *pSelfTestRom;               // 2 KiB
+    uint8_t *pOsRomD800;                 // 10 KiB
+};
+
+// BASIC decision byte handed to the CONSOL read at $C49D (3, or 7 with BASIC).
+extern uint8_t m_cConsolHack;
+
+// Builds the machine on a fresh context. Bit 0 of lFlags requests BASIC;
+// pDiskPath may be null (no disk).
+void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath);
+void AtariClose(_6502_Context *pContext);
+
+// One whole frame; the verbose form also traces every instruction.
+void AtariExecuteOneFrame(_6502_Context *pContext);
+void AtariExecuteOneFrameVerbose(_6502_Context *pContext);
+
+// Recomputes llEventCycle after a change of any event slot.
+void AtariTimedEventUpdate(_6502_Context *pContext);
+
+// Host key presses and releases; other event types are ignored.
+void AtariKeyboardEvent(_6502_Context *pContext, SDL_Event *pEvent);
+
+#endif

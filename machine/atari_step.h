@@ -1,0 +1,69 @@
+// The per-cycle step and the end-of-line step, written out in place in every
+// loop that advances the machine clock (frame driver, draw functions), and
+// the draw-function table that the frame driver dispatches through.
+//
+// Atari_StepCycle: fire due timed events, give the processor the cycle if its
+// clock is behind the machine clock, advance the machine clock. When nothing
+// is due it costs two 64-bit compares and one increment.
+//
+// Atari_EndScanline: next line, VCOUNT = line / 2, NMIST bit 7 (DLI status)
+// cleared, and 9 cycles taken from the processor (refresh and the display
+// list's own share of every line).
+#ifndef KORVEX_MACHINE_ATARI_STEP_H
+#define KORVEX_MACHINE_ATARI_STEP_H
+
+#include "machine/atari.h"
+
+constexpr uint16_t kVcountAddress = 0xD40B;
+constexpr uint16_t kNmistAddress = 0xD40F;
+constexpr uint32_t kEndOfLineStolenCycles = 9;
+
+// Fires every due event in the fixed order and recomputes llEventCycle.
+void Atari_TimedEvent(_6502_Context *pContext);
+
+static inline __attribute__((always_inline)) void Atari_StepCycle(_6502_Context *pContext,
+                                                                   AtariState *pAtari) {
+    if (pAtari->llEventCycle <= pAtari->llClock) Atari_TimedEvent(pContext);
+    if (pContext->llCycle < pAtari->llClock) _6502_Execute(pContext);
+    pAtari->llClock++;
+}
+
+static inline __attribute__((always_inline)) void Atari_EndScanline(_6502_Context *pContext,
+                                                                     AtariState *pAtari) {
+    pAtari->lScanline++;
+    pContext->pMemory[kVcountAddress] = uint8_t(pAtari->lScanline >> 1);
+    pContext->pMemory[kNmistAddress] &= 0x7F;
+    pContext->llCycle += kEndOfLineStolenCycles;
+}
+
+// Shared signature of the draw functions: context, first pixel of cycle 0 of
+// the first line, line count, first row, left border / playfield / right
+// border cycles (the three add up to 108, after the 6 head cycles).
+typedef void (*AtariDrawFunction)(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines,
+                                  uint32_t lRow, uint32_t lLeftCycles, uint32_t lPlayfieldCycles,
+                                  uint32_t lRightCycles);
+
+struct AtariDrawModeInfo {
+    uint32_t lLines;            // scan lines of one mode line (0: from the instruction)
+    AtariDrawFunction pDraw;
+};
+
+extern const AtariDrawModeInfo m_aDrawModeInfoTable[16];
+
+void Atari_DrawBlank(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+void Atari_DrawMode2(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+void Atari_DrawMode3(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+void Atari_DrawMode4(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+void Atari_DrawMode5(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+void Atari_DrawMode6(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+void Atari_DrawMode7(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+void Atari_DrawMode8(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+void Atari_DrawMode9(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+void Atari_DrawModeA(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+void Atari_DrawModeB(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+void Atari_DrawModeC(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+void Atari_DrawModeD(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+void Atari_DrawModeE(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+void Atari_DrawModeF(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+
+#endif

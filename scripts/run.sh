@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the optimised emulator and starts it in a
+# window on the demo disk, with the built-in system ROM unless ATARIXL.ROM and
+# ATARIBAS.ROM are in the working directory. Extra arguments go to korvex
+# (for example -o for OpenGL, -b for BASIC, or another disk image).
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$here/scripts/setup.sh"
+cmake -S "$here" -B "$here/build/release" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$here/build/release" -j "$(nproc)"
+
+korvex="$here/build/release/frontend/korvex"
+demo="$here/build/release/demo/demo.atr"
+if [ ! -x "$korvex" ]; then
+  echo "The window program is not built yet; the core library and tests are in build/release."
+  exit 0
+fi
+if [ $# -eq 0 ] && [ -f "$demo" ]; then
+  exec "$korvex" "$demo"
+fi
+exec "$korvex" "$@"
