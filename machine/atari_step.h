@@ -21,10 +21,21 @@ constexpr uint32_t kEndOfLineStolenCycles = 9;
 // Fires every due event in the fixed order and recomputes llEventCycle.
 void Atari_TimedEvent(_6502_Context *pContext);
 
+// Tracing frame only: prints the status line and live disassembly of the
+// instruction the processor is about to execute (nothing for a stalled step
+// or an interrupt entry).
+void Atari_TraceStep(_6502_Context *pContext);
+
+// kTrace selects the tracing frame's loops at compile time, so the ordinary
+// frame carries no trace test at all.
+template <bool kTrace = false>
 static inline __attribute__((always_inline)) void Atari_StepCycle(_6502_Context *pContext,
                                                                    AtariState *pAtari) {
     if (pAtari->llEventCycle <= pAtari->llClock) Atari_TimedEvent(pContext);
-    if (pContext->llCycle < pAtari->llClock) _6502_Execute(pContext);
+    if (pContext->llCycle < pAtari->llClock) {
+        if constexpr (kTrace) Atari_TraceStep(pContext);
+        _6502_Execute(pContext);
+    }
     pAtari->llClock++;
 }
 
@@ -49,6 +60,8 @@ struct AtariDrawModeInfo {
 };
 
 extern const AtariDrawModeInfo m_aDrawModeInfoTable[16];
+// The same draw functions built with the tracing step, for the tracing frame.
+extern const AtariDrawModeInfo m_aDrawModeInfoTableTraced[16];
 
 void Atari_DrawBlank(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
 void Atari_DrawMode2(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
