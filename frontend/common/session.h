@@ -1,0 +1,28 @@
+// Machine start-up and shut-down shared by both front ends, so that the window
+// program and the headless runner bring the machine up in the same order:
+//
+//   start: _6502_Init (opcode table), _6502_Open (context, memory bus),
+//          AtariOpen (frame surface, machine state, ROM images, registers,
+//          disk image), _6502_Reset (processor enters through $FFFC);
+//   stop:  AtariClose (disk image and ROM buffers), _6502_Close (machine
+//          state record, access table, write shadow, memory image, context).
+//
+// SDL must be initialised before KorvexStartMachine: AtariOpen creates an SDL
+// surface. ROM images are read from the working directory by AtariOpen.
+#ifndef KORVEX_FRONTEND_COMMON_SESSION_H
+#define KORVEX_FRONTEND_COMMON_SESSION_H
+
+#include "cpu/6502.h"
+
+// Bit 0 of lFlags requests BASIC; pDiskPath names the drive-1 image (null:
+// no disk). Returns the processor context, owned by the caller until
+// KorvexStopMachine. When no context can be created it prints
+// "_6502_Open() failed!" on standard output and returns null; the caller then
+// ends with exit status -1. Failures inside AtariOpen (frame surface) end the
+// process there, as AtariOpen documents.
+_6502_Context *KorvexStartMachine(int lFlags, const char *pDiskPath);
+
+// Orderly shut-down of a context from KorvexStartMachine; null is ignored.
+void KorvexStopMachine(_6502_Context *pContext);
+
+#endif
