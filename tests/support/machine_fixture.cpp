@@ -1,0 +1,146 @@
+// Whole-machine test fixture: tiny ROM images in a temporary working
+// directory and the front end's start-up sequence (see machine_fixture.h).
+#include "support/machine_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "machine/atari_step.h"
+
+namespace korvex_test {
+
+namespace {
+
+constexpr uint16_t kOsFirst = 0xC000;
+constexpr uint16_t kSelfTestFirst = 0xD000;
+constexpr uint16_t kSelfTestLast = 0xD7FF;
+constexpr uint16_t kBasicFirst = 0xA000;
+constexpr uint16_t kBasicLast = 0xBFFF;
+constexpr uint8_t kNop = 0xEA;
+constexpr uint8_t kRti = 0x40;
+
+}  // namespace
+
+TempWorkDir::TempWorkDir() {
+    char aOld[4096];
+    if (getcwd(aOld, sizeof aOld)) m_sOldPath = aOld;
+    std::string sTemplate = (std::filesystem::temp_directory_path() / "korvex-test-XXXXXX").string();
+    std::vector<char> aName(sTemplate.begin(), sTemplate.end());
+    aName.push_back('\0');
+    if (!mkdtemp(aName.data())) {
+        perror("mkdtemp");
+        std::abort();
+    }
+    m_sPath = aName.data();
+    if (chdir(m_sPath.c_str()) != 0) {
+        perror("chdir");
+        std::abort();
+    }
+}
+
+TempWorkDir::~TempWorkDir() {
+    if (!m_sOldPath.empty() && chdir(m_sOldPath.c_str()) != 0) perror("chdir");
+    std::error_code ec;
+    std::filesystem::remove_all(m_sPath, ec);
+}
+
+void WriteFile(const std::string &sName, const std::vector<uint8_t> &aBytes) {
+    FILE *pFile = fopen(sName.c_str(), "wb");
+    ASSERT_NE(pFile, nullptr) << "cannot create " << sName;
+    size_t lWritten = aBytes.empty() ? 0 : fwrite(aBytes.data(), 1, aBytes.size(), pFile);
+    fclose(pFile);
+    ASSERT_EQ(lWritten, aBytes.size()) << "cannot write " << sName;
+}
+
+void MachineTest::SetUp() {
+    m_pWorkDir = new TempWorkDir();
+    m_aOsImage.assign(kOsRomBytes, kNop);
+    m_aBasicImage.assign(kBasicRomBytes, kNop);
+    SetCode(kDefaultResetEntry, {0x4C, uint8_t(kDefaultResetEntry), uint8_t(kDefaultResetEntry >> 8)});
+    SetCode(kDefaultNmiHandler, {kRti});
+    SetCode(kDefaultIrqHandler, {kRti});
+    SetVectors(kDefaultNmiHandler, kDefaultResetEntry, kDefaultIrqHandler);
+}
+
+void MachineTest::TearDown() {
+    CloseMachine();
+    delete m_pWorkDir;
+    m_pWorkDir = nullptr;
+}
+
+void MachineTest::CloseMachine() {
+    if (!m_pContext) return;
+    // The product keeps its frame surface to the end of the process; tests
+    // open many machines in one process, so free it here.
+    if (m_pContext->pAtari && m_pContext->pAtari->pSurface) {
+        SDL_FreeSurface(m_pContext->pAtari->pSurface);
+        m_pContext->pAtari->pSurface = nullptr;
+    }
+    AtariClose(m_pContext);
+    _6502_Close(m_pContext);
+    m_pContext = nullptr;
+}
+
+void MachineTest::SetCode(uint16_t usAddress, const std::vector<uint8_t> &aBytes) {
+    for (size_t i = 0; i < aBytes.size(); i++) {
+        uint16_t a = uint16_t(usAddress + i);
+        if (a >= kBasicFirst && a <= kBasicLast) {
+            m_aBasicImage[a - kBasicFirst] = aBytes[i];
+        } else if (a >= kOsFirst && !(a >= kSelfTestFirst && a <= kSelfTestLast)) {
+            m_aOsImage[a - kOsFirst] = aBytes[i];
+        } else {
+            ADD_FAILURE() << "SetCode: address $" << std::hex << a << " is not in a mapped ROM";
+            return;
+        }
+    }
+}
+
+void MachineTest::SetCode(uint16_t usAddress, std::initializer_list<uint8_t> aBytes) {
+    SetCode(usAddress, std::vector<uint8_t>(aBytes));
+}
+
+void MachineTest::SetVectors(uint16_t usNmi, uint16_t usReset, uint16_t usIrq) {
+    SetCode(0xFFFA, {uint8_t(usNmi), uint8_t(usNmi >> 8), uint8_t(usReset), uint8_t(usReset >> 8),
+                     uint8_t(usIrq), uint8_t(usIrq >> 8)});
+}
+
+void MachineTest::WriteRomFiles() {
+    WriteFile("ATARIXL.ROM", m_aOsImage);
+    WriteFile("ATARIBAS.ROM", m_aBasicImage);
+}
+
+void MachineTest::Boot(int lFlags, const char *pDiskPath) {
+    WriteRomFiles();
+    OpenMachine(lFlags, pDiskPath);
+}
+
+void MachineTest::OpenMachine(int lFlags, const char *pDiskPath) {
+    CloseMachine();
+    _6502_Init();
+    m_pContext = _6502_Open();
+    ASSERT_NE(m_pContext, nullptr);
+    AtariOpen(m_pContext, lFlags, pDiskPath);
+    _6502_Reset(m_pContext);
+}
+
+uint8_t *MachineTest::Surface() const {
+    return static_cast<uint8_t *>(m_pContext->pAtari->pSurface->pixels);
+}
+
+void MachineTest::Poke(uint16_t usAddress, std::initializer_list<uint8_t> aBytes) {
+    for (uint8_t c : aBytes) m_pContext->pMemory[usAddress++] = c;
+}
+
+void MachineTest::RunFrames(int lFrames) {
+    for (int i = 0; i < lFrames; i++) AtariExecuteOneFrame(m_pContext);
+}
+
+void MachineTest::RunCycles(uint64_t lCycles) {
+    AtariState *pAtari = m_pContext->pAtari;
+    for (uint64_t i = 0; i < lCycles; i++) Atari_StepCycle<false>(m_pContext, pAtari);
+}
+
+}  // namespace korvex_test
