@@ -1,59 +1,394 @@
-// Placeholder draw functions: every mode produces blank lines in COLBK until
-// the real renderer replaces this file. Keeps the frame driver's line and
-// cycle contract (114 steps and one end-of-line step per scan line; modes C,
-// E and F produce exactly one line).
+// ANTIC/GTIA playfield renderer: the draw functions for blank lines and for
+// ANTIC modes 2 to F, each producing every scan line of one display-list
+// instruction cycle by cycle while the processor runs in between.
+//
+// Timing of one scan line (114 cycles, 4 surface pixels per cycle, the first
+// pixel of cycle c at pLine + 4c):
+//   6 head cycles (nothing written), lLeftCycles of border,
+//   lPlayfieldCycles of playfield, lRightCycles of border, then the
+//   end-of-line step (VCOUNT, NMIST, 9 cycles taken from the processor).
+// Within a cycle the pixels (and any display-memory fetch) come first and the
+// machine step second, so a register written by an instruction run in cycle c
+// shows from cycle c + 1 on. Every colour register and PRIOR is read again for
+// every cycle's pixels; only the character set base of modes 2, 4-7 is
+// latched during the first scan line of a mode line.
+//
+// Cycle stealing (charged to the processor clock at the fetch, before the
+// cycle's step): one cycle per screen byte on the first scan line of a mode
+// line (every byte in the one-line modes C, E, F), one per character-data
+// byte on every scan line of modes 2, 3, 4, 6 and on even line indices of the
+// double-height modes 5 and 7.
+//
+// Memory: screen bytes come from the read side at the memory-scan counter,
+// which wraps inside its 4 KiB block; character data from the read side at
+// base + code * 8 + row, wrapped to 16 bits so that no fetch leaves the
+// 64 KiB image. Registers come from the write side (values last written).
+//
+// The players and missiles are not drawn and no collision is detected.
+//
+// Speed: this is the emulator's hot loop. All modes share one skeleton
+// (head, borders, line end) templated over the mode and the tracing step;
+// per mode line and per scan line values (units per line, row offsets,
+// steal counts) are worked out before the cycle loops, and each cycle's four
+// pixels are one 32-bit store.
+#include <bit>
+#include <cstring>
+
 #include "machine/atari_step.h"
 
+namespace {
+
+// Write-side register addresses read by the renderer.
+constexpr uint16_t kColpm0 = 0xD012;
+constexpr uint16_t kColpm1 = 0xD013;
+constexpr uint16_t kColpm2 = 0xD014;
+constexpr uint16_t kColpm3 = 0xD015;
+constexpr uint16_t kColpf0 = 0xD016;
+constexpr uint16_t kColpf1 = 0xD017;
+constexpr uint16_t kColpf2 = 0xD018;
+constexpr uint16_t kColpf3 = 0xD019;
+constexpr uint16_t kColbk = 0xD01A;
+constexpr uint16_t kPrior = 0xD01B;
+constexpr uint16_t kChbase = 0xD409;
+
+constexpr uint32_t kHeadCycles = 6;          // start of every line: no pixels
+constexpr uint32_t kBlankBorderCycles = 108;  // a blank line after its head
+constexpr uint32_t kPixelsPerCycle = 4;
+
+// Byte j (0 = leftmost pixel) of a cycle's 32-bit pixel word.
+constexpr uint32_t PixelShift(uint32_t j) {
+    return std::endian::native == std::endian::little ? 8 * j : 8 * (3 - j);
+}
+
+// One pixel byte per bit of a nibble, most significant bit leftmost: $FF for
+// a 1 bit. Used to pick between two colours in the hi-res rule.
+constexpr struct NibbleMasks {
+    uint32_t a[16];
+    constexpr NibbleMasks() : a{} {
+        for (uint32_t n = 0; n < 16; n++)
+            for (uint32_t j = 0; j < 4; j++)
+                if ((n >> (3 - j)) & 1) a[n] |= 0xFFu << PixelShift(j);
+    }
+} m_aNibbleMask;
+
+// Two pixels per bit of a 2-bit value, the high bit leftmost.
+constexpr struct PairMasks {
+    uint32_t a[4];
+    constexpr PairMasks() : a{} {
+        for (uint32_t v = 0; v < 4; v++)
+            for (uint32_t j = 0; j < 4; j++)
+                if ((v >> (1 - j / 2)) & 1) a[v] |= 0xFFu << PixelShift(j);
+    }
+} m_aPairMask;
+
+constexpr uint32_t kFirstPair = m_aPairMask.a[2];
+constexpr uint32_t kSecondPair = m_aPairMask.a[1];
+
+// Border colour by PRIOR bits 7-6: COLBK, COLBK, COLPM0, COLBK without its
+// luminance.
+constexpr uint16_t m_aBorderRegister[4] = {kColbk, kColbk, kColpm0, kColbk};
+constexpr uint8_t m_aBorderMask[4] = {0xFF, 0xFF, 0xFF, 0xF0};
+
+// 2-bit pixel value -> colour register, modes 4, 5 (characters without bit 7)
+// and the map modes 8, A, D, E.
+constexpr uint16_t m_aAnticMode4Table[4] = {
+    kColbk,   // 0
+    kColpf0,  // 1
+    kColpf1,  // 2
+    kColpf2,  // 3
+};
+// The same for characters with bit 7 set in modes 4 and 5.
+constexpr uint16_t m_aAnticMode4InvertedTable[4] = {
+    kColbk,   // 0
+    kColpf0,  // 1
+    kColpf1,  // 2
+    kColpf3,  // 3
+};
+// Screen-byte bits 7-6 -> foreground register of a mode 6/7 character.
+constexpr uint16_t m_aAnticMode6Table[4] = {
+    kColpf0,  // 0
+    kColpf1,  // 1
+    kColpf2,  // 2
+    kColpf3,  // 3
+};
+// Nibble -> colour register of the 9-colour GTIA mode (PRIOR bits 7-6 = 10).
+constexpr uint16_t m_aGtiaMode10ColorTable[16] = {
+    kColpm0, kColpm1, kColpm2, kColpm3,  // 0-3
+    kColpf0, kColpf1, kColpf2, kColpf3,  // 4-7
+    kColbk,  kColbk,  kColbk,  kColbk,   // 8-B
+    kColpf0, kColpf1, kColpf2, kColpf3,  // C-F
+};
+
+inline __attribute__((always_inline)) uint32_t Replicate(uint32_t c) {
+    return (c & 0xFF) * 0x01010101u;
+}
+
+// lOff where the mask is clear, lOn where it is set.
+inline __attribute__((always_inline)) uint32_t Blend(uint32_t lOff, uint32_t lOn, uint32_t lMask) {
+    return lOff ^ ((lOff ^ lOn) & lMask);
+}
+
+// Two 2-pixel halves: a on the left, b on the right.
+inline __attribute__((always_inline)) uint32_t Pairs(uint32_t a, uint32_t b) {
+    return (Replicate(a) & kFirstPair) | (Replicate(b) & kSecondPair);
+}
+
+inline __attribute__((always_inline)) void Put(uint8_t *p, uint32_t lPixels) {
+    std::memcpy(p, &lPixels, sizeof lPixels);
+}
+
+// Memory-scan counter increment: the low 12 bits count, the upper 4 stay.
+inline __attribute__((always_inline)) uint16_t NextScan(uint16_t us) {
+    return uint16_t((us & 0xF000) | ((us + 1) & 0x0FFF));
+}
+
+inline __attribute__((always_inline)) uint32_t BorderPixels(const uint8_t *pW) {
+    uint32_t g = pW[kPrior] >> 6;
+    return Replicate(pW[m_aBorderRegister[g]] & m_aBorderMask[g]);
+}
+
+// Hi-res colour rule with the GTIA modes (modes 2, 3 and F): one nibble n of
+// the data byte in the cycle's 4 pixels, PRIOR read for this cycle.
+inline __attribute__((always_inline)) uint32_t HiResPixels(const uint8_t *pW, uint32_t n) {
+    switch (pW[kPrior] >> 6) {
+    case 0: {  // 1 bit: COLPF2 hue with COLPF1 luminance; 0 bit: COLPF2
+        uint32_t c2 = pW[kColpf2];
+        uint32_t c1 = (c2 & 0xF0) | (pW[kColpf1] & 0x0F);
+        return Blend(Replicate(c2), Replicate(c1), m_aNibbleMask.a[n]);
+    }
+    case 1:  // 16 luminances on the background hue
+        return Replicate(n | pW[kColbk]);
+    case 2:  // 9 colours through the colour registers
+        return Replicate(pW[m_aGtiaMode10ColorTable[n]]);
+    default:  // 16 hues on the background luminance; 0 is the bare hue
+        return Replicate(n ? (n << 4) | pW[kColbk] : pW[kColbk] & 0xF0);
+    }
+}
+
+// Per-mode constants. kMode 0 stands for the blank line.
+template <int kMode>
+struct ModeTraits {
+    static constexpr bool kCharacter = kMode >= 2 && kMode <= 7;
+    static constexpr bool kOneLine = kMode == 0xC || kMode == 0xE || kMode == 0xF;
+    static constexpr uint32_t kCyclesPerUnit =
+        (kMode == 6 || kMode == 7) ? 4 : (kMode == 8 || kMode == 9) ? 8
+                                     : (kMode >= 0xA && kMode <= 0xC) ? 4 : 2;
+    static constexpr uint32_t kBaseMask = (kMode >= 2 && kMode <= 4) ? 0xFC : 0xFE;
+    static constexpr uint32_t kCodeMask = (kMode == 6 || kMode == 7) ? 0x3F : 0x7F;
+    static constexpr bool kDoubleHeight = kMode == 5 || kMode == 7;
+    static constexpr bool kLatchedBase = kCharacter && kMode != 3;
+    static constexpr bool kInverse = kMode == 2 || kMode == 3;
+};
+
+// What one scan line of a mode line needs beyond the registers: the row
+// offsets into the character data and the character-data steal.
+struct LineSetup {
+    uint32_t lRowOffset;    // modes 2, 4-7: row within the character
+    uint32_t aOffset[2];    // mode 3: row offset for codes below $60 / from $60
+    uint8_t aMask[2];       // mode 3: $FF where the row is shown, 0 for a blank row
+    uint32_t lCharSteal;    // character-data cycles per character, later lines
+};
+
+template <int kMode>
+inline LineSetup MakeLineSetup(uint32_t lRow, uint32_t lIndex) {
+    LineSetup line{};
+    line.lRowOffset = ModeTraits<kMode>::kDoubleHeight ? lRow >> 1 : lRow;
+    if constexpr (kMode == 3) {
+        // Descenders: codes $60-$7F are blank in rows 0-1 and show their data
+        // rows 0-1 again in rows 8-9; other codes are blank from row 8 on.
+        line.aOffset[0] = lRow;
+        line.aMask[0] = lRow < 8 ? 0xFF : 0x00;
+        line.aOffset[1] = lRow >= 8 ? lRow - 8 : lRow;
+        line.aMask[1] = lRow >= 2 ? 0xFF : 0x00;
+    }
+    if constexpr (ModeTraits<kMode>::kCharacter)
+        line.lCharSteal = ModeTraits<kMode>::kDoubleHeight ? ((lIndex & 1) ? 0 : 1) : 1;
+    return line;
+}
+
+// The 4 pixels of cycle k of a playfield unit whose data byte is d.
+// usReg: mode 4/5 register of pixel value 3, mode 6/7 foreground register.
+template <int kMode>
+inline __attribute__((always_inline)) uint32_t UnitPixels(const uint8_t *pW, uint32_t d,
+                                                          uint32_t usReg, uint32_t k) {
+    if constexpr (kMode == 2 || kMode == 3 || kMode == 0xF) {
+        return HiResPixels(pW, k == 0 ? d >> 4 : d & 0x0F);
+    } else if constexpr (kMode == 4 || kMode == 5) {
+        uint32_t v1 = (d >> (6 - 4 * k)) & 3, v2 = (d >> (4 - 4 * k)) & 3;
+        uint32_t r1 = v1 == 3 ? usReg : m_aAnticMode4Table[v1];
+        uint32_t r2 = v2 == 3 ? usReg : m_aAnticMode4Table[v2];
+        return Pairs(pW[r1], pW[r2]);
+    } else if constexpr (kMode == 6 || kMode == 7) {
+        return Blend(Replicate(pW[kColbk]), Replicate(pW[usReg]),
+                     m_aPairMask.a[(d >> (6 - 2 * k)) & 3]);
+    } else if constexpr (kMode == 8) {
+        return Replicate(pW[m_aAnticMode4Table[(d >> (6 - 2 * (k / 2))) & 3]]);
+    } else if constexpr (kMode == 9) {
+        return Replicate(pW[((d >> (7 - k)) & 1) ? kColpf0 : kColbk]);
+    } else if constexpr (kMode == 0xA) {
+        return Replicate(pW[m_aAnticMode4Table[(d >> (6 - 2 * k)) & 3]]);
+    } else if constexpr (kMode == 0xB || kMode == 0xC) {
+        return Blend(Replicate(pW[kColbk]), Replicate(pW[kColpf0]),
+                     m_aPairMask.a[(d >> (6 - 2 * k)) & 3]);
+    } else {  // D, E
+        return Pairs(pW[m_aAnticMode4Table[(d >> (6 - 4 * k)) & 3]],
+                     pW[m_aAnticMode4Table[(d >> (4 - 4 * k)) & 3]]);
+    }
+}
+
 template <bool kTrace>
-static void DrawBlankLines(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines) {
-    AtariState *pAtari = pContext->pAtari;
-    for (uint32_t i = 0; i < lLines; i++) {
-        uint8_t *p = pLine + i * kSurfaceWidth;
-        for (uint32_t c = 0; c < kCyclesPerLine; c++) {
-            if (c >= 6) for (int k = 0; k < 4; k++) p[4 * c + k] = pContext->pWriteShadow[0xD01A];
+inline __attribute__((always_inline)) uint8_t *Head(_6502_Context *pContext, AtariState *pAtari,
+                                                    uint8_t *p) {
+    for (uint32_t c = 0; c < kHeadCycles; c++) Atari_StepCycle<kTrace>(pContext, pAtari);
+    return p + kHeadCycles * kPixelsPerCycle;
+}
+
+template <bool kTrace>
+inline __attribute__((always_inline)) uint8_t *Border(_6502_Context *pContext, AtariState *pAtari,
+                                                      const uint8_t *pW, uint8_t *p,
+                                                      uint32_t lCycles) {
+    for (uint32_t c = 0; c < lCycles; c++) {
+        Put(p, BorderPixels(pW));
+        p += kPixelsPerCycle;
+        Atari_StepCycle<kTrace>(pContext, pAtari);
+    }
+    return p;
+}
+
+// The playfield of one scan line. kFirstLine: the first line of the call,
+// which steals the screen-byte cycles, advances usScanAddress and (modes
+// 2, 4-7) latches the character set base into lBase.
+template <int kMode, bool kTrace, bool kFirstLine>
+inline __attribute__((always_inline)) uint8_t *Playfield(
+    _6502_Context *pContext, AtariState *pAtari, const uint8_t *pM, const uint8_t *pW, uint8_t *p,
+    uint32_t lUnits, uint16_t usScan, const LineSetup &line, uint32_t &lBase) {
+    using T = ModeTraits<kMode>;
+    for (uint32_t u = 0; u < lUnits; u++) {
+        uint32_t s = pM[usScan];
+        usScan = NextScan(usScan);
+        uint32_t lSteal = 0;
+        if constexpr (kFirstLine) {
+            pAtari->usScanAddress = NextScan(pAtari->usScanAddress);
+            lSteal = 1;
+        }
+        uint32_t d = s;
+        uint32_t usReg = 0;
+        if constexpr (T::kCharacter) {
+            uint32_t lCharBase;
+            if constexpr (!T::kLatchedBase || kFirstLine) {
+                lCharBase = uint32_t(pW[kChbase] & T::kBaseMask) << 8;
+                if constexpr (T::kLatchedBase) lBase = lCharBase;
+            } else {
+                lCharBase = lBase;
+            }
+            uint32_t lCode = s & T::kCodeMask;
+            if constexpr (kMode == 3) {
+                uint32_t h = lCode >= 0x60;
+                d = pM[(lCharBase + lCode * 8 + line.aOffset[h]) & 0xFFFF] & line.aMask[h];
+            } else {
+                d = pM[(lCharBase + lCode * 8 + line.lRowOffset) & 0xFFFF];
+            }
+            if constexpr (T::kInverse) d ^= (s & 0x80) ? 0xFF : 0x00;
+            if constexpr (kMode == 4 || kMode == 5)
+                usReg = (s & 0x80) ? m_aAnticMode4InvertedTable[3] : m_aAnticMode4Table[3];
+            if constexpr (kMode == 6 || kMode == 7) usReg = m_aAnticMode6Table[s >> 6];
+            lSteal += kFirstLine ? 1 : line.lCharSteal;
+        }
+        pContext->llCycle += lSteal;
+#pragma GCC unroll 8
+        for (uint32_t k = 0; k < T::kCyclesPerUnit; k++) {
+            Put(p, UnitPixels<kMode>(pW, d, usReg, k));
+            p += kPixelsPerCycle;
             Atari_StepCycle<kTrace>(pContext, pAtari);
         }
+    }
+    return p;
+}
+
+// Every scan line of one display-list instruction in mode kMode.
+template <int kMode, bool kTrace>
+void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t lRow,
+              uint32_t lLeftCycles, uint32_t lPlayfieldCycles, uint32_t lRightCycles) {
+    using T = ModeTraits<kMode>;
+    AtariState *pAtari = pContext->pAtari;
+    const uint8_t *pM = pContext->pMemory;
+    const uint8_t *pW = pContext->pWriteShadow;
+    if constexpr (T::kOneLine) lLines = 1;
+    const uint16_t usStart = pAtari->usScanAddress;
+    const uint32_t lUnits = lPlayfieldCycles / T::kCyclesPerUnit;
+    uint32_t lBase = 0;
+    for (uint32_t i = 0; i < lLines; i++, pLine += kSurfaceWidth) {
+        uint8_t *p = Head<kTrace>(pContext, pAtari, pLine);
+        p = Border<kTrace>(pContext, pAtari, pW, p, lLeftCycles);
+        const LineSetup line = MakeLineSetup<kMode>(lRow + i, i);
+        if (i == 0)
+            p = Playfield<kMode, kTrace, true>(pContext, pAtari, pM, pW, p, lUnits, usStart, line,
+                                               lBase);
+        else
+            p = Playfield<kMode, kTrace, false>(pContext, pAtari, pM, pW, p, lUnits, usStart, line,
+                                                lBase);
+        Border<kTrace>(pContext, pAtari, pW, p, lRightCycles);
         Atari_EndScanline(pContext, pAtari);
     }
 }
 
-#define KORVEX_PLACEHOLDER_DRAW(name, single)                                                   \
-    void name(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t, uint32_t,       \
-              uint32_t, uint32_t) {                                                             \
-        DrawBlankLines<false>(pContext, pLine, (single) ? 1 : lLines);                          \
-    }                                                                                           \
-    static void name##Traced(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t,  \
-                             uint32_t, uint32_t, uint32_t) {                                    \
-        DrawBlankLines<true>(pContext, pLine, (single) ? 1 : lLines);                           \
+template <bool kTrace>
+void DrawBlank(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t, uint32_t,
+               uint32_t, uint32_t) {
+    AtariState *pAtari = pContext->pAtari;
+    const uint8_t *pW = pContext->pWriteShadow;
+    for (uint32_t i = 0; i < lLines; i++, pLine += kSurfaceWidth) {
+        uint8_t *p = Head<kTrace>(pContext, pAtari, pLine);
+        Border<kTrace>(pContext, pAtari, pW, p, kBlankBorderCycles);
+        Atari_EndScanline(pContext, pAtari);
     }
-KORVEX_PLACEHOLDER_DRAW(Atari_DrawBlank, false)
-KORVEX_PLACEHOLDER_DRAW(Atari_DrawMode2, false)
-KORVEX_PLACEHOLDER_DRAW(Atari_DrawMode3, false)
-KORVEX_PLACEHOLDER_DRAW(Atari_DrawMode4, false)
-KORVEX_PLACEHOLDER_DRAW(Atari_DrawMode5, false)
-KORVEX_PLACEHOLDER_DRAW(Atari_DrawMode6, false)
-KORVEX_PLACEHOLDER_DRAW(Atari_DrawMode7, false)
-KORVEX_PLACEHOLDER_DRAW(Atari_DrawMode8, false)
-KORVEX_PLACEHOLDER_DRAW(Atari_DrawMode9, false)
-KORVEX_PLACEHOLDER_DRAW(Atari_DrawModeA, false)
-KORVEX_PLACEHOLDER_DRAW(Atari_DrawModeB, false)
-KORVEX_PLACEHOLDER_DRAW(Atari_DrawModeC, true)
-KORVEX_PLACEHOLDER_DRAW(Atari_DrawModeD, false)
-KORVEX_PLACEHOLDER_DRAW(Atari_DrawModeE, true)
-KORVEX_PLACEHOLDER_DRAW(Atari_DrawModeF, true)
+}
 
+}  // namespace
+
+void Atari_DrawBlank(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t lRow,
+                     uint32_t lLeft, uint32_t lPlayfield, uint32_t lRight) {
+    DrawBlank<false>(pContext, pLine, lLines, lRow, lLeft, lPlayfield, lRight);
+}
+
+#define KORVEX_DRAW_MODE(name, mode)                                                         \
+    void name(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t lRow,        \
+              uint32_t lLeft, uint32_t lPlayfield, uint32_t lRight) {                         \
+        DrawMode<mode, false>(pContext, pLine, lLines, lRow, lLeft, lPlayfield, lRight);      \
+    }
+KORVEX_DRAW_MODE(Atari_DrawMode2, 0x2)
+KORVEX_DRAW_MODE(Atari_DrawMode3, 0x3)
+KORVEX_DRAW_MODE(Atari_DrawMode4, 0x4)
+KORVEX_DRAW_MODE(Atari_DrawMode5, 0x5)
+KORVEX_DRAW_MODE(Atari_DrawMode6, 0x6)
+KORVEX_DRAW_MODE(Atari_DrawMode7, 0x7)
+KORVEX_DRAW_MODE(Atari_DrawMode8, 0x8)
+KORVEX_DRAW_MODE(Atari_DrawMode9, 0x9)
+KORVEX_DRAW_MODE(Atari_DrawModeA, 0xA)
+KORVEX_DRAW_MODE(Atari_DrawModeB, 0xB)
+KORVEX_DRAW_MODE(Atari_DrawModeC, 0xC)
+KORVEX_DRAW_MODE(Atari_DrawModeD, 0xD)
+KORVEX_DRAW_MODE(Atari_DrawModeE, 0xE)
+KORVEX_DRAW_MODE(Atari_DrawModeF, 0xF)
+#undef KORVEX_DRAW_MODE
+
+// Mode -> {scan lines of a full mode line, draw function}. Modes 0 and 1 take
+// their line count from the instruction.
 const AtariDrawModeInfo m_aDrawModeInfoTable[16] = {
-    {0, Atari_DrawBlank}, {0, Atari_DrawBlank}, {8, Atari_DrawMode2},  {10, Atari_DrawMode3},
-    {8, Atari_DrawMode4}, {16, Atari_DrawMode5}, {8, Atari_DrawMode6}, {16, Atari_DrawMode7},
-    {8, Atari_DrawMode8}, {4, Atari_DrawMode9},  {4, Atari_DrawModeA}, {2, Atari_DrawModeB},
-    {1, Atari_DrawModeC}, {2, Atari_DrawModeD},  {1, Atari_DrawModeE}, {1, Atari_DrawModeF},
+    {0, Atari_DrawBlank},  // 0 blank
+    {0, Atari_DrawBlank},  // 1 jump
+    {8, Atari_DrawMode2},  {10, Atari_DrawMode3}, {8, Atari_DrawMode4},  {16, Atari_DrawMode5},
+    {8, Atari_DrawMode6},  {16, Atari_DrawMode7}, {8, Atari_DrawMode8},  {4, Atari_DrawMode9},
+    {4, Atari_DrawModeA},  {2, Atari_DrawModeB},  {1, Atari_DrawModeC},  {2, Atari_DrawModeD},
+    {1, Atari_DrawModeE},  {1, Atari_DrawModeF},
 };
 
+// The same functions built with the tracing step.
 const AtariDrawModeInfo m_aDrawModeInfoTableTraced[16] = {
-    {0, Atari_DrawBlankTraced}, {0, Atari_DrawBlankTraced}, {8, Atari_DrawMode2Traced},
-    {10, Atari_DrawMode3Traced}, {8, Atari_DrawMode4Traced}, {16, Atari_DrawMode5Traced},
-    {8, Atari_DrawMode6Traced}, {16, Atari_DrawMode7Traced}, {8, Atari_DrawMode8Traced},
-    {4, Atari_DrawMode9Traced}, {4, Atari_DrawModeATraced}, {2, Atari_DrawModeBTraced},
-    {1, Atari_DrawModeCTraced}, {2, Atari_DrawModeDTraced}, {1, Atari_DrawModeETraced},
-    {1, Atari_DrawModeFTraced},
+    {0, DrawBlank<true>},       {0, DrawBlank<true>},       {8, DrawMode<0x2, true>},
+    {10, DrawMode<0x3, true>},  {8, DrawMode<0x4, true>},   {16, DrawMode<0x5, true>},
+    {8, DrawMode<0x6, true>},   {16, DrawMode<0x7, true>},  {8, DrawMode<0x8, true>},
+    {4, DrawMode<0x9, true>},   {4, DrawMode<0xA, true>},   {2, DrawMode<0xB, true>},
+    {1, DrawMode<0xC, true>},   {2, DrawMode<0xD, true>},   {1, DrawMode<0xE, true>},
+    {1, DrawMode<0xF, true>},
 };
