@@ -1,4 +1,29 @@
-// POKEY register handlers, $D200-$D20F, in address order ($D20C has none).
+// POKEY, the keyboard, timer and serial chip at $D200-$D20F.
+//
+// Registers (write / read):
+//   $D200-$D207  AUDF1-4, AUDC1-4 / POT0-POT7   stored only; AUDF1, AUDF2 and
+//                AUDF4 are also the periods of timers 1, 2 and 4
+//   $D208        AUDCTL / ALLPOT                 stored only
+//   $D209        STIMER / KBCODE                 a write starts the timers;
+//                KBCODE holds the last key code (keyboard)
+//   $D20A        SKREST / RANDOM                 every access draws a new byte
+//   $D20B        POTGO                           stored only
+//   $D20C        (none: the I/O area's dropped writes)
+//   $D20D        SEROUT / SERIN                  the serial disk drive
+//   $D20E        IRQEN / IRQST                   IRQST active low; disabling an
+//                interrupt clears its pending bit
+//   $D20F        SKCTL / SKSTAT                  SKSTAT bit 2 key held, bit 3
+//                shift held (keyboard)
+//
+// Modelled: the three timers as one-shot timed events, RANDOM, the interrupt
+// enable/status pair, one disk drive on the serial bus. Not modelled: sound,
+// AUDCTL clocks and channel joining, paddles, serial errors and timing at the
+// bit level, the keyboard scan.
+//
+// Timing, in machine cycles from llClock at the access: timer n fires AUDFn
+// cycles after an STIMER write; the drive's serial events follow a SEROUT
+// byte by 900, a complete frame by 1 500, a prepared response by 3 000 and
+// each SERIN read that leaves more bytes by 900.
 #ifndef KORVEX_CHIPS_POKEY_H
 #define KORVEX_CHIPS_POKEY_H
 
@@ -19,5 +44,15 @@ uint8_t *Pokey_POTGO(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Pokey_SEROUT_SERIN(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Pokey_IRQEN_IRQST(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Pokey_SKCTL_SKSTAT(_6502_Context *pContext, uint8_t *pValue);
+
+// The disk drive shows the sector it reads in the window caption through this
+// function: SDL_WM_SetCaption, unless a headless front end or a test puts its
+// own in place.
+extern void (*m_pSioSetCaption)(const char *pTitle, const char *pIcon);
+
+// Puts the drive back to its start-up state: waiting for a frame, nothing to
+// deliver, buffer cleared. The drive's state outlives the machine (one drive
+// per process), so a program that builds a second machine calls this first.
+void Pokey_SioReset();
 
 #endif
