@@ -1,0 +1,237 @@
+// Private parts of the 6502 core shared by its source files: the opcode
+// table, the addressing-mode and instruction functions, the three access
+// functions of the core and the small stack and flag helpers.
+//
+// The stack is page 1 of pMemory and is reached directly, never through the
+// access table; cS wraps within 8 bits so no push or pull leaves page 1.
+// Vectors are read from pMemory directly as well.
+#ifndef KORVEX_CPU_6502_INTERNAL_H
+#define KORVEX_CPU_6502_INTERNAL_H
+
+#include "cpu/6502.h"
+
+typedef void (*_6502_Function)(_6502_Context *pContext);
+
+// Addressing-mode numbers, the index into m_a6502AddressTypeFunctionList.
+enum : uint8_t {
+    k6502Immediate = 0,
+    k6502Absolute = 1,
+    k6502ZeroPage = 2,
+    k6502Accumulator = 3,
+    k6502Implicit = 4,
+    k6502IndexedIndirect = 5,
+    k6502IndirectIndexed = 6,
+    k6502ZeroPageX = 7,
+    k6502ZeroPageY = 8,
+    k6502AbsoluteX = 9,
+    k6502AbsoluteY = 10,
+    k6502Relative = 11,
+    k6502Indirect = 12,
+    k6502ModeCount = 13,
+};
+
+// Instruction numbers, the index into m_a6502OpcodeFunctionList and
+// m_a6502MnemonicList. 0-55 documented, 56 the halt handler, 57-68 the
+// undocumented instructions that have a function of their own.
+enum : uint8_t {
+    k6502LDA, k6502LDX, k6502LDY, k6502STA, k6502STX, k6502STY,
+    k6502TAX, k6502TAY, k6502TSX, k6502TXA, k6502TXS, k6502TYA,
+    k6502ADC, k6502AND, k6502EOR, k6502ORA, k6502SBC,
+    k6502DEC, k6502DEX, k6502DEY, k6502INC, k6502INX, k6502INY,
+    k6502ASL, k6502LSR, k6502ROL, k6502ROR, k6502BIT,
+    k6502CMP, k6502CPX, k6502CPY,
+    k6502BCC, k6502BCS, k6502BEQ, k6502BMI, k6502BNE, k6502BPL, k6502BVC, k6502BVS,
+    k6502BRK, k6502JMP, k6502JSR, k6502NOP, k6502RTI, k6502RTS,
+    k6502CLC, k6502CLD, k6502CLI, k6502CLV, k6502SEC, k6502SED, k6502SEI,
+    k6502PHA, k6502PHP, k6502PLA, k6502PLP,
+    k6502XXX,
+    k6502LAX, k6502SLO, k6502ATX, k6502AAX, k6502DOP, k6502TOP, k6502ASR,
+    k6502ISC, k6502SRE, k6502RLA, k6502AAC, k6502XAA,
+    k6502InstructionCount,
+};
+
+// One row of the static opcode list, in this column order.
+struct _6502_CodeListRow {
+    uint8_t cOpcode;
+    uint8_t cInstruction;
+    uint8_t cCycles;
+    uint8_t cMode;
+};
+
+// One row of the opcode table built by _6502_Init, indexed by opcode.
+struct _6502_CodeTableRow {
+    uint8_t cInstruction;
+    uint8_t cMode;
+    uint8_t cCycles;
+};
+
+constexpr int k6502CodeListRows = 221;
+
+extern const _6502_CodeListRow m_a6502CodeList[k6502CodeListRows];
+extern _6502_CodeTableRow m_a6502CodeTable[256];
+extern const _6502_Function m_a6502AddressTypeFunctionList[k6502ModeCount];
+extern const _6502_Function m_a6502OpcodeFunctionList[k6502InstructionCount];
+extern const char *const m_a6502MnemonicList[k6502InstructionCount];
+
+// Decimal mode: two BCD digits to 0-99 (0 for an invalid digit), 0-99 to BCD.
+extern const uint8_t m_aBcdToBinTable[256];
+extern const uint8_t m_aBinToBcdTable[128];
+
+// The core's access functions.
+uint8_t *_6502_RamAccess(_6502_Context *pContext, uint8_t *pValue);
+uint8_t *_6502_RomAccess(_6502_Context *pContext, uint8_t *pValue);
+uint8_t *_6502_AccumulatorAccess(_6502_Context *pContext, uint8_t *pValue);
+
+// Addressing modes.
+void _6502_Immediate(_6502_Context *pContext);
+void _6502_Absolute(_6502_Context *pContext);
+void _6502_ZeroPage(_6502_Context *pContext);
+void _6502_Accumulator(_6502_Context *pContext);
+void _6502_Implicit(_6502_Context *pContext);
+void _6502_IndexedIndirect(_6502_Context *pContext);
+void _6502_IndirectIndexed(_6502_Context *pContext);
+void _6502_ZeroPageX(_6502_Context *pContext);
+void _6502_ZeroPageY(_6502_Context *pContext);
+void _6502_AbsoluteX(_6502_Context *pContext);
+void _6502_AbsoluteY(_6502_Context *pContext);
+void _6502_Relative(_6502_Context *pContext);
+void _6502_Indirect(_6502_Context *pContext);
+
+// Documented instructions.
+void _6502_LDA(_6502_Context *pContext);
+void _6502_LDX(_6502_Context *pContext);
+void _6502_LDY(_6502_Context *pContext);
+void _6502_STA(_6502_Context *pContext);
+void _6502_STX(_6502_Context *pContext);
+void _6502_STY(_6502_Context *pContext);
+void _6502_TAX(_6502_Context *pContext);
+void _6502_TAY(_6502_Context *pContext);
+void _6502_TSX(_6502_Context *pContext);
+void _6502_TXA(_6502_Context *pContext);
+void _6502_TXS(_6502_Context *pContext);
+void _6502_TYA(_6502_Context *pContext);
+void _6502_ADC(_6502_Context *pContext);
+void _6502_AND(_6502_Context *pContext);
+void _6502_EOR(_6502_Context *pContext);
+void _6502_ORA(_6502_Context *pContext);
+void _6502_SBC(_6502_Context *pContext);
+void _6502_DEC(_6502_Context *pContext);
+void _6502_DEX(_6502_Context *pContext);
+void _6502_DEY(_6502_Context *pContext);
+void _6502_INC(_6502_Context *pContext);
+void _6502_INX(_6502_Context *pContext);
+void _6502_INY(_6502_Context *pContext);
+void _6502_ASL(_6502_Context *pContext);
+void _6502_LSR(_6502_Context *pContext);
+void _6502_ROL(_6502_Context *pContext);
+void _6502_ROR(_6502_Context *pContext);
+void _6502_BIT(_6502_Context *pContext);
+void _6502_CMP(_6502_Context *pContext);
+void _6502_CPX(_6502_Context *pContext);
+void _6502_CPY(_6502_Context *pContext);
+void _6502_BCC(_6502_Context *pContext);
+void _6502_BCS(_6502_Context *pContext);
+void _6502_BEQ(_6502_Context *pContext);
+void _6502_BMI(_6502_Context *pContext);
+void _6502_BNE(_6502_Context *pContext);
+void _6502_BPL(_6502_Context *pContext);
+void _6502_BVC(_6502_Context *pContext);
+void _6502_BVS(_6502_Context *pContext);
+void _6502_BRK(_6502_Context *pContext);
+void _6502_JMP(_6502_Context *pContext);
+void _6502_JSR(_6502_Context *pContext);
+void _6502_NOP(_6502_Context *pContext);
+void _6502_RTI(_6502_Context *pContext);
+void _6502_RTS(_6502_Context *pContext);
+void _6502_CLC(_6502_Context *pContext);
+void _6502_CLD(_6502_Context *pContext);
+void _6502_CLI(_6502_Context *pContext);
+void _6502_CLV(_6502_Context *pContext);
+void _6502_SEC(_6502_Context *pContext);
+void _6502_SED(_6502_Context *pContext);
+void _6502_SEI(_6502_Context *pContext);
+void _6502_PHA(_6502_Context *pContext);
+void _6502_PHP(_6502_Context *pContext);
+void _6502_PLA(_6502_Context *pContext);
+void _6502_PLP(_6502_Context *pContext);
+
+// Halt handler and undocumented instructions.
+void _6502_XXX(_6502_Context *pContext);
+void _6502_LAX(_6502_Context *pContext);
+void _6502_SLO(_6502_Context *pContext);
+void _6502_ATX(_6502_Context *pContext);
+void _6502_AAX(_6502_Context *pContext);
+void _6502_DOP(_6502_Context *pContext);
+void _6502_TOP(_6502_Context *pContext);
+void _6502_ASR(_6502_Context *pContext);
+void _6502_ISC(_6502_Context *pContext);
+void _6502_SRE(_6502_Context *pContext);
+void _6502_RLA(_6502_Context *pContext);
+void _6502_AAC(_6502_Context *pContext);
+void _6502_XAA(_6502_Context *pContext);
+
+// Decimal subtraction with both operands already binary (SBC and ISC):
+// d = a - m + 100, one less with the carry clear; cA = BCD of d mod 100,
+// carry = d > 99; N, Z, V unchanged.
+void _6502_SubtractDecimal(_6502_Context *pContext, uint32_t lA, uint32_t lM);
+
+// Interrupt entry common to NMI, IRQ, reset and the pending IRQ: push PC and
+// the status byte, set cI, load PC from the vector, 7 cycles.
+void _6502_InterruptEntry(_6502_Context *pContext, uint16_t usVector);
+
+constexpr uint16_t k6502StackPage = 0x0100;
+constexpr uint16_t k6502NmiVector = 0xFFFA;
+constexpr uint16_t k6502ResetVector = 0xFFFC;
+constexpr uint16_t k6502IrqVector = 0xFFFE;
+constexpr uint64_t k6502InterruptCycles = 7;
+
+// Status-byte bits; bit 5 is always 1 when pushed and ignored when pulled.
+constexpr uint8_t k6502FlagN = 0x80;
+constexpr uint8_t k6502FlagV = 0x40;
+constexpr uint8_t k6502FlagUnused = 0x20;
+constexpr uint8_t k6502FlagB = 0x10;
+constexpr uint8_t k6502FlagD = 0x08;
+constexpr uint8_t k6502FlagI = 0x04;
+constexpr uint8_t k6502FlagZ = 0x02;
+constexpr uint8_t k6502FlagC = 0x01;
+
+static inline void _6502_Push(_6502_Context *pContext, uint8_t cValue) {
+    pContext->pMemory[k6502StackPage + pContext->cS] = cValue;
+    pContext->cS--;
+}
+
+static inline uint8_t _6502_Pull(_6502_Context *pContext) {
+    pContext->cS++;
+    return pContext->pMemory[k6502StackPage + pContext->cS];
+}
+
+// The flags packed as they are pushed: bit 5 set, bit 4 the current cB.
+static inline uint8_t _6502_StatusByte(const _6502_Context *pContext) {
+    return uint8_t((pContext->cN ? k6502FlagN : 0) | (pContext->cV ? k6502FlagV : 0) |
+                   k6502FlagUnused | (pContext->cB ? k6502FlagB : 0) |
+                   (pContext->cD ? k6502FlagD : 0) | (pContext->cI ? k6502FlagI : 0) |
+                   (pContext->cZ ? k6502FlagZ : 0) | (pContext->cC ? k6502FlagC : 0));
+}
+
+// A pulled status byte: every flag takes its masked bit, cB included.
+static inline void _6502_SetStatusByte(_6502_Context *pContext, uint8_t cStatus) {
+    pContext->cN = cStatus & k6502FlagN;
+    pContext->cV = cStatus & k6502FlagV;
+    pContext->cB = cStatus & k6502FlagB;
+    pContext->cD = cStatus & k6502FlagD;
+    pContext->cI = cStatus & k6502FlagI;
+    pContext->cZ = cStatus & k6502FlagZ;
+    pContext->cC = cStatus & k6502FlagC;
+}
+
+static inline void _6502_SetNZ(_6502_Context *pContext, uint8_t cValue) {
+    pContext->cN = cValue & k6502FlagN;
+    pContext->cZ = cValue == 0;
+}
+
+static inline uint16_t _6502_ReadWord(const _6502_Context *pContext, uint16_t usAddress) {
+    return uint16_t(pContext->pMemory[usAddress] |
+                    (pContext->pMemory[uint16_t(usAddress + 1)] << 8));
+}
+
+#endif
