@@ -1,0 +1,74 @@
+// Command line of the window program and the video mode it selects.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/common/command_line.h"
+
+namespace {
+
+struct CommandLineCase {
+    std::vector<const char *> arguments;  // after the program name
+    std::string diskPath;
+    int lBasicFlag;
+    uint8_t cOpenGl;
+    bool bFullScreen;
+    int lWidth;
+    int lHeight;
+    uint32_t lFlags;
+};
+
+constexpr uint32_t kPlain = SDL_HWSURFACE | SDL_DOUBLEBUF;
+
+const CommandLineCase kCases[] = {
+    {{}, "d1.atr", 0, 0, false, 336, 240, kPlain},
+    {{"-f"}, "d1.atr", 0, 0, true, 320, 240, kPlain | SDL_FULLSCREEN},
+    {{"-o"}, "d1.atr", 0, 1, false, 1024, 768, SDL_OPENGL},
+    {{"-o", "-f"}, "d1.atr", 0, 1, true, 1024, 768, SDL_OPENGL | SDL_FULLSCREEN},
+    {{"-f", "-o"}, "d1.atr", 0, 1, true, 1024, 768, SDL_OPENGL | SDL_FULLSCREEN},
+    {{"-b"}, "d1.atr", 1, 0, false, 336, 240, kPlain},
+    // Upper-case letters and longer words: only the letter after "-" counts.
+    {{"-B", "-F", "-O"}, "d1.atr", 1, 1, true, 1024, 768, SDL_OPENGL | SDL_FULLSCREEN},
+    {{"-basic", "-fullscreen"}, "d1.atr", 1, 0, true, 320, 240, kPlain | SDL_FULLSCREEN},
+    // Several file names: the last one is attached.
+    {{"one.atr", "two.atr"}, "two.atr", 0, 0, false, 336, 240, kPlain},
+    {{"one.atr", "-b", "two.atr", "-o"}, "two.atr", 1, 1, false, 1024, 768, SDL_OPENGL},
+    // Unknown switches and a lone "-" change nothing, and are not file names.
+    {{"-x", "-", "-9", "--o"}, "d1.atr", 0, 0, false, 336, 240, kPlain},
+    {{"game.atr", "-q", "-"}, "game.atr", 0, 0, false, 336, 240, kPlain},
+};
+
+class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, OptionsAndVideoMode) {
+    const CommandLineCase &c = GetParam();
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>("korvex"));
+    for (const char *p : c.arguments) argv.push_back(const_cast<char *>(p));
+    argv.push_back(nullptr);
+
+    const KorvexOptions options = KorvexReadCommandLine(int(argv.size() - 1), argv.data());
+    EXPECT_EQ(options.pDiskPath, c.diskPath);
+    EXPECT_EQ(options.lBasicFlag, c.lBasicFlag);
+    EXPECT_EQ(options.cOpenGl, c.cOpenGl);
+    EXPECT_EQ((options.lVideoFlags & SDL_FULLSCREEN) != 0, c.bFullScreen);
+
+    const KorvexVideoMode mode = KorvexChooseVideoMode(options);
+    EXPECT_EQ(mode.lWidth, c.lWidth);
+    EXPECT_EQ(mode.lHeight, c.lHeight);
+    EXPECT_EQ(mode.lFlags, c.lFlags);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, testing::ValuesIn(kCases));
+
+TEST(CommandLine, PathPointsIntoArguments) {
+    char program[] = "korvex";
+    char disk[] = "mine.atr";
+    char *argv[] = {program, disk, nullptr};
+    EXPECT_EQ(KorvexReadCommandLine(2, argv).pDiskPath, disk);
+}
+
+}  // namespace
