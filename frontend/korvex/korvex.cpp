@@ -1,0 +1,89 @@
+// Korvex, the window program: command line, SDL 1.2 window (plain or OpenGL,
+// windowed or full screen), machine start-up, and the 50 Hz main loop.
+//
+// One thread does everything in turn: run one emulated PAL frame, present it,
+// take the pending host events, then wait until 20 ms have passed since the
+// previous frame. There is no frame skipping and no catch-up.
+#include <cstdio>
+#include <cstdlib>
+
+#include <SDL.h>
+#include <GL/gl.h>
+
+#include "frontend/common/command_line.h"
+#include "frontend/common/events.h"
+#include "frontend/common/pacing.h"
+#include "frontend/common/present.h"
+#include "frontend/common/session.h"
+#include "machine/atari.h"
+
+static const char *const m_pCaption = "Korvex 0.2";
+
+// Returns 0 after an orderly quit (Escape or window close); ends the process
+// with status -1 when the window or the machine cannot be set up.
+extern "C" int SDL_main(int argc, char *argv[])
+{
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);  // a failure shows at SDL_SetVideoMode
+
+    const KorvexOptions options = KorvexReadCommandLine(argc, argv);
+    const KorvexVideoMode mode = KorvexChooseVideoMode(options);
+
+    if (options.cOpenGl) {
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 32);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    }
+    SDL_Surface *pScreen = SDL_SetVideoMode(mode.lWidth, mode.lHeight, 0, mode.lFlags);
+    if (pScreen == nullptr) {
+        puts("SDL_SetVideoMode() failed!");
+        exit(-1);
+    }
+    KorvexGlOutput glOutput = {};
+    if (options.cOpenGl && !KorvexGlOpen(&glOutput, mode.lWidth, mode.lHeight)) {
+        puts("SDL_CreateRGBSurface() failed for the OpenGL texture!");
+        exit(-1);
+    }
+    SDL_WM_SetCaption(m_pCaption, nullptr);
+
+    _6502_Context *pContext = KorvexStartMachine(options.lBasicFlag, options.pDiskPath);
+    if (pContext == nullptr) {
+        exit(-1);  // KorvexStartMachine has said why
+    }
+
+    uint8_t cVerbose = 0;
+    uint32_t lLastFrameTime = 0;
+    for (;;) {
+        if (cVerbose) {
+            AtariExecuteOneFrameVerbose(pContext);
+        } else {
+            AtariExecuteOneFrame(pContext);
+        }
+
+        if (options.cOpenGl) {
+            KorvexGlPresent(pContext, &glOutput);
+        } else {
+            AtariDrawScreen(pContext, pScreen, mode.lWidth, mode.lHeight);
+            SDL_Flip(pScreen);
+        }
+
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (KorvexHandleEvent(pContext, &event, &cVerbose, AtariKeyboardEvent)) {
+                KorvexStopMachine(pContext);
+                return 0;
+            }
+        }
+
+        lLastFrameTime = KorvexPace(lLastFrameTime, SDL_GetTicks, SDL_Delay);
+    }
+}
+
+// SDL 1.2 has no entry wrapper on this platform: this is it. SDL is shut down
+// when the process ends, whichever way it ends (return or exit).
+int main(int argc, char *argv[])
+{
+    atexit(SDL_Quit);
+    return SDL_main(argc, argv);
+}
