@@ -1,4 +1,22 @@
 // GTIA register handlers, $D000-$D01F, in address order.
+//
+// Registers: HPOSP0-3/M0PF-M3PF ($D000-$D003), HPOSM0-3/P0PF-P3PF
+// ($D004-$D007), SIZEP0-3/M0PL-M3PL ($D008-$D00B), SIZEM/P0PL ($D00C),
+// GRAFP0-2/P1PL-P3PL ($D00D-$D00F), GRAFP3/TRIG0, GRAFM/TRIG1, COLPM0/TRIG2,
+// COLPM1/TRIG3, COLPM2/PAL ($D010-$D014), COLPM3, COLPF0-3, COLBK
+// ($D015-$D01A), PRIOR, VDELAY, GRACTL, HITCLR, CONSOL ($D01B-$D01F).
+//
+// Modelled: every write lands in the write side (pWriteShadow) at the
+// register's address, where the renderer reads COLPM0-3, COLPF0-3, COLBK and
+// PRIOR; the nine colour registers keep bit 0 clear (GTIA has no luminance
+// bit 0). Every read returns the read side (pMemory): start-up values, the
+// trigger and console bits kept by the keyboard. HITCLR zeroes the sixteen
+// collision registers. A CONSOL read made while usPC is $C49D returns
+// m_cConsolHack (the BASIC decision) in place of the console keys.
+// Not modelled: player/missile graphics and collisions (collision registers
+// read 0), VDELAY, GRACTL, the PAL/NTSC choice (PAL reads 1).
+// Timing: no handler takes cycles; a write takes effect at the next pixel
+// the renderer produces.
 #ifndef KORVEX_CHIPS_GTIA_H
 #define KORVEX_CHIPS_GTIA_H
 
