@@ -1,0 +1,225 @@
+// Command line of korvex-run (see run_options.h).
+#include "frontend/common/run_options.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/common/key_names.h"
+
+namespace {
+
+// Frame numbers and counts: plain decimal, up to this value.
+constexpr uint64_t kMaxFrameNumber = 1000000000;
+
+const char m_aUsage[] =
+    "usage: korvex-run [options] [disk-image]\n"
+    "Runs the machine without a window, as fast as the host allows.\n"
+    "  -b                     BASIC on (as in korvex)\n"
+    "  --frames N             run N frames, then stop (default 250)\n"
+    "  --until-text TEXT      stop with status 0 once the screen text contains TEXT;\n"
+    "                         status 1 when the frames run out first\n"
+    "  --type FRAME:TEXT      type TEXT from frame FRAME on (\\n RETURN, \\t TAB,\n"
+    "                         \\e ESC, \\b DELETE, \\\\ backslash)\n"
+    "  --key FRAME:NAME[:N]   press host key NAME (SDL name: f2, return, left, space,\n"
+    "                         a, \"left shift\", ...) at frame FRAME for N frames (3)\n"
+    "  --screenshot FILE.png  after the run, write the picture (336 x 240)\n"
+    "  --full                 with --screenshot: the whole 456 x 312 surface\n"
+    "  --screen-text          after the run, print the text of the screen\n"
+    "  --trace                trace every instruction from the first frame on\n"
+    "  --bench                after the run, print frames, seconds and speed\n"
+    "  --help                 print this help\n";
+
+bool ParseNumber(const std::string &sText, uint64_t llMax, uint64_t *pValue) {
+    if (sText.empty() || sText.size() > 10) return false;
+    uint64_t llValue = 0;
+    for (char c : sText) {
+        if (c < '0' || c > '9') return false;
+        llValue = llValue * 10 + uint64_t(c - '0');
+    }
+    if (llValue > llMax) return false;
+    *pValue = llValue;
+    return true;
+}
+
+// "FRAME:REST" -> frame number and rest.
+bool SplitFrame(const std::string &sValue, uint64_t *pFrame, std::string *pRest) {
+    const size_t lColon = sValue.find(':');
+    if (lColon == std::string::npos) return false;
+    if (!ParseNumber(sValue.substr(0, lColon), kMaxFrameNumber, pFrame)) return false;
+    *pRest = sValue.substr(lColon + 1);
+    return true;
+}
+
+void AddKey(KorvexRunOptions *pOptions, uint64_t llFrame, SDLKey eSym, bool bDown) {
+    pOptions->aKeyEvents.push_back({llFrame, eSym, bDown});
+}
+
+bool ParseType(const std::string &sValue, KorvexRunOptions *pOptions, std::string *pError) {
+    uint64_t llFrame = 0;
+    std::string sText;
+    if (!SplitFrame(sValue, &llFrame, &sText)) {
+        *pError = "--type wants FRAME:TEXT, got '" + sValue + "'";
+        return false;
+    }
+    for (size_t i = 0; i < sText.size(); i++) {
+        char c = sText[i];
+        if (c == '\\') {
+            const char cNext = i + 1 < sText.size() ? sText[i + 1] : '\0';
+            switch (cNext) {
+                case 'n': c = '\n'; break;
+                case 't': c = '\t'; break;
+                case 'e': c = '\x1B'; break;
+                case 'b': c = '\b'; break;
+                case '\\': c = '\\'; break;
+                default:
+                    *pError = "--type: unknown escape '\\" + std::string(cNext ? 1 : 0, cNext) +
+                              "' (known: \\n \\t \\e \\b \\\\)";
+                    return false;
+            }
+            i++;
+        }
+        SDLKey eSym;
+        bool bShift;
+        if (!KorvexKeyForChar(c, &eSym, &bShift)) {
+            char aCode[8];
+            snprintf(aCode, sizeof aCode, "$%02X", static_cast<unsigned char>(c));
+            *pError = std::string("--type: the machine's keyboard has no key for character ") + aCode;
+            return false;
+        }
+        if (bShift) AddKey(pOptions, llFrame, SDLK_LSHIFT, true);
+        AddKey(pOptions, llFrame, eSym, true);
+        AddKey(pOptions, llFrame + kTypeHoldFrames, eSym, false);
+        if (bShift) AddKey(pOptions, llFrame + kTypeHoldFrames, SDLK_LSHIFT, false);
+        llFrame += kTypeHoldFrames + kTypeGapFrames;
+    }
+    return true;
+}
+
+bool ParseKey(const std::string &sValue, KorvexRunOptions *pOptions, std::string *pError) {
+    uint64_t llFrame = 0;
+    std::string sRest;
+    if (!SplitFrame(sValue, &llFrame, &sRest)) {
+        *pError = "--key wants FRAME:NAME[:FRAMES], got '" + sValue + "'";
+        return false;
+    }
+    // The name may itself be ":" or end in digits, so a trailing ":N" counts
+    // as the hold time only when what stands before it names a key.
+    uint64_t llHold = kDefaultKeyHoldFrames;
+    std::string sName = sRest;
+    SDLKey eSym;
+    const size_t lColon = sRest.rfind(':');
+    if (lColon != std::string::npos && lColon > 0) {
+        uint64_t llValue = 0;
+        const std::string sPrefix = sRest.substr(0, lColon);
+        if (ParseNumber(sRest.substr(lColon + 1), kMaxFrameNumber, &llValue) &&
+            KorvexKeyFromName(sPrefix.c_str(), &eSym)) {
+            sName = sPrefix;
+            llHold = llValue;
+        }
+    }
+    if (!KorvexKeyFromName(sName.c_str(), &eSym)) {
+        *pError = "--key: unknown key name '" + sName + "'";
+        return false;
+    }
+    if (llHold == 0) {
+        *pError = "--key: the key must be held for at least 1 frame";
+        return false;
+    }
+    AddKey(pOptions, llFrame, eSym, true);
+    AddKey(pOptions, llFrame + llHold, eSym, false);
+    return true;
+}
+
+}  // namespace
+
+const char *KorvexRunUsage() { return m_aUsage; }
+
+bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOptions,
+                           std::string *pError) {
+    for (int i = 1; i < argc; i++) {
+        std::string sArg = argv[i];
+        if (sArg.empty() || sArg[0] != '-') {
+            if (pOptions->bDiskPathGiven) {
+                *pError = "more than one disk image: '" + pOptions->sDiskPath + "' and '" + sArg + "'";
+                return false;
+            }
+            pOptions->sDiskPath = sArg;
+            pOptions->bDiskPathGiven = true;
+            continue;
+        }
+        if (sArg == "-b" || sArg == "-B") {
+            pOptions->lBasicFlag = 1;
+            continue;
+        }
+
+        // Long options, with the value attached after '=' or as the next word.
+        std::string sValue;
+        bool bValueAttached = false;
+        const size_t lEquals = sArg.find('=');
+        if (sArg.compare(0, 2, "--") == 0 && lEquals != std::string::npos) {
+            sValue = sArg.substr(lEquals + 1);
+            sArg.resize(lEquals);
+            bValueAttached = true;
+        }
+        const bool bWantsValue = sArg == "--frames" || sArg == "--until-text" || sArg == "--type" ||
+                                 sArg == "--key" || sArg == "--screenshot";
+        const bool bFlag = sArg == "--full" || sArg == "--screen-text" || sArg == "--trace" ||
+                           sArg == "--bench" || sArg == "--help";
+        if (!bWantsValue && !bFlag) {
+            *pError = "unknown option '" + sArg + "'";
+            return false;
+        }
+        if (bFlag && bValueAttached) {
+            *pError = "option '" + sArg + "' takes no value";
+            return false;
+        }
+        if (bWantsValue && !bValueAttached) {
+            if (i + 1 >= argc) {
+                *pError = "option '" + sArg + "' needs a value";
+                return false;
+            }
+            sValue = argv[++i];
+        }
+
+        if (sArg == "--frames") {
+            uint64_t llFrames = 0;
+            if (!ParseNumber(sValue, kMaxFrameNumber, &llFrames)) {
+                *pError = "--frames wants a number of frames from 0 to 1000000000, got '" + sValue + "'";
+                return false;
+            }
+            pOptions->lFrames = uint32_t(llFrames);
+        } else if (sArg == "--until-text") {
+            if (sValue.empty()) {
+                *pError = "--until-text wants a non-empty text";
+                return false;
+            }
+            pOptions->bUntilText = true;
+            pOptions->sUntilText = sValue;
+        } else if (sArg == "--type") {
+            if (!ParseType(sValue, pOptions, pError)) return false;
+        } else if (sArg == "--key") {
+            if (!ParseKey(sValue, pOptions, pError)) return false;
+        } else if (sArg == "--screenshot") {
+            if (sValue.empty()) {
+                *pError = "--screenshot wants a file name";
+                return false;
+            }
+            pOptions->sScreenshotPath = sValue;
+        } else if (sArg == "--full") {
+            pOptions->bFullScreenshot = true;
+        } else if (sArg == "--screen-text") {
+            pOptions->bScreenText = true;
+        } else if (sArg == "--trace") {
+            pOptions->bTrace = true;
+        } else if (sArg == "--bench") {
+            pOptions->bBench = true;
+        } else if (sArg == "--help") {
+            pOptions->bHelp = true;
+        }
+    }
+    if (pOptions->bFullScreenshot && pOptions->sScreenshotPath.empty()) {
+        *pError = "--full needs --screenshot FILE.png";
+        return false;
+    }
+    return true;
+}

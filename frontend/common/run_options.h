@@ -1,0 +1,58 @@
+// Command line of korvex-run, the headless runner.
+//
+//   korvex-run [options] [disk-image]
+//
+// Options are read left to right; a value follows its option as the next
+// argument or after '=' ("--frames 100", "--frames=100"). Frame numbers count
+// the frames run before an input event is delivered: an event at frame 0 is
+// delivered before the first frame. A bad option or value is reported as one
+// line; the runner then prints the usage and exits with status 2.
+#ifndef KORVEX_FRONTEND_COMMON_RUN_OPTIONS_H
+#define KORVEX_FRONTEND_COMMON_RUN_OPTIONS_H
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr uint32_t kDefaultRunFrames = 250;      // five seconds of machine time
+constexpr uint32_t kDefaultKeyHoldFrames = 3;    // --key without a length
+// --type holds each key this many frames and leaves as many frames before the
+// next one: longer than the operating system's 3-frame key debounce, so that
+// even a repeated character is seen as a new key.
+constexpr uint32_t kTypeHoldFrames = 3;
+constexpr uint32_t kTypeGapFrames = 3;
+
+// One host key press or release, delivered before frame llFrame.
+struct KorvexRunKeyEvent {
+    uint64_t llFrame;
+    SDLKey eSym;
+    bool bDown;
+};
+
+struct KorvexRunOptions {
+    bool bHelp = false;
+    int lBasicFlag = 0;                 // AtariOpen flags: bit 0 BASIC
+    std::string sDiskPath;              // empty: korvex's default image name
+    bool bDiskPathGiven = false;
+    uint32_t lFrames = kDefaultRunFrames;
+    bool bUntilText = false;
+    std::string sUntilText;
+    std::vector<KorvexRunKeyEvent> aKeyEvents;  // in the order given
+    std::string sScreenshotPath;        // empty: no screenshot
+    bool bFullScreenshot = false;
+    bool bScreenText = false;
+    bool bTrace = false;
+    bool bBench = false;
+};
+
+// Reads argv[1..argc-1]. Returns false with a one-line *pError on a bad
+// option or value.
+bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOptions,
+                           std::string *pError);
+
+// The usage text (several lines, ending in a newline).
+const char *KorvexRunUsage();
+
+#endif

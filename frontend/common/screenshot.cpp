@@ -1,0 +1,91 @@
+// PNG screenshots of the frame surface through its palette (see
+// screenshot.h), written with libpng: 8-bit RGB, no interlace.
+#include "frontend/common/screenshot.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "machine/atari.h"
+
+namespace {
+
+struct PngFailure {
+    std::string message;
+};
+
+void PngError(png_structp pPng, png_const_charp pMessage) {
+    static_cast<PngFailure *>(png_get_error_ptr(pPng))->message = pMessage;
+    png_longjmp(pPng, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+bool KorvexWriteScreenshot(const _6502_Context *pContext, const char *pPath, bool bFull,
+                           std::string *pError) {
+    const SDL_Surface *pSurface = pContext->pAtari->pSurface;
+    const int lLeft = bFull ? 0 : kScreenshotLeft;
+    const int lTop = bFull ? 0 : kScreenshotTop;
+    const int lWidth = bFull ? int(kSurfaceWidth) : kScreenshotWidth;
+    const int lHeight = bFull ? int(kSurfaceHeight) : kScreenshotHeight;
+    const SDL_Palette *pPalette = pSurface->format->palette;
+    if (pPalette == nullptr || pPalette->ncolors < 256) {
+        *pError = "the frame surface has no 256-colour palette";
+        return false;
+    }
+
+    // Convert first, so that a failure to write leaves no half-made rows.
+    std::vector<png_byte> aRgb(size_t(lWidth) * size_t(lHeight) * 3);
+    const uint8_t *pPixels = static_cast<const uint8_t *>(pSurface->pixels);
+    for (int y = 0; y < lHeight; y++) {
+        const uint8_t *pRow = pPixels + size_t(lTop + y) * kSurfaceWidth + size_t(lLeft);
+        png_byte *pOut = &aRgb[size_t(y) * size_t(lWidth) * 3];
+        for (int x = 0; x < lWidth; x++) {
+            const SDL_Color &color = pPalette->colors[pRow[x]];
+            pOut[3 * x] = color.r;
+            pOut[3 * x + 1] = color.g;
+            pOut[3 * x + 2] = color.b;
+        }
+    }
+
+    FILE *pFile = fopen(pPath, "wb");
+    if (pFile == nullptr) {
+        *pError = std::string("cannot write ") + pPath + ": " + strerror(errno);
+        return false;
+    }
+    PngFailure failure;
+    png_structp pPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
+    png_infop pInfo = pPng != nullptr ? png_create_info_struct(pPng) : nullptr;
+    if (pInfo == nullptr) {
+        png_destroy_write_struct(&pPng, nullptr);
+        fclose(pFile);
+        *pError = "out of memory in libpng";
+        return false;
+    }
+    std::vector<png_bytep> aRows(static_cast<size_t>(lHeight));
+    for (int y = 0; y < lHeight; y++) aRows[size_t(y)] = &aRgb[size_t(y) * size_t(lWidth) * 3];
+
+    if (setjmp(png_jmpbuf(pPng))) {
+        png_destroy_write_struct(&pPng, &pInfo);
+        fclose(pFile);
+        *pError = std::string("cannot write ") + pPath + ": " + failure.message;
+        return false;
+    }
+    png_init_io(pPng, pFile);
+    png_set_IHDR(pPng, pInfo, png_uint_32(lWidth), png_uint_32(lHeight), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(pPng, pInfo, aRows.data());
+    png_write_png(pPng, pInfo, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&pPng, &pInfo);
+    if (fclose(pFile) != 0) {
+        *pError = std::string("cannot write ") + pPath + ": " + strerror(errno);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,162 @@
+// korvex-run: the machine without a window, for scripts, tests and timing.
+//
+// Starts the machine exactly as korvex does (ROM images from the working
+// directory, AtariOpen, reset) and runs whole frames back to back, with no
+// pacing: the host's speed is the only limit. Host key events given on the
+// command line are delivered between frames, as korvex's event loop delivers
+// them. After the run it writes what was asked for: a screenshot, the screen
+// text, the speed. It prints nothing of its own otherwise; the machine's own
+// messages (undocumented opcodes, serial commands, the halt dump) still go to
+// standard output, and a halt still ends the process with status -1.
+//
+// Exit status: 0 done (or --until-text found); 1 --until-text not found
+// before the frames ran out; 2 bad command line; 3 screenshot not written;
+// -1 halt or machine start-up failure.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/common/command_line.h"
+#include "frontend/common/run_options.h"
+#include "frontend/common/screen_text.h"
+#include "frontend/common/screenshot.h"
+#include "frontend/common/session.h"
+#include "machine/atari.h"
+
+namespace {
+
+constexpr int kStatusDone = 0;
+constexpr int kStatusTextNotFound = 1;
+constexpr int kStatusUsage = 2;
+constexpr int kStatusScreenshotFailed = 3;
+constexpr int kStatusStartFailed = -1;
+constexpr double kFramesPerSecond = 50.0;  // PAL
+
+// The host keyboard as SDL would report it: a key's press is delivered when
+// it goes down and its release when the last holder lets go, and every event
+// carries the modifier mask of the modifier keys held at that moment.
+struct HostKeyboard {
+    uint16_t aHeld[SDLK_LAST] = {};
+
+    SDLMod Modifiers() const {
+        static constexpr struct { SDLKey eSym; SDLMod eMod; } m_aModifierKeys[] = {
+            {SDLK_LSHIFT, KMOD_LSHIFT}, {SDLK_RSHIFT, KMOD_RSHIFT}, {SDLK_LCTRL, KMOD_LCTRL},
+            {SDLK_RCTRL, KMOD_RCTRL},   {SDLK_LALT, KMOD_LALT},     {SDLK_RALT, KMOD_RALT},
+            {SDLK_LMETA, KMOD_LMETA},   {SDLK_RMETA, KMOD_RMETA},   {SDLK_MODE, KMOD_MODE},
+        };
+        int lMod = KMOD_NONE;
+        for (const auto &key : m_aModifierKeys) {
+            if (aHeld[key.eSym] != 0) lMod |= key.eMod;
+        }
+        return static_cast<SDLMod>(lMod);
+    }
+
+    void Deliver(_6502_Context *pContext, SDLKey eSym, bool bDown) {
+        if (bDown) {
+            if (aHeld[eSym]++ != 0) return;
+        } else {
+            if (aHeld[eSym] == 0 || --aHeld[eSym] != 0) return;
+        }
+        SDL_Event event;
+        memset(&event, 0, sizeof event);
+        event.type = bDown ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.type = event.type;
+        event.key.state = bDown ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = eSym;
+        event.key.keysym.mod = Modifiers();
+        AtariKeyboardEvent(pContext, &event);
+    }
+};
+
+bool ScreenContains(const std::vector<std::string> &aLines, const std::string &sText) {
+    std::string sScreen;
+    for (const std::string &sLine : aLines) {
+        sScreen += sLine;
+        sScreen += '\n';
+    }
+    return sScreen.find(sText) != std::string::npos;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+    KorvexRunOptions options;
+    std::string sError;
+    if (!KorvexParseRunOptions(argc, argv, &options, &sError)) {
+        fprintf(stderr, "korvex-run: %s\n", sError.c_str());
+        fputs(KorvexRunUsage(), stderr);
+        return kStatusUsage;
+    }
+    if (options.bHelp) {
+        fputs(KorvexRunUsage(), stdout);
+        return kStatusDone;
+    }
+
+    // No window and no timer: SDL is only needed for the frame surface.
+    SDL_Init(SDL_INIT_NOPARACHUTE);
+    const char *pDiskPath = options.bDiskPathGiven ? options.sDiskPath.c_str() : kDefaultDiskPath;
+    _6502_Context *pContext = KorvexStartMachine(options.lBasicFlag, pDiskPath);
+    if (pContext == nullptr) return kStatusStartFailed;
+
+    std::stable_sort(options.aKeyEvents.begin(), options.aKeyEvents.end(),
+                     [](const KorvexRunKeyEvent &a, const KorvexRunKeyEvent &b) { return a.llFrame < b.llFrame; });
+    HostKeyboard keyboard;
+    size_t lNextEvent = 0;
+
+    // The display list and scan counter the last frame started from, so that
+    // the screen text reads the picture that frame drew.
+    AtariState *pAtari = pContext->pAtari;
+    uint16_t usFrameDisplayList = pAtari->usDisplayListAddress;
+    uint16_t usFrameScan = pAtari->usScanAddress;
+
+    bool bFound = false;
+    uint32_t lFramesRun = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t lFrame = 0; lFrame < options.lFrames; lFrame++) {
+        while (lNextEvent < options.aKeyEvents.size() && options.aKeyEvents[lNextEvent].llFrame <= lFrame) {
+            const KorvexRunKeyEvent &key = options.aKeyEvents[lNextEvent++];
+            keyboard.Deliver(pContext, key.eSym, key.bDown);
+        }
+        usFrameDisplayList = pAtari->usDisplayListAddress;
+        usFrameScan = pAtari->usScanAddress;
+        if (options.bTrace) {
+            AtariExecuteOneFrameVerbose(pContext);
+        } else {
+            AtariExecuteOneFrame(pContext);
+        }
+        lFramesRun++;
+        if (options.bUntilText &&
+            ScreenContains(KorvexScreenText(pContext, usFrameDisplayList, usFrameScan), options.sUntilText)) {
+            bFound = true;
+            break;
+        }
+    }
+    const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    fflush(stdout);
+
+    int lStatus = kStatusDone;
+    if (options.bUntilText && !bFound) lStatus = kStatusTextNotFound;
+    if (!options.sScreenshotPath.empty() &&
+        !KorvexWriteScreenshot(pContext, options.sScreenshotPath.c_str(), options.bFullScreenshot, &sError)) {
+        fprintf(stderr, "korvex-run: %s\n", sError.c_str());
+        lStatus = kStatusScreenshotFailed;
+    }
+    if (options.bScreenText) {
+        for (const std::string &sLine : KorvexScreenText(pContext, usFrameDisplayList, usFrameScan)) {
+            puts(sLine.c_str());
+        }
+    }
+    if (options.bBench) {
+        const double dSpeed = dSeconds > 0 ? lFramesRun / kFramesPerSecond / dSeconds : 0.0;
+        printf("%u frames, %.6f s, %.1f x real time\n", lFramesRun, dSeconds, dSpeed);
+    }
+    fflush(stdout);
+    KorvexStopMachine(pContext);
+    SDL_Quit();
+    return lStatus;
+}
