@@ -1,0 +1,351 @@
+// The optimised draw functions against a plain reference renderer written
+// straight from the display rules: per cycle, read the registers, work out
+// the 4 pixels, then step the machine. Both run from the same machine state
+// over randomised display memory, character sets, widths, scroll rows and a
+// small 6502 program that keeps writing colour, PRIOR and CHBASE registers at
+// varying cycles; the surface bytes, clocks, counters, processor state and
+// memory must come out identical.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "machine/atari_step.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+constexpr uint16_t kColpm0 = 0xD012;
+constexpr uint16_t kColpf0 = 0xD016;
+constexpr uint16_t kColpf1 = 0xD017;
+constexpr uint16_t kColpf2 = 0xD018;
+constexpr uint16_t kColpf3 = 0xD019;
+constexpr uint16_t kColbk = 0xD01A;
+constexpr uint16_t kPrior = 0xD01B;
+constexpr uint16_t kChbase = 0xD409;
+
+// ---------------------------------------------------------------------------
+// Reference renderer: one cycle at a time, every rule spelled out.
+
+uint8_t Reg(_6502_Context *pContext, uint16_t usAddress) { return pContext->pWriteShadow[usAddress]; }
+
+uint32_t RefCyclesPerByte(int lMode) {
+    switch (lMode) {
+    case 6: case 7: case 0xA: case 0xB: case 0xC: return 4;
+    case 8: case 9: return 8;
+    default: return 2;
+    }
+}
+
+uint16_t RefNextScan(uint16_t us) { return uint16_t((us & 0xF000) | ((us + 1) & 0x0FFF)); }
+
+void RefFill(uint8_t *px, uint8_t c) { px[0] = px[1] = px[2] = px[3] = c; }
+
+void RefBorder(_6502_Context *pContext, uint8_t *px) {
+    switch (Reg(pContext, kPrior) >> 6) {
+    case 2: RefFill(px, Reg(pContext, kColpm0)); break;
+    case 3: RefFill(px, Reg(pContext, kColbk) & 0xF0); break;
+    default: RefFill(px, Reg(pContext, kColbk)); break;
+    }
+}
+
+void RefHiRes(_6502_Context *pContext, uint8_t n, uint8_t *px) {
+    static const uint16_t aGtia10[16] = {0xD012, 0xD013, 0xD014, 0xD015, 0xD016, 0xD017,
+                                         0xD018, 0xD019, 0xD01A, 0xD01A, 0xD01A, 0xD01A,
+                                         0xD016, 0xD017, 0xD018, 0xD019};
+    uint8_t cBk = Reg(pContext, kColbk);
+    switch (Reg(pContext, kPrior) >> 6) {
+    case 0:
+        for (int j = 0; j < 4; j++) {
+            bool bOn = (n >> (3 - j)) & 1;
+            px[j] = bOn ? uint8_t((Reg(pContext, kColpf2) & 0xF0) | (Reg(pContext, kColpf1) & 0x0F))
+                        : Reg(pContext, kColpf2);
+        }
+        break;
+    case 1: RefFill(px, uint8_t(n | cBk)); break;
+    case 2: RefFill(px, Reg(pContext, aGtia10[n])); break;
+    case 3: RefFill(px, n == 0 ? uint8_t(cBk & 0xF0) : uint8_t((n * 16) | cBk)); break;
+    }
+}
+
+uint16_t RefMode4Register(uint8_t v, bool bInverted) {
+    static const uint16_t aNormal[4] = {kColbk, kColpf0, kColpf1, kColpf2};
+    static const uint16_t aInverted[4] = {kColbk, kColpf0, kColpf1, kColpf3};
+    return bInverted ? aInverted[v] : aNormal[v];
+}
+
+void RefDraw(int lMode, _6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t lRow,
+             uint32_t lLeft, uint32_t lPlayfield, uint32_t lRight) {
+    (void)lRight;
+    AtariState *pAtari = pContext->pAtari;
+    uint8_t *pM = pContext->pMemory;
+    bool bOneLine = lMode == 0xC || lMode == 0xE || lMode == 0xF;
+    bool bBlank = lMode < 2;
+    bool bChar = lMode >= 2 && lMode <= 7;
+    if (bOneLine) lLines = 1;
+    uint16_t usStart = pAtari->usScanAddress;
+    uint32_t lLatchedBase = 0;
+    for (uint32_t i = 0; i < lLines; i++) {
+        uint8_t *pRow = pLine + 456 * i;
+        uint16_t usLocal = usStart;
+        uint32_t r = lRow + i;
+        uint8_t s = 0, d = 0;
+        for (uint32_t c = 0; c < 114; c++) {
+            uint8_t *px = pRow + 4 * c;
+            if (c >= 6) {
+                uint32_t x = c - 6;
+                if (bBlank || x < lLeft || x >= lLeft + lPlayfield) {
+                    RefBorder(pContext, px);
+                } else {
+                    uint32_t f = x - lLeft;
+                    uint32_t k = f % RefCyclesPerByte(lMode);
+                    if (k == 0) {
+                        if (bOneLine) {
+                            s = pM[pAtari->usScanAddress];
+                            pAtari->usScanAddress = RefNextScan(pAtari->usScanAddress);
+                            pContext->llCycle += 1;
+                        } else {
+                            s = pM[usLocal];
+                            usLocal = RefNextScan(usLocal);
+                            if (i == 0) {
+                                pAtari->usScanAddress = RefNextScan(pAtari->usScanAddress);
+                                pContext->llCycle += 1;
+                            }
+                        }
+                        d = s;
+                        if (bChar) {
+                            uint32_t lMask = lMode <= 4 ? 0xFC : 0xFE;
+                            uint32_t lBase;
+                            if (lMode == 3) {
+                                lBase = (Reg(pContext, kChbase) & lMask) * 256;
+                            } else {
+                                if (i == 0) lLatchedBase = (Reg(pContext, kChbase) & lMask) * 256;
+                                lBase = lLatchedBase;
+                            }
+                            uint32_t lCode = lMode >= 6 ? (s & 0x3F) : (s & 0x7F);
+                            if (lMode == 3) {
+                                if (lCode < 0x60)
+                                    d = r < 8 ? pM[(lBase + lCode * 8 + r) % 65536] : 0;
+                                else if (r < 2)
+                                    d = 0;
+                                else if (r < 8)
+                                    d = pM[(lBase + lCode * 8 + r) % 65536];
+                                else
+                                    d = pM[(lBase + lCode * 8 + (r - 8)) % 65536];
+                            } else {
+                                uint32_t lCharRow = (lMode == 5 || lMode == 7) ? r / 2 : r;
+                                d = pM[(lBase + lCode * 8 + lCharRow) % 65536];
+                            }
+                            if ((lMode == 2 || lMode == 3) && (s & 0x80)) d = uint8_t(~d);
+                            if (lMode == 5 || lMode == 7) {
+                                if (i % 2 == 0) pContext->llCycle += 1;
+                            } else {
+                                pContext->llCycle += 1;
+                            }
+                        }
+                    }
+                    switch (lMode) {
+                    case 2: case 3: case 0xF:
+                        RefHiRes(pContext, k == 0 ? d >> 4 : d & 0x0F, px);
+                        break;
+                    case 4: case 5:
+                        for (int j = 0; j < 4; j++) {
+                            uint8_t v = (d >> (6 - 4 * k - 2 * (j / 2))) & 3;
+                            px[j] = Reg(pContext, RefMode4Register(v, s & 0x80));
+                        }
+                        break;
+                    case 6: case 7:
+                        for (int j = 0; j < 4; j++) {
+                            bool bOn = (d >> (7 - 2 * k - j / 2)) & 1;
+                            px[j] = bOn ? Reg(pContext, uint16_t(kColpf0 + (s >> 6))) : Reg(pContext, kColbk);
+                        }
+                        break;
+                    case 8:
+                        RefFill(px, Reg(pContext, RefMode4Register((d >> (6 - 2 * (k / 2))) & 3, false)));
+                        break;
+                    case 9:
+                        RefFill(px, ((d >> (7 - k)) & 1) ? Reg(pContext, kColpf0) : Reg(pContext, kColbk));
+                        break;
+                    case 0xA:
+                        RefFill(px, Reg(pContext, RefMode4Register((d >> (6 - 2 * k)) & 3, false)));
+                        break;
+                    case 0xB: case 0xC:
+                        for (int j = 0; j < 4; j++) {
+                            bool bOn = (d >> (7 - 2 * k - j / 2)) & 1;
+                            px[j] = bOn ? Reg(pContext, kColpf0) : Reg(pContext, kColbk);
+                        }
+                        break;
+                    case 0xD: case 0xE:
+                        for (int j = 0; j < 4; j++) {
+                            uint8_t v = (d >> (6 - 4 * k - 2 * (j / 2))) & 3;
+                            px[j] = Reg(pContext, RefMode4Register(v, false));
+                        }
+                        break;
+                    }
+                }
+            }
+            Atari_StepCycle<false>(pContext, pAtari);
+        }
+        Atari_EndScanline(pContext, pAtari);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Machine snapshots, so that both renderers start from the same state.
+
+struct Snapshot {
+    _6502_Context context;
+    AtariState atari;
+    std::vector<uint8_t> aMemory, aShadow;
+};
+
+Snapshot Save(_6502_Context *pContext) {
+    Snapshot snap{*pContext, *pContext->pAtari, {}, {}};
+    snap.aMemory.assign(pContext->pMemory, pContext->pMemory + 65536);
+    snap.aShadow.assign(pContext->pWriteShadow, pContext->pWriteShadow + 65536);
+    return snap;
+}
+
+void Restore(_6502_Context *pContext, const Snapshot &snap) {
+    uint8_t *pMemory = pContext->pMemory, *pShadow = pContext->pWriteShadow;
+    _6502_AccessFunction *pTable = pContext->pAccessTable;
+    AtariState *pAtari = pContext->pAtari;
+    *pContext = snap.context;
+    pContext->pMemory = pMemory;
+    pContext->pWriteShadow = pShadow;
+    pContext->pAccessTable = pTable;
+    pContext->pAtari = pAtari;
+    *pAtari = snap.atari;
+    std::memcpy(pMemory, snap.aMemory.data(), 65536);
+    std::memcpy(pShadow, snap.aShadow.data(), 65536);
+}
+
+// Stores the byte unchanged on the write side (odd colour values included, so
+// that every bit of a register reaches the renderer).
+uint8_t *RawRegister(_6502_Context *pContext, uint8_t *pValue) {
+    if (pValue) pContext->pWriteShadow[pContext->usAddress] = *pValue;
+    return &pContext->pMemory[pContext->usAddress];
+}
+
+// Register writer, in RAM at $0400: for X = 0, 1, ...: wait Y = $0900,X
+// loop rounds, then store $0800,X at the address ($0700,X : $0600,X).
+const uint8_t kWriterProgram[] = {
+    0xA2, 0x00,              // 0400 LDX #0
+    0xBD, 0x00, 0x06,        // 0402 LDA $0600,X
+    0x85, 0xF0,              // 0405 STA $F0
+    0xBD, 0x00, 0x07,        // 0407 LDA $0700,X
+    0x85, 0xF1,              // 040A STA $F1
+    0xBC, 0x00, 0x09,        // 040C LDY $0900,X
+    0x88,                    // 040F DEY
+    0xD0, 0xFD,              // 0410 BNE $040F
+    0xBD, 0x00, 0x08,        // 0412 LDA $0800,X
+    0xA0, 0x00,              // 0415 LDY #0
+    0x91, 0xF0,              // 0417 STA ($F0),Y
+    0xE8,                    // 0419 INX
+    0x4C, 0x02, 0x04,        // 041A JMP $0402
+};
+
+struct Width {
+    uint32_t lLeft, lPlayfield, lRight, lShift;
+};
+
+// Every width the frame driver can hand over: narrow / normal / wide, plain
+// and with each HSCROL value.
+std::vector<Width> AllWidths() {
+    std::vector<Width> a = {{18, 64, 26, 0}, {10, 80, 18, 0}, {2, 96, 10, 0}};
+    for (uint32_t h = 0; h < 16; h++) {
+        uint32_t lNarrow = (h + 20) >> 1, lNormal = (h + 4) >> 1;
+        a.push_back({lNarrow, 80, 28 - lNarrow, 2 * (h & 1)});
+        a.push_back({lNormal, 96, 12 - lNormal, 2 * (h & 1)});
+    }
+    return a;
+}
+
+class DrawReferenceTest : public korvex_test::MachineTest {};
+
+TEST_F(DrawReferenceTest, OptimisedDrawMatchesReferenceCycleByCycle) {
+    Boot();
+    _6502_Context *pContext = Context();
+    for (uint16_t a = 0xD012; a <= 0xD01B; a++) _6502_SetIo(pContext, a, RawRegister);
+    _6502_SetIo(pContext, kChbase, RawRegister);
+
+    static const uint16_t aTargets[] = {0xD012, 0xD013, 0xD014, 0xD015, 0xD016, 0xD017,
+                                        0xD018, 0xD019, 0xD01A, 0xD01B, 0xD01B, 0xD409,
+                                        0xD409, 0x0500};
+    static const uint8_t aLinesPerMode[16] = {8, 8, 8, 10, 8, 16, 8, 16, 8, 4, 4, 2, 1, 2, 1, 1};
+    const std::vector<Width> aWidths = AllWidths();
+    std::mt19937 rng(20261222);
+    auto Random = [&](uint32_t n) { return uint32_t(rng() % n); };
+
+    constexpr uint32_t kRows = 20;
+    std::vector<uint8_t> aSurfaceA(kRows * kSurfaceWidth), aSurfaceB(kRows * kSurfaceWidth);
+
+    int lCasesWithWrites = 0;
+    for (int lCase = 0; lCase < 600; lCase++) {
+        const int lMode = lCase < 32 ? lCase % 16 : int(Random(16));
+        const Width w = aWidths[Random(uint32_t(aWidths.size()))];
+        const uint32_t lFull = aLinesPerMode[lMode];
+        const uint32_t lLines = 1 + Random(lFull + (lMode >= 0xC ? 3 : 0));
+        const uint32_t lRow = Random(3) == 0 ? Random(16) : 0;
+        SCOPED_TRACE(testing::Message() << "case " << lCase << " mode " << lMode << " lines " << lLines
+                                        << " row " << lRow << " left " << w.lLeft << " playfield "
+                                        << w.lPlayfield << " shift " << w.lShift);
+
+        // Random memory outside the writer's code, tables and zero page.
+        uint8_t *pM = pContext->pMemory;
+        for (uint32_t a = 0x1000; a < 0xC000; a++) pM[a] = uint8_t(rng());
+        std::memcpy(pM + 0x0400, kWriterProgram, sizeof kWriterProgram);
+        for (int x = 0; x < 256; x++) {
+            uint16_t usTarget = aTargets[Random(sizeof aTargets / sizeof aTargets[0])];
+            pM[0x0600 + x] = uint8_t(usTarget);
+            pM[0x0700 + x] = uint8_t(usTarget >> 8);
+            pM[0x0800 + x] = uint8_t(rng());
+            pM[0x0900 + x] = uint8_t(1 + Random(Random(4) == 0 ? 40 : 6));
+        }
+        uint8_t *pW = pContext->pWriteShadow;
+        for (uint16_t a = 0xD012; a <= 0xD01A; a++) pW[a] = uint8_t(rng());
+        pW[kPrior] = uint8_t(rng());
+        pW[kChbase] = uint8_t(rng());
+        pContext->usPC = 0x0400;
+        pContext->cI = 1;
+        pContext->llStallCycle = 0;
+        pContext->pAtari->usScanAddress = uint16_t(rng());
+        pContext->pAtari->lScanline = 8 + Random(200);
+        // Processor anywhere from a little ahead of to level with the clock.
+        pContext->llCycle = pContext->pAtari->llClock + Random(8);
+
+        for (auto &c : aSurfaceA) c = uint8_t(rng());
+        aSurfaceB = aSurfaceA;
+        const Snapshot before = Save(pContext);
+
+        m_aDrawModeInfoTable[lMode].pDraw(pContext, aSurfaceA.data() + kFirstCyclePixel + w.lShift, lLines,
+                                          lRow, w.lLeft, w.lPlayfield, w.lRight);
+        const Snapshot optimised = Save(pContext);
+
+        Restore(pContext, before);
+        RefDraw(lMode, pContext, aSurfaceB.data() + kFirstCyclePixel + w.lShift, lLines, lRow, w.lLeft,
+                w.lPlayfield, w.lRight);
+        const Snapshot reference = Save(pContext);
+
+        for (size_t i = 0; i < aSurfaceA.size(); i++)
+            ASSERT_EQ(aSurfaceA[i], aSurfaceB[i]) << "surface byte row " << i / kSurfaceWidth << " x "
+                                                  << i % kSurfaceWidth;
+        ASSERT_EQ(optimised.atari.llClock, reference.atari.llClock);
+        ASSERT_EQ(optimised.context.llCycle, reference.context.llCycle);
+        ASSERT_EQ(optimised.atari.lScanline, reference.atari.lScanline);
+        ASSERT_EQ(optimised.atari.usScanAddress, reference.atari.usScanAddress);
+        ASSERT_EQ(optimised.context.usPC, reference.context.usPC);
+        ASSERT_EQ(optimised.context.cA, reference.context.cA);
+        ASSERT_EQ(optimised.context.cX, reference.context.cX);
+        ASSERT_TRUE(optimised.aMemory == reference.aMemory);
+        ASSERT_TRUE(optimised.aShadow == reference.aShadow);
+        const bool bOneLine = lMode == 0xC || lMode == 0xE || lMode == 0xF;
+        ASSERT_EQ(reference.atari.llClock, before.atari.llClock + 114 * (bOneLine ? 1 : lLines));
+        if (reference.aShadow != before.aShadow) lCasesWithWrites++;
+    }
+    // The writer really ran inside the draw calls.
+    EXPECT_GT(lCasesWithWrites, 500);
+}
+
+}  // namespace
