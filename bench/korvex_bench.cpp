@@ -1,0 +1,64 @@
+// korvex_bench: whole frames of the machine on fixed workloads, timed with
+// Google Benchmark. One iteration is one AtariExecuteOneFrame (35 568
+// machine cycles, one PAL frame, 20 ms of machine time), so the time per
+// iteration is the time per frame; "fps" is frames per second of host time
+// and "realtime" the speed as a multiple of the machine's 50 frames per
+// second.
+//
+// The workloads are ROM images that make_workloads builds at build time
+// (see make_workloads.cpp); each runs 50 frames of warm-up (its start-up code
+// and a first full frame) before the timed frames. KORVEX_BENCH_WORKLOADS in
+// the environment overrides the directory they are read from.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "frontend/common/session.h"
+#include "machine/atari.h"
+
+namespace {
+
+constexpr int kWarmUpFrames = 50;
+constexpr double kMachineFramesPerSecond = 50.0;
+
+std::string WorkloadDir(const char *pName) {
+    const char *pRoot = getenv("KORVEX_BENCH_WORKLOADS");
+    return std::string(pRoot != nullptr ? pRoot : KORVEX_BENCH_WORKLOADS) + "/" + pName;
+}
+
+void Frames(benchmark::State &state, const char *pWorkload) {
+    const std::string sDir = WorkloadDir(pWorkload);
+    if (chdir(sDir.c_str()) != 0) {
+        state.SkipWithError(("no workload directory " + sDir).c_str());
+        return;
+    }
+    _6502_Context *pContext = KorvexStartMachine(0, nullptr);
+    if (pContext == nullptr) {
+        state.SkipWithError("the machine did not start");
+        return;
+    }
+    for (int i = 0; i < kWarmUpFrames; i++) AtariExecuteOneFrame(pContext);
+
+    for (auto _ : state) {
+        AtariExecuteOneFrame(pContext);
+    }
+    benchmark::DoNotOptimize(pContext->pMemory[0x82]);
+
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["realtime"] = benchmark::Counter(double(state.iterations()) / kMachineFramesPerSecond,
+                                                    benchmark::Counter::kIsRate);
+    SDL_Surface *pSurface = pContext->pAtari->pSurface;
+    KorvexStopMachine(pContext);
+    SDL_FreeSurface(pSurface);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Frames, text, "text")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, mixed, "mixed")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, dma_off, "dma-off")->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
