@@ -175,6 +175,9 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
 
     AtariState *pAtari = static_cast<AtariState *>(calloc(1, sizeof(AtariState)));
     pContext->pAtari = pAtari;
+    // Kept in the record from here on (rather than after the register table)
+    // so that the surface stays reachable if a ROM image stops the program.
+    pAtari->pSurface = pSurface;
 
     pAtari->pBasicRom = static_cast<uint8_t *>(malloc(kBasicRomBytes));
     pAtari->pOsRomC000 = static_cast<uint8_t *>(malloc(kOsRomC000Bytes));
@@ -197,8 +200,6 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     pAtari->llTimer2Cycle = kNoEvent;
     pAtari->llTimer4Cycle = kNoEvent;
     AtariTimedEventUpdate(pContext);
-
-    pAtari->pSurface = pSurface;
 
     for (const AtariIoInitValue *pRow = m_aIoInitValues; pRow->usAddress != 0; pRow++) {
         pContext->pWriteShadow[pRow->usAddress] = pRow->cWriteValue;

@@ -1,0 +1,285 @@
+// Machine start-up: register table (both sides), memory map, ROM image
+// loading and its failures, BASIC flag, drive-1 image size cap.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "support/machine_fixture.h"
+
+namespace {
+
+using korvex_test::MachineTest;
+using korvex_test::WriteFile;
+
+class AtariOpenTest : public MachineTest {};
+
+struct RegisterStart {
+    uint16_t usAddress;
+    uint8_t cWrite;  // pWriteShadow after AtariOpen
+    uint8_t cRead;   // pMemory after AtariOpen
+};
+
+// The 65 chip registers and their start-up values.
+std::vector<RegisterStart> ExpectedRegisters() {
+    std::vector<RegisterStart> a;
+    for (uint16_t r = 0xD000; r <= 0xD00F; r++) a.push_back({r, 0x00, 0x00});  // collisions
+    a.push_back({0xD010, 0x00, 0x01});  // TRIG0
+    a.push_back({0xD011, 0x00, 0x01});  // TRIG1
+    a.push_back({0xD012, 0x00, 0x01});  // TRIG2
+    a.push_back({0xD013, 0x00, 0x00});  // TRIG3
+    a.push_back({0xD014, 0x00, 0x01});  // PAL
+    for (uint16_t r = 0xD015; r <= 0xD01A; r++) a.push_back({r, 0x00, 0x0F});  // colours
+    for (uint16_t r = 0xD01B; r <= 0xD01E; r++) a.push_back({r, 0x00, 0xFF});
+    a.push_back({0xD01F, 0x00, 0x07});  // CONSOL
+    for (uint16_t r = 0xD200; r <= 0xD20F; r++)
+        if (r != 0xD20C) a.push_back({r, 0x00, 0xFF});  // POKEY
+    a.push_back({0xD300, 0xFF, 0xFF});  // PORTA
+    a.push_back({0xD301, 0xFD, 0xFD});  // PORTB
+    a.push_back({0xD302, 0x00, 0x3C});  // PACTL
+    a.push_back({0xD303, 0x00, 0x3C});  // PBCTL
+    for (uint16_t r = 0xD400; r <= 0xD40F; r++) {
+        if (r == 0xD406 || r == 0xD408) continue;
+        uint8_t cRead = (r == 0xD40B || r == 0xD40F) ? 0x00 : 0xFF;  // VCOUNT, NMIST
+        a.push_back({r, 0x00, cRead});
+    }
+    return a;
+}
+
+TEST_F(AtariOpenTest, RegisterTableFillsBothSidesAndInstallsSixtyFiveHandlers) {
+    Boot();
+    std::vector<RegisterStart> aExpected = ExpectedRegisters();
+    ASSERT_EQ(aExpected.size(), 65u);
+    // $D020 has no register: whatever sits there is the ROM access of the I/O area.
+    _6502_AccessFunction pRomAccess = Context()->pAccessTable[0xD020];
+    EXPECT_EQ(Context()->pAccessTable[0xC000], pRomAccess);
+    for (const RegisterStart &r : aExpected) {
+        SCOPED_TRACE(testing::Message() << "register $" << std::hex << r.usAddress);
+        EXPECT_EQ(WriteShadow()[r.usAddress], r.cWrite);
+        EXPECT_EQ(Memory()[r.usAddress], r.cRead);
+        EXPECT_NE(Context()->pAccessTable[r.usAddress], pRomAccess);
+    }
+    // The three holes of the table, and everything else in $D000-$D7FF, stay ROM.
+    size_t lHandlers = 0;
+    for (uint32_t a = 0xD000; a <= 0xD7FF; a++)
+        if (Context()->pAccessTable[a] != pRomAccess) lHandlers++;
+    EXPECT_EQ(lHandlers, 65u);
+    EXPECT_EQ(Context()->pAccessTable[0xD20C], pRomAccess);
+    EXPECT_EQ(Context()->pAccessTable[0xD406], pRomAccess);
+    EXPECT_EQ(Context()->pAccessTable[0xD408], pRomAccess);
+}
+
+TEST_F(AtariOpenTest, StartUpStateAndClocks) {
+    Boot();
+    AtariState *p = Atari();
+    EXPECT_EQ(p->llClock, 8u);
+    EXPECT_EQ(Context()->llCycle, 8u + 7u);  // start value plus the reset entry
+    EXPECT_EQ(p->llEventCycle, kNoEvent);
+    for (uint64_t llSlot : {p->llDliCycle, p->llSerialOutputNeededCycle, p->llSerialOutputDoneCycle,
+                            p->llSerialInputReadyCycle, p->llTimer1Cycle, p->llTimer2Cycle,
+                            p->llTimer4Cycle})
+        EXPECT_EQ(llSlot, kNoEvent);
+    EXPECT_EQ(p->lScanline, 0u);
+    EXPECT_EQ(p->usDisplayListAddress, 0u);
+    EXPECT_EQ(p->usScanAddress, 0u);
+    EXPECT_EQ(Context()->usPC, korvex_test::kDefaultResetEntry);
+    ASSERT_NE(p->pSurface, nullptr);
+    EXPECT_EQ(p->pSurface->w, 456);
+    EXPECT_EQ(p->pSurface->h, 312);
+    EXPECT_EQ(p->pSurface->format->BitsPerPixel, 8);
+    EXPECT_EQ(p->pSurface->pitch, 456);
+}
+
+TEST_F(AtariOpenTest, MemoryMapHoldsRomImagesAndZeroRam) {
+    for (size_t i = 0; i < OsImage().size(); i++) OsImage()[i] = uint8_t(i * 7 + (i >> 8));
+    for (size_t i = 0; i < BasicImage().size(); i++) BasicImage()[i] = uint8_t(i * 3 + 1);
+    SetVectors(korvex_test::kDefaultNmiHandler, 0xC000, korvex_test::kDefaultIrqHandler);
+    Boot();
+    // RAM is zero apart from the three bytes the reset entry pushed.
+    for (uint32_t a = 0; a < 0xA000; a++) {
+        if (a >= 0x01FE && a <= 0x01FF) continue;
+        if (a == 0x0100) continue;  // first push of the reset, cS = 0
+        ASSERT_EQ(Memory()[a], 0) << "RAM at $" << std::hex << a;
+    }
+    EXPECT_EQ(memcmp(Memory() + 0xA000, BasicImage().data(), 8192), 0);
+    EXPECT_EQ(memcmp(Memory() + 0xC000, OsImage().data(), 4096), 0);
+    EXPECT_EQ(memcmp(Memory() + 0xD800, OsImage().data() + 6144, 10240), 0);
+    EXPECT_EQ(memcmp(Atari()->pBasicRom, BasicImage().data(), 8192), 0);
+    EXPECT_EQ(memcmp(Atari()->pOsRomC000, OsImage().data(), 4096), 0);
+    EXPECT_EQ(memcmp(Atari()->pSelfTestRom, OsImage().data() + 4096, 2048), 0);
+    EXPECT_EQ(memcmp(Atari()->pOsRomD800, OsImage().data() + 6144, 10240), 0);
+    // The self-test part is not in memory: the I/O area is zero off the registers.
+    std::vector<RegisterStart> aRegs = ExpectedRegisters();
+    for (uint32_t a = 0xD000; a <= 0xD7FF; a++) {
+        bool bRegister = false;
+        for (const RegisterStart &r : aRegs) bRegister |= r.usAddress == a;
+        if (bRegister) continue;
+        ASSERT_EQ(Memory()[a], 0) << "I/O area at $" << std::hex << a;
+    }
+}
+
+// A program that probes the memory map through the processor's own accesses.
+TEST_F(AtariOpenTest, RomWritesAreDroppedAndUnhandledIoReadsZero) {
+    BasicImage()[0] = 0x11;  // $A000
+    std::vector<uint8_t> aCode = {
+        0xA9, 0x55,        // LDA #$55
+        0x8D, 0x00, 0xA0,  // STA $A000  (BASIC ROM)
+        0x8D, 0x80, 0xC0,  // STA $C080  (OS ROM)
+        0x8D, 0xFF, 0xFF,  // STA $FFFF  (OS ROM, last byte)
+        0x8D, 0x20, 0xD0,  // STA $D020  (no register)
+        0x8D, 0x06, 0xD4,  // STA $D406  (no register)
+        0xAD, 0x20, 0xD0,  // LDA $D020
+        0x8D, 0x00, 0x06,  // STA $0600
+        0xAD, 0x06, 0xD4,  // LDA $D406
+        0x8D, 0x01, 0x06,  // STA $0601
+        0xAD, 0x0C, 0xD2,  // LDA $D20C
+        0x8D, 0x02, 0x06,  // STA $0602
+        0xEE, 0x80, 0xC0,  // INC $C080
+    };
+    uint16_t usEnd = uint16_t(0xC000 + aCode.size());
+    aCode.insert(aCode.end(), {0x4C, uint8_t(usEnd), uint8_t(usEnd >> 8)});  // JMP *
+    SetCode(0xC000, aCode);
+    uint8_t cC080 = OsImage()[0x80];
+    uint8_t cFFFF = OsImage()[0x3FFF];
+    Boot();
+    Memory()[0x0600] = Memory()[0x0601] = Memory()[0x0602] = 0xAA;
+    RunCycles(400);
+    ASSERT_EQ(Context()->usPC, usEnd) << "test program did not finish";
+    EXPECT_EQ(Memory()[0xA000], 0x11);
+    EXPECT_EQ(Memory()[0xC080], cC080);
+    EXPECT_EQ(Memory()[0xFFFF], cFFFF);
+    EXPECT_EQ(Memory()[0xD020], 0);
+    EXPECT_EQ(Memory()[0xD406], 0);
+    EXPECT_EQ(Memory()[0x0600], 0);
+    EXPECT_EQ(Memory()[0x0601], 0);
+    EXPECT_EQ(Memory()[0x0602], 0);
+}
+
+// Start-up read values as the processor sees them through the handlers.
+TEST_F(AtariOpenTest, ProcessorReadsStartUpRegisterValues) {
+    struct { uint16_t usRegister; uint8_t cExpected; const char *pName; } aReads[] = {
+        {0xD302, 0x3C, "PACTL"}, {0xD303, 0x3C, "PBCTL"}, {0xD01F, 0x07, "CONSOL"},
+        {0xD010, 0x01, "TRIG0"}, {0xD011, 0x01, "TRIG1"}, {0xD012, 0x01, "TRIG2"},
+        {0xD013, 0x00, "TRIG3"}, {0xD016, 0x0F, "COLPF0"}, {0xD01A, 0x0F, "COLBK"},
+        {0xD40B, 0x00, "VCOUNT"}, {0xD40F, 0x00, "NMIST"}, {0xD400, 0xFF, "DMACTL"},
+        {0xD300, 0x00, "PORTA (direction)"}, {0xD301, 0x00, "PORTB (direction)"},
+    };
+    std::vector<uint8_t> aCode;
+    uint16_t usStore = 0x0600;
+    for (const auto &r : aReads) {
+        aCode.insert(aCode.end(), {0xAD, uint8_t(r.usRegister), uint8_t(r.usRegister >> 8)});
+        aCode.insert(aCode.end(), {0x8D, uint8_t(usStore), uint8_t(usStore >> 8)});
+        usStore++;
+    }
+    uint16_t usEnd = uint16_t(0xC000 + aCode.size());
+    aCode.insert(aCode.end(), {0x4C, uint8_t(usEnd), uint8_t(usEnd >> 8)});
+    SetCode(0xC000, aCode);
+    Boot();
+    memset(Memory() + 0x0600, 0xAA, 16);
+    RunCycles(600);
+    ASSERT_EQ(Context()->usPC, usEnd);
+    for (size_t i = 0; i < std::size(aReads); i++)
+        EXPECT_EQ(Memory()[0x0600 + i], aReads[i].cExpected) << aReads[i].pName;
+    EXPECT_EQ(WriteShadow()[0xD400], 0x00) << "DMACTL write side";
+}
+
+TEST_F(AtariOpenTest, BasicFlagOnlyChangesTheConsolDecisionByte) {
+    Boot(0);
+    EXPECT_EQ(m_cConsolHack, 3);
+    std::vector<uint8_t> aWithout(Memory(), Memory() + 0x10000);
+    Boot(1);
+    EXPECT_EQ(m_cConsolHack, 7);
+    std::vector<uint8_t> aWith(Memory(), Memory() + 0x10000);
+    EXPECT_EQ(aWithout, aWith) << "BASIC is mapped whatever the flag";
+    EXPECT_EQ(memcmp(Memory() + 0xA000, BasicImage().data(), 8192), 0);
+    Boot(2);  // other bits are ignored
+    EXPECT_EQ(m_cConsolHack, 3);
+    Boot(3);
+    EXPECT_EQ(m_cConsolHack, 7);
+}
+
+TEST_F(AtariOpenTest, LongerRomFilesUseTheirFirstBytes) {
+    std::vector<uint8_t> aOs(20000), aBasic(9000);
+    for (size_t i = 0; i < aOs.size(); i++) aOs[i] = uint8_t(i ^ (i >> 8));
+    for (size_t i = 0; i < aBasic.size(); i++) aBasic[i] = uint8_t(i * 5);
+    WriteFile("ATARIXL.ROM", aOs);
+    WriteFile("ATARIBAS.ROM", aBasic);
+    OpenMachine();
+    EXPECT_EQ(memcmp(Memory() + 0xC000, aOs.data(), 4096), 0);
+    EXPECT_EQ(memcmp(Memory() + 0xD800, aOs.data() + 6144, 10240), 0);
+    EXPECT_EQ(memcmp(Memory() + 0xA000, aBasic.data(), 8192), 0);
+    EXPECT_EQ(memcmp(Atari()->pSelfTestRom, aOs.data() + 4096, 2048), 0);
+}
+
+// The message goes to standard output; the death test child sends it to
+// standard error, where EXPECT_EXIT can match it.
+struct RomFailure {
+    const char *pName;
+    size_t lOsBytes;      // size of ATARIXL.ROM, SIZE_MAX: no file
+    size_t lBasicBytes;   // size of ATARIBAS.ROM, SIZE_MAX: no file
+    const char *pMessage;
+};
+
+class RomFailureTest : public MachineTest, public testing::WithParamInterface<RomFailure> {};
+
+TEST_P(RomFailureTest, StopsWithOneLineAndStatusOne) {
+    const RomFailure &f = GetParam();
+    if (f.lOsBytes != SIZE_MAX) WriteFile("ATARIXL.ROM", std::vector<uint8_t>(f.lOsBytes, 0xEA));
+    if (f.lBasicBytes != SIZE_MAX) WriteFile("ATARIBAS.ROM", std::vector<uint8_t>(f.lBasicBytes, 0xEA));
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            OpenMachine();
+        },
+        testing::ExitedWithCode(1), f.pMessage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RomFailureTest,
+    testing::Values(
+        RomFailure{"OsMissing", SIZE_MAX, 8192, "^ROM image ATARIXL\\.ROM: 0 bytes found, 16384 bytes expected\n$"},
+        RomFailure{"OsShort", 16383, 8192, "^ROM image ATARIXL\\.ROM: 16383 bytes found, 16384 bytes expected\n$"},
+        RomFailure{"BasicMissing", 16384, SIZE_MAX, "^ROM image ATARIBAS\\.ROM: 0 bytes found, 8192 bytes expected\n$"},
+        RomFailure{"BasicShort", 16384, 100, "^ROM image ATARIBAS\\.ROM: 100 bytes found, 8192 bytes expected\n$"},
+        RomFailure{"BasicEmpty", 16384, 0, "^ROM image ATARIBAS\\.ROM: 0 bytes found, 8192 bytes expected\n$"}),
+    [](const testing::TestParamInfo<RomFailure> &info) { return std::string(info.param.pName); });
+
+TEST_F(AtariOpenTest, DiskImageIsCappedAtSixteenMebibytes) {
+    // A sparse 20 MiB file with markers at its start, at the last byte kept
+    // and at the first byte beyond the cap.
+    int fd = open("big.atr", O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 20 * 1024 * 1024), 0);
+    const uint8_t cFirst = 0x96, cLast = 0x5A, cBeyond = 0xC3;
+    ASSERT_EQ(pwrite(fd, &cFirst, 1, 0), 1);
+    ASSERT_EQ(pwrite(fd, &cLast, 1, kDiskImageBytes - 1), 1);
+    ASSERT_EQ(pwrite(fd, &cBeyond, 1, kDiskImageBytes), 1);
+    close(fd);
+    Boot(0, "big.atr");
+    EXPECT_EQ(Atari()->lDiskImageSize, kDiskImageBytes);
+    EXPECT_EQ(Atari()->pDiskImage[0], cFirst);
+    EXPECT_EQ(Atari()->pDiskImage[kDiskImageBytes - 1], cLast);
+}
+
+TEST_F(AtariOpenTest, SmallDiskImageIsReadAndTheRestIsZero) {
+    std::vector<uint8_t> aDisk(1000);
+    for (size_t i = 0; i < aDisk.size(); i++) aDisk[i] = uint8_t(i + 1);
+    WriteFile("d1.atr", aDisk);
+    Boot(0, "d1.atr");
+    EXPECT_EQ(Atari()->lDiskImageSize, 1000u);
+    EXPECT_EQ(memcmp(Atari()->pDiskImage, aDisk.data(), 1000), 0);
+    for (uint32_t i = 1000; i < 70000; i++) ASSERT_EQ(Atari()->pDiskImage[i], 0) << i;
+    EXPECT_EQ(Atari()->pDiskImage[kDiskImageBytes - 1], 0);
+}
+
+TEST_F(AtariOpenTest, NoDiskPathOrMissingFileGivesAnEmptyDrive) {
+    Boot(0, nullptr);
+    EXPECT_EQ(Atari()->lDiskImageSize, 0u);
+    ASSERT_NE(Atari()->pDiskImage, nullptr);
+    EXPECT_EQ(Atari()->pDiskImage[0], 0);
+    Boot(0, "no-such-file.atr");
+    EXPECT_EQ(Atari()->lDiskImageSize, 0u);
+    EXPECT_EQ(Atari()->pDiskImage[0], 0);
+}
+
+}  // namespace
