@@ -85,6 +85,7 @@ protected:
     // output-needed event and the event invariant.
     void Serout(uint8_t c) {
         Atari()->llClock += kClockPerByte;
+        Context()->usAddress = kSerial;
         Context()->pAccessTable[kSerial](Context(), &c);
         EXPECT_EQ(Atari()->llSerialOutputNeededCycle, Atari()->llClock + 900);
         ExpectEventInvariant();
@@ -99,7 +100,10 @@ protected:
         for (uint8_t c : {c0, c1, c2, c3, c4}) Serout(c);
     }
 
-    uint8_t Serin() { return *Context()->pAccessTable[kSerial](Context(), nullptr); }
+    uint8_t Serin() {
+        Context()->usAddress = kSerial;
+        return *Context()->pAccessTable[kSerial](Context(), nullptr);
+    }
 
     void ClearSerialSlots() {
         Atari()->llSerialOutputNeededCycle = kNoEvent;

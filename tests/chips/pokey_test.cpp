@@ -1,0 +1,206 @@
+// POKEY registers through the handlers that start-up installs: the timers'
+// due cycles from an STIMER write and their IRQs through to the processor's
+// IRQ vector, IRQEN/IRQST, RANDOM, and the registers that are only stored.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "chips/pokey.h"
+#include "machine/atari.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+constexpr uint16_t kAudf1 = 0xD200, kAudf2 = 0xD202, kAudf4 = 0xD206;
+constexpr uint16_t kStimer = 0xD209, kRandom = 0xD20A, kIrq = 0xD20E;
+
+class PokeyTest : public korvex_test::MachineTest {
+protected:
+    // Data accesses as an instruction makes them: effective address set, then
+    // the address's access function called.
+    uint8_t Read(uint16_t usAddress) {
+        Context()->usAddress = usAddress;
+        return *Context()->pAccessTable[usAddress](Context(), nullptr);
+    }
+    void Write(uint16_t usAddress, uint8_t c) {
+        Context()->usAddress = usAddress;
+        Context()->pAccessTable[usAddress](Context(), &c);
+    }
+};
+
+TEST_F(PokeyTest, StimerSchedulesTimersFromTheirAudfValues) {
+    Boot();
+    Write(kAudf1, 10);
+    Write(kAudf2, 0);
+    Write(kAudf4, 200);
+    Atari()->llTimer2Cycle = 5000;   // pending from an earlier start
+    AtariTimedEventUpdate(Context());
+    Atari()->llClock = 1000;
+    Write(kStimer, 0x00);
+    EXPECT_EQ(Atari()->llTimer1Cycle, 1010u);
+    EXPECT_EQ(Atari()->llTimer2Cycle, 5000u) << "AUDF2 = 0 leaves timer 2 as it was";
+    EXPECT_EQ(Atari()->llTimer4Cycle, 1200u);
+    EXPECT_EQ(Atari()->llEventCycle, 1010u);
+    EXPECT_EQ(WriteShadow()[kStimer], 0x00);
+
+    // A later start replaces pending events; AUDF3 and AUDCTL play no part.
+    Write(0xD204, 1);
+    Write(0xD208, 0xFF);
+    Write(kAudf1, 255);
+    Atari()->llClock = 1005;
+    Write(kStimer, 0x42);
+    EXPECT_EQ(Atari()->llTimer1Cycle, 1260u);
+    EXPECT_EQ(Atari()->llTimer4Cycle, 1205u);
+    EXPECT_EQ(Atari()->llEventCycle, 1205u);
+
+    // A read of $D209 is KBCODE and starts nothing.
+    Atari()->llClock = 2000;
+    EXPECT_EQ(Read(kStimer), 0xFF);
+    EXPECT_EQ(Atari()->llTimer1Cycle, 1260u);
+}
+
+// $C000: AUDF1 = 10, AUDF2 = 0, AUDF4 = 200, IRQEN = $05, CLI, STIMER, loop.
+// $C01B irq: timer 1 pending (IRQST bit 0 = 0) -> INC $80, else timer 4
+// pending -> INC $81; acknowledge by clearing the bit in IRQEN and setting it
+// again.
+const std::initializer_list<uint8_t> kTimerProgram = {
+    0xA9, 0x0A, 0x8D, 0x00, 0xD2,        // LDA #10 / STA AUDF1
+    0xA9, 0x00, 0x8D, 0x02, 0xD2,        // LDA #0 / STA AUDF2
+    0xA9, 0xC8, 0x8D, 0x06, 0xD2,        // LDA #200 / STA AUDF4
+    0xA9, 0x05, 0x8D, 0x0E, 0xD2,        // LDA #$05 / STA IRQEN
+    0x58,                                // CLI
+    0x8D, 0x09, 0xD2,                    // STA STIMER
+    0x4C, 0x18, 0xC0,                    // loop: JMP loop
+    0x48,                                // irq: PHA
+    0xAD, 0x0E, 0xD2, 0x29, 0x01, 0xD0, 0x0E,  // IRQST & $01 -> not timer 1: t4
+    0xE6, 0x80,                          // INC $80
+    0xA9, 0x04, 0x8D, 0x0E, 0xD2,        // LDA #$04 / STA IRQEN
+    0xA9, 0x05, 0x8D, 0x0E, 0xD2,        // LDA #$05 / STA IRQEN
+    0x68, 0x40,                          // PLA / RTI
+    0xAD, 0x0E, 0xD2, 0x29, 0x04, 0xD0, 0x0C,  // t4: IRQST & $04 -> none
+    0xE6, 0x81,                          // INC $81
+    0xA9, 0x01, 0x8D, 0x0E, 0xD2,        // LDA #$01 / STA IRQEN
+    0xA9, 0x05, 0x8D, 0x0E, 0xD2,        // LDA #$05 / STA IRQEN
+    0x68, 0x40,                          // none: PLA / RTI
+};
+constexpr uint16_t kTimerIrqHandler = 0xC01B;
+
+TEST_F(PokeyTest, TimerInterruptsReachTheIrqVectorAtTheirCycles) {
+    SetCode(0xC000, kTimerProgram);
+    SetVectors(korvex_test::kDefaultNmiHandler, 0xC000, kTimerIrqHandler);
+    Boot();
+
+    uint64_t llStimerClock = 0;
+    std::vector<uint64_t> aEntries;
+    uint16_t usPreviousPC = Context()->usPC;
+    for (int i = 0; i < 2000; i++) {
+        uint64_t llStepClock = Atari()->llClock;
+        bool bTimerWasIdle = Atari()->llTimer1Cycle == kNoEvent;
+        RunCycles(1);
+        if (bTimerWasIdle && Atari()->llTimer1Cycle != kNoEvent && llStimerClock == 0) {
+            llStimerClock = llStepClock;
+            EXPECT_EQ(Atari()->llTimer1Cycle, llStimerClock + 10);
+            EXPECT_EQ(Atari()->llTimer2Cycle, kNoEvent);
+            EXPECT_EQ(Atari()->llTimer4Cycle, llStimerClock + 200);
+        }
+        if (Context()->usPC == kTimerIrqHandler && usPreviousPC != kTimerIrqHandler) {
+            aEntries.push_back(llStepClock);
+            // The event cleared its status bit before the handler ran.
+            uint8_t cBit = aEntries.size() == 1 ? 0x01 : 0x04;
+            EXPECT_EQ(Memory()[kIrq] & cBit, 0) << "entry " << aEntries.size();
+        }
+        usPreviousPC = Context()->usPC;
+    }
+    ASSERT_NE(llStimerClock, 0u) << "STIMER was never written";
+    EXPECT_EQ(aEntries, (std::vector<uint64_t>{llStimerClock + 10, llStimerClock + 200}));
+    EXPECT_EQ(Memory()[0x80], 1) << "timer 1 fires once: it is not reloaded";
+    EXPECT_EQ(Memory()[0x81], 1);
+    EXPECT_EQ(Memory()[kIrq], 0xFF) << "both acknowledged";
+    EXPECT_EQ(Atari()->llTimer1Cycle, kNoEvent);
+    EXPECT_EQ(Atari()->llTimer4Cycle, kNoEvent);
+}
+
+TEST_F(PokeyTest, TimerWithItsInterruptDisabledIsDiscarded) {
+    Boot();
+    Write(kIrq, 0x00);
+    Write(kAudf1, 20);
+    Write(kAudf2, 0);
+    Write(kAudf4, 0);
+    uint8_t cPendingBefore = Context()->cIrqPending;
+    Write(kStimer, 0);
+    uint64_t llDue = Atari()->llTimer1Cycle;
+    ASSERT_EQ(llDue, Atari()->llClock + 20);
+    RunCycles(40);
+    EXPECT_EQ(Atari()->llTimer1Cycle, kNoEvent);
+    EXPECT_EQ(Memory()[kIrq], 0xFF);
+    EXPECT_EQ(Context()->cIrqPending, cPendingBefore);
+    EXPECT_NE(Context()->usPC, korvex_test::kDefaultIrqHandler);
+    // Enabling afterwards does not bring it back.
+    Write(kIrq, 0x01);
+    RunCycles(40);
+    EXPECT_EQ(Memory()[kIrq], 0xFF);
+}
+
+TEST_F(PokeyTest, IrqenSetsTheStatusOfDisabledInterruptsOnly) {
+    Boot();
+    Write(kIrq, 0x00);
+    EXPECT_EQ(Read(kIrq), 0xFF);
+    EXPECT_EQ(WriteShadow()[kIrq], 0x00);
+
+    Memory()[kIrq] = 0xF7;   // serial output finished pending
+    Write(kIrq, 0xFF);
+    EXPECT_EQ(Read(kIrq), 0xF7) << "enabled: stays pending";
+    Write(kIrq, 0xF7);
+    EXPECT_EQ(Read(kIrq), 0xFF) << "disabled: no longer pending";
+
+    Memory()[kIrq] = 0x3E;   // BREAK, keyboard and timer 1 pending
+    Write(kIrq, 0x41);
+    EXPECT_EQ(Read(kIrq), 0xBE);
+    EXPECT_EQ(Read(kIrq), 0xBE) << "a read changes nothing";
+}
+
+TEST_F(PokeyTest, RandomIsDrawnOnEveryReadAndWrite) {
+    Boot();
+    std::set<uint8_t> aSeen;
+    for (int i = 0; i < 64; i++) aSeen.insert(Read(kRandom));
+    EXPECT_GT(aSeen.size(), 8u) << "64 reads should not repeat a handful of values";
+
+    // A write (SKREST) is stored and draws too: over many writes the read
+    // side moves although nothing reads in between.
+    std::set<uint8_t> aAfterWrites;
+    for (int i = 0; i < 64; i++) {
+        Write(kRandom, uint8_t(i));
+        aAfterWrites.insert(Memory()[kRandom]);
+    }
+    EXPECT_GT(aAfterWrites.size(), 8u);
+    EXPECT_EQ(WriteShadow()[kRandom], 63);
+}
+
+// Registers that are stored only: the byte lands on the write side and the
+// read side (POTs, ALLPOT, KBCODE, SKSTAT) keeps its value.
+TEST_F(PokeyTest, StoredRegistersChangeOnlyTheWriteSide) {
+    Boot();
+    const uint16_t aAddresses[] = {0xD200, 0xD201, 0xD202, 0xD203, 0xD204, 0xD205,
+                                   0xD206, 0xD207, 0xD208, 0xD20B, 0xD20F};
+    for (uint16_t usAddress : aAddresses) {
+        SCOPED_TRACE(usAddress);
+        uint8_t c = uint8_t(usAddress * 5 + 1);
+        Write(usAddress, c);
+        EXPECT_EQ(WriteShadow()[usAddress], c);
+        EXPECT_EQ(Read(usAddress), 0xFF);
+    }
+    EXPECT_EQ(Atari()->llTimer1Cycle, kNoEvent) << "only STIMER starts timers";
+    EXPECT_EQ(Atari()->llTimer4Cycle, kNoEvent);
+    for (uint16_t usPot = 0xD200; usPot <= 0xD208; usPot++) EXPECT_EQ(Read(usPot), 0xFF);
+}
+
+TEST_F(PokeyTest, SeroutIsNotStoredOnTheWriteSide) {
+    Boot();
+    Pokey_SioReset();
+    Write(0xD20D, 0x31);
+    EXPECT_EQ(WriteShadow()[0xD20D], 0x00);
+    EXPECT_EQ(Atari()->llSerialOutputNeededCycle, Atari()->llClock + 900);
+    Pokey_SioReset();
+}
+
+}  // namespace
