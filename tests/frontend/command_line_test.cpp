@@ -11,6 +11,7 @@
 namespace {
 
 struct CommandLineCase {
+    const char *pName;
     std::vector<const char *> arguments;  // after the program name
     std::string diskPath;
     int lBasicFlag;
@@ -24,21 +25,21 @@ struct CommandLineCase {
 constexpr uint32_t kPlain = SDL_HWSURFACE | SDL_DOUBLEBUF;
 
 const CommandLineCase kCases[] = {
-    {{}, "d1.atr", 0, 0, false, 336, 240, kPlain},
-    {{"-f"}, "d1.atr", 0, 0, true, 320, 240, kPlain | SDL_FULLSCREEN},
-    {{"-o"}, "d1.atr", 0, 1, false, 1024, 768, SDL_OPENGL},
-    {{"-o", "-f"}, "d1.atr", 0, 1, true, 1024, 768, SDL_OPENGL | SDL_FULLSCREEN},
-    {{"-f", "-o"}, "d1.atr", 0, 1, true, 1024, 768, SDL_OPENGL | SDL_FULLSCREEN},
-    {{"-b"}, "d1.atr", 1, 0, false, 336, 240, kPlain},
+    {"NoArguments", {}, "d1.atr", 0, 0, false, 336, 240, kPlain},
+    {"FullScreen", {"-f"}, "d1.atr", 0, 0, true, 320, 240, kPlain | SDL_FULLSCREEN},
+    {"OpenGl", {"-o"}, "d1.atr", 0, 1, false, 1024, 768, SDL_OPENGL},
+    {"OpenGlFullScreen", {"-o", "-f"}, "d1.atr", 0, 1, true, 1024, 768, SDL_OPENGL | SDL_FULLSCREEN},
+    {"FullScreenOpenGl", {"-f", "-o"}, "d1.atr", 0, 1, true, 1024, 768, SDL_OPENGL | SDL_FULLSCREEN},
+    {"Basic", {"-b"}, "d1.atr", 1, 0, false, 336, 240, kPlain},
     // Upper-case letters and longer words: only the letter after "-" counts.
-    {{"-B", "-F", "-O"}, "d1.atr", 1, 1, true, 1024, 768, SDL_OPENGL | SDL_FULLSCREEN},
-    {{"-basic", "-fullscreen"}, "d1.atr", 1, 0, true, 320, 240, kPlain | SDL_FULLSCREEN},
+    {"UpperCase", {"-B", "-F", "-O"}, "d1.atr", 1, 1, true, 1024, 768, SDL_OPENGL | SDL_FULLSCREEN},
+    {"LongWords", {"-basic", "-fullscreen"}, "d1.atr", 1, 0, true, 320, 240, kPlain | SDL_FULLSCREEN},
     // Several file names: the last one is attached.
-    {{"one.atr", "two.atr"}, "two.atr", 0, 0, false, 336, 240, kPlain},
-    {{"one.atr", "-b", "two.atr", "-o"}, "two.atr", 1, 1, false, 1024, 768, SDL_OPENGL},
+    {"TwoFileNames", {"one.atr", "two.atr"}, "two.atr", 0, 0, false, 336, 240, kPlain},
+    {"NamesAndSwitchesMixed", {"one.atr", "-b", "two.atr", "-o"}, "two.atr", 1, 1, false, 1024, 768, SDL_OPENGL},
     // Unknown switches and a lone "-" change nothing, and are not file names.
-    {{"-x", "-", "-9", "--o"}, "d1.atr", 0, 0, false, 336, 240, kPlain},
-    {{"game.atr", "-q", "-"}, "game.atr", 0, 0, false, 336, 240, kPlain},
+    {"UnknownSwitchesAndLoneDash", {"-x", "-", "-9", "--o"}, "d1.atr", 0, 0, false, 336, 240, kPlain},
+    {"FileNameThenUnknown", {"game.atr", "-q", "-"}, "game.atr", 0, 0, false, 336, 240, kPlain},
 };
 
 class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
@@ -62,7 +63,13 @@ TEST_P(CommandLineTest, OptionsAndVideoMode) {
     EXPECT_EQ(mode.lFlags, c.lFlags);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, testing::ValuesIn(kCases));
+// Printing a case would dump its bytes; the name says what it is.
+void PrintTo(const CommandLineCase &c, std::ostream *pStream) { *pStream << c.pName; }
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<CommandLineCase> &info) {
+                             return std::string(info.param.pName);
+                         });
 
 TEST(CommandLine, PathPointsIntoArguments) {
     char program[] = "korvex";

@@ -1,0 +1,451 @@
+#!/usr/bin/env python3
+"""Runs the real korvex program in a real X server and checks it as a user would.
+
+Each scenario starts its own Xvfb (a free display number, chosen by the
+server), writes a tiny ROM image pair and a disk image into a fresh temporary
+working directory, starts korvex there, and then:
+
+  * waits for a mapped window captioned "Korvex 0.2" and checks its size;
+  * takes screenshots of the window and checks pixels against the RGB colours
+    of the machine palette that the test program draws;
+  * types keys with xdotool (through the XTEST extension, like a keyboard)
+    and waits for the colour that shows the machine saw them;
+  * ends the program by Escape or by a window-manager close request
+    (WM_DELETE_WINDOW, which is what a window manager sends when the user
+    clicks the close button) and expects exit status 0.
+
+Every wait polls with a deadline; nothing relies on a fixed sleep.
+
+The test program (6502 code at $C000) turns the display DMA off, so the
+whole picture is border colour COLBK, and then loops: while VCOUNT is below
+64 (scan lines 0-127) it writes $94 to COLBK, below that it writes the key
+code register KBCODE to COLBK. The window therefore shows colour $94 in its
+upper half (rows 0-119 plain) and the last key's code in its lower half.
+KBCODE reads $FF until a key is pressed; GTIA drops bit 0 of colour values.
+
+Uses only python3, Xvfb, xdotool and libX11 (through ctypes).
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+CAPTION = "Korvex 0.2"
+# The sanitizer build and Mesa's software renderer are slow to start.
+DEADLINE_SECONDS = 90.0
+
+# --- the machine palette, computed from the hue table and YUV conversion ----
+HUE_ANGLES = [0, 163, 150, 109, 42, 17, -3, -14, -26, -53, -80, -107, -134, -161, -188, -197]
+
+
+def palette_rgb(colour):
+    hue, lum = colour >> 4, colour & 15
+    if hue == 0:
+        y, s = lum / 15.0, 0.0
+    else:
+        y, s = (lum + 0.9) / 15.9, 0.5
+    theta = HUE_ANGLES[hue] / 180.0 * math.pi
+    v, u = s * math.sin(theta), s * math.cos(theta)
+    rgb = (y + v, y - (27.0 / 53.0) * v - (10.0 / 53.0) * u, y + u)
+
+    def byte(x):
+        x *= 256.0
+        return 255 if x > 255 else 0 if x < 0 else int(x)
+
+    return tuple(byte(c) for c in rgb)
+
+
+# Checked against known entries so that a slip in the formula shows here.
+assert palette_rgb(0x94) == (0x00, 0x74, 0x9B)
+assert palette_rgb(0x34) == (0xC7, 0x19, 0x25)
+assert palette_rgb(0x0F) == (0xFF, 0xFF, 0xFF)
+
+TOP_COLOUR = 0x94
+
+
+def shown(code):
+    """Colour that a KBCODE value shows once written to COLBK."""
+    return code & 0xFE
+
+
+# --- ROM and disk images --------------------------------------------------
+PROGRAM = bytes([
+    0x78,              # C000 SEI
+    0xD8,              # C001 CLD
+    0xA9, 0x00,        # C002 LDA #$00
+    0x8D, 0x0E, 0xD4,  # C004 STA NMIEN   no vertical-blank interrupt
+    0x8D, 0x00, 0xD4,  # C007 STA DMACTL  no display list: all COLBK
+    0xAD, 0x0B, 0xD4,  # C00A LDA VCOUNT  (loop)
+    0xC9, 0x40,        # C00D CMP #$40    scan line 128
+    0xB0, 0x08,        # C00F BCS $C019
+    0xA9, TOP_COLOUR,  # C011 LDA #$94
+    0x8D, 0x1A, 0xD0,  # C013 STA COLBK
+    0x4C, 0x0A, 0xC0,  # C016 JMP loop
+    0xAD, 0x09, 0xD2,  # C019 LDA KBCODE
+    0x8D, 0x1A, 0xD0,  # C01C STA COLBK
+    0x4C, 0x0A, 0xC0,  # C01F JMP loop
+    0x40,              # C022 RTI         NMI and IRQ handler
+])
+HANDLER = 0xC022
+
+
+def os_rom():
+    """16 KiB image; byte (address - $C000) belongs at address."""
+    image = bytearray([0xEA] * 16384)
+    image[0:len(PROGRAM)] = PROGRAM
+    for offset, address in ((0x3FFA, HANDLER), (0x3FFC, 0xC000), (0x3FFE, HANDLER)):
+        image[offset] = address & 0xFF
+        image[offset + 1] = address >> 8
+    return bytes(image)
+
+
+def atr_image(sectors=3):
+    """A small single-density ATR image: 16-byte header, 128-byte sectors."""
+    data = bytearray()
+    for n in range(sectors):
+        data += bytes([n + 1]) * 128
+    paragraphs = len(data) // 16
+    header = bytes([0x96, 0x02, paragraphs & 0xFF, (paragraphs >> 8) & 0xFF, 0x80, 0x00,
+                    (paragraphs >> 16) & 0xFF]) + bytes(9)
+    return header + bytes(data)
+
+
+# --- Xlib through ctypes --------------------------------------------------
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+class XImageFuncs(ctypes.Structure):
+    _fields_ = [("create_image", ctypes.c_void_p), ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)),
+                ("get_pixel", ctypes.c_void_p), ("put_pixel", ctypes.c_void_p),
+                ("sub_image", ctypes.c_void_p), ("add_pixel", ctypes.c_void_p)]
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                ("blue_mask", ctypes.c_ulong), ("obdata", ctypes.c_void_p), ("f", XImageFuncs)]
+
+
+class X:
+    """The few Xlib calls the test needs: geometry, screenshot, close request."""
+
+    CLIENT_MESSAGE = 33
+    Z_PIXMAP = 2
+    ALL_PLANES = 0xFFFFFFFF
+
+    def __init__(self, display_name):
+        path = ctypes.util.find_library("X11") or "libX11.so.6"
+        lib = ctypes.CDLL(path)
+        lib.XOpenDisplay.restype = ctypes.c_void_p
+        lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        lib.XInternAtom.restype = ctypes.c_ulong
+        lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        lib.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] + \
+            [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+        lib.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                              ctypes.c_int, ctypes.c_int,
+                                              ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                              ctypes.POINTER(ctypes.c_ulong)]
+        lib.XGetImage.restype = ctypes.POINTER(XImage)
+        lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        lib.XGetPixel.restype = ctypes.c_ulong
+        lib.XGetPixel.argtypes = [ctypes.POINTER(XImage), ctypes.c_int, ctypes.c_int]
+        lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.POINTER(XEvent)]
+        lib.XFlush.argtypes = [ctypes.c_void_p]
+        lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.lib = lib
+        self.display = lib.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise RuntimeError("cannot open display " + display_name)
+        self.root = lib.XDefaultRootWindow(self.display)
+
+    def close(self):
+        self.lib.XCloseDisplay(self.display)
+
+    def size(self, window):
+        root = ctypes.c_ulong()
+        x, y = ctypes.c_int(), ctypes.c_int()
+        w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        self.lib.XGetGeometry(self.display, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                              ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth))
+        return w.value, h.value
+
+    def screenshot(self, window, width, height):
+        """The window's area of the screen, as a function (x, y) -> (r, g, b)."""
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        self.lib.XTranslateCoordinates(self.display, window, self.root, 0, 0,
+                                       ctypes.byref(x), ctypes.byref(y), ctypes.byref(child))
+        image = self.lib.XGetImage(self.display, self.root, x.value, y.value, width, height,
+                                   self.ALL_PLANES, self.Z_PIXMAP)
+        if not image:
+            raise RuntimeError("XGetImage failed")
+        masks = (image.contents.red_mask, image.contents.green_mask, image.contents.blue_mask)
+        pixels = {}
+
+        def channel(value, mask):
+            shift = (mask & -mask).bit_length() - 1
+            return (value & mask) >> shift
+
+        def pixel(px, py):
+            if (px, py) not in pixels:
+                value = self.lib.XGetPixel(image, px, py)
+                pixels[(px, py)] = tuple(channel(value, m) for m in masks)
+            return pixels[(px, py)]
+
+        return image, pixel
+
+    def free(self, image):
+        image.contents.f.destroy_image(ctypes.cast(image, ctypes.c_void_p))
+
+    def request_close(self, window):
+        """Sends WM_DELETE_WINDOW as a window manager does for the close button."""
+        event = XEvent()
+        event.xclient.type = self.CLIENT_MESSAGE
+        event.xclient.window = window
+        event.xclient.message_type = self.lib.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = self.lib.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        self.lib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+        self.lib.XSync(self.display, 0)
+
+
+# --- the scenario runner --------------------------------------------------
+class Failure(Exception):
+    pass
+
+
+def poll(what, condition, deadline, program=None):
+    """Calls condition() until it returns a true value; fails at the deadline."""
+    while True:
+        if program is not None and program.poll() is not None:
+            raise Failure("korvex exited with status %d while waiting for %s" % (program.returncode, what))
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+class Session:
+    def __init__(self, korvex, arguments, work):
+        self.korvex = korvex
+        self.work = work
+        self.xvfb = None
+        self.program = None
+        self.x = None
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "xvfb.log"), "w"))
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)  # blocks until the server is ready or gone
+                if not chunk:
+                    raise Failure("Xvfb did not start: " + open(os.path.join(work, "xvfb.log")).read())
+                number += chunk
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display, LIBGL_ALWAYS_SOFTWARE="1")
+        # Mesa and the X libraries keep allocations to the end of the process.
+        self.env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        self.x = X(self.display)
+        self.stdout = open(os.path.join(work, "korvex.out"), "w")
+        self.program = subprocess.Popen([korvex] + arguments, cwd=work, env=self.env,
+                                        stdout=self.stdout, stderr=subprocess.STDOUT)
+        self.deadline = time.monotonic() + DEADLINE_SECONDS
+        self.window = None
+
+    def output(self):
+        self.stdout.flush()
+        with open(os.path.join(self.work, "korvex.out")) as f:
+            return f.read()
+
+    def xdotool(self, *arguments):
+        try:
+            return subprocess.run(["xdotool"] + list(arguments), env=self.env,
+                                  capture_output=True, text=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("xdotool %s did not finish" % " ".join(arguments))
+
+    def find_window(self):
+        def search():
+            found = self.xdotool("search", "--onlyvisible", "--name", "^Korvex 0\\.2$")
+            ids = found.stdout.split()
+            return int(ids[0]) if found.returncode == 0 and ids else None
+
+        self.window = poll("a window captioned " + CAPTION, search, self.deadline, self.program)
+        return self.window
+
+    def wait_for_colours(self, what, samples, tolerance):
+        """Waits until every (x, y, colour) sample shows the colour's RGB."""
+        width, height = self.x.size(self.window)
+        last = []
+
+        def matches():
+            image, pixel = self.x.screenshot(self.window, width, height)
+            try:
+                last[:] = [(sx, sy, c, pixel(sx, sy)) for sx, sy, c in samples]
+            finally:
+                self.x.free(image)
+            return all(max(abs(a - b) for a, b in zip(got, palette_rgb(c))) <= tolerance
+                       for _, _, c, got in last)
+
+        try:
+            poll(what, matches, self.deadline, self.program)
+        except Failure as failure:
+            detail = ", ".join("(%d,%d) want $%02X %s got %s" % (sx, sy, c, palette_rgb(c), got)
+                               for sx, sy, c, got in last)
+            raise Failure("%s: %s" % (failure, detail))
+
+    def press(self, key):
+        # Without a window manager the keyboard focus is set by hand; the
+        # pointer is moved in as well, for focus-follows-pointer servers.
+        self.xdotool("mousemove", "--window", str(self.window), "5", "5")
+        self.xdotool("windowfocus", "--sync", str(self.window))
+        result = self.xdotool("key", "--delay", "50", key)
+        if result.returncode != 0:
+            raise Failure("xdotool key %s failed: %s" % (key, result.stderr))
+
+    def wait_for_exit(self):
+        def exited():
+            return self.program.poll() is not None
+
+        try:
+            poll("korvex to exit", exited, time.monotonic() + DEADLINE_SECONDS)
+        except Failure:
+            raise Failure("korvex did not exit")
+        return self.program.returncode
+
+    def stop(self):
+        if self.program is not None and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        if self.x is not None:
+            self.x.close()
+        if self.xvfb is not None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
+
+
+# Sample points: (x, y) in window pixels, away from the ragged row where the
+# colour changes mid-line and, in OpenGL mode, from the edges where linear
+# filtering blends with the unused part of the texture.
+PLAIN = {
+    "arguments": ["disk.atr"],
+    "size": (336, 240),
+    "top": [(3, 3), (332, 3), (168, 60)],
+    "bottom": [(3, 236), (332, 236), (168, 180)],
+    "tolerance": 0,
+}
+OPENGL = {
+    "arguments": ["-o", "disk.atr"],
+    "size": (1024, 768),
+    # (1010, 755) shows texel (331, 236): only a quad larger than the window,
+    # 1560 x 1638, puts the picture there.
+    "top": [(10, 10), (1010, 10), (512, 190)],
+    "bottom": [(10, 755), (1010, 755), (512, 580)],
+    "tolerance": 2,
+}
+
+
+def scenario(korvex, mode, ending):
+    work = tempfile.mkdtemp(prefix="korvex-window-")
+    keep = False
+    session = None
+    try:
+        with open(os.path.join(work, "ATARIXL.ROM"), "wb") as f:
+            f.write(os_rom())
+        with open(os.path.join(work, "ATARIBAS.ROM"), "wb") as f:
+            f.write(bytes([0xEA] * 8192))
+        with open(os.path.join(work, "disk.atr"), "wb") as f:
+            f.write(atr_image())
+
+        session = Session(korvex, mode["arguments"], work)
+        window = session.find_window()
+        size = session.x.size(window)
+        if size != mode["size"]:
+            raise Failure("window is %dx%d, expected %dx%d" % (size + mode["size"]))
+
+        def colours(bottom_code):
+            return ([(x, y, TOP_COLOUR) for x, y in mode["top"]] +
+                    [(x, y, shown(bottom_code)) for x, y in mode["bottom"]])
+
+        tolerance = mode["tolerance"]
+        session.wait_for_colours("the start-up picture", colours(0xFF), tolerance)
+        session.press("a")
+        session.wait_for_colours("the colour of key A (KBCODE $3F)", colours(0x3F), tolerance)
+        session.press("shift+b")
+        session.wait_for_colours("the colour of shift+B (KBCODE $55)", colours(0x55), tolerance)
+
+        if ending == "escape":
+            session.press("Escape")
+        else:
+            session.x.request_close(window)
+        status = session.wait_for_exit()
+        if status != 0:
+            raise Failure("korvex exited with status %d" % status)
+        print("PASS %s ended by %s" % (" ".join(mode["arguments"]), ending))
+        return True
+    except Failure as failure:
+        keep = True
+        print("FAIL: %s" % failure)
+        if session is not None:
+            print("--- korvex output ---\n" + session.output()[-4000:])
+        print("(files kept in %s)" % work)
+        return False
+    finally:
+        if session is not None:
+            session.stop()
+        if not keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--korvex", required=True, help="path of the korvex program")
+    parser.add_argument("--mode", choices=["plain", "opengl"], required=True)
+    parser.add_argument("--ending", choices=["escape", "close"], required=True)
+    # A later scenario boots the demo disk (${CMAKE_BINARY_DIR}/demo/demo.atr)
+    # with the built-in ROM; it will take the image path here.
+    options = parser.parse_args()
+    for tool in ("Xvfb", "xdotool"):
+        if shutil.which(tool) is None:
+            print("FAIL: %s is not installed (scripts/setup.sh installs it)" % tool)
+            return 1
+    mode = PLAIN if options.mode == "plain" else OPENGL
+    return 0 if scenario(os.path.abspath(options.korvex), mode, options.ending) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
