@@ -1,0 +1,265 @@
+// Host keys to machine input: every key symbol against the machine key map,
+// the shift and control bits, keys held together, the keyboard and BREAK
+// interrupts gated by IRQEN, the special keys' register bits, reset and the
+// disk reload key.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "machine/atari.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+constexpr uint16_t kTrig0 = 0xD010, kConsol = 0xD01F, kKbcode = 0xD209;
+constexpr uint16_t kIrq = 0xD20E, kSkstat = 0xD20F, kPortA = 0xD300, kPactl = 0xD302;
+
+// The machine key behind each host key, as the machine's key map numbers
+// them (written out here independently of the product's table).
+const std::map<int, uint8_t> kExpectedCodes = {
+    {SDLK_BACKSPACE, 0x34}, {SDLK_TAB, 0x2C}, {SDLK_RETURN, 0x0C}, {SDLK_SPACE, 0x21},
+    {SDLK_QUOTE, 0x06}, {SDLK_COMMA, 0x20}, {SDLK_MINUS, 0x36}, {SDLK_PERIOD, 0x22},
+    {SDLK_SLASH, 0x26}, {SDLK_0, 0x32}, {SDLK_1, 0x1F}, {SDLK_2, 0x1E}, {SDLK_3, 0x1A},
+    {SDLK_4, 0x18}, {SDLK_5, 0x1D}, {SDLK_6, 0x1B}, {SDLK_7, 0x33}, {SDLK_8, 0x35},
+    {SDLK_9, 0x30}, {SDLK_SEMICOLON, 0x02}, {SDLK_EQUALS, 0x37}, {SDLK_LEFTBRACKET, 0x0E},
+    {SDLK_BACKSLASH, 0x07}, {SDLK_RIGHTBRACKET, 0x0F}, {SDLK_BACKQUOTE, 0x1C},
+    {SDLK_a, 0x3F}, {SDLK_b, 0x15}, {SDLK_c, 0x12}, {SDLK_d, 0x3A}, {SDLK_e, 0x2A},
+    {SDLK_f, 0x38}, {SDLK_g, 0x3D}, {SDLK_h, 0x39}, {SDLK_i, 0x0D}, {SDLK_j, 0x01},
+    {SDLK_k, 0x05}, {SDLK_l, 0x00}, {SDLK_m, 0x25}, {SDLK_n, 0x23}, {SDLK_o, 0x08},
+    {SDLK_p, 0x0A}, {SDLK_q, 0x2F}, {SDLK_r, 0x28}, {SDLK_s, 0x3E}, {SDLK_t, 0x2D},
+    {SDLK_u, 0x0B}, {SDLK_v, 0x10}, {SDLK_w, 0x2E}, {SDLK_x, 0x16}, {SDLK_y, 0x2B},
+    {SDLK_z, 0x17}, {SDLK_F1, 0x11}, {SDLK_F6, 0x3C}, {SDLK_F7, 0x27}, {SDLK_CAPSLOCK, 0x3C},
+};
+
+// Keys with a job of their own; they never touch KBCODE.
+const int kSpecialKeys[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_LALT, SDLK_F2,
+                            SDLK_F3, SDLK_F4, SDLK_LSHIFT, SDLK_RSHIFT, SDLK_F5, SDLK_F8, SDLK_F11};
+
+class KeyboardTest : public korvex_test::MachineTest {
+protected:
+    void Key(int lSymbol, bool bDown, int lMod = KMOD_NONE) {
+        SDL_Event event = {};
+        event.type = bDown ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = bDown ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = SDLKey(lSymbol);
+        event.key.keysym.mod = SDLMod(lMod);
+        AtariKeyboardEvent(Context(), &event);
+    }
+    void Press(int lSymbol, int lMod = KMOD_NONE) { Key(lSymbol, true, lMod); }
+    void Release(int lSymbol, int lMod = KMOD_NONE) { Key(lSymbol, false, lMod); }
+    bool KeyHeld() { return (Memory()[kSkstat] & 0x04) == 0; }
+    void EnableIrqs(uint8_t c) {
+        Context()->usAddress = kIrq;
+        Context()->pAccessTable[kIrq](Context(), &c);
+    }
+};
+
+TEST_F(KeyboardTest, EveryKeySymbolGivesItsMachineCodeOrNothing) {
+    Boot();
+    for (int lSymbol = 0; lSymbol < 512; lSymbol++) {
+        if (std::find(std::begin(kSpecialKeys), std::end(kSpecialKeys), lSymbol) != std::end(kSpecialKeys)) continue;
+        SCOPED_TRACE("key symbol " + std::to_string(lSymbol));
+        Memory()[kKbcode] = 0xEE;
+        Press(lSymbol);
+        auto it = kExpectedCodes.find(lSymbol);
+        if (it == kExpectedCodes.end()) {
+            EXPECT_EQ(Memory()[kKbcode], 0xEE);
+            EXPECT_EQ(Atari()->lKeysDown, 0u);
+            EXPECT_FALSE(KeyHeld());
+        } else {
+            EXPECT_EQ(Memory()[kKbcode], it->second);
+            EXPECT_EQ(Atari()->lKeysDown, 1u);
+            EXPECT_TRUE(KeyHeld());
+        }
+        Release(lSymbol);
+        EXPECT_EQ(Atari()->lKeysDown, 0u);
+        EXPECT_FALSE(KeyHeld());
+    }
+}
+
+TEST_F(KeyboardTest, ShiftAndControlBitsFromTheModifierMasks) {
+    Boot();
+    const std::pair<int, uint8_t> aCases[] = {
+        {KMOD_NONE, 0x3F},
+        {KMOD_LSHIFT, 0x7F},
+        {KMOD_RSHIFT, 0x7F},
+        {KMOD_LCTRL, 0xBF},
+        {KMOD_RCTRL, 0xBF},
+        {KMOD_LSHIFT | KMOD_RCTRL, 0xFF},
+        {KMOD_RSHIFT | KMOD_LCTRL, 0xFF},
+        {KMOD_LALT | KMOD_CAPS | KMOD_NUM | KMOD_META, 0x3F},   // no part in the code
+    };
+    for (auto [lMod, cCode] : aCases) {
+        SCOPED_TRACE("modifiers " + std::to_string(lMod));
+        Press(SDLK_a, lMod);
+        EXPECT_EQ(Memory()[kKbcode], cCode);
+        Release(SDLK_a, lMod);
+        EXPECT_EQ(Memory()[kKbcode], cCode) << "release keeps the code";
+    }
+}
+
+TEST_F(KeyboardTest, TwoKeysHeldAndReleased) {
+    Boot();
+    Press(SDLK_a);
+    Press(SDLK_b);
+    EXPECT_EQ(Atari()->lKeysDown, 2u);
+    Release(SDLK_a);
+    EXPECT_TRUE(KeyHeld());
+    EXPECT_EQ(Memory()[kKbcode], 0x15);
+    Release(SDLK_b);
+    EXPECT_FALSE(KeyHeld());
+    EXPECT_EQ(Atari()->lKeysDown, 0u);
+
+    // A release whose press was never seen does not wrap the count.
+    Release(SDLK_c);
+    EXPECT_EQ(Atari()->lKeysDown, 0u);
+    EXPECT_FALSE(KeyHeld());
+    Press(SDLK_d);
+    EXPECT_TRUE(KeyHeld());
+    Release(SDLK_d);
+    EXPECT_FALSE(KeyHeld());
+}
+
+TEST_F(KeyboardTest, KeyboardInterruptOnlyWhenEnabled) {
+    Boot();
+    EnableIrqs(0x00);
+    uint8_t cPending = Context()->cIrqPending;
+    Press(SDLK_RETURN);
+    EXPECT_EQ(Memory()[kKbcode], 0x0C);
+    EXPECT_TRUE(KeyHeld());
+    EXPECT_EQ(Memory()[kIrq], 0xFF);
+    EXPECT_EQ(Context()->cIrqPending, cPending);
+    Release(SDLK_RETURN);
+
+    EnableIrqs(0x40);
+    ASSERT_NE(Context()->cI, 0) << "after reset the processor holds IRQs back";
+    Press(SDLK_SPACE);
+    EXPECT_EQ(Memory()[kIrq], 0xBF);
+    EXPECT_EQ(Context()->cIrqPending, cPending + 1);
+}
+
+TEST_F(KeyboardTest, KeyboardInterruptEnteredAtOnceWithIClear) {
+    SetCode(0xC000, {0x58, 0x4C, 0x01, 0xC0});   // CLI / loop: JMP loop
+    Boot();
+    RunCycles(50);
+    ASSERT_EQ(Context()->cI, 0);
+    EnableIrqs(0xC0);
+    Press(SDLK_x);
+    EXPECT_EQ(Context()->usPC, korvex_test::kDefaultIrqHandler);
+    EXPECT_EQ(Memory()[kIrq], 0xBF);
+}
+
+TEST_F(KeyboardTest, BreakKeyRaisesItsInterruptOnlyWhenEnabled) {
+    Boot();
+    uint8_t cPending = Context()->cIrqPending;
+    EnableIrqs(0x40);
+    Press(SDLK_F8);
+    Release(SDLK_F8);
+    EXPECT_EQ(Memory()[kIrq], 0xFF);
+    EXPECT_EQ(Context()->cIrqPending, cPending);
+
+    EnableIrqs(0x80);
+    Memory()[kKbcode] = 0xEE;
+    Press(SDLK_F8);
+    EXPECT_EQ(Memory()[kIrq], 0x7F);
+    EXPECT_EQ(Context()->cIrqPending, cPending + 1);
+    EXPECT_EQ(Memory()[kKbcode], 0xEE);
+    EXPECT_EQ(Atari()->lKeysDown, 0u);
+    Release(SDLK_F8);
+    EXPECT_EQ(Memory()[kIrq], 0x7F) << "release does nothing";
+}
+
+struct SpecialKeyCase {
+    int lSymbol;
+    uint16_t usAddress;
+    uint8_t cPressed;    // register value while held
+    uint8_t cReleased;   // and after release
+};
+
+TEST_F(KeyboardTest, EverySpecialKeyDrivesItsRegisterBit) {
+    Boot();
+    const SpecialKeyCase aCases[] = {
+        {SDLK_UP, kPortA, 0xFE, 0xFF},   {SDLK_DOWN, kPortA, 0xFD, 0xFF},
+        {SDLK_LEFT, kPortA, 0xFB, 0xFF}, {SDLK_RIGHT, kPortA, 0xF7, 0xFF},
+        {SDLK_LALT, kTrig0, 0x00, 0x01}, {SDLK_F2, kConsol, 0x03, 0x07},
+        {SDLK_F3, kConsol, 0x05, 0x07},  {SDLK_F4, kConsol, 0x06, 0x07},
+        {SDLK_LSHIFT, kSkstat, 0xF7, 0xFF}, {SDLK_RSHIFT, kSkstat, 0xF7, 0xFF},
+    };
+    for (const SpecialKeyCase &c : aCases) {
+        SCOPED_TRACE("key symbol " + std::to_string(c.lSymbol));
+        Memory()[kKbcode] = 0xEE;
+        Press(c.lSymbol);
+        EXPECT_EQ(Memory()[c.usAddress], c.cPressed);
+        EXPECT_EQ(Memory()[kKbcode], 0xEE);
+        EXPECT_EQ(Atari()->lKeysDown, 0u);
+        EXPECT_FALSE(KeyHeld());
+        EXPECT_EQ(Memory()[kIrq], 0xFF);
+        Release(c.lSymbol);
+        EXPECT_EQ(Memory()[c.usAddress], c.cReleased);
+    }
+    // Two directions at once.
+    Press(SDLK_UP);
+    Press(SDLK_LEFT);
+    EXPECT_EQ(Memory()[kPortA], 0xFA);
+    Release(SDLK_UP);
+    EXPECT_EQ(Memory()[kPortA], 0xFB);
+    Release(SDLK_LEFT);
+}
+
+TEST_F(KeyboardTest, JoystickReadsThroughPortAWhenThePortIsSelected) {
+    Boot();
+    uint8_t cPactl = 0x3C;
+    Context()->usAddress = kPactl;
+    Context()->pAccessTable[kPactl](Context(), &cPactl);
+    Press(SDLK_LEFT);
+    Context()->usAddress = kPortA;
+    EXPECT_EQ(*Context()->pAccessTable[kPortA](Context(), nullptr), 0xFB);
+    Release(SDLK_LEFT);
+    EXPECT_EQ(*Context()->pAccessTable[kPortA](Context(), nullptr), 0xFF);
+}
+
+TEST_F(KeyboardTest, F5ResetsOnlyTheProcessor) {
+    Boot();
+    Press(SDLK_a);
+    Context()->usPC = 0x1234;
+    Context()->cA = 0x5A;
+    Press(SDLK_F5);
+    EXPECT_EQ(Context()->usPC, korvex_test::kDefaultResetEntry);
+    EXPECT_NE(Context()->cI, 0);
+    EXPECT_EQ(Memory()[kKbcode], 0x3F) << "chip registers untouched";
+    EXPECT_TRUE(KeyHeld());
+    Release(SDLK_F5);
+    EXPECT_EQ(Context()->usPC, korvex_test::kDefaultResetEntry);
+}
+
+TEST_F(KeyboardTest, F11WithoutAD1AtrFileKeepsTheImage) {
+    std::vector<uint8_t> aImage(400, 0x11);
+    korvex_test::WriteFile("other.atr", aImage);
+    Boot(0, "other.atr");
+    Press(SDLK_F11);
+    EXPECT_EQ(Atari()->lDiskImageSize, 400u);
+    EXPECT_EQ(Atari()->pDiskImage[399], 0x11);
+
+    // With the file present the image is read from it (the drive tests check
+    // what the drive then answers).
+    std::vector<uint8_t> aNew(300, 0x22);
+    korvex_test::WriteFile("D1.ATR", aNew);
+    Press(SDLK_F11);
+    EXPECT_EQ(Atari()->lDiskImageSize, 300u);
+    EXPECT_EQ(Atari()->pDiskImage[299], 0x22);
+    EXPECT_EQ(Atari()->pDiskImage[300], 0x11) << "bytes past the new size are kept";
+}
+
+TEST_F(KeyboardTest, OtherEventTypesAreIgnored) {
+    Boot();
+    SDL_Event event = {};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.key.keysym.sym = SDLK_a;   // overlapping bytes must not be read as a key
+    AtariKeyboardEvent(Context(), &event);
+    EXPECT_EQ(Memory()[kKbcode], 0xFF);
+    EXPECT_FALSE(KeyHeld());
+}
+
+}  // namespace
