@@ -1,0 +1,116 @@
+// ANTIC register handlers: write sides, display-list counter, fine-scroll
+// masks, NMIRES, ignored writes and the WSYNC stall.
+#include "chips/antic.h"
+
+#include "support/machine_fixture.h"
+
+namespace {
+
+class AnticTest : public korvex_test::MachineTest {
+protected:
+    uint8_t *Access(uint16_t usAddress, uint8_t *pValue) {
+        Context()->usAddress = usAddress;
+        return Context()->pAccessTable[usAddress](Context(), pValue);
+    }
+    uint8_t *Write(uint16_t usAddress, uint8_t cValue) { return Access(usAddress, &cValue); }
+};
+
+TEST_F(AnticTest, WritesLandWhereTheMachineReadsThem) {
+    Boot();
+    // {address, value written, write side after, read value}
+    struct { uint16_t usAddress; uint8_t cValue; int lShadow; uint8_t cRead; } aCases[] = {
+        {0xD400, 0x22, 0x22, 0xFF},  // DMACTL
+        {0xD401, 0x02, 0x02, 0xFF},  // CHACTL
+        {0xD404, 0x1F, 0x0F, 0xFF},  // HSCROL, 4 bits
+        {0xD405, 0xF3, 0x03, 0xFF},  // VSCROL, 4 bits
+        {0xD407, 0x30, 0x30, 0xFF},  // PMBASE
+        {0xD409, 0xE0, 0xE0, 0xFF},  // CHBASE
+        {0xD40E, 0xC0, 0xC0, 0xFF},  // NMIEN
+        {0xD402, 0x34, -1, 0xFF},    // DLISTL: counter only
+        {0xD403, 0x12, -1, 0xFF},    // DLISTH: counter only
+        {0xD40A, 0x55, -1, 0xFF},    // WSYNC: not stored
+        {0xD40B, 0x77, -1, 0x00},    // VCOUNT: ignored
+        {0xD40C, 0x77, -1, 0xFF},    // PENH: ignored
+        {0xD40D, 0x77, -1, 0xFF},    // PENV: ignored
+    };
+    for (const auto &c : aCases) {
+        SCOPED_TRACE(testing::Message() << "register $" << std::hex << c.usAddress);
+        EXPECT_EQ(Write(c.usAddress, c.cValue), &Memory()[c.usAddress]);
+        int lShadow = c.lShadow >= 0 ? c.lShadow : 0;  // -1: the write side stays 0
+        EXPECT_EQ(WriteShadow()[c.usAddress], lShadow);
+        EXPECT_EQ(*Access(c.usAddress, nullptr), c.cRead);
+    }
+    EXPECT_EQ(Atari()->usDisplayListAddress, 0x1234);
+}
+
+TEST_F(AnticTest, DisplayListCounterBytesAreLoadedSeparately) {
+    Boot();
+    Write(0xD402, 0x00);
+    Write(0xD403, 0x20);
+    EXPECT_EQ(Atari()->usDisplayListAddress, 0x2000);
+    Write(0xD403, 0x3C);
+    EXPECT_EQ(Atari()->usDisplayListAddress, 0x3C00);
+    Write(0xD402, 0x80);
+    EXPECT_EQ(Atari()->usDisplayListAddress, 0x3C80);
+}
+
+TEST_F(AnticTest, NmiresClearsNmistAndAReadChangesNothing) {
+    Boot();
+    Memory()[0xD40F] = 0xC0;
+    EXPECT_EQ(*Access(0xD40F, nullptr), 0xC0);
+    EXPECT_EQ(Memory()[0xD40F], 0xC0);
+    Write(0xD40F, 0x00);
+    EXPECT_EQ(Memory()[0xD40F], 0x00);
+    Memory()[0xD40F] = 0x80;
+    Write(0xD40F, 0xFF);
+    EXPECT_EQ(Memory()[0xD40F], 0x00);
+}
+
+TEST_F(AnticTest, VcountReadsTheFrameDriversValue) {
+    Boot();
+    Memory()[0xD40B] = 50;  // as during line 100
+    EXPECT_EQ(*Access(0xD40B, nullptr), 50);
+}
+
+TEST_F(AnticTest, WsyncStallsToTheNextReleasePoint) {
+    Boot();
+    struct { uint64_t llCycle, llStallTo; } aCases[] = {
+        {1000, 1018}, {1010, 1018}, {1017, 1018}, {1018, 1132}, {1019, 1132}, {8, 106}, {106, 220},
+    };
+    for (const auto &c : aCases) {
+        Context()->llCycle = c.llCycle;
+        Write(0xD40A, 0);
+        EXPECT_EQ(Context()->llStallCycle, c.llStallTo) << "write at " << c.llCycle;
+        EXPECT_EQ(Context()->llStallCycle % 114, 106u);
+    }
+    Context()->llCycle = 2000;
+    Context()->llStallCycle = 0;
+    EXPECT_EQ(*Access(0xD40A, nullptr), 0xFF);
+    EXPECT_EQ(Context()->llStallCycle, 0u) << "a read does not stall";
+}
+
+// STA WSYNC through the processor: the next instruction starts 98 cycles
+// after a line start (processor clock 106 modulo 114).
+TEST_F(AnticTest, WsyncThroughTheProcessorResumesAtCycleNinetyEight) {
+    SetCode(0xC000, {
+        0x8D, 0x0A, 0xD4,  // $C000 STA WSYNC
+        0xEA,              // $C003 NOP
+        0x4C, 0x04, 0xC0,  // $C004 JMP *
+    });
+    Boot();
+    uint64_t llTarget = 0;
+    for (int i = 0; i < 400; i++) {
+        if (Context()->usPC == 0xC003 && llTarget == 0) llTarget = Context()->llStallCycle;
+        uint64_t llBefore = Context()->llCycle;
+        uint16_t usPc = Context()->usPC;
+        RunCycles(1);
+        if (usPc == 0xC003 && Context()->usPC == 0xC004) {
+            EXPECT_EQ(llBefore, llTarget) << "NOP started off the release point";
+            EXPECT_EQ(llBefore % 114, 106u);
+            return;
+        }
+    }
+    FAIL() << "the NOP after STA WSYNC never ran";
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// GTIA register handlers: write side with colour bit 0 cleared, read side
+// untouched by writes, HITCLR, and the CONSOL substitution at PC $C49D.
+#include "chips/gtia.h"
+
+#include "support/machine_fixture.h"
+
+namespace {
+
+class GtiaTest : public korvex_test::MachineTest {
+protected:
+    // One access through the installed handler, as an instruction makes it.
+    uint8_t *Access(uint16_t usAddress, uint8_t *pValue) {
+        Context()->usAddress = usAddress;
+        return Context()->pAccessTable[usAddress](Context(), pValue);
+    }
+};
+
+TEST_F(GtiaTest, EveryRegisterStoresItsWriteAndReturnsTheReadSide) {
+    Boot();
+    Context()->usPC = 0xC100;
+    for (uint16_t a = 0xD000; a <= 0xD01F; a++) {
+        SCOPED_TRACE(testing::Message() << "register $" << std::hex << a);
+        bool bColour = a >= 0xD012 && a <= 0xD01A;
+        uint8_t cBefore = Memory()[a];
+        uint8_t cValue = 0xFF;
+        uint8_t *pRead = Access(a, &cValue);
+        EXPECT_EQ(pRead, &Memory()[a]);
+        EXPECT_EQ(WriteShadow()[a], bColour ? 0xFE : 0xFF);
+        if (a != 0xD01E) {
+            EXPECT_EQ(Memory()[a], cBefore) << "a write changed the read side";
+        }
+        EXPECT_EQ(Access(a, nullptr), &Memory()[a]);
+    }
+}
+
+TEST_F(GtiaTest, ColourAndPriorityExamples) {
+    Boot();
+    uint8_t c = 0xFF;
+    Access(0xD01A, &c);
+    EXPECT_EQ(WriteShadow()[0xD01A], 0xFE);
+    EXPECT_EQ(*Access(0xD01A, nullptr), 0x0F) << "COLBK reads its start-up value";
+    c = 0x35;
+    Access(0xD01B, &c);
+    EXPECT_EQ(WriteShadow()[0xD01B], 0x35);
+    c = 0x80;
+    Access(0xD000, &c);
+    EXPECT_EQ(*Access(0xD000, nullptr), 0) << "M0PF stays 0";
+}
+
+TEST_F(GtiaTest, HitclrClearsTheCollisionRegisters) {
+    Boot();
+    for (uint16_t a = 0xD000; a <= 0xD00F; a++) Memory()[a] = uint8_t(a);
+    Memory()[0xD010] = 0x01;
+    (void)Access(0xD01E, nullptr);
+    EXPECT_EQ(Memory()[0xD005], 0x05) << "a read of HITCLR changes nothing";
+    uint8_t c = 0x42;
+    Access(0xD01E, &c);
+    for (uint16_t a = 0xD000; a <= 0xD00F; a++) EXPECT_EQ(Memory()[a], 0) << std::hex << a;
+    EXPECT_EQ(Memory()[0xD010], 0x01) << "TRIG0 is not a collision register";
+    EXPECT_EQ(WriteShadow()[0xD01E], 0x42);
+}
+
+TEST_F(GtiaTest, ConsolReadAtTheDecisionPcGetsTheBasicByte) {
+    for (int lFlags : {0, 1}) {
+        Boot(lFlags);
+        uint8_t cHack = lFlags ? 7 : 3;
+        Memory()[0xD01F] = 0x00;  // START, SELECT and OPTION all held
+        Context()->usPC = 0xC49D;
+        EXPECT_EQ(*Access(0xD01F, nullptr), cHack);
+        Context()->usPC = 0xC49E;
+        EXPECT_EQ(*Access(0xD01F, nullptr), 0x00);
+        Context()->usPC = 0xC49C;
+        EXPECT_EQ(*Access(0xD01F, nullptr), 0x00);
+        // A write is stored and never changes what CONSOL reads.
+        Context()->usPC = 0xC49D;
+        uint8_t c = 0x08;
+        EXPECT_EQ(Access(0xD01F, &c), &Memory()[0xD01F]);
+        EXPECT_EQ(WriteShadow()[0xD01F], 0x08);
+        EXPECT_EQ(Memory()[0xD01F], 0x00);
+    }
+}
+
+// The instruction whose last byte is at $C49C makes the substituted read.
+TEST_F(GtiaTest, ConsolDecisionReadThroughTheProcessor) {
+    SetCode(0xC000, {0x4C, 0x9A, 0xC4});  // JMP $C49A
+    SetCode(0xC49A, {
+        0xAD, 0x1F, 0xD0,  // $C49A LDA CONSOL  (PC = $C49D during the read)
+        0x8D, 0x00, 0x06,  // $C49D STA $0600
+        0xAD, 0x1F, 0xD0,  // $C4A0 LDA CONSOL
+        0x8D, 0x01, 0x06,  // $C4A3 STA $0601
+        0x4C, 0xA6, 0xC4,  // $C4A6 JMP *
+    });
+    Boot(0);
+    RunCycles(100);
+    ASSERT_EQ(Context()->usPC, 0xC4A6);
+    EXPECT_EQ(Memory()[0x0600], 3);
+    EXPECT_EQ(Memory()[0x0601], 7);
+}
+
+}  // namespace
