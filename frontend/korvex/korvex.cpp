@@ -28,7 +28,9 @@ extern "C" int SDL_main(int argc, char *argv[])
     const KorvexOptions options = KorvexReadCommandLine(argc, argv);
     const KorvexVideoMode mode = KorvexChooseVideoMode(options);
 
-    if (options.cOpenGl) {
+    // SDL 1.2 dereferences its missing video device when GL attributes are set
+    // without video, so they are skipped then; SDL_SetVideoMode reports it.
+    if (options.cOpenGl && SDL_WasInit(SDL_INIT_VIDEO)) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);

@@ -431,14 +431,44 @@ def scenario(korvex, mode, ending):
             shutil.rmtree(work, ignore_errors=True)
 
 
+def no_video(korvex):
+    """Without an X display the video mode cannot be set: message, status -1."""
+    work = tempfile.mkdtemp(prefix="korvex-novideo-")
+    try:
+        env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        env["SDL_VIDEODRIVER"] = "x11"  # no fall-back to a console driver
+        env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        # With -o the GL attributes come first, which SDL cannot take without video.
+        for arguments in ([], ["-o"]):
+            try:
+                result = subprocess.run([korvex] + arguments, cwd=work, env=env, capture_output=True,
+                                        text=True, timeout=DEADLINE_SECONDS)
+            except subprocess.TimeoutExpired:
+                print("FAIL: korvex %s without a display did not exit" % " ".join(arguments))
+                return False
+            if result.returncode != 255 or result.stdout != "SDL_SetVideoMode() failed!\n":
+                print("FAIL: korvex %s without a display: status %d, output %r, errors %r" %
+                      (" ".join(arguments), result.returncode, result.stdout, result.stderr[-2000:]))
+                return False
+            print("PASS korvex %s without a display: SDL_SetVideoMode() failed!, status -1"
+                  % " ".join(arguments))
+        return True
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--korvex", required=True, help="path of the korvex program")
-    parser.add_argument("--mode", choices=["plain", "opengl"], required=True)
-    parser.add_argument("--ending", choices=["escape", "close"], required=True)
+    parser.add_argument("--mode", choices=["plain", "opengl", "novideo"], required=True)
+    parser.add_argument("--ending", choices=["escape", "close"])
     # A later scenario boots the demo disk (${CMAKE_BINARY_DIR}/demo/demo.atr)
     # with the built-in ROM; it will take the image path here.
     options = parser.parse_args()
+    if options.mode == "novideo":
+        return 0 if no_video(os.path.abspath(options.korvex)) else 1
+    if options.ending is None:
+        parser.error("--ending is needed with a window")
     for tool in ("Xvfb", "xdotool"):
         if shutil.which(tool) is None:
             print("FAIL: %s is not installed (scripts/setup.sh installs it)" % tool)
