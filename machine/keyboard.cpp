@@ -94,7 +94,7 @@ void Atari_ReloadDiskImage(_6502_Context *pContext) {
 }
 
 // The keys handled without the code table. Returns false for any other key.
-bool Atari_SpecialKey(_6502_Context *pContext, SDLKey eKey, bool bPressed) {
+bool Atari_DedicatedKey(_6502_Context *pContext, SDLKey eKey, bool bPressed) {
     uint8_t *pMemory = pContext->pMemory;
     switch (eKey) {
     case SDLK_UP: Atari_SetBits(pMemory[kPortAAddress], kJoystickUp, bPressed); return true;
@@ -129,7 +129,7 @@ void AtariKeyboardEvent(_6502_Context *pContext, SDL_Event *pEvent) {
     if (pEvent->type != SDL_KEYDOWN && pEvent->type != SDL_KEYUP) return;
     bool bPressed = pEvent->type == SDL_KEYDOWN;
     SDLKey eKey = pEvent->key.keysym.sym;
-    if (Atari_SpecialKey(pContext, eKey, bPressed)) return;
+    if (Atari_DedicatedKey(pContext, eKey, bPressed)) return;
 
     uint32_t lSymbol = uint32_t(eKey);
     if (lSymbol >= sizeof m_aKeyCodeTable || m_aKeyCodeTable[lSymbol] == kNoCode) return;

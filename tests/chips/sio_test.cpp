@@ -153,7 +153,7 @@ TEST_F(SioTest, ReadSectorOneStreamsAckCompleteDataAndChecksumWithItsEvents) {
     BootWithImage(MakeAtr(128, 720));
     ClearSerialSlots();
 
-    // The design's own example frame: device $31, read, sector 1, checksum $84.
+    // The first frame of every boot: device $31, read, sector 1, checksum $84.
     for (uint8_t c : {0x31, 0x52, 0x01, 0x00}) {
         Serout(c);
         EXPECT_EQ(Atari()->llSerialOutputDoneCycle, kNoEvent) << "frame not complete yet";

@@ -1,6 +1,6 @@
 // Host keys to machine input: every key symbol against the machine key map,
 // the shift and control bits, keys held together, the keyboard and BREAK
-// interrupts gated by IRQEN, the special keys' register bits, reset and the
+// interrupts gated by IRQEN, the dedicated keys' register bits, reset and the
 // disk reload key.
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ const std::map<int, uint8_t> kExpectedCodes = {
 };
 
 // Keys with a job of their own; they never touch KBCODE.
-const int kSpecialKeys[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_LALT, SDLK_F2,
+const int kDedicatedKeys[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_LALT, SDLK_F2,
                             SDLK_F3, SDLK_F4, SDLK_LSHIFT, SDLK_RSHIFT, SDLK_F5, SDLK_F8, SDLK_F11};
 
 class KeyboardTest : public korvex_test::MachineTest {
@@ -59,7 +59,7 @@ protected:
 TEST_F(KeyboardTest, EveryKeySymbolGivesItsMachineCodeOrNothing) {
     Boot();
     for (int lSymbol = 0; lSymbol < 512; lSymbol++) {
-        if (std::find(std::begin(kSpecialKeys), std::end(kSpecialKeys), lSymbol) != std::end(kSpecialKeys)) continue;
+        if (std::find(std::begin(kDedicatedKeys), std::end(kDedicatedKeys), lSymbol) != std::end(kDedicatedKeys)) continue;
         SCOPED_TRACE("key symbol " + std::to_string(lSymbol));
         Memory()[kKbcode] = 0xEE;
         Press(lSymbol);
@@ -171,23 +171,23 @@ TEST_F(KeyboardTest, BreakKeyRaisesItsInterruptOnlyWhenEnabled) {
     EXPECT_EQ(Memory()[kIrq], 0x7F) << "release does nothing";
 }
 
-struct SpecialKeyCase {
+struct DedicatedKeyCase {
     int lSymbol;
     uint16_t usAddress;
     uint8_t cPressed;    // register value while held
     uint8_t cReleased;   // and after release
 };
 
-TEST_F(KeyboardTest, EverySpecialKeyDrivesItsRegisterBit) {
+TEST_F(KeyboardTest, EveryDedicatedKeyDrivesItsRegisterBit) {
     Boot();
-    const SpecialKeyCase aCases[] = {
+    const DedicatedKeyCase aCases[] = {
         {SDLK_UP, kPortA, 0xFE, 0xFF},   {SDLK_DOWN, kPortA, 0xFD, 0xFF},
         {SDLK_LEFT, kPortA, 0xFB, 0xFF}, {SDLK_RIGHT, kPortA, 0xF7, 0xFF},
         {SDLK_LALT, kTrig0, 0x00, 0x01}, {SDLK_F2, kConsol, 0x03, 0x07},
         {SDLK_F3, kConsol, 0x05, 0x07},  {SDLK_F4, kConsol, 0x06, 0x07},
         {SDLK_LSHIFT, kSkstat, 0xF7, 0xFF}, {SDLK_RSHIFT, kSkstat, 0xF7, 0xFF},
     };
-    for (const SpecialKeyCase &c : aCases) {
+    for (const DedicatedKeyCase &c : aCases) {
         SCOPED_TRACE("key symbol " + std::to_string(c.lSymbol));
         Memory()[kKbcode] = 0xEE;
         Press(c.lSymbol);
