@@ -2,6 +2,9 @@
 // operand accesses) and the halt handler's dump and exit status.
 #include "cpu_fixture.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -178,14 +181,19 @@ protected:
     // Runs one step in a child process with standard output sent to a file;
     // the child must end with status -1 (255).
     std::string RunHalting() {
-        std::string path = ::testing::TempDir() + "korvex_halt_dump.txt";
+        // One file per test and process: CTest runs the tests in parallel.
+        const ::testing::TestInfo *pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string path = ::testing::TempDir() + "korvex_halt_" + pInfo->name() + "_" +
+                           std::to_string(getpid()) + ".txt";
         EXPECT_EXIT(
             {
                 if (!freopen(path.c_str(), "w", stdout)) abort();
                 _6502_Execute(p);
             },
             ::testing::ExitedWithCode(255), "");
-        return ReadFile(path);
+        std::string dump = ReadFile(path);
+        remove(path.c_str());
+        return dump;
     }
 };
 
