@@ -12,6 +12,13 @@
 //
 // Flags are whole bytes: zero is clear, any non-zero value is set (often the
 // masked bit itself, e.g. cN = value & 0x80). Readers test for non-zero only.
+//
+// Use: _6502_Init once per program (builds the shared opcode table), then
+// _6502_Open; fill pMemory, mark ROM and chip registers with _6502_SetRom /
+// _6502_SetIo; _6502_Reset; _6502_Execute or _6502_Run; _6502_Close (which
+// also frees pAtari, a block from malloc/calloc). Undocumented instructions
+// print their mnemonic on standard output; an opcode without a function
+// prints a dump and ends the process with exit status -1.
 #ifndef KORVEX_CPU_6502_H
 #define KORVEX_CPU_6502_H
 
