@@ -1,0 +1,433 @@
+// korvex-run as a person scripts it: each test writes a tiny ROM image into a
+// temporary working directory, runs the built program there with a command
+// line, and checks its exit status, its standard output and the files it
+// wrote. The ROM programs talk to the chips directly (no operating system):
+// they set up a display list, and poll VCOUNT, SKSTAT and KBCODE.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/rom_asm.h"
+#include "support/machine_fixture.h"
+
+using namespace korvex_rom;
+
+namespace {
+
+struct RunResult {
+    int lStatus = -1000;   // exit status, or -1000 when it did not exit normally
+    std::string sOut;
+    std::string sErr;
+};
+
+std::string ReadWhole(const std::string &sPath) {
+    std::ifstream in(sPath, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string ProgramPath() {
+#ifdef KORVEX_RUN_PROGRAM
+    return KORVEX_RUN_PROGRAM;
+#else
+    const char *pBuild = getenv("KORVEX_BUILD_DIR");
+    return std::string(pBuild ? pBuild : ".") + "/frontend/korvex-run";
+#endif
+}
+
+// Runs korvex-run with the arguments in the current working directory,
+// waiting at most 60 seconds.
+RunResult RunProgram(const std::vector<std::string> &aArgs) {
+    const std::string sProgram = ProgramPath();
+    std::vector<char *> aArgv;
+    aArgv.push_back(const_cast<char *>(sProgram.c_str()));
+    for (const std::string &s : aArgs) aArgv.push_back(const_cast<char *>(s.c_str()));
+    aArgv.push_back(nullptr);
+
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("run.stdout", "w", stdout) || !freopen("run.stderr", "w", stderr)) _exit(127);
+        execv(sProgram.c_str(), aArgv.data());
+        _exit(127);
+    }
+    RunResult result;
+    int lWaitStatus = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &lWaitStatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &lWaitStatus, 0);
+            ADD_FAILURE() << "korvex-run did not finish within 60 s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(lWaitStatus)) result.lStatus = WEXITSTATUS(lWaitStatus);
+    result.sOut = ReadWhole("run.stdout");
+    result.sErr = ReadWhole("run.stderr");
+    return result;
+}
+
+// The common start of every test program: stack, display list, DMACTL.
+void EmitStart(Assembler &a, uint16_t usDisplayList, uint8_t cDmactl) {
+    a.Org(0xC000);
+    a.Label("reset");
+    a.Op(SEI); a.Op(CLD); a.Op(LDX_IMM, 0xFF); a.Op(TXS);
+    a.Op(LDA_IMM, uint8_t(usDisplayList)); a.OpW(STA_ABS, DLISTL);
+    a.Op(LDA_IMM, uint8_t(usDisplayList >> 8)); a.OpW(STA_ABS, DLISTH);
+    a.Op(LDA_IMM, cDmactl); a.OpW(STA_ABS, DMACTL);
+}
+
+void EmitEnd(Assembler &a) {
+    a.Label("irq");
+    a.Op(RTI);
+    a.Org(0xFFFA);
+    a.Word("irq"); a.Word("reset"); a.Word("irq");
+}
+
+// A display list of three mode 2 lines at $3000, in ROM at $C800.
+void EmitTextDisplayList(Assembler &a) {
+    a.Org(0xC800);
+    a.Label("dl");
+    a.Bytes({0x70, 0x70, 0x70, 0x42, 0x00, 0x30, 0x02, 0x02, 0x41});
+    a.Word("dl");
+}
+
+class KorvexRunTest : public ::testing::Test {
+protected:
+    void WriteRoms(Assembler &a) {
+        korvex_test::WriteFile("ATARIXL.ROM", a.OsRom());
+        korvex_test::WriteFile("ATARIBAS.ROM", std::vector<uint8_t>(kBasicBytes, NOP));
+    }
+
+    korvex_test::TempWorkDir m_dir;
+};
+
+// Waits 20 frames (VCOUNT reads 124 once a frame, at lines 248-249), then
+// writes a message into the second text line and idles.
+void EmitDelayedMessage(Assembler &a) {
+    EmitStart(a, 0xC800, 0x22);
+    a.Op(LDA_IMM, 20); a.Op(STA_ZP, 0x80);
+    a.Label("frame");
+    a.OpW(LDA_ABS, VCOUNT); a.Op(CMP_IMM, 124); a.Branch(BNE, "frame");
+    a.Label("leave");
+    a.OpW(LDA_ABS, VCOUNT); a.Op(CMP_IMM, 124); a.Branch(BEQ, "leave");
+    a.Op(DEC_ZP, 0x80); a.Branch(BNE, "frame");
+    const std::vector<uint8_t> aMessage = ScreenCodes("HELLO FROM THE TEST");
+    a.Op(LDX_IMM, 0);
+    a.Label("copy");
+    a.OpL(LDA_ABSX, "message"); a.OpW(STA_ABSX, 0x3000 + 40);
+    a.Op(INX); a.Op(CPX_IMM, uint8_t(aMessage.size())); a.Branch(BNE, "copy");
+    a.Label("idle");
+    a.OpL(JMP_ABS, "idle");
+    a.Label("message");
+    a.Bytes(aMessage);
+    EmitTextDisplayList(a);
+    EmitEnd(a);
+}
+
+TEST_F(KorvexRunTest, UntilTextStopsAtTheFrameThatShowsTheText) {
+    Assembler a;
+    EmitDelayedMessage(a);
+    WriteRoms(a);
+
+    RunResult found = RunProgram({"--until-text", "FROM THE", "--frames", "100", "--bench"});
+    EXPECT_EQ(found.lStatus, 0) << found.sErr;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(found.sOut, match,
+                                 std::regex(R"((\d+) frames, [0-9.]+ s, [0-9.]+ x real time\n)")))
+        << "bench line: " << found.sOut;
+    const int lFrames = std::stoi(match[1]);
+    EXPECT_GE(lFrames, 20) << "the message is written in the 20th frame";
+    EXPECT_LE(lFrames, 21);
+
+    // Too few frames: the text never shows, status 1, and no output unasked.
+    RunResult tooSoon = RunProgram({"--until-text", "FROM THE", "--frames", "10"});
+    EXPECT_EQ(tooSoon.lStatus, 1);
+    EXPECT_EQ(tooSoon.sOut, "");
+    EXPECT_EQ(tooSoon.sErr, "");
+
+    RunResult absent = RunProgram({"--until-text", "NOT THERE", "--frames=30", "--screen-text"});
+    EXPECT_EQ(absent.lStatus, 1);
+    EXPECT_EQ(absent.sOut, "\nHELLO FROM THE TEST\n\n");
+
+    RunResult plain = RunProgram({"--frames", "5"});
+    EXPECT_EQ(plain.lStatus, 0);
+    EXPECT_EQ(plain.sOut, "");
+    EXPECT_EQ(plain.sErr, "");
+}
+
+// A static display list in ROM that mixes character and map modes, with the
+// memory-scan counter running on from line to line without LMS, a
+// horizontally scrolled line (48 characters at normal width) and a jump.
+TEST_F(KorvexRunTest, ScreenTextWalksAMixedDisplayList) {
+    Assembler a;
+    EmitStart(a, 0xC800, 0x22);
+    a.Label("idle");
+    a.OpL(JMP_ABS, "idle");
+
+    a.Org(0xC800);
+    a.Label("dl");
+    a.Bytes({0x70, 0x70, 0x70});
+    a.Bytes({0x42, 0x00, 0xCA});   // mode 2 at $CA00: 40 characters
+    a.Byte(0x0F);                  // mode F: 40 bytes
+    a.Byte(0x06);                  // mode 6: 20 characters
+    a.Byte(0x08);                  // mode 8: 10 bytes
+    a.Byte(0x07);                  // mode 7: 20 characters
+    a.Bytes({0x53, 0x00, 0xCB});   // mode 3, HSCROL, at $CB00: 48 characters
+    a.Byte(0x0A);                  // mode A: 20 bytes
+    a.Byte(0x04);                  // mode 4: 40 characters
+    a.Byte(0x01); a.Word("dl2");   // jump, one blank line
+    a.Org(0xC900);
+    a.Label("dl2");
+    a.Byte(0x05);                  // mode 5: 40 characters
+    a.Byte(0x0D);                  // mode D: 40 bytes
+    a.Byte(0x02);                  // mode 2: 40 characters
+    a.Byte(0x41); a.Word("dl");
+
+    auto text = [](const std::string &s, size_t lWidth) {
+        std::vector<uint8_t> aCodes = ScreenCodes(s);
+        aCodes.resize(lWidth, 0x00);
+        return aCodes;
+    };
+    const std::vector<uint8_t> aMap(40, 0xFF);  // graphics bytes, never text
+    a.Org(0xCA00);
+    // Mode 2: inverse letters read as normal; graphics ($40-$5F, $60, $7B,
+    // $7D-$7F) as '.', the pipe $7C and lower case as themselves.
+    std::vector<uint8_t> aMode2 = text("MODE 2 ", 40);
+    const uint8_t aInverse[] = {0xA9, 0xAE, 0xB6, 0xA5, 0xB2, 0xB3, 0xA5};  // "INVERSE" | $80
+    const uint8_t aOthers[] = {0x00, 0x40, 0x5F, 0x60, 0x7B, 0x7C, 0x7D, 0x7F, 0x61, 0x7A, 0xFC};
+    size_t lAt = 7;
+    for (uint8_t c : aInverse) aMode2[lAt++] = c;
+    for (uint8_t c : aOthers) aMode2[lAt++] = c;
+    a.Bytes(aMode2);
+    a.Bytes(std::vector<uint8_t>(aMap.begin(), aMap.begin() + 40));  // mode F
+    std::vector<uint8_t> aMode6 = text("SIX COLOURS", 20);
+    aMode6[0] |= 0x40; aMode6[1] |= 0x80; aMode6[2] |= 0xC0;  // colour bits, same letters
+    a.Bytes(aMode6);
+    a.Bytes(std::vector<uint8_t>(aMap.begin(), aMap.begin() + 10));  // mode 8
+    a.Bytes(text("    SEVEN", 20));
+    a.Org(0xCB00);
+    a.Bytes(text("MODE 3 SCROLLED, FORTY-EIGHT CHARACTERS WIDE: 48", 48));
+    a.Bytes(std::vector<uint8_t>(aMap.begin(), aMap.begin() + 20));  // mode A
+    a.Bytes(text("mode 4 lower case", 40));
+    a.Bytes(text("MODE 5 AFTER THE JUMP", 40));
+    a.Bytes(aMap);                                                   // mode D
+    a.Bytes(text("LAST LINE", 40));
+    EmitEnd(a);
+    WriteRoms(a);
+
+    RunResult result = RunProgram({"--frames", "3", "--screen-text"});
+    EXPECT_EQ(result.lStatus, 0) << result.sErr;
+    EXPECT_EQ(result.sOut,
+              "MODE 2 INVERSE ....|..az|\n"
+              "SIX COLOURS\n"
+              "    SEVEN\n"
+              "MODE 3 SCROLLED, FORTY-EIGHT CHARACTERS WIDE: 48\n"
+              "mode 4 lower case\n"
+              "MODE 5 AFTER THE JUMP\n"
+              "LAST LINE\n");
+}
+
+// Each key the machine sees: two hex digits of KBCODE, 'S' when SKSTAT
+// shows SHIFT held, a space; the program waits for SKSTAT's key-held bit
+// to come and go for every key.
+TEST_F(KorvexRunTest, TypedKeysReachTheKeyboardRegisters) {
+    Assembler a;
+    EmitStart(a, 0xC800, 0x22);
+    a.Op(LDX_IMM, 0);
+    a.Label("down");
+    a.OpW(LDA_ABS, SKSTAT); a.Op(AND_IMM, 0x04); a.Branch(BNE, "down");
+    a.OpW(LDA_ABS, KBCODE); a.Op(PHA);
+    a.Op(LSR_A); a.Op(LSR_A); a.Op(LSR_A); a.Op(LSR_A); a.Op(TAY);
+    a.OpL(LDA_ABSY, "hex"); a.OpW(STA_ABSX, 0x3000); a.Op(INX);
+    a.Op(PLA); a.Op(AND_IMM, 0x0F); a.Op(TAY);
+    a.OpL(LDA_ABSY, "hex"); a.OpW(STA_ABSX, 0x3000); a.Op(INX);
+    a.OpW(LDA_ABS, SKSTAT); a.Op(AND_IMM, 0x08); a.Branch(BNE, "unshifted");
+    a.Op(LDA_IMM, ScreenCodes("S")[0]); a.OpW(STA_ABSX, 0x3000);
+    a.Label("unshifted");
+    a.Op(INX); a.Op(INX);
+    a.Label("up");
+    a.OpW(LDA_ABS, SKSTAT); a.Op(AND_IMM, 0x04); a.Branch(BEQ, "up");
+    a.OpL(JMP_ABS, "down");
+    a.Label("hex");
+    a.Bytes(ScreenCodes("0123456789ABCDEF"));
+    EmitTextDisplayList(a);
+    EmitEnd(a);
+    WriteRoms(a);
+
+    // a, A, '"' (SHIFT+2 on the machine), RETURN, ':' (SHIFT+;), '+'; then
+    // RETURN by name, and b while "left shift" is held by name.
+    RunResult result = RunProgram({"--type", "2:aA\"\\n:+", "--key", "40:RETURN", "--key", "50:left_shift:12",
+                            "--key", "52:b", "--frames", "80", "--screen-text"});
+    EXPECT_EQ(result.lStatus, 0) << result.sErr;
+    EXPECT_EQ(result.sOut, "3F  7FS 5ES 0C  42S 06  0C  55S\n\n\n");
+}
+
+// Mode A lines of the byte $1B (pixel values 0, 1, 2, 3, each 4 pixels
+// wide) on lines 32-71 between blank lines; colours set by the program.
+void EmitColourBars(Assembler &a) {
+    EmitStart(a, 0xC800, 0x22);
+    a.Op(LDA_IMM, 0x34); a.OpW(STA_ABS, COLBK);
+    a.Op(LDA_IMM, 0xC8); a.OpW(STA_ABS, COLPF0);
+    a.Op(LDA_IMM, 0x74); a.OpW(STA_ABS, COLPF1);
+    a.Op(LDA_IMM, 0x46); a.OpW(STA_ABS, COLPF2);
+    a.Label("idle");
+    a.OpL(JMP_ABS, "idle");
+    a.Org(0xC800);
+    a.Label("dl");
+    a.Bytes({0x70, 0x70, 0x70, 0x4A, 0x00, 0xCA});
+    for (int i = 0; i < 9; i++) a.Byte(0x0A);
+    a.Byte(0x41); a.Word("dl");
+    a.Org(0xCA00);
+    a.Bytes(std::vector<uint8_t>(200, 0x1B));
+    EmitEnd(a);
+}
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+std::ostream &operator<<(std::ostream &out, const Rgb &c) {
+    char aText[16];
+    snprintf(aText, sizeof aText, "%02X %02X %02X", c.r, c.g, c.b);
+    return out << aText;
+}
+
+struct Picture {
+    png_uint_32 lWidth = 0, lHeight = 0;
+    std::vector<uint8_t> aRgb;
+    Rgb At(uint32_t x, uint32_t y) const {
+        const uint8_t *p = &aRgb[(size_t(y) * lWidth + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+bool ReadPng(const char *pPath, Picture *pPicture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, pPath)) return false;
+    image.format = PNG_FORMAT_RGB;
+    pPicture->lWidth = image.width;
+    pPicture->lHeight = image.height;
+    pPicture->aRgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, pPicture->aRgb.data(), 0, nullptr) != 0;
+}
+
+// Palette entries (r, g, b) of the colour values the program sets.
+constexpr Rgb kRed34 = {0xC7, 0x19, 0x25};
+constexpr Rgb kGreenC8 = {0x33, 0xCE, 0x36};
+constexpr Rgb kBlue74 = {0x2F, 0x47, 0xCB};
+constexpr Rgb kPurple46 = {0xC4, 0x31, 0xCE};
+
+TEST_F(KorvexRunTest, ScreenshotShowsTheColoursTheProgramDraws) {
+    Assembler a;
+    EmitColourBars(a);
+    WriteRoms(a);
+
+    RunResult visible = RunProgram({"--frames", "3", "--screenshot", "shot.png"});
+    ASSERT_EQ(visible.lStatus, 0) << visible.sErr;
+    EXPECT_EQ(visible.sOut, "");
+    Picture shot;
+    ASSERT_TRUE(ReadPng("shot.png", &shot));
+    ASSERT_EQ(shot.lWidth, 336u);
+    ASSERT_EQ(shot.lHeight, 240u);
+    // Picture (x, y) is surface (x + 88, y + 8). Blank lines and borders
+    // show COLBK; the playfield starts at surface x = 96.
+    EXPECT_EQ(shot.At(0, 0), kRed34) << "blank line 8";
+    EXPECT_EQ(shot.At(335, 23), kRed34) << "blank line 31";
+    EXPECT_EQ(shot.At(7, 30), kRed34) << "left border of line 38";
+    EXPECT_EQ(shot.At(8, 30), kRed34) << "pixel value 0: COLBK";
+    EXPECT_EQ(shot.At(12, 30), kGreenC8) << "pixel value 1: COLPF0";
+    EXPECT_EQ(shot.At(16, 30), kBlue74) << "pixel value 2: COLPF1";
+    EXPECT_EQ(shot.At(20, 30), kPurple46) << "pixel value 3: COLPF2";
+    EXPECT_EQ(shot.At(327, 63), kPurple46) << "last playfield pixel of line 71";
+    EXPECT_EQ(shot.At(328, 63), kRed34) << "right border of line 71";
+    EXPECT_EQ(shot.At(12, 64), kRed34) << "blank line 72 after the display list's end";
+    EXPECT_EQ(shot.At(335, 239), kRed34) << "blank line 247";
+
+    RunResult full = RunProgram({"--frames", "3", "--screenshot=full.png", "--full"});
+    ASSERT_EQ(full.lStatus, 0) << full.sErr;
+    Picture whole;
+    ASSERT_TRUE(ReadPng("full.png", &whole));
+    ASSERT_EQ(whole.lWidth, 456u);
+    ASSERT_EQ(whole.lHeight, 312u);
+    EXPECT_EQ(whole.At(100, 40), kGreenC8);
+    EXPECT_EQ(whole.At(108, 71), kPurple46);
+    EXPECT_EQ(whole.At(100, 72), kRed34);
+
+    RunResult unwritable = RunProgram({"--frames", "1", "--screenshot", "no-such-dir/shot.png"});
+    EXPECT_EQ(unwritable.lStatus, 3);
+    EXPECT_NE(unwritable.sErr.find("korvex-run: cannot write no-such-dir/shot.png"), std::string::npos)
+        << unwritable.sErr;
+}
+
+TEST_F(KorvexRunTest, BadCommandLinesPrintOneLineAndTheUsage) {
+    const std::vector<std::vector<std::string>> aCases = {
+        {"--bogus"},
+        {"-x"},
+        {"--frames"},
+        {"--frames", "ten"},
+        {"--frames", "-1"},
+        {"--frames", "99999999999"},
+        {"--until-text", ""},
+        {"--type", "5"},
+        {"--type", "x:abc"},
+        {"--type", "5:{"},
+        {"--type", "5:a\\q"},
+        {"--key", "5:nosuchkey"},
+        {"--key", "5:a:0"},
+        {"--key", "a"},
+        {"--full"},
+        {"--bench=yes"},
+        {"one.atr", "two.atr"},
+    };
+    for (const std::vector<std::string> &aArgs : aCases) {
+        RunResult result = RunProgram(aArgs);
+        std::string sLine = aArgs[0] + (aArgs.size() > 1 ? " " + aArgs[1] : "");
+        EXPECT_EQ(result.lStatus, 2) << sLine;
+        EXPECT_EQ(result.sOut, "") << sLine;
+        const size_t lEnd = result.sErr.find('\n');
+        ASSERT_NE(lEnd, std::string::npos) << sLine;
+        EXPECT_EQ(result.sErr.compare(0, 12, "korvex-run: "), 0) << sLine << ": " << result.sErr;
+        EXPECT_EQ(result.sErr.compare(lEnd + 1, 24, "usage: korvex-run [optio"), 0)
+            << sLine << ": " << result.sErr;
+    }
+
+    RunResult help = RunProgram({"--help"});
+    EXPECT_EQ(help.lStatus, 0);
+    EXPECT_EQ(help.sOut.compare(0, 17, "usage: korvex-run"), 0) << help.sOut;
+    EXPECT_NE(help.sOut.find("--until-text"), std::string::npos);
+    EXPECT_EQ(help.sErr, "");
+}
+
+// An opcode without a row halts the machine: the dump goes to standard
+// output and the status stays -1 (255 as the shell sees it).
+TEST_F(KorvexRunTest, HaltKeepsItsExitStatus) {
+    Assembler a;
+    a.Org(0xC000);
+    a.Label("reset");
+    a.Byte(0x02);
+    EmitEnd(a);
+    WriteRoms(a);
+    RunResult result = RunProgram({"--frames", "5", "--bench"});
+    EXPECT_EQ(result.lStatus, 255);
+    EXPECT_NE(result.sOut, "");
+    EXPECT_EQ(result.sOut.find("frames,"), std::string::npos) << "no bench line after a halt";
+}
+
+}  // namespace
