@@ -101,7 +101,7 @@ void Sio_ReadSector(_6502_Context *pContext, uint32_t lSectorSize) {
         llOffset = uint64_t(lSector - 1) * kBootSectorBytes;  // sector 0 refused below
     } else {
         llLength = lSectorSize;
-        llOffset = kBootSectors * kBootSectorBytes + uint64_t(lSector - 4) * lSectorSize;
+        llOffset = kBootSectors * kBootSectorBytes + uint64_t(lSector - kBootSectors - 1) * lSectorSize;
     }
     uint64_t llStart = kAtrHeaderBytes + llOffset;
     if (lSector == 0 || llStart >= pAtari->lDiskImageSize ||
