@@ -219,6 +219,7 @@ struct RomFailure {
     size_t lBasicBytes;   // size of ATARIBAS.ROM, SIZE_MAX: no file
     const char *pMessage;
 };
+void PrintTo(const RomFailure &f, std::ostream *pOut) { *pOut << f.pName; }
 
 class RomFailureTest : public MachineTest, public testing::WithParamInterface<RomFailure> {};
 
