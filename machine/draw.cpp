@@ -60,34 +60,31 @@ constexpr uint32_t PixelShift(uint32_t j) {
     return std::endian::native == std::endian::little ? 8 * j : 8 * (3 - j);
 }
 
-// One pixel byte per bit of a nibble, most significant bit leftmost: $FF for
-// a 1 bit. Used to pick between two colours in the hi-res rule.
-constexpr struct NibbleMasks {
+// Pixel selectors: byte value 1 in each pixel that a 1 bit covers, 0
+// elsewhere, so that (c XOR c') * selector puts c XOR c' into exactly those
+// pixels. Nibble: one pixel per bit, most significant bit leftmost.
+constexpr struct NibbleSelectors {
     uint32_t a[16];
-    constexpr NibbleMasks() : a{} {
+    constexpr NibbleSelectors() : a{} {
         for (uint32_t n = 0; n < 16; n++)
             for (uint32_t j = 0; j < 4; j++)
-                if ((n >> (3 - j)) & 1) a[n] |= 0xFFu << PixelShift(j);
+                if ((n >> (3 - j)) & 1) a[n] |= 1u << PixelShift(j);
     }
-} m_aNibbleMask;
+} m_aNibbleSelector;
 
-// Two pixels per bit of a 2-bit value, the high bit leftmost.
-constexpr struct PairMasks {
+// 2-bit value: two pixels per bit, the high bit leftmost.
+constexpr struct PairSelectors {
     uint32_t a[4];
-    constexpr PairMasks() : a{} {
+    constexpr PairSelectors() : a{} {
         for (uint32_t v = 0; v < 4; v++)
             for (uint32_t j = 0; j < 4; j++)
-                if ((v >> (1 - j / 2)) & 1) a[v] |= 0xFFu << PixelShift(j);
+                if ((v >> (1 - j / 2)) & 1) a[v] |= 1u << PixelShift(j);
     }
-} m_aPairMask;
+} m_aPairSelector;
 
-constexpr uint32_t kFirstPair = m_aPairMask.a[2];
-constexpr uint32_t kSecondPair = m_aPairMask.a[1];
+constexpr uint32_t kFirstPair = m_aPairSelector.a[2];
+constexpr uint32_t kSecondPair = m_aPairSelector.a[1];
 
-// Border colour by PRIOR bits 7-6: COLBK, COLBK, COLPM0, COLBK without its
-// luminance.
-constexpr uint16_t m_aBorderRegister[4] = {kColbk, kColbk, kColpm0, kColbk};
-constexpr uint8_t m_aBorderMask[4] = {0xFF, 0xFF, 0xFF, 0xF0};
 
 // 2-bit pixel value -> colour register, modes 4, 5 (characters without bit 7)
 // and the map modes 8, A, D, E.
@@ -123,46 +120,51 @@ inline __attribute__((always_inline)) uint32_t Replicate(uint32_t c) {
     return (c & 0xFF) * 0x01010101u;
 }
 
-// lOff where the mask is clear, lOn where it is set.
-inline __attribute__((always_inline)) uint32_t Blend(uint32_t lOff, uint32_t lOn, uint32_t lMask) {
-    return lOff ^ ((lOff ^ lOn) & lMask);
+// Colour cOff in every pixel, cOn in the pixels of the selector.
+inline __attribute__((always_inline)) uint32_t Blend(uint32_t cOff, uint32_t cOn, uint32_t lSelector) {
+    return Replicate(cOff) ^ (((cOff ^ cOn) & 0xFF) * lSelector);
 }
 
 // Two 2-pixel halves: a on the left, b on the right.
 inline __attribute__((always_inline)) uint32_t Pairs(uint32_t a, uint32_t b) {
-    return (Replicate(a) & kFirstPair) | (Replicate(b) & kSecondPair);
+    return (a & 0xFF) * kFirstPair + (b & 0xFF) * kSecondPair;
 }
+
+// A cycle's 4 pixels as one 32-bit store. The pixel word type is not a
+// character type, so the compiler knows the store leaves the clocks alone and
+// can keep them in registers between steps; it may be unaligned (odd HSCROL
+// moves a line by 2 bytes).
+typedef uint32_t __attribute__((aligned(1))) AtariPixelWord;
 
 inline __attribute__((always_inline)) void Put(uint8_t *p, uint32_t lPixels) {
-    std::memcpy(p, &lPixels, sizeof lPixels);
+    *reinterpret_cast<AtariPixelWord *>(p) = lPixels;
 }
 
-// Memory-scan counter increment: the low 12 bits count, the upper 4 stay.
-inline __attribute__((always_inline)) uint16_t NextScan(uint16_t us) {
-    return uint16_t((us & 0xF000) | ((us + 1) & 0x0FFF));
-}
+// Memory-scan counter: the low 12 bits count, the upper 4 stay, so a mode
+// line never leaves its 4 KiB block ($1FFF is followed by $1000).
+constexpr uint32_t kScanBlockMask = 0xF000;
+constexpr uint32_t kScanOffsetMask = 0x0FFF;
 
 inline __attribute__((always_inline)) uint32_t BorderPixels(const uint8_t *pW) {
-    uint32_t g = pW[kPrior] >> 6;
-    return Replicate(pW[m_aBorderRegister[g]] & m_aBorderMask[g]);
+    const uint32_t cPrior = pW[kPrior];
+    if (cPrior < 0x80) [[likely]] return Replicate(pW[kColbk]);
+    return Replicate(cPrior < 0xC0 ? pW[kColpm0] : pW[kColbk] & 0xF0);
 }
 
 // Hi-res colour rule with the GTIA modes (modes 2, 3 and F): one nibble n of
 // the data byte in the cycle's 4 pixels, PRIOR read for this cycle.
 inline __attribute__((always_inline)) uint32_t HiResPixels(const uint8_t *pW, uint32_t n) {
-    switch (pW[kPrior] >> 6) {
-    case 0: {  // 1 bit: COLPF2 hue with COLPF1 luminance; 0 bit: COLPF2
-        uint32_t c2 = pW[kColpf2];
-        uint32_t c1 = (c2 & 0xF0) | (pW[kColpf1] & 0x0F);
-        return Blend(Replicate(c2), Replicate(c1), m_aNibbleMask.a[n]);
+    const uint32_t cPrior = pW[kPrior];
+    if (cPrior < 0x40) [[likely]] {
+        // 1 bit: COLPF2 hue with COLPF1 luminance; 0 bit: COLPF2. The two
+        // differ only in the luminance bits.
+        const uint32_t c2 = pW[kColpf2];
+        return Replicate(c2) ^ (((c2 ^ pW[kColpf1]) & 0x0F) * m_aNibbleSelector.a[n]);
     }
-    case 1:  // 16 luminances on the background hue
-        return Replicate(n | pW[kColbk]);
-    case 2:  // 9 colours through the colour registers
-        return Replicate(pW[m_aGtiaMode10ColorTable[n]]);
-    default:  // 16 hues on the background luminance; 0 is the bare hue
-        return Replicate(n ? (n << 4) | pW[kColbk] : pW[kColbk] & 0xF0);
-    }
+    if (cPrior < 0x80) return Replicate(n | pW[kColbk]);  // 16 luminances on the background hue
+    if (cPrior < 0xC0) return Replicate(pW[m_aGtiaMode10ColorTable[n]]);  // 9 colours
+    // 16 hues on the background luminance; 0 is the bare background hue
+    return Replicate(n ? (n << 4) | pW[kColbk] : pW[kColbk] & 0xF0);
 }
 
 // Per-mode constants. kMode 0 stands for the blank line.
@@ -207,20 +209,19 @@ inline LineSetup MakeLineSetup(uint32_t lRow, uint32_t lIndex) {
 }
 
 // The 4 pixels of cycle k of a playfield unit whose data byte is d.
-// usReg: mode 4/5 register of pixel value 3, mode 6/7 foreground register.
+// pTable: the 2-bit value table of the character (modes 4, 5); usReg: the
+// foreground register of the character (modes 6, 7).
 template <int kMode>
 inline __attribute__((always_inline)) uint32_t UnitPixels(const uint8_t *pW, uint32_t d,
-                                                          uint32_t usReg, uint32_t k) {
+                                                          const uint16_t *pTable, uint32_t usReg,
+                                                          uint32_t k) {
     if constexpr (kMode == 2 || kMode == 3 || kMode == 0xF) {
         return HiResPixels(pW, k == 0 ? d >> 4 : d & 0x0F);
     } else if constexpr (kMode == 4 || kMode == 5) {
         uint32_t v1 = (d >> (6 - 4 * k)) & 3, v2 = (d >> (4 - 4 * k)) & 3;
-        uint32_t r1 = v1 == 3 ? usReg : m_aAnticMode4Table[v1];
-        uint32_t r2 = v2 == 3 ? usReg : m_aAnticMode4Table[v2];
-        return Pairs(pW[r1], pW[r2]);
+        return Pairs(pW[pTable[v1]], pW[pTable[v2]]);
     } else if constexpr (kMode == 6 || kMode == 7) {
-        return Blend(Replicate(pW[kColbk]), Replicate(pW[usReg]),
-                     m_aPairMask.a[(d >> (6 - 2 * k)) & 3]);
+        return Blend(pW[kColbk], pW[usReg], m_aPairSelector.a[(d >> (6 - 2 * k)) & 3]);
     } else if constexpr (kMode == 8) {
         return Replicate(pW[m_aAnticMode4Table[(d >> (6 - 2 * (k / 2))) & 3]]);
     } else if constexpr (kMode == 9) {
@@ -228,8 +229,7 @@ inline __attribute__((always_inline)) uint32_t UnitPixels(const uint8_t *pW, uin
     } else if constexpr (kMode == 0xA) {
         return Replicate(pW[m_aAnticMode4Table[(d >> (6 - 2 * k)) & 3]]);
     } else if constexpr (kMode == 0xB || kMode == 0xC) {
-        return Blend(Replicate(pW[kColbk]), Replicate(pW[kColpf0]),
-                     m_aPairMask.a[(d >> (6 - 2 * k)) & 3]);
+        return Blend(pW[kColbk], pW[kColpf0], m_aPairSelector.a[(d >> (6 - 2 * k)) & 3]);
     } else {  // D, E
         return Pairs(pW[m_aAnticMode4Table[(d >> (6 - 4 * k)) & 3]],
                      pW[m_aAnticMode4Table[(d >> (4 - 4 * k)) & 3]]);
@@ -255,23 +255,22 @@ inline __attribute__((always_inline)) uint8_t *Border(_6502_Context *pContext, A
     return p;
 }
 
-// The playfield of one scan line. kFirstLine: the first line of the call,
-// which steals the screen-byte cycles, advances usScanAddress and (modes
-// 2, 4-7) latches the character set base into lBase.
+// The playfield of one scan line, its screen bytes read from the 4 KiB block
+// at pBlock from lOffset on. kFirstLine: the first line of the call, which
+// steals the screen-byte cycles and (modes 2, 4-7) latches the character set
+// base into lBase.
 template <int kMode, bool kTrace, bool kFirstLine>
 inline __attribute__((always_inline)) uint8_t *Playfield(
     _6502_Context *pContext, AtariState *pAtari, const uint8_t *pM, const uint8_t *pW, uint8_t *p,
-    uint32_t lUnits, uint16_t usScan, const LineSetup &line, uint32_t &lBase) {
+    uint32_t lUnits, const uint8_t *pBlock, uint32_t lOffset, const LineSetup &line,
+    uint32_t &lBase) {
     using T = ModeTraits<kMode>;
     for (uint32_t u = 0; u < lUnits; u++) {
-        uint32_t s = pM[usScan];
-        usScan = NextScan(usScan);
-        uint32_t lSteal = 0;
-        if constexpr (kFirstLine) {
-            pAtari->usScanAddress = NextScan(pAtari->usScanAddress);
-            lSteal = 1;
-        }
+        uint32_t s = pBlock[lOffset];
+        lOffset = (lOffset + 1) & kScanOffsetMask;
+        uint32_t lSteal = kFirstLine ? 1 : 0;
         uint32_t d = s;
+        const uint16_t *pTable = m_aAnticMode4Table;
         uint32_t usReg = 0;
         if constexpr (T::kCharacter) {
             uint32_t lCharBase;
@@ -288,16 +287,16 @@ inline __attribute__((always_inline)) uint8_t *Playfield(
             } else {
                 d = pM[(lCharBase + lCode * 8 + line.lRowOffset) & 0xFFFF];
             }
-            if constexpr (T::kInverse) d ^= (s & 0x80) ? 0xFF : 0x00;
+            if constexpr (T::kInverse) d ^= uint32_t(int32_t(s << 24) >> 31) & 0xFF;  // bit 7: inverse
             if constexpr (kMode == 4 || kMode == 5)
-                usReg = (s & 0x80) ? m_aAnticMode4InvertedTable[3] : m_aAnticMode4Table[3];
+                pTable = (s & 0x80) ? m_aAnticMode4InvertedTable : m_aAnticMode4Table;
             if constexpr (kMode == 6 || kMode == 7) usReg = m_aAnticMode6Table[s >> 6];
             lSteal += kFirstLine ? 1 : line.lCharSteal;
         }
         pContext->llCycle += lSteal;
 #pragma GCC unroll 8
         for (uint32_t k = 0; k < T::kCyclesPerUnit; k++) {
-            Put(p, UnitPixels<kMode>(pW, d, usReg, k));
+            Put(p, UnitPixels<kMode>(pW, d, pTable, usReg, k));
             p += kPixelsPerCycle;
             Atari_StepCycle<kTrace>(pContext, pAtari);
         }
@@ -314,19 +313,28 @@ void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t
     const uint8_t *pM = pContext->pMemory;
     const uint8_t *pW = pContext->pWriteShadow;
     if constexpr (T::kOneLine) lLines = 1;
+    // Every line reads the same screen bytes from the call's start address.
     const uint16_t usStart = pAtari->usScanAddress;
+    const uint8_t *pBlock = pM + (usStart & kScanBlockMask);
+    const uint32_t lOffset = usStart & kScanOffsetMask;
     const uint32_t lUnits = lPlayfieldCycles / T::kCyclesPerUnit;
     uint32_t lBase = 0;
     for (uint32_t i = 0; i < lLines; i++, pLine += kSurfaceWidth) {
         uint8_t *p = Head<kTrace>(pContext, pAtari, pLine);
         p = Border<kTrace>(pContext, pAtari, pW, p, lLeftCycles);
         const LineSetup line = MakeLineSetup<kMode>(lRow + i, i);
-        if (i == 0)
-            p = Playfield<kMode, kTrace, true>(pContext, pAtari, pM, pW, p, lUnits, usStart, line,
-                                               lBase);
-        else
-            p = Playfield<kMode, kTrace, false>(pContext, pAtari, pM, pW, p, lUnits, usStart, line,
-                                                lBase);
+        if (i == 0) {
+            p = Playfield<kMode, kTrace, true>(pContext, pAtari, pM, pW, p, lUnits, pBlock, lOffset,
+                                               line, lBase);
+            // The first line moves the counter past the line's bytes. Nothing
+            // reads it while the call runs, so it is stored once here rather
+            // than fetch by fetch.
+            pAtari->usScanAddress =
+                uint16_t((usStart & kScanBlockMask) | ((lOffset + lUnits) & kScanOffsetMask));
+        } else {
+            p = Playfield<kMode, kTrace, false>(pContext, pAtari, pM, pW, p, lUnits, pBlock,
+                                                lOffset, line, lBase);
+        }
         Border<kTrace>(pContext, pAtari, pW, p, lRightCycles);
         Atari_EndScanline(pContext, pAtari);
     }
