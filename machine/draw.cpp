@@ -32,7 +32,6 @@
 // steal counts) are worked out before the cycle loops, and each cycle's four
 // pixels are one 32-bit store.
 #include <bit>
-#include <cstring>
 
 #include "machine/atari_step.h"
 
@@ -84,7 +83,6 @@ constexpr struct PairSelectors {
 
 constexpr uint32_t kFirstPair = m_aPairSelector.a[2];
 constexpr uint32_t kSecondPair = m_aPairSelector.a[1];
-
 
 // 2-bit pixel value -> colour register, modes 4, 5 (characters without bit 7)
 // and the map modes 8, A, D, E.
@@ -197,7 +195,9 @@ inline LineSetup MakeLineSetup(uint32_t lRow, uint32_t lIndex) {
     line.lRowOffset = ModeTraits<kMode>::kDoubleHeight ? lRow >> 1 : lRow;
     if constexpr (kMode == 3) {
         // Descenders: codes $60-$7F are blank in rows 0-1 and show their data
-        // rows 0-1 again in rows 8-9; other codes are blank from row 8 on.
+        // rows 0-1 again in rows 8-9; other codes are blank from row 8 on. A
+        // blank row still reads (and is charged for) a byte, which the mask
+        // then clears; reading memory has no side effect.
         line.aOffset[0] = lRow;
         line.aMask[0] = lRow < 8 ? 0xFF : 0x00;
         line.aOffset[1] = lRow >= 8 ? lRow - 8 : lRow;

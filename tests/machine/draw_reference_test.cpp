@@ -77,7 +77,7 @@ uint16_t RefMode4Register(uint8_t v, bool bInverted) {
 
 void RefDraw(int lMode, _6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t lRow,
              uint32_t lLeft, uint32_t lPlayfield, uint32_t lRight) {
-    (void)lRight;
+    EXPECT_EQ(lLeft + lPlayfield + lRight, 108u);
     AtariState *pAtari = pContext->pAtari;
     uint8_t *pM = pContext->pMemory;
     bool bOneLine = lMode == 0xC || lMode == 0xE || lMode == 0xF;
@@ -346,6 +346,33 @@ TEST_F(DrawReferenceTest, OptimisedDrawMatchesReferenceCycleByCycle) {
     }
     // The writer really ran inside the draw calls.
     EXPECT_GT(lCasesWithWrites, 500);
+}
+
+TEST_F(DrawReferenceTest, TracedTableDrawsTheSameAsThePlainOne) {
+    // The processor is held off, so the tracing step prints nothing.
+    Boot();
+    _6502_Context *pContext = Context();
+    std::mt19937 rng(7);
+    for (uint32_t a = 0x1000; a < 0xC000; a++) pContext->pMemory[a] = uint8_t(rng());
+    pContext->pWriteShadow[kChbase] = 0x20;
+    std::vector<uint8_t> aPlain(20 * kSurfaceWidth), aTraced(20 * kSurfaceWidth);
+    for (int lMode = 0; lMode < 16; lMode++) {
+        SCOPED_TRACE(testing::Message() << "mode " << lMode);
+        EXPECT_EQ(m_aDrawModeInfoTableTraced[lMode].lLines, m_aDrawModeInfoTable[lMode].lLines);
+        const uint32_t lLines = lMode < 2 ? 3 : m_aDrawModeInfoTable[lMode].lLines;
+        pContext->pAtari->usScanAddress = 0x3000;
+        pContext->llCycle = pContext->pAtari->llClock + 100000;
+        const Snapshot before = Save(pContext);
+        m_aDrawModeInfoTable[lMode].pDraw(pContext, aPlain.data() + kFirstCyclePixel, lLines, 0, 10, 80, 18);
+        const Snapshot plain = Save(pContext);
+        Restore(pContext, before);
+        m_aDrawModeInfoTableTraced[lMode].pDraw(pContext, aTraced.data() + kFirstCyclePixel, lLines, 0, 10, 80,
+                                                18);
+        EXPECT_TRUE(aPlain == aTraced);
+        EXPECT_EQ(pContext->pAtari->llClock, plain.atari.llClock);
+        EXPECT_EQ(pContext->llCycle, plain.context.llCycle);
+        EXPECT_EQ(pContext->pAtari->usScanAddress, plain.atari.usScanAddress);
+    }
 }
 
 }  // namespace
