@@ -1,0 +1,16 @@
+; Korvex system ROM: one assembly unit made of the pieces below. The linker
+; configuration korvex.cfg places the segments; see each file for its part.
+
+.setcpu "6502"
+.include "korvex.inc"
+
+.include "reset.s"          ; reset, cold and warm start, jump table, vectors
+.include "interrupts.s"     ; NMI/IRQ dispatch, VBI, SETVBV, keyboard IRQ
+.include "cio.s"            ; CIO, IOCBs, handler tables, P: and C:
+.include "editor.s"         ; E: editor and S: display on the text screen
+.include "keyboard.s"       ; K: and the key table
+.include "sio.s"            ; SIOV and DSKINV
+.include "boot.s"           ; disk boot, start screen, monitor entry
+.include "monitor.s"        ; the monitor in the self-test part
+.include "disasm_tables.s"  ; the monitor's disassembler tables
+.include "font.s"           ; the character set at $E000
