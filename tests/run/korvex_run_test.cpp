@@ -168,6 +168,14 @@ TEST_F(KorvexRunTest, UntilTextStopsAtTheFrameThatShowsTheText) {
     EXPECT_EQ(plain.lStatus, 0);
     EXPECT_EQ(plain.sOut, "");
     EXPECT_EQ(plain.sErr, "");
+
+    // The tracing frame from the first frame on: the reset entry's SEI is
+    // the first instruction listed.
+    RunResult traced = RunProgram({"--frames", "1", "--trace"});
+    EXPECT_EQ(traced.lStatus, 0);
+    const std::string sFirst = traced.sOut.substr(0, traced.sOut.find('\n'));
+    EXPECT_NE(sFirst.find("C000"), std::string::npos) << sFirst;
+    EXPECT_NE(sFirst.find("SEI"), std::string::npos) << sFirst;
 }
 
 // A static display list in ROM that mixes character and map modes, with the
