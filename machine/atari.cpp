@@ -19,6 +19,7 @@
 #include "chips/pia.h"
 #include "chips/pokey.h"
 #include "machine/palette.h"
+#include "rom/builtin_rom.h"
 
 // CONSOL value that the operating system's BASIC decision read gets: 3
 // (OPTION held: no BASIC), or 7 (no key held: BASIC) when BASIC is requested.
@@ -124,32 +125,44 @@ const AtariIoInitValue m_aIoInitValues[] = {
     {0x0000, 0x00, 0x00, nullptr},
 };
 
-// Reads the first lBytes of a ROM image file into pBuffer. A file that is
-// missing or shorter ends the program: one line naming the file, the bytes
-// found and the bytes expected, exit status 1. A longer file's extra bytes
-// are ignored.
-void Atari_ReadRomFile(const char *pName, uint8_t *pBuffer, size_t lBytes) {
+// Reads the first lBytes of a ROM image file into pBuffer. Returns false when
+// the file is missing or shorter; pBuffer's contents are then undefined and
+// the caller puts its replacement there. A longer file's extra bytes are
+// ignored.
+bool Atari_ReadRomFile(const char *pName, uint8_t *pBuffer, size_t lBytes) {
     size_t lRead = 0;
     if (FILE *pFile = fopen(pName, "rb")) {
         lRead = fread(pBuffer, 1, lBytes, pFile);
         fclose(pFile);
     }
     if (lRead < lBytes) {
-        printf("ROM image %s: %zu bytes found, %zu bytes expected\n", pName, lRead, lBytes);
-        fflush(stdout);
-        exit(1);
+        printf("ROM image %s: %zu bytes found, %zu bytes expected; ", pName, lRead, lBytes);
+        return false;
     }
+    return true;
 }
 
 // Loads BASIC and the OS image into their banking buffers and into memory:
 // BASIC at $A000, OS bytes 0-4095 at $C000, 4096-6143 (self test, banked in
 // at $5000 by PORTB) only into its buffer, 6144-16383 at $D800.
+// A missing or short BASIC image leaves an empty cartridge slot: all $FF, so
+// the cartridge-present byte $BFFC is not 0 and no OS starts it. A missing
+// or short OS image is replaced by the built-in system ROM. Either case
+// prints one line.
 void Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari) {
-    Atari_ReadRomFile(kBasicRomFile, pAtari->pBasicRom, kBasicRomBytes);
+    if (!Atari_ReadRomFile(kBasicRomFile, pAtari->pBasicRom, kBasicRomBytes)) {
+        printf("the BASIC area is left as an empty cartridge slot\n");
+        memset(pAtari->pBasicRom, 0xFF, kBasicRomBytes);
+    }
     memcpy(pContext->pMemory + kBasicAddress, pAtari->pBasicRom, kBasicRomBytes);
 
     static uint8_t aOsImage[kOsRomBytes];
-    Atari_ReadRomFile(kOsRomFile, aOsImage, kOsRomBytes);
+    if (!Atari_ReadRomFile(kOsRomFile, aOsImage, kOsRomBytes)) {
+        printf("using the built-in system ROM instead\n");
+        static_assert(kBuiltinOsRomBytes == kOsRomBytes, "built-in ROM has the image layout");
+        memcpy(aOsImage, AtariBuiltinOsRom(), kOsRomBytes);
+    }
+    fflush(stdout);
     memcpy(pAtari->pOsRomC000, aOsImage, kOsRomC000Bytes);
     memcpy(pAtari->pSelfTestRom, aOsImage + kOsRomC000Bytes, kSelfTestRomBytes);
     memcpy(pAtari->pOsRomD800, aOsImage + kOsRomC000Bytes + kSelfTestRomBytes, kOsRomD800Bytes);

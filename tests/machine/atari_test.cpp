@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include <gmock/gmock.h>
+
+#include "rom/builtin_rom.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -211,8 +214,9 @@ TEST_F(AtariOpenTest, LongerRomFilesUseTheirFirstBytes) {
     EXPECT_EQ(memcmp(Atari()->pSelfTestRom, aOs.data() + 4096, 2048), 0);
 }
 
-// The message goes to standard output; the death test child sends it to
-// standard error, where EXPECT_EXIT can match it.
+// A missing or short image is replaced: the OS image by the built-in system
+// ROM, BASIC by an empty cartridge slot ($FF bytes); one line on standard
+// output says which file was not usable.
 struct RomFailure {
     const char *pName;
     size_t lOsBytes;      // size of ATARIXL.ROM, SIZE_MAX: no file
@@ -223,26 +227,39 @@ void PrintTo(const RomFailure &f, std::ostream *pOut) { *pOut << f.pName; }
 
 class RomFailureTest : public MachineTest, public testing::WithParamInterface<RomFailure> {};
 
-TEST_P(RomFailureTest, StopsWithOneLineAndStatusOne) {
+TEST_P(RomFailureTest, PrintsOneLineAndUsesTheReplacement) {
     const RomFailure &f = GetParam();
     if (f.lOsBytes != SIZE_MAX) WriteFile("ATARIXL.ROM", std::vector<uint8_t>(f.lOsBytes, 0xEA));
     if (f.lBasicBytes != SIZE_MAX) WriteFile("ATARIBAS.ROM", std::vector<uint8_t>(f.lBasicBytes, 0xEA));
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            OpenMachine();
-        },
-        testing::ExitedWithCode(1), f.pMessage);
+    testing::internal::CaptureStdout();
+    OpenMachine();
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::MatchesRegex(f.pMessage));
+    const bool bOsReplaced = f.lOsBytes == SIZE_MAX || f.lOsBytes < 16384;
+    const uint8_t *pOs = AtariBuiltinOsRom();
+    if (bOsReplaced) {
+        EXPECT_EQ(memcmp(Memory() + 0xC000, pOs, 4096), 0);
+        EXPECT_EQ(memcmp(Atari()->pSelfTestRom, pOs + 4096, 2048), 0);
+        EXPECT_EQ(memcmp(Memory() + 0xD800, pOs + 6144, 10240), 0);
+    } else {
+        EXPECT_EQ(Memory()[0xC000], 0xEA);
+    }
+    const bool bBasicReplaced = f.lBasicBytes == SIZE_MAX || f.lBasicBytes < 8192;
+    for (uint32_t a = 0xA000; a < 0xC000; a++) ASSERT_EQ(Memory()[a], bBasicReplaced ? 0xFF : 0xEA) << a;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RomFailureTest,
     testing::Values(
-        RomFailure{"OsMissing", SIZE_MAX, 8192, "^ROM image ATARIXL\\.ROM: 0 bytes found, 16384 bytes expected\n$"},
-        RomFailure{"OsShort", 16383, 8192, "^ROM image ATARIXL\\.ROM: 16383 bytes found, 16384 bytes expected\n$"},
-        RomFailure{"BasicMissing", 16384, SIZE_MAX, "^ROM image ATARIBAS\\.ROM: 0 bytes found, 8192 bytes expected\n$"},
-        RomFailure{"BasicShort", 16384, 100, "^ROM image ATARIBAS\\.ROM: 100 bytes found, 8192 bytes expected\n$"},
-        RomFailure{"BasicEmpty", 16384, 0, "^ROM image ATARIBAS\\.ROM: 0 bytes found, 8192 bytes expected\n$"}),
+        RomFailure{"OsMissing", SIZE_MAX, 8192,
+                   "ROM image ATARIXL\\.ROM: 0 bytes found, 16384 bytes expected; using the built-in system ROM instead\n"},
+        RomFailure{"OsShort", 16383, 8192,
+                   "ROM image ATARIXL\\.ROM: 16383 bytes found, 16384 bytes expected; using the built-in system ROM instead\n"},
+        RomFailure{"BasicMissing", 16384, SIZE_MAX,
+                   "ROM image ATARIBAS\\.ROM: 0 bytes found, 8192 bytes expected; the BASIC area is left as an empty cartridge slot\n"},
+        RomFailure{"BasicShort", 16384, 100,
+                   "ROM image ATARIBAS\\.ROM: 100 bytes found, 8192 bytes expected; the BASIC area is left as an empty cartridge slot\n"},
+        RomFailure{"BasicEmpty", 16384, 0,
+                   "ROM image ATARIBAS\\.ROM: 0 bytes found, 8192 bytes expected; the BASIC area is left as an empty cartridge slot\n"}),
     [](const testing::TestParamInfo<RomFailure> &info) { return std::string(info.param.pName); });
 
 TEST_F(AtariOpenTest, DiskImageIsCappedAtSixteenMebibytes) {
