@@ -32,6 +32,7 @@
 // steal counts) are worked out before the cycle loops, and each cycle's four
 // pixels are one 32-bit store.
 #include <bit>
+#include <cstring>
 
 #include "machine/atari_step.h"
 
@@ -143,26 +144,61 @@ inline __attribute__((always_inline)) void Put(uint8_t *p, uint32_t lPixels) {
 constexpr uint32_t kScanBlockMask = 0xF000;
 constexpr uint32_t kScanOffsetMask = 0x0FFF;
 
-inline __attribute__((always_inline)) uint32_t BorderPixels(const uint8_t *pW) {
+// The last register values seen by a draw call and the pixel words they
+// give. Each cycle still reads its registers (one wide load) and compares them
+// with the cached ones; only a change costs the full colour rule. The start
+// values are a consistent pair: all registers 0 give all pixels 0.
+struct ColourCache {
+    uint16_t usBorderKey = 0;   // COLBK and PRIOR, cached while PRIOR < $80
+    uint32_t lBorder = 0;
+    uint64_t llHiResKey = 0;    // $D016-$D01D, cached while PRIOR < $40
+    uint32_t lHiResOff = 0;     // COLPF2 in all 4 pixels
+    uint32_t lHiResDelta = 0;   // COLPF2 XOR (a 1 bit's colour): luminance bits only
+};
+
+// The registers from lFirst on as one word, for comparison only.
+template <typename T>
+inline __attribute__((always_inline)) T RegisterWord(const uint8_t *pW, uint16_t usFirst) {
+    T x;
+    std::memcpy(&x, pW + usFirst, sizeof x);
+    return x;
+}
+
+// Border colour by PRIOR bits 7-6: COLBK, COLBK, COLPM0, COLBK without its
+// luminance.
+inline __attribute__((always_inline)) uint32_t BorderPixels(const uint8_t *pW, ColourCache &cache) {
+    const uint16_t usKey = RegisterWord<uint16_t>(pW, kColbk);  // COLBK, PRIOR
+    if (usKey == cache.usBorderKey) [[likely]] return cache.lBorder;
     const uint32_t cPrior = pW[kPrior];
-    if (cPrior < 0x80) [[likely]] return Replicate(pW[kColbk]);
+    if (cPrior < 0x80) {
+        cache.usBorderKey = usKey;
+        cache.lBorder = Replicate(pW[kColbk]);
+        return cache.lBorder;
+    }
     return Replicate(cPrior < 0xC0 ? pW[kColpm0] : pW[kColbk] & 0xF0);
 }
 
 // Hi-res colour rule with the GTIA modes (modes 2, 3 and F): one nibble n of
 // the data byte in the cycle's 4 pixels, PRIOR read for this cycle.
-inline __attribute__((always_inline)) uint32_t HiResPixels(const uint8_t *pW, uint32_t n) {
-    const uint32_t cPrior = pW[kPrior];
-    if (cPrior < 0x40) [[likely]] {
+inline __attribute__((always_inline)) uint32_t HiResPixels(const uint8_t *pW, uint32_t n,
+                                                           ColourCache &cache) {
+    const uint64_t llKey = RegisterWord<uint64_t>(pW, kColpf0);  // COLPF0 ... PRIOR and 2 more
+    if (llKey != cache.llHiResKey) [[unlikely]] {
+        const uint32_t cPrior = pW[kPrior];
+        if (cPrior >= 0x40) {
+            if (cPrior < 0x80) return Replicate(n | pW[kColbk]);  // 16 luminances
+            if (cPrior < 0xC0) return Replicate(pW[m_aGtiaMode10ColorTable[n]]);  // 9 colours
+            // 16 hues on the background luminance; 0 is the bare background hue
+            return Replicate(n ? (n << 4) | pW[kColbk] : pW[kColbk] & 0xF0);
+        }
         // 1 bit: COLPF2 hue with COLPF1 luminance; 0 bit: COLPF2. The two
         // differ only in the luminance bits.
         const uint32_t c2 = pW[kColpf2];
-        return Replicate(c2) ^ (((c2 ^ pW[kColpf1]) & 0x0F) * m_aNibbleSelector.a[n]);
+        cache.llHiResKey = llKey;
+        cache.lHiResOff = Replicate(c2);
+        cache.lHiResDelta = (c2 ^ pW[kColpf1]) & 0x0F;
     }
-    if (cPrior < 0x80) return Replicate(n | pW[kColbk]);  // 16 luminances on the background hue
-    if (cPrior < 0xC0) return Replicate(pW[m_aGtiaMode10ColorTable[n]]);  // 9 colours
-    // 16 hues on the background luminance; 0 is the bare background hue
-    return Replicate(n ? (n << 4) | pW[kColbk] : pW[kColbk] & 0xF0);
+    return cache.lHiResOff ^ (cache.lHiResDelta * m_aNibbleSelector.a[n]);
 }
 
 // Per-mode constants. kMode 0 stands for the blank line.
@@ -212,11 +248,11 @@ inline LineSetup MakeLineSetup(uint32_t lRow, uint32_t lIndex) {
 // pTable: the 2-bit value table of the character (modes 4, 5); usReg: the
 // foreground register of the character (modes 6, 7).
 template <int kMode>
-inline __attribute__((always_inline)) uint32_t UnitPixels(const uint8_t *pW, uint32_t d,
-                                                          const uint16_t *pTable, uint32_t usReg,
-                                                          uint32_t k) {
+inline __attribute__((always_inline)) uint32_t UnitPixels(const uint8_t *pW, ColourCache &cache,
+                                                          uint32_t d, const uint16_t *pTable,
+                                                          uint32_t usReg, uint32_t k) {
     if constexpr (kMode == 2 || kMode == 3 || kMode == 0xF) {
-        return HiResPixels(pW, k == 0 ? d >> 4 : d & 0x0F);
+        return HiResPixels(pW, k == 0 ? d >> 4 : d & 0x0F, cache);
     } else if constexpr (kMode == 4 || kMode == 5) {
         uint32_t v1 = (d >> (6 - 4 * k)) & 3, v2 = (d >> (4 - 4 * k)) & 3;
         return Pairs(pW[pTable[v1]], pW[pTable[v2]]);
@@ -245,10 +281,10 @@ inline __attribute__((always_inline)) uint8_t *Head(_6502_Context *pContext, Ata
 
 template <bool kTrace>
 inline __attribute__((always_inline)) uint8_t *Border(_6502_Context *pContext, AtariState *pAtari,
-                                                      const uint8_t *pW, uint8_t *p,
-                                                      uint32_t lCycles) {
+                                                      const uint8_t *pW, ColourCache &cache,
+                                                      uint8_t *p, uint32_t lCycles) {
     for (uint32_t c = 0; c < lCycles; c++) {
-        Put(p, BorderPixels(pW));
+        Put(p, BorderPixels(pW, cache));
         p += kPixelsPerCycle;
         Atari_StepCycle<kTrace>(pContext, pAtari);
     }
@@ -261,8 +297,8 @@ inline __attribute__((always_inline)) uint8_t *Border(_6502_Context *pContext, A
 // base into lBase.
 template <int kMode, bool kTrace, bool kFirstLine>
 inline __attribute__((always_inline)) uint8_t *Playfield(
-    _6502_Context *pContext, AtariState *pAtari, const uint8_t *pM, const uint8_t *pW, uint8_t *p,
-    uint32_t lUnits, const uint8_t *pBlock, uint32_t lOffset, const LineSetup &line,
+    _6502_Context *pContext, AtariState *pAtari, const uint8_t *pM, const uint8_t *pW,
+    ColourCache &cache, uint8_t *p, uint32_t lUnits, const uint8_t *pBlock, uint32_t lOffset, const LineSetup &line,
     uint32_t &lBase) {
     using T = ModeTraits<kMode>;
     for (uint32_t u = 0; u < lUnits; u++) {
@@ -296,7 +332,7 @@ inline __attribute__((always_inline)) uint8_t *Playfield(
         pContext->llCycle += lSteal;
 #pragma GCC unroll 8
         for (uint32_t k = 0; k < T::kCyclesPerUnit; k++) {
-            Put(p, UnitPixels<kMode>(pW, d, pTable, usReg, k));
+            Put(p, UnitPixels<kMode>(pW, cache, d, pTable, usReg, k));
             p += kPixelsPerCycle;
             Atari_StepCycle<kTrace>(pContext, pAtari);
         }
@@ -319,12 +355,13 @@ void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t
     const uint32_t lOffset = usStart & kScanOffsetMask;
     const uint32_t lUnits = lPlayfieldCycles / T::kCyclesPerUnit;
     uint32_t lBase = 0;
+    ColourCache cache;
     for (uint32_t i = 0; i < lLines; i++, pLine += kSurfaceWidth) {
         uint8_t *p = Head<kTrace>(pContext, pAtari, pLine);
-        p = Border<kTrace>(pContext, pAtari, pW, p, lLeftCycles);
+        p = Border<kTrace>(pContext, pAtari, pW, cache, p, lLeftCycles);
         const LineSetup line = MakeLineSetup<kMode>(lRow + i, i);
         if (i == 0) {
-            p = Playfield<kMode, kTrace, true>(pContext, pAtari, pM, pW, p, lUnits, pBlock, lOffset,
+            p = Playfield<kMode, kTrace, true>(pContext, pAtari, pM, pW, cache, p, lUnits, pBlock, lOffset,
                                                line, lBase);
             // The first line moves the counter past the line's bytes. Nothing
             // reads it while the call runs, so it is stored once here rather
@@ -332,10 +369,10 @@ void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t
             pAtari->usScanAddress =
                 uint16_t((usStart & kScanBlockMask) | ((lOffset + lUnits) & kScanOffsetMask));
         } else {
-            p = Playfield<kMode, kTrace, false>(pContext, pAtari, pM, pW, p, lUnits, pBlock,
+            p = Playfield<kMode, kTrace, false>(pContext, pAtari, pM, pW, cache, p, lUnits, pBlock,
                                                 lOffset, line, lBase);
         }
-        Border<kTrace>(pContext, pAtari, pW, p, lRightCycles);
+        Border<kTrace>(pContext, pAtari, pW, cache, p, lRightCycles);
         Atari_EndScanline(pContext, pAtari);
     }
 }
@@ -345,9 +382,10 @@ void DrawBlank(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_
                uint32_t, uint32_t) {
     AtariState *pAtari = pContext->pAtari;
     const uint8_t *pW = pContext->pWriteShadow;
+    ColourCache cache;
     for (uint32_t i = 0; i < lLines; i++, pLine += kSurfaceWidth) {
         uint8_t *p = Head<kTrace>(pContext, pAtari, pLine);
-        Border<kTrace>(pContext, pAtari, pW, p, kBlankBorderCycles);
+        Border<kTrace>(pContext, pAtari, pW, cache, p, kBlankBorderCycles);
         Atari_EndScanline(pContext, pAtari);
     }
 }
