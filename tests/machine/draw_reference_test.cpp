@@ -77,7 +77,9 @@ uint16_t RefMode4Register(uint8_t v, bool bInverted) {
 
 void RefDraw(int lMode, _6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t lRow,
              uint32_t lLeft, uint32_t lPlayfield, uint32_t lRight) {
-    EXPECT_EQ(lLeft + lPlayfield + lRight, 108u);
+    if (lMode >= 2) {
+        EXPECT_EQ(lLeft + lPlayfield + lRight, 108u);
+    }
     AtariState *pAtari = pContext->pAtari;
     uint8_t *pM = pContext->pMemory;
     bool bOneLine = lMode == 0xC || lMode == 0xE || lMode == 0xF;
@@ -346,6 +348,180 @@ TEST_F(DrawReferenceTest, OptimisedDrawMatchesReferenceCycleByCycle) {
     }
     // The writer really ran inside the draw calls.
     EXPECT_GT(lCasesWithWrites, 500);
+}
+
+// ---------------------------------------------------------------------------
+// Reference frame: the display-list walk written out plainly, drawing with
+// the reference renderer into pPixels (456 x 312).
+
+uint8_t RefFetch(_6502_Context *pContext) {
+    AtariState *pAtari = pContext->pAtari;
+    uint16_t us = pAtari->usDisplayListAddress;
+    pAtari->usDisplayListAddress = uint16_t((us & 0xFC00) | ((us + 1) & 0x03FF));
+    pContext->llCycle += 1;
+    return pContext->pMemory[us];
+}
+
+void RefBareLine(_6502_Context *pContext) {
+    for (int c = 0; c < 114; c++) Atari_StepCycle<false>(pContext, pContext->pAtari);
+    Atari_EndScanline(pContext, pContext->pAtari);
+}
+
+bool RefScrolled(uint8_t c) { return (c & 0x0F) >= 2 && (c & 0x20); }
+
+void RefFrame(_6502_Context *pContext, uint8_t *pPixels) {
+    static const uint32_t aLines[16] = {0, 0, 8, 10, 8, 16, 8, 16, 8, 4, 4, 2, 1, 2, 1, 1};
+    AtariState *pAtari = pContext->pAtari;
+    uint8_t *pW = pContext->pWriteShadow;
+    pAtari->lScanline = 0;
+    pContext->pMemory[0xD40B] = 0;
+    for (int i = 0; i < 8; i++) RefBareLine(pContext);
+    uint8_t cCurrent = 0, cPrevious = 0;
+    while (pAtari->lScanline <= 247) {
+        uint32_t lWidth = pW[0xD400] & 3;
+        if (lWidth == 0 || cCurrent == 0x41) {
+            RefDraw(0, pContext, pPixels + pAtari->lScanline * 456 + 32, 248 - pAtari->lScanline, 0, 0, 0, 0);
+            break;
+        }
+        cPrevious = cCurrent;
+        cCurrent = RefFetch(pContext);
+        int lMode = cCurrent & 0x0F;
+        uint32_t lLines = lMode <= 1 ? ((cCurrent >> 4) & 7) + 1 : aLines[lMode];
+        if (lMode == 1) {
+            uint8_t cLow = RefFetch(pContext), cHigh = RefFetch(pContext);
+            pAtari->usDisplayListAddress = uint16_t(cLow | cHigh << 8);
+        } else if (lMode >= 2 && (cCurrent & 0x40)) {
+            uint8_t cLow = RefFetch(pContext), cHigh = RefFetch(pContext);
+            pAtari->usScanAddress = uint16_t(cLow | cHigh << 8);
+        }
+        uint32_t lRow = 0, lVscrol = pW[0xD405] & 0x0F;
+        if (RefScrolled(cCurrent) && !RefScrolled(cPrevious)) {
+            lRow = lVscrol;
+            lLines = lVscrol < lLines ? lLines - lVscrol : 1;
+        } else if (RefScrolled(cPrevious) && !RefScrolled(cCurrent)) {
+            lLines = lVscrol + 1;
+        }
+        if (pAtari->lScanline + lLines > 248) lLines = 248 - pAtari->lScanline;
+        uint32_t lLeft, lPlayfield, lShift = 0, lHscrol = pW[0xD404] & 0x0F;
+        bool bHscrol = cCurrent & 0x10;
+        if (lWidth == 1) {
+            lLeft = bHscrol ? (lHscrol + 20) >> 1 : 18;
+            lPlayfield = bHscrol ? 80 : 64;
+        } else {
+            lLeft = bHscrol ? (lHscrol + 4) >> 1 : (lWidth == 2 ? 10 : 2);
+            lPlayfield = (bHscrol || lWidth == 3) ? 96 : 80;
+        }
+        if (bHscrol) lShift = 2 * (lHscrol & 1);
+        if (cCurrent & 0x80) {
+            pAtari->llDliCycle = pAtari->llClock + uint64_t(lLines - 1) * 114;
+            AtariTimedEventUpdate(pContext);
+        }
+        RefDraw(lMode, pContext, pPixels + pAtari->lScanline * 456 + 32 + lShift, lLines, lRow, lLeft,
+                lPlayfield, 108 - lLeft - lPlayfield);
+    }
+    pAtari->llDliCycle = kNoEvent;
+    AtariTimedEventUpdate(pContext);
+    RefBareLine(pContext);
+    if (pW[0xD40E] & 0x40) {
+        pContext->pMemory[0xD40F] |= 0x40;
+        _6502_Nmi(pContext);
+    }
+    for (int i = 0; i < 63; i++) RefBareLine(pContext);
+}
+
+TEST_F(DrawReferenceTest, MixedDisplayListFramesMatchTheReference) {
+    Boot();
+    _6502_Context *pContext = Context();
+    for (uint16_t a = 0xD012; a <= 0xD01B; a++) _6502_SetIo(pContext, a, RawRegister);
+    _6502_SetIo(pContext, kChbase, RawRegister);
+    // Besides colours, PRIOR and CHBASE the writer hits HSCROL, VSCROL and
+    // WSYNC through their own handlers, and now and then NMIEN.
+    static const uint16_t aTargets[] = {0xD016, 0xD017, 0xD018, 0xD019, 0xD01A, 0xD01B, 0xD012, 0xD409,
+                                        0xD404, 0xD405, 0xD40A, 0xD40E, 0x0500, 0x0500};
+    std::mt19937 rng(1979);
+    auto Random = [&](uint32_t n) { return uint32_t(rng() % n); };
+    std::vector<uint8_t> aReference(kSurfaceWidth * kSurfaceHeight);
+    uint8_t *pSurface = static_cast<uint8_t *>(Atari()->pSurface->pixels);
+    ASSERT_EQ(Atari()->pSurface->pitch, int(kSurfaceWidth));
+
+    for (int lFrame = 0; lFrame < 40; lFrame++) {
+        SCOPED_TRACE(testing::Message() << "frame " << lFrame);
+        uint8_t *pM = pContext->pMemory;
+        for (uint32_t a = 0x1000; a < 0xC000; a++) pM[a] = uint8_t(rng());
+        std::memcpy(pM + 0x0400, kWriterProgram, sizeof kWriterProgram);
+        for (int x = 0; x < 256; x++) {
+            uint16_t usTarget = aTargets[Random(sizeof aTargets / sizeof aTargets[0])];
+            pM[0x0600 + x] = uint8_t(usTarget);
+            pM[0x0700 + x] = uint8_t(usTarget >> 8);
+            pM[0x0800 + x] = uint8_t(rng());
+            pM[0x0900 + x] = uint8_t(1 + Random(Random(4) == 0 ? 60 : 10));
+        }
+        // A display list in the 1 KiB block at $2000 (entered near its end,
+        // so that it wraps): blank lines, jumps, and mode lines with random
+        // LMS, scroll and interrupt bits.
+        uint16_t usDl = uint16_t(0x2000 + Random(0x400));
+        uint16_t a = usDl;
+        auto Put = [&](uint8_t c) { pM[a] = c; a = uint16_t((a & 0xFC00) | ((a + 1) & 0x03FF)); };
+        for (int n = 0; n < 60; n++) {
+            uint32_t lKind = Random(10);
+            if (lKind == 0) {
+                Put(uint8_t(Random(8) << 4 | (Random(4) == 0 ? 0x80 : 0)));  // blank lines
+            } else if (lKind == 1 && Random(3) == 0) {
+                Put(uint8_t(0x01 | Random(8) << 4 | (Random(4) == 0 ? 0x80 : 0)));  // jump, often to itself
+                uint16_t usTo = Random(2) ? a : uint16_t(0x2000 + Random(0x400));
+                uint16_t usAfter = uint16_t((a & 0xFC00) | ((a + 2) & 0x03FF));
+                if (Random(2)) usTo = usAfter;
+                Put(uint8_t(usTo));
+                Put(uint8_t(usTo >> 8));
+                a = usTo;
+            } else {
+                uint8_t c = uint8_t(2 + Random(14));
+                c |= uint8_t(Random(3) == 0 ? 0x10 : 0) | uint8_t(Random(3) == 0 ? 0x20 : 0) |
+                     uint8_t(Random(6) == 0 ? 0x80 : 0) | uint8_t(Random(3) == 0 ? 0x40 : 0);
+                Put(c);
+                if (c & 0x40) {
+                    uint16_t usScan = uint16_t(rng());
+                    Put(uint8_t(usScan));
+                    Put(uint8_t(usScan >> 8));
+                }
+            }
+        }
+        Atari()->usDisplayListAddress = usDl;
+        uint8_t *pW = pContext->pWriteShadow;
+        for (uint16_t r = 0xD012; r <= 0xD01A; r++) pW[r] = uint8_t(rng());
+        pW[kPrior] = Random(2) ? 0 : uint8_t(rng());
+        pW[kChbase] = uint8_t(rng());
+        pW[0xD400] = uint8_t(Random(12) == 0 ? 0 : 1 + Random(3));  // DMACTL width
+        pW[0xD404] = uint8_t(Random(16));
+        pW[0xD405] = uint8_t(Random(16));
+        pW[0xD40E] = uint8_t(Random(4) << 6);  // NMIEN: DLI and VBI on or off
+        pContext->usPC = 0x0400;
+        pContext->cI = 1;
+        pContext->llStallCycle = 0;
+
+        for (auto &c : aReference) c = uint8_t(rng());
+        std::memcpy(pSurface, aReference.data(), aReference.size());
+        const Snapshot before = Save(pContext);
+        AtariExecuteOneFrame(pContext);
+        const Snapshot frame = Save(pContext);
+        Restore(pContext, before);
+        RefFrame(pContext, aReference.data());
+        const Snapshot reference = Save(pContext);
+
+        for (size_t i = 0; i < aReference.size(); i++)
+            ASSERT_EQ(pSurface[i], aReference[i]) << "row " << i / kSurfaceWidth << " x " << i % kSurfaceWidth;
+        ASSERT_EQ(frame.atari.llClock, reference.atari.llClock);
+        ASSERT_EQ(frame.atari.llClock, before.atari.llClock + kCyclesPerFrame);
+        ASSERT_EQ(frame.context.llCycle, reference.context.llCycle);
+        ASSERT_EQ(frame.atari.usScanAddress, reference.atari.usScanAddress);
+        ASSERT_EQ(frame.atari.usDisplayListAddress, reference.atari.usDisplayListAddress);
+        ASSERT_EQ(frame.atari.lScanline, reference.atari.lScanline);
+        ASSERT_EQ(frame.context.usPC, reference.context.usPC);
+        ASSERT_TRUE(frame.aMemory == reference.aMemory);
+        ASSERT_TRUE(frame.aShadow == reference.aShadow);
+        // Leave the machine where the real frame left it for the next round.
+        Restore(pContext, frame);
+    }
 }
 
 TEST_F(DrawReferenceTest, TracedTableDrawsTheSameAsThePlainOne) {
