@@ -14,6 +14,11 @@ working directory, starts korvex there, and then:
     (WM_DELETE_WINDOW, which is what a window manager sends when the user
     clicks the close button) and expects exit status 0.
 
+Two more scenarios: "demo" boots the demo disk with the built-in system ROM
+(no ROM files in the working directory) and turns its pages with SELECT (F3)
+until the raster page shows; "novideo" runs korvex without an X display and
+expects "SDL_SetVideoMode() failed!" and exit status -1.
+
 Every wait polls with a deadline; nothing relies on a fixed sleep.
 
 The test program (6502 code at $C000) turns the display DMA off, so the
@@ -218,6 +223,24 @@ class X:
 
         return image, pixel
 
+    def colours(self, window, width, height):
+        """Set of the RGB colours in the window's area of the screen."""
+        image, pixel = self.screenshot(window, width, height)
+        try:
+            contents = image.contents
+            if contents.bits_per_pixel != 32:
+                return {pixel(x, y) for y in range(height) for x in range(width)}
+            data = ctypes.string_at(contents.data, contents.bytes_per_line * height)
+            words = set()
+            for y in range(height):
+                row = data[y * contents.bytes_per_line:y * contents.bytes_per_line + 4 * width]
+                words.update(int.from_bytes(row[i:i + 4], "little") for i in range(0, len(row), 4))
+            shifts = [((m & -m).bit_length() - 1, m) for m in
+                      (contents.red_mask, contents.green_mask, contents.blue_mask)]
+            return {tuple((w & m) >> shift for shift, m in shifts) for w in words}
+        finally:
+            self.free(image)
+
     def free(self, image):
         image.contents.f.destroy_image(ctypes.cast(image, ctypes.c_void_p))
 
@@ -333,6 +356,16 @@ class Session:
         if result.returncode != 0:
             raise Failure("xdotool key %s failed: %s" % (key, result.stderr))
 
+    def hold(self, key, seconds):
+        """Holds a key down for a while, as a person does: the machine reads
+        console keys once per frame, so a press and release that arrive
+        between two frames would never be seen held."""
+        self.xdotool("mousemove", "--window", str(self.window), "5", "5")
+        self.xdotool("windowfocus", "--sync", str(self.window))
+        result = self.xdotool("keydown", key, "sleep", str(seconds), "keyup", key)
+        if result.returncode != 0:
+            raise Failure("xdotool keydown/keyup %s failed: %s" % (key, result.stderr))
+
     def wait_for_exit(self):
         def exited():
             return self.program.poll() is not None
@@ -431,6 +464,59 @@ def scenario(korvex, mode, ending):
             shutil.rmtree(work, ignore_errors=True)
 
 
+# Demo disk, page 3 (raster effects): COLBK is $96 left of a mid-line split
+# and $2A right of it; no other page shows these two colours together.
+DEMO_PAGE3_COLOURS = (0x96, 0x2A)
+
+
+def demo(korvex, disk):
+    """Boots the demo disk with the built-in ROM and turns pages with SELECT."""
+    work = tempfile.mkdtemp(prefix="korvex-demo-")
+    keep = False
+    session = None
+    try:
+        if not os.path.isfile(disk):
+            raise Failure("no demo disk image at " + disk)
+        # No ROM files in the working directory: the built-in system ROM runs.
+        session = Session(korvex, [disk], work)
+        window = session.find_window()
+        width, height = session.x.size(window)
+        wanted = {palette_rgb(c) for c in DEMO_PAGE3_COLOURS}
+
+        def on_page3():
+            return wanted <= session.x.colours(window, width, height)
+
+        # SELECT (F3) turns one page per release once the demo has loaded its
+        # pages, and pages go round; press until page 3 shows.
+        while not on_page3():
+            session.hold("F3", 0.2)  # ten frames
+            turn_deadline = min(time.monotonic() + 2.0, session.deadline)
+            try:
+                poll("demo page 3", on_page3, turn_deadline, session.program)
+                break
+            except Failure:
+                if time.monotonic() > session.deadline:
+                    raise Failure("timed out waiting for demo page 3 (COLBK $96 and $2A)")
+        session.x.request_close(window)
+        status = session.wait_for_exit()
+        if status != 0:
+            raise Failure("korvex exited with status %d" % status)
+        print("PASS demo disk booted, page 3 shown, window closed")
+        return True
+    except Failure as failure:
+        keep = True
+        print("FAIL: %s" % failure)
+        if session is not None:
+            print("--- korvex output ---\n" + session.output()[-4000:])
+        print("(files kept in %s)" % work)
+        return False
+    finally:
+        if session is not None:
+            session.stop()
+        if not keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
 def no_video(korvex):
     """Without an X display the video mode cannot be set: message, status -1."""
     work = tempfile.mkdtemp(prefix="korvex-novideo-")
@@ -460,13 +546,16 @@ def no_video(korvex):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--korvex", required=True, help="path of the korvex program")
-    parser.add_argument("--mode", choices=["plain", "opengl", "novideo"], required=True)
+    parser.add_argument("--mode", choices=["plain", "opengl", "novideo", "demo"], required=True)
     parser.add_argument("--ending", choices=["escape", "close"])
-    # A later scenario boots the demo disk (${CMAKE_BINARY_DIR}/demo/demo.atr)
-    # with the built-in ROM; it will take the image path here.
+    parser.add_argument("--disk", help="demo disk image (with --mode demo)")
     options = parser.parse_args()
     if options.mode == "novideo":
         return 0 if no_video(os.path.abspath(options.korvex)) else 1
+    if options.mode == "demo":
+        if options.disk is None:
+            parser.error("--disk is needed with --mode demo")
+        return 0 if demo(os.path.abspath(options.korvex), os.path.abspath(options.disk)) else 1
     if options.ending is None:
         parser.error("--ending is needed with a window")
     for tool in ("Xvfb", "xdotool"):
