@@ -239,7 +239,8 @@ back:   php
 .endproc
 
 ; VBREAK while the monitor is in charge: a BRK in code it ran. Entered
-; with A, P and the return address (BRK + 2) on the stack.
+; with A, P and the return address on the stack; this processor core pushes
+; the address after the BRK opcode.
 .proc MonitorBrk
         pla
         sta     MONSAVA
@@ -247,9 +248,9 @@ back:   php
         sty     MONSAVY
         pla
         sta     MONSAVP
-        pla
+        pla                     ; this core pushes BRK + 1
         sec
-        sbc     #2
+        sbc     #1
         sta     MONPC
         pla
         sbc     #0

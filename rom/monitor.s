@@ -22,7 +22,11 @@ MONLEN  = MONIDX + 2            ; instruction length
 MONCNT  = MONIDX + 3            ; lines left
 MONEND  = MONIDX + 4            ; 2 bytes: last address of M
 MONHEX  = MONIDX + 6            ; 2 bytes: last number parsed
-MONSAVEY = MONIDX + 8
+MONSAVEY = MONIDX + 8           ; 3 bytes of scratch
+MONREG  = MONIDX + 11           ; register number of R
+MONOLEN = MONIDX + 12           ; bytes in MONOUT
+MONOUT  = $0540                 ; output line being built (64 bytes)
+MONOMAX = 63
 
 .segment "MONITOR"
 
@@ -34,6 +38,7 @@ MONSAVEY = MONIDX + 8
         txs
         cli
         lda     #0
+        sta     MONOLEN
         sta     MONSAVA
         sta     MONSAVX
         sta     MONSAVY
@@ -54,6 +59,8 @@ MONSAVEY = MONIDX + 8
         ldx     #$FF
         txs
         cli
+        lda     #0
+        sta     MONOLEN
         lda     MONFLAG
         beq     regs
         lda     #<MsgBrk
@@ -66,6 +73,7 @@ regs:   jsr     ShowRegisters
 .proc MonLoop
         lda     #'>'
         jsr     PutChar
+        jsr     FlushOut
         ldx     #0
         lda     #<MONLINE
         sta     ICBAL,x
@@ -268,10 +276,10 @@ found:  cpx     #3              ; 'P': PC when a 'C' follows
         lda     MONHEX+1
         sta     MONPC+1
         jmp     ShowRegisters
-value:  stx     MONTMP
+value:  stx     MONREG
         jsr     GetHex
         bcs     bad
-        ldx     MONTMP
+        ldx     MONREG
         lda     MONHEX
         sta     MONSAVA,x       ; MONSAVA, MONSAVX, MONSAVY, MONSAVP, MONSAVS
         jmp     ShowRegisters
@@ -511,22 +519,41 @@ none:   sec
 
 ; --- output helpers ----------------------------------------------------------
 
-; One character through E: (IOCB 0). X and Y kept.
+; One character into the output line; an EOL (or a full line) sends it
+; to E: (IOCB 0) in one CIO call. X and Y kept.
 .proc PutChar
         stx     MONSAVEY+1
         sty     MONSAVEY+2
-        ldx     #0
-        pha
-        lda     #CMD_PUTCHR
-        sta     ICCOM,x
-        lda     #0
-        sta     ICBLL,x
-        sta     ICBLH,x
-        pla
-        jsr     CIOV
-        ldx     MONSAVEY+1
+        ldx     MONOLEN
+        sta     MONOUT,x
+        inc     MONOLEN
+        cmp     #EOL
+        beq     flush
+        cpx     #MONOMAX-1
+        bcc     done
+flush:  jsr     FlushOut
+done:   ldx     MONSAVEY+1
         ldy     MONSAVEY+2
         rts
+.endproc
+
+; Sends the output line built so far.
+.proc FlushOut
+        lda     MONOLEN
+        beq     done
+        ldx     #0
+        sta     ICBLL,x
+        lda     #0
+        sta     ICBLH,x
+        sta     MONOLEN
+        lda     #CMD_PUTCHR
+        sta     ICCOM,x
+        lda     #<MONOUT
+        sta     ICBAL,x
+        lda     #>MONOUT
+        sta     ICBAH,x
+        jsr     CIOV
+done:   rts
 .endproc
 
 PutSpace:

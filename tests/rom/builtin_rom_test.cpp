@@ -1,0 +1,513 @@
+// The built-in system ROM, run on the whole machine with no ROM files in the
+// working directory: start screen, monitor, disk boot through the standard
+// protocol, SIOV results, keyboard to CH and K:, warm start, the cartridge
+// decision made by the BASIC switch, DLI and VBI through the RAM vectors,
+// and the character set.
+//
+// Test programs are tiny boot disks: sector 1 holds the boot header and
+// 6502 code that runs at $3000 (hand-assembled, listed next to the bytes)
+// and leaves its results in page 6.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "rom/builtin_rom.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+using korvex_test::MachineTest;
+using korvex_test::WriteFile;
+
+constexpr uint32_t kFontOffset = 6144 + (0xE000 - 0xD800);  // $E000 in the image
+constexpr int kKeyHoldFrames = 3;
+constexpr int kKeyGapFrames = 3;
+
+class BuiltinRomTest : public MachineTest {
+protected:
+    // No ATARIXL.ROM / ATARIBAS.ROM: the built-in ROM and an empty slot.
+    void Start(int lFlags = 0, const char *pDisk = nullptr) {
+        testing::internal::CaptureStdout();
+        OpenMachine(lFlags, pDisk);
+        testing::internal::GetCapturedStdout();
+    }
+
+    // The 24 x 40 text screen at SAVMSC as ASCII (inverse video ignored,
+    // graphics characters as '~').
+    std::string ScreenText() const {
+        const uint16_t usScreen = uint16_t(Memory()[0x58] | (Memory()[0x59] << 8));
+        if (usScreen == 0) return "";
+        std::string sText;
+        for (int lRow = 0; lRow < 24; lRow++) {
+            for (int lCol = 0; lCol < 40; lCol++) {
+                const uint8_t c = Memory()[uint16_t(usScreen + lRow * 40 + lCol)] & 0x7F;
+                sText += c < 0x40 ? char(c + 0x20) : c < 0x60 ? '~' : char(c);
+            }
+            sText += '\n';
+        }
+        return sText;
+    }
+    bool ScreenHas(const std::string &s) const { return ScreenText().find(s) != std::string::npos; }
+
+    // Runs frames until pDone holds; returns the frames run (lMax + 1 if never).
+    template <typename F>
+    int RunUntil(F pDone, int lMax) {
+        for (int i = 1; i <= lMax; i++) {
+            RunFrames(1);
+            if (pDone()) return i;
+        }
+        return lMax + 1;
+    }
+    int RunUntilScreenHas(const std::string &s, int lMax) {
+        return RunUntil([&] { return ScreenHas(s); }, lMax);
+    }
+
+    void Key(SDLKey eSym, bool bDown, int lMod = 0) {
+        SDL_Event ev{};
+        ev.type = bDown ? SDL_KEYDOWN : SDL_KEYUP;
+        ev.key.keysym.sym = eSym;
+        ev.key.keysym.mod = SDLMod(lMod);
+        AtariKeyboardEvent(Context(), &ev);
+    }
+    // Press, hold, release, pause, as a person types.
+    void Press(SDLKey eSym, int lMod = 0) {
+        if (lMod & KMOD_LSHIFT) Key(SDLK_LSHIFT, true);
+        Key(eSym, true, lMod);
+        RunFrames(kKeyHoldFrames);
+        Key(eSym, false, lMod);
+        if (lMod & KMOD_LSHIFT) Key(SDLK_LSHIFT, false);
+        RunFrames(kKeyGapFrames);
+    }
+    // Letters, digits, space and RETURN ('\n').
+    void Type(const std::string &s) {
+        for (char c : s) {
+            if (c == '\n') Press(SDLK_RETURN);
+            else if (c == ' ') Press(SDLK_SPACE);
+            else if (c >= '0' && c <= '9') Press(SDLKey(SDLK_0 + (c - '0')));
+            else if (c >= 'a' && c <= 'z') Press(SDLKey(SDLK_a + (c - 'a')));
+            else FAIL() << "no key for " << c;
+        }
+    }
+
+    // A command line for the monitor, then time for its answer: keys typed
+    // while a program is busy printing would overwrite one another in CH.
+    void Command(const std::string &s) {
+        Type(s + "\n");
+        RunFrames(40);
+    }
+
+    uint8_t Peek(uint16_t us) const { return Memory()[us]; }
+};
+
+// An ATR image of 128-byte sectors; sector n (1-based) at 16 + 128 (n - 1).
+std::vector<uint8_t> MakeAtr(const std::vector<std::vector<uint8_t>> &aSectors, int lTotalSectors) {
+    const uint32_t lBytes = uint32_t(lTotalSectors) * 128;
+    std::vector<uint8_t> aImage(16 + lBytes, 0);
+    aImage[0] = 0x96;
+    aImage[1] = 0x02;
+    aImage[2] = uint8_t(lBytes / 16);
+    aImage[3] = uint8_t((lBytes / 16) >> 8);
+    aImage[4] = 128;
+    for (size_t s = 0; s < aSectors.size(); s++) {
+        for (size_t i = 0; i < aSectors[s].size() && i < 128; i++) aImage[16 + s * 128 + i] = aSectors[s][i];
+    }
+    return aImage;
+}
+
+// Boot sector: one sector loaded at $3000, DOSINI -> the RTS at $307F,
+// code from $3006.
+std::vector<uint8_t> BootSector(const std::vector<uint8_t> &aCode, uint8_t cSectors = 1,
+                                uint16_t usDosini = 0x307F) {
+    std::vector<uint8_t> a(128, 0x00);
+    a[1] = cSectors;
+    a[3] = 0x30;
+    a[4] = uint8_t(usDosini);
+    a[5] = uint8_t(usDosini >> 8);
+    for (size_t i = 0; i < aCode.size() && 6 + i < 127; i++) a[6 + i] = aCode[i];
+    a[127] = 0x60;  // $307F RTS
+    return a;
+}
+
+// --- start screen and monitor -------------------------------------------------
+
+TEST_F(BuiltinRomTest, StartScreenAppearsWithinOneSecond) {
+    Start();
+    const int lFrames = RunUntilScreenHas("Monitor: type ? for its commands.", 50);
+    EXPECT_LE(lFrames, 50) << ScreenText();
+    const std::string s = ScreenText();
+    EXPECT_THAT(s, testing::HasSubstr("No disk booted."));
+    EXPECT_THAT(s, testing::HasSubstr("D1.ATR"));
+    EXPECT_THAT(s, testing::HasSubstr("F2 OPTION  F3 SELECT  F4 START"));
+    EXPECT_THAT(s, testing::HasSubstr("F5 reset   F8 BREAK   F11 load D1.ATR"));
+    EXPECT_THAT(s, testing::HasSubstr("Escape quits."));
+    // The machine's OS variables as programs find them.
+    EXPECT_EQ(Peek(0x6A), 0xC0);                        // RAMTOP, BASIC out
+    EXPECT_EQ(Peek(0x58) | (Peek(0x59) << 8), 0xBC40);  // SAVMSC
+    EXPECT_EQ(Peek(0x230) | (Peek(0x231) << 8), 0xBC20);  // SDLSTL
+    EXPECT_EQ(Peek(0x2E5) | (Peek(0x2E6) << 8), 0xBC1F);  // MEMTOP
+    EXPECT_EQ(Peek(0x2E7) | (Peek(0x2E8) << 8), 0x0700);  // MEMLO
+    EXPECT_EQ(Peek(0x340), 6);                          // IOCB 0 open to E: (HATABS +6)
+    EXPECT_EQ(Peek(0x62), 1);                           // PALNTS
+    EXPECT_NE(Peek(0xFCD8), 0xA2);                      // cc65 atarixl: an XL OS
+    EXPECT_EQ(Peek(0xFFF1), 0x02);
+}
+
+TEST_F(BuiltinRomTest, MonitorChangesShowsDisassemblesAndRunsCode) {
+    Start();
+    ASSERT_LE(RunUntilScreenHas("Monitor", 50), 50);
+    Command("c 600 a9 42 a2 07 60");
+    EXPECT_EQ(Peek(0x600), 0xA9);
+    EXPECT_EQ(Peek(0x604), 0x60);
+    Command("m 600");
+    EXPECT_TRUE(ScreenHas("0600 A9 42 A2 07 60 00 00 00 .B..`...")) << ScreenText();
+    EXPECT_TRUE(ScreenHas("0638 00 00 00 00 00 00 00 00")) << ScreenText();
+    Command("d 600");
+    EXPECT_TRUE(ScreenHas("0600 A9 42    LDA #$42")) << ScreenText();
+    EXPECT_TRUE(ScreenHas("0602 A2 07    LDX #$07")) << ScreenText();
+    EXPECT_TRUE(ScreenHas("0604 60       RTS")) << ScreenText();
+    Command("r y 5");
+    EXPECT_TRUE(ScreenHas("PC=0600 A=00 X=00 Y=05")) << ScreenText();
+    Command("g");
+    EXPECT_TRUE(ScreenHas("PC=0600 A=42 X=07 Y=05")) << ScreenText();
+    Command("x");
+    EXPECT_TRUE(ScreenHas("\n  ?")) << ScreenText();
+}
+
+TEST_F(BuiltinRomTest, BreakInCodeRunByTheMonitorShowsItsRegisters) {
+    Start();
+    ASSERT_LE(RunUntilScreenHas("Monitor", 50), 50);
+    Command("c 700 a0 33 0 ea");  // LDY #$33, BRK
+    Command("g 700");
+    EXPECT_TRUE(ScreenHas("BRK")) << ScreenText();
+    EXPECT_TRUE(ScreenHas("PC=0702 A=00 X=00 Y=33")) << ScreenText();
+}
+
+// --- disk boot -----------------------------------------------------------------
+
+TEST_F(BuiltinRomTest, BootDiskLoadsItsSectorsRunsAndPrintsThroughCio) {
+    // Sector 1 ($3000): print the text at $3090 (sector 2) on IOCB 0, keep
+    // the status, make DOSVEC a loop in sector 2, return with carry clear.
+    const std::vector<uint8_t> aCode = {
+        0xA2, 0x00,              // LDX #$00
+        0xA9, 0x09,              // LDA #PUT RECORD
+        0x9D, 0x42, 0x03,        // STA ICCOM,X
+        0xA9, 0x90,              // LDA #<$3090
+        0x9D, 0x44, 0x03,        // STA ICBAL,X
+        0xA9, 0x30,              // LDA #>$3090
+        0x9D, 0x45, 0x03,        // STA ICBAH,X
+        0xA9, 0x40,              // LDA #64
+        0x9D, 0x48, 0x03,        // STA ICBLL,X
+        0xA9, 0x00,              // LDA #0
+        0x9D, 0x49, 0x03,        // STA ICBLH,X
+        0x20, 0x56, 0xE4,        // JSR CIOV
+        0x8C, 0x11, 0x06,        // STY $0611
+        0xA9, 0x88, 0x85, 0x0A,  // DOSVEC = $3088
+        0xA9, 0x30, 0x85, 0x0B,
+        0x18,                    // CLC
+        0x60,                    // RTS
+    };
+    std::vector<uint8_t> aSector2(128, 0);
+    const uint8_t aInit[] = {0xEE, 0x10, 0x06, 0x60};  // $3080: INC $0610, RTS (DOSINI)
+    const uint8_t aLoop[] = {0x4C, 0x88, 0x30};        // $3088: JMP $3088 (DOSVEC)
+    std::copy(std::begin(aInit), std::end(aInit), aSector2.begin());
+    std::copy(std::begin(aLoop), std::end(aLoop), aSector2.begin() + 8);
+    const char *pText = "HELLO FROM THE BOOT DISK\x9B";
+    memcpy(&aSector2[16], pText, strlen(pText));
+    WriteFile("boot.atr", MakeAtr({BootSector(aCode, 2, 0x3080), aSector2}, 40));
+    Start(0, "boot.atr");
+    ASSERT_LE(RunUntilScreenHas("HELLO FROM THE BOOT DISK", 100), 100) << ScreenText();
+    EXPECT_EQ(Peek(0x611), 1);        // CIO status
+    EXPECT_EQ(Peek(0x610), 1);        // DOSINI called once
+    EXPECT_EQ(Peek(0x09) & 1, 1);     // BOOT?: disk boot
+    EXPECT_EQ(Peek(0x3080), 0xEE);    // sector 2 went to $3080
+    EXPECT_FALSE(ScreenHas("Korvex system ROM"));
+    RunFrames(10);
+    EXPECT_EQ(Peek(0x610), 1);
+
+    // RESET (F5) after the boot: warm start, DOSINI again, DOSVEC kept, the
+    // program's memory not cleared.
+    Key(SDLK_F5, true);
+    Key(SDLK_F5, false);
+    RunFrames(20);
+    EXPECT_EQ(Peek(0x08), 0xFF);      // WARMST
+    EXPECT_EQ(Peek(0x610), 2);
+    EXPECT_EQ(Peek(0x3080), 0xEE);
+    EXPECT_FALSE(ScreenHas("Korvex system ROM")) << ScreenText();
+}
+
+TEST_F(BuiltinRomTest, ResetKeyGivesAWarmStartThatKeepsMemory) {
+    Start();
+    ASSERT_LE(RunUntilScreenHas("Monitor", 50), 50);
+    EXPECT_EQ(Peek(0x08), 0x00);      // WARMST after the cold start
+    Memory()[0x4000] = 0xAB;
+    Key(SDLK_F5, true);
+    Key(SDLK_F5, false);
+    ASSERT_LE(RunUntil([&] { return Peek(0x08) == 0xFF; }, 20), 20);
+    EXPECT_LE(RunUntilScreenHas("Korvex system ROM", 50), 50);
+    EXPECT_EQ(Peek(0x4000), 0xAB);
+    EXPECT_EQ(Peek(0x2FC), 0xFF);     // CH reset
+}
+
+// --- SIOV ----------------------------------------------------------------------
+
+// Boot code: read sector 5 to $4000, sector 900 (past the image) to $4100,
+// status to $4200; the three results to $0600-$0602, then $0603 = 1.
+std::vector<uint8_t> SioProgram() {
+    return {
+        0xA9, 0x31, 0x8D, 0x00, 0x03,  // DDEVIC = $31
+        0xA9, 0x01, 0x8D, 0x01, 0x03,  // DUNIT = 1
+        0xA9, 0x07, 0x8D, 0x06, 0x03,  // DTIMLO = 7
+        0xA9, 0x80, 0x8D, 0x08, 0x03,  // DBYTLO = 128
+        0xA9, 0x00, 0x8D, 0x09, 0x03,  // DBYTHI = 0
+        0x8D, 0x04, 0x03,              // DBUFLO = 0
+        0x8D, 0x0B, 0x03,              // DAUX2 = 0
+        0xA9, 0x40, 0x8D, 0x05, 0x03,  // DBUFHI = $40
+        0xA9, 0x52, 0x8D, 0x02, 0x03,  // DCOMND = 'R'
+        0xA9, 0x40, 0x8D, 0x03, 0x03,  // DSTATS = $40
+        0xA9, 0x05, 0x8D, 0x0A, 0x03,  // DAUX1 = 5
+        0x20, 0x59, 0xE4,              // JSR SIOV
+        0x8C, 0x00, 0x06,              // STY $0600
+        0xA9, 0x41, 0x8D, 0x05, 0x03,  // DBUFHI = $41
+        0xA9, 0x40, 0x8D, 0x03, 0x03,  // DSTATS = $40
+        0xA9, 0x84, 0x8D, 0x0A, 0x03,  // DAUX1 = $84
+        0xA9, 0x03, 0x8D, 0x0B, 0x03,  // DAUX2 = $03 (sector 900)
+        0x20, 0x59, 0xE4,              // JSR SIOV
+        0x8C, 0x01, 0x06,              // STY $0601
+        0xA9, 0x42, 0x8D, 0x05, 0x03,  // DBUFHI = $42
+        0xA9, 0x53, 0x8D, 0x02, 0x03,  // DCOMND = 'S'
+        0xA9, 0x40, 0x8D, 0x03, 0x03,  // DSTATS = $40
+        0xA9, 0x04, 0x8D, 0x08, 0x03,  // DBYTLO = 4
+        0x20, 0x59, 0xE4,              // JSR SIOV
+        0x8C, 0x02, 0x06,              // STY $0602
+        0xEE, 0x03, 0x06,              // INC $0603
+        0x4C, 0x7C, 0x30,              // JMP $307C
+    };
+}
+
+std::vector<uint8_t> SioDisk(bool bDiskPresentByte) {
+    std::vector<std::vector<uint8_t>> aSectors(5);
+    std::vector<uint8_t> aCode = SioProgram();
+    aSectors[0] = BootSector(aCode);
+    aSectors[0][0x7C] = 0x4C;  // $307C: JMP $307C
+    aSectors[0][0x7D] = 0x7C;
+    aSectors[0][0x7E] = 0x30;
+    aSectors[4].resize(128);
+    for (int i = 0; i < 128; i++) aSectors[4][i] = uint8_t(i ^ 0x5A);
+    std::vector<uint8_t> aImage = MakeAtr(aSectors, 20);
+    if (!bDiskPresentByte) aImage[0] = 0;  // the drive then answers no status request
+    return aImage;
+}
+
+TEST_F(BuiltinRomTest, SiovReadsASectorNaksAMissingOneAndTimesOutWithoutDisk) {
+    ASSERT_LT(SioProgram().size(), 118u);
+    WriteFile("sio.atr", SioDisk(true));
+    Start(0, "sio.atr");
+    ASSERT_LE(RunUntil([&] { return Peek(0x603) == 1; }, 200), 200);
+    EXPECT_EQ(Peek(0x600), 1);        // sector 5 read
+    for (int i = 0; i < 128; i++) ASSERT_EQ(Peek(uint16_t(0x4000 + i)), uint8_t(i ^ 0x5A)) << i;
+    EXPECT_EQ(Peek(0x601), 139);      // refused: NAK
+    EXPECT_EQ(Peek(0x602), 1);        // status answered
+    EXPECT_EQ(Peek(0x4200), 0x10);    // 128-byte sectors
+    EXPECT_EQ(Peek(0x303), 1);        // DSTATS
+    EXPECT_EQ(Peek(0x42), 0);         // CRITIC back to 0
+}
+
+TEST_F(BuiltinRomTest, SiovStatusWithoutDiskTimesOut) {
+    WriteFile("nodisk.atr", SioDisk(false));
+    Start(0, "nodisk.atr");
+    // 2 x 14 command frames, each waiting at most 2 VBIs for the ACK.
+    const int lFrames = RunUntil([&] { return Peek(0x603) == 1; }, 200);
+    ASSERT_LE(lFrames, 200);
+    EXPECT_EQ(Peek(0x600), 1);
+    EXPECT_EQ(Peek(0x601), 139);
+    EXPECT_EQ(Peek(0x602), 138);      // no answer: time-out
+    EXPECT_EQ(Peek(0x303), 138);
+}
+
+// --- keyboard ------------------------------------------------------------------
+
+// Boot code: SHFLOK = 0 (lower case), open K: on IOCB 1, read five keys with
+// GET CHARACTERS of length 0 into $0600-$0604, statuses to $0608-, loop.
+std::vector<uint8_t> KeyProgram() {
+    return {
+        0xA9, 0x00, 0x8D, 0xBE, 0x02,  // SHFLOK = 0
+        0x8D, 0x20, 0x06,              // $0620 = 0 (count)
+        0xA2, 0x10,                    // LDX #$10
+        0xA9, 0x03, 0x9D, 0x42, 0x03,  // ICCOM = OPEN
+        0xA9, 0x7C, 0x9D, 0x44, 0x03,  // ICBAL = <$307C ("K:")
+        0xA9, 0x30, 0x9D, 0x45, 0x03,  // ICBAH
+        0xA9, 0x04, 0x9D, 0x4A, 0x03,  // ICAX1 = 4 (read)
+        0x20, 0x56, 0xE4,              // JSR CIOV
+        // $3027: next key
+        0xA2, 0x10,                    // LDX #$10
+        0xA9, 0x07, 0x9D, 0x42, 0x03,  // ICCOM = GET CHARACTERS
+        0xA9, 0x00, 0x9D, 0x48, 0x03,  // ICBLL = 0
+        0x9D, 0x49, 0x03,              // ICBLH = 0
+        0x20, 0x56, 0xE4,              // JSR CIOV
+        0xAE, 0x20, 0x06,              // LDX $0620
+        0x9D, 0x00, 0x06,              // STA $0600,X
+        0x98, 0x9D, 0x08, 0x06,        // TYA; STA $0608,X
+        0xEE, 0x20, 0x06,              // INC $0620
+        0xE0, 0x04,                    // CPX #4
+        0xD0, 0xDD,                    // BNE $3027
+        0x4C, 0x00, 0x00,              // $304A: JMP $304A (set by the test)
+    };
+}
+
+TEST_F(BuiltinRomTest, KeysReachKWithTheRightAtascii) {
+    std::vector<uint8_t> aCode = KeyProgram();
+    // the final jump loops on itself
+    const uint16_t usJmp = uint16_t(0x3006 + aCode.size() - 3);
+    aCode[aCode.size() - 2] = uint8_t(usJmp);
+    aCode[aCode.size() - 1] = uint8_t(usJmp >> 8);
+    std::vector<uint8_t> aSector = BootSector(aCode);
+    aSector[0x7C] = 'K';
+    aSector[0x7D] = ':';
+    aSector[0x7E] = 0x9B;
+    WriteFile("keys.atr", MakeAtr({aSector}, 10));
+    Start(0, "keys.atr");
+    RunFrames(40);
+    Press(SDLK_a);                     // plain: lower case
+    Press(SDLK_a, KMOD_LSHIFT);        // shifted
+    Press(SDLK_a, KMOD_LCTRL);         // control
+    Press(SDLK_1, KMOD_LSHIFT);        // shifted digit
+    Press(SDLK_3, KMOD_LCTRL);         // CTRL-3: end of file
+    ASSERT_EQ(Peek(0x620), 5) << "keys read";
+    EXPECT_EQ(Peek(0x600), 0x61);
+    EXPECT_EQ(Peek(0x601), 0x41);
+    EXPECT_EQ(Peek(0x602), 0x01);
+    EXPECT_EQ(Peek(0x603), 0x21);
+    EXPECT_EQ(Peek(0x608 + 4), 136);   // status of the CTRL-3 read
+    EXPECT_EQ(Peek(0x608), 1);
+}
+
+TEST_F(BuiltinRomTest, KeyCodesReachChWithShiftAndControlBits) {
+    // A boot program that only loops: nothing takes the code out of CH.
+    WriteFile("loop.atr", MakeAtr({BootSector({0x4C, 0x06, 0x30})}, 10));
+    Start(0, "loop.atr");
+    RunFrames(40);
+    struct Case {
+        SDLKey eSym;
+        int lMod;
+        uint8_t cCode;
+    };
+    for (const Case &c : {Case{SDLK_a, 0, 0x3F}, Case{SDLK_a, KMOD_LSHIFT, 0x7F},
+                          Case{SDLK_l, KMOD_LCTRL, 0x80}, Case{SDLK_RETURN, 0, 0x0C}}) {
+        Memory()[0x2FC] = 0xFF;
+        Press(c.eSym, c.lMod);
+        EXPECT_EQ(Peek(0x2FC), c.cCode) << int(c.eSym);
+    }
+    // A held key repeats: after the first delay (40 VBIs) CH is filled again.
+    Memory()[0x2FC] = 0xFF;
+    Key(SDLK_b, true);
+    RunFrames(2);
+    EXPECT_EQ(Peek(0x2FC), 0x15);
+    Memory()[0x2FC] = 0xFF;
+    RunFrames(30);
+    EXPECT_EQ(Peek(0x2FC), 0xFF);      // not yet
+    RunFrames(15);
+    EXPECT_EQ(Peek(0x2FC), 0x15);      // repeated
+    Key(SDLK_b, false);
+}
+
+// --- cartridge -----------------------------------------------------------------
+
+TEST_F(BuiltinRomTest, CartridgeStartsWithTheBasicSwitchOnly) {
+    std::vector<uint8_t> aCart(8192, 0xFF);
+    const uint8_t aRun[] = {0xA9, 0x5A, 0x8D, 0x00, 0x06,  // $A000: LDA #$5A; STA $0600
+                            0x4C, 0x05, 0xA0};             // JMP $A005
+    const uint8_t aInit[] = {0xEE, 0x01, 0x06, 0x60};      // $A010: INC $0601; RTS
+    memcpy(&aCart[0], aRun, sizeof aRun);
+    memcpy(&aCart[0x10], aInit, sizeof aInit);
+    aCart[0x1FFA] = 0x00;  // run address $A000
+    aCart[0x1FFB] = 0xA0;
+    aCart[0x1FFC] = 0x00;  // cartridge present
+    aCart[0x1FFD] = 0x04;  // start it after its init
+    aCart[0x1FFE] = 0x10;  // init address $A010
+    aCart[0x1FFF] = 0xA0;
+    WriteFile("ATARIBAS.ROM", aCart);
+
+    Start(1);  // -b
+    ASSERT_LE(RunUntil([&] { return Peek(0x600) == 0x5A; }, 50), 50);
+    EXPECT_EQ(Peek(0x601), 1);
+    EXPECT_EQ(Peek(0x6A), 0xA0);       // RAMTOP below the cartridge
+    EXPECT_FALSE(ScreenHas("Korvex system ROM"));
+
+    Start(0);
+    EXPECT_LE(RunUntilScreenHas("Korvex system ROM", 50), 50);
+    EXPECT_NE(Peek(0x600), 0x5A);
+    EXPECT_EQ(Peek(0x601), 0);
+    EXPECT_EQ(Peek(0x6A), 0xC0);
+}
+
+// --- DLI and VBI ---------------------------------------------------------------
+
+TEST_F(BuiltinRomTest, DliAndDeferredVbiInstalledThroughTheVectorsRun) {
+    const std::vector<uint8_t> aCode = {
+        0xA9, 0x07,                    // LDA #7 (VVBLKD)
+        0xA0, 0x40, 0xA2, 0x30,        // LDY #<$3040; LDX #>$3040
+        0x20, 0x5C, 0xE4,              // JSR SETVBV
+        0xA9, 0x48, 0x8D, 0x00, 0x02,  // VDSLST = $3048
+        0xA9, 0x30, 0x8D, 0x01, 0x02,
+        0xAD, 0x30, 0x02, 0x85, 0xE0,  // ($E0) = SDLSTL
+        0xAD, 0x31, 0x02, 0x85, 0xE1,
+        0xA0, 0x03,                    // LDY #3: the first mode line ($42)
+        0xB1, 0xE0, 0x09, 0x80,        // LDA ($E0),Y; ORA #$80
+        0x91, 0xE0,                    // STA ($E0),Y
+        0xA9, 0xC0, 0x8D, 0x0E, 0xD4,  // NMIEN = $C0
+        0x4C, 0x30, 0x30,              // $3030: JMP $3030
+    };
+    std::vector<uint8_t> aSector = BootSector(aCode);
+    const uint8_t aVbi[] = {0xEE, 0x00, 0x06, 0x4C, 0x62, 0xE4};  // $3040: INC $0600; JMP XITVBV
+    const uint8_t aDli[] = {0xEE, 0x01, 0x06, 0x40};              // $3048: INC $0601; RTI
+    ASSERT_EQ(aCode.size(), 0x3033u - 0x3006u);
+    memcpy(&aSector[0x40], aVbi, sizeof aVbi);
+    memcpy(&aSector[0x48], aDli, sizeof aDli);
+    WriteFile("irq.atr", MakeAtr({aSector}, 10));
+    Start(0, "irq.atr");
+    ASSERT_LE(RunUntil([&] { return Peek(0x601) != 0; }, 60), 60);
+    const uint8_t cVbi = Peek(0x600), cDli = Peek(0x601);
+    RunFrames(10);
+    EXPECT_EQ(uint8_t(Peek(0x600) - cVbi), 10);
+    EXPECT_EQ(uint8_t(Peek(0x601) - cDli), 10);
+}
+
+// --- font ------------------------------------------------------------------------
+
+TEST(BuiltinRomFont, GlyphsAreDistinctAndSpaceIsBlank) {
+    const uint8_t *pFont = AtariBuiltinOsRom() + kFontOffset;
+    for (int i = 0; i < 8; i++) EXPECT_EQ(pFont[i], 0) << "space row " << i;
+    for (int a = 0; a < 128; a++) {
+        bool bEmpty = true;
+        for (int i = 0; i < 8; i++) bEmpty = bEmpty && pFont[a * 8 + i] == 0;
+        if (a != 0) {
+            EXPECT_FALSE(bEmpty) << "glyph $" << std::hex << a << " is blank";
+        }
+        for (int b = a + 1; b < 128; b++) {
+            EXPECT_NE(memcmp(pFont + a * 8, pFont + b * 8, 8), 0)
+                << "glyphs $" << std::hex << a << " and $" << b << " are the same";
+        }
+    }
+}
+
+TEST(BuiltinRomImage, FixedPlacesHoldWhatProgramsExpect) {
+    const uint8_t *p = AtariBuiltinOsRom();
+    // CONSOL read for the BASIC decision: LDA $D01F at $C49A-$C49C.
+    EXPECT_EQ(p[0x49A], 0xAD);
+    EXPECT_EQ(p[0x49B], 0x1F);
+    EXPECT_EQ(p[0x49C], 0xD0);
+    // Jump table at $E450: sixteen JMPs.
+    const uint32_t lE450 = 6144 + (0xE450 - 0xD800);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(p[lE450 + 3 * i], 0x4C) << i;
+    // Handler tables: each INIT entry at +12 is a JMP.
+    for (int i = 0; i < 5; i++) EXPECT_EQ(p[6144 + (0xE400 - 0xD800) + 16 * i + 12], 0x4C) << i;
+    // Vectors point into the ROM.
+    const uint32_t lFFFA = 6144 + (0xFFFA - 0xD800);
+    for (int i = 0; i < 3; i++) EXPECT_GE(p[lFFFA + 2 * i + 1], 0xC0) << i;
+}
+
+}  // namespace
