@@ -161,7 +161,6 @@ main:   cld
         sta PACTL
         cli
         jsr font_init
-        jsr bars_init
         lda #0
         sta paused
         sta page
@@ -308,7 +307,7 @@ enter_page:
         txa
         clc
         adc #$91                ; inverse '1'
-        sta SCR + title_end - title - 2
+        sta SCR + title_end - title - 3
         lda text_lo,x
         sta src
         lda text_hi,x
@@ -507,7 +506,7 @@ text1:  TEXT SCR+(0)*ROWB + 19, "TEXT MODES", $80
         TEXT SCR+(6)*ROWB + 13, "BIG", $80
         TEXT SCR+(7)*ROWB + 1, "NARROW PLAYFIELD: 32 COLUMNS"
         TEXT SCR+(8)*ROWB + 1, "NORMAL PLAYFIELD: 40 COLUMNS"
-        TEXT WIDE + 1, "WIDE PLAYFIELD: 48 COLUMNS"
+        TEXT WIDE + 5, "WIDE PLAYFIELD: 48 COLUMNS"
         .word 0
 
 ; ---------------------------------------------------------------------------
@@ -740,29 +739,32 @@ patterns:
         .byte $00, $FF           ; 1 bit per pixel: blocks
         .byte $55, $AA           ; hi-res: single pixels
 
-; DLI k: PRIOR and COLBK for the band below (odd k: back to the page's own).
+; DLI g (on the blank line above GTIA band g): PRIOR and COLBK for the band
+; from the end of this line, then back to the page's own after its 8 lines.
 dli2:   pha
         txa
         pha
-        tya
-        pha
         ldx dlicount
-        cpx #6
-        bcs @out
         inc dlicount
-        ldy dli2_colbk,x
         lda dli2_prior,x
         sta WSYNC
         sta PRIOR
-        sty COLBK
-@out:   pla
-        tay
+        lda dli2_colbk,x
+        sta COLBK
+        ldx #8
+@line:  sta WSYNC
+        dex
+        bne @line
+        lda #0
+        sta PRIOR
+        lda curcol+8
+        sta COLBK
         pla
         tax
         pla
         rti
-dli2_prior: .byte $40, $00, $80, $00, $C0, $00
-dli2_colbk: .byte $70, $00, $00, $00, $08, $00
+dli2_prior: .byte $40, $80, $C0, $00
+dli2_colbk: .byte $70, $00, $08, $00
 
 dl2:    .byte $70, $70
         LMS 2, SCR+(0)*ROWB
@@ -792,9 +794,10 @@ dl2:    .byte $70, $70
         LMS $F, BANDF
         .byte $F, $F, $F, $F, $F, $F, $F, $00
         .repeat 3, g
-        LMS $82, SCR+(9 + g)*ROWB     ; DLI 2g: GTIA mode on
+        LMS 2, SCR+(9 + g)*ROWB
+        .byte $80               ; DLI g: GTIA mode g on for the next 8 lines
         LMS $F, BANDG
-        .byte $F, $F, $F, $F, $F, $F, $8F, $00 ; DLI 2g+1: off again
+        .byte $F, $F, $F, $F, $F, $F, $F, $00
         .endrepeat
         LMS 2, SCR+(12)*ROWB
         .byte $41, <DLBUF, >DLBUF
@@ -840,6 +843,7 @@ bars_init:
 bar_hues: .byte $20, $50, $90, $C0
 
 page3_init:
+        jsr bars_init
         ldx #band_text_end - band_text - 1
 @bt:    lda band_text,x
         .repeat 6, r
@@ -851,12 +855,32 @@ page3_init:
         sta phase
 ; Per frame: the 64 WSYNC-kernel colours and the 48 split delays for phase p:
 ;   line i colour  bars[(i + p) & 63]
-;   line j delay   6 + t + t/2 cycles, t = triangle((j + p) & 63), 0..31
+;   line j delay   6 + t + t/2 cycles, t = triangle((j + p) & 63), 0..31,
+;                  less the cycle of a display-list fetch on lines 0, 8, ..
 page3_update:
         lda paused
         bne @tables
         inc phase
 @tables:
+        lda phase               ; the DLI rows: hue k + p/4
+        lsr
+        lsr
+        ldx #0
+@bc:    sta tmp
+        asl
+        asl
+        asl
+        asl
+        ora #$04
+        sta bandcol,x
+        lda tmp
+        clc
+        adc #1
+        inx
+        cpx #6
+        bne @bc
+        lda curcol+6
+        sta bandcol+6
         lda phase
         sta tmp
         ldx #0
@@ -884,6 +908,11 @@ page3_update:
         adc count
         adc #6                  ; delay d, 6..52 cycles
         sta count
+        txa                     ; a new blank instruction (every 8 lines)
+        and #7                  ; costs the processor one cycle for its
+        bne @nf                 ; fetch while the sled runs: one less here
+        dec count
+@nf:
         lda #<(sled_end + 3)    ; entry = sled_end + 3 - d
         sec
         sbc count
@@ -904,44 +933,31 @@ page3_update:
         lda phase
         jmp put_hex
 
-; DLI 0-5: COLPF2 of text row k+1 = hue (k + p/4), luminance 4; DLI 6: back.
-; DLI 7: the WSYNC kernel over the next 64 lines; DLI 8: the split kernel.
+; DLI 0-5 (blank line above text row k+1): COLPF2 of that row, hue
+; k + p/4 at luminance 4; DLI 6: back to the page's own. DLI 7: the WSYNC
+; kernel over the next 64 lines; DLI 8: the split kernel over the next 48.
 dli3:   pha
         txa
         pha
-        tya
-        pha
         ldx dlicount
         inc dlicount
-        cpx #6
-        bcc dli3_band
-        beq dli3_restore
+        cpx #7
+        bcs dli3_kernel
+        lda bandcol,x
+        sta WSYNC
+        sta COLPF2
+        pla
+        tax
+        pla
+        rti
+dli3_kernel:
+        tya
+        pha
         cpx #7
         beq dli3_bars
         cpx #8
         bne dli3_out
         jmp dli3_split
-dli3_band:
-        lda phase
-        lsr
-        lsr
-        sta tmp
-        txa
-        clc
-        adc tmp
-        asl
-        asl
-        asl
-        asl
-        ora #$04
-        sta WSYNC
-        sta COLPF2
-        jmp dli3_out
-dli3_restore:
-        lda curcol+6
-        sta WSYNC
-        sta COLPF2
-        jmp dli3_out
 dli3_bars:
         ldx #0
 @l:     lda barline,x
@@ -991,16 +1007,20 @@ band_text:
 band_text_end:
 
 dl3:    .byte $70, $70
-        LMS $82, SCR+(0)*ROWB         ; DLI 0
-        .byte $82, $82, $82, $82, $82, $82 ; DLI 1-6: rows 1-6
-        .byte $82               ; DLI 7: row 7, then the WSYNC kernel
+        LMS 2, SCR+(0)*ROWB     ; title
+        .repeat 6
+        .byte $80, $02          ; DLI 0-5, text rows 1-6
+        .endrepeat
+        .byte $80, $02          ; DLI 6, row 7
+        .byte $80               ; DLI 7: the WSYNC kernel
         .byte $70, $70, $70, $70, $70, $70, $70, $70
-        .byte $82               ; DLI 8: row 8, then the split kernel
+        .byte $02               ; row 8
+        .byte $80               ; DLI 8: the split kernel
         .byte $70, $70, $70, $70, $70, $70
         .byte $02               ; row 9
         .byte $41, <DLBUF, >DLBUF
 
-text3:  TEXT SCR+(0)*ROWB + 19, "RASTER   PHASE", $80
+text3:  TEXT SCR+(0)*ROWB + 19, "RASTER  PHASE", $80
         TEXT SCR+(7)*ROWB + 1, "WSYNC: A NEW COLBK ON EVERY LINE"
         TEXT SCR+(8)*ROWB + 1, "MID-LINE: COLBK CHANGES AT A CYCLE"
         .word 0
@@ -1186,12 +1206,18 @@ text4:  TEXT SCR+(0)*ROWB + 19, "FINE SCROLLING", $80
         .word 0
 
 mq_text:
-        SCODES "~ KORVEX ", $C0
-        SCODES "FINE SCROLLING WITH HSCROL ", 0
         SCODES "~ ", $C0
-        SCODES "ONE COLOUR CLOCK PER FRAME ", $40
+        SCODES "KORVEX ", $80
         SCODES "~ ", $C0
-        SCODES "ATARI XL EMULATION ", $80
+        SCODES "FINE SCROLLING ", 0
+        SCODES "~ ", $C0
+        SCODES "WITH HSCROL ", $40
+        SCODES "~ ", $C0
+        SCODES "ONE COLOUR CLOCK ", $80
+        SCODES "~ ", $C0
+        SCODES "PER FRAME ", 0
+        SCODES "~ ", $C0
+        SCODES "ATARI XL ", $40
 mq_end:
 
 phrase_lo: .byte <phrase0, <phrase1, <phrase2, <phrase3
@@ -1286,7 +1312,7 @@ page5_update:
         rts
 
 FLAGS = 12
-.define FLAG_AT SCR+(3)*ROWB+13, SCR+(3)*ROWB+33, SCR+(5)*ROWB+13, SCR+(5)*ROWB+33, SCR+(7)*ROWB+14, SCR+(8)*ROWB+14, SCR+(9)*ROWB+14, SCR+(12)*ROWB+5, SCR+(12)*ROWB+15, SCR+(12)*ROWB+25, SCR+(12)*ROWB+36, SCR+(13)*ROWB+21
+.define FLAG_AT SCR+(3)*ROWB+13, SCR+(3)*ROWB+33, SCR+(5)*ROWB+13, SCR+(5)*ROWB+33, SCR+(7)*ROWB+14, SCR+(8)*ROWB+14, SCR+(9)*ROWB+14, SCR+(12)*ROWB+5, SCR+(12)*ROWB+16, SCR+(12)*ROWB+26, SCR+(12)*ROWB+37, SCR+(13)*ROWB+21
 flag_lo:  .lobytes FLAG_AT
 flag_hi:  .hibytes FLAG_AT
 flag_src: .byte 0, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4
@@ -1326,7 +1352,8 @@ image_end:
 IMAGE_SECTORS = (image_end - boot + 127) / 128
 bars    = image_end             ; 64
 barline = bars + BAR_LINES      ; 64
-split_lo = barline + BAR_LINES  ; 48
+bandcol = barline + BAR_LINES   ; 7
+split_lo = bandcol + 7          ; 48
 split_hi = split_lo + SPLIT_LINES
 tables_end = split_hi + SPLIT_LINES
         .assert tables_end <= CHSET, error, "work tables run into the character set"
