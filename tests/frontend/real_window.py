@@ -489,8 +489,8 @@ def demo(korvex, disk):
         # SELECT (F3) turns one page per release once the demo has loaded its
         # pages, and pages go round; press until page 3 shows.
         while not on_page3():
-            session.hold("F3", 0.2)  # ten frames
-            turn_deadline = min(time.monotonic() + 2.0, session.deadline)
+            session.hold("F3", 0.4)  # twenty frames
+            turn_deadline = min(time.monotonic() + 3.0, session.deadline)
             try:
                 poll("demo page 3", on_page3, turn_deadline, session.program)
                 break
