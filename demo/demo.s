@@ -1003,7 +1003,7 @@ sled_end:
         jmp dli3_out
 
 band_text:
-        SCODES "DLI AT THE END OF EACH ROW: NEW COLPF2", 0
+        SCODES "A DLI ABOVE EACH ROW SETS ITS COLPF2", 0
 band_text_end:
 
 dl3:    .byte $70, $70
@@ -1236,7 +1236,7 @@ phrase3: .byte 28
         SCODES "   ", 0
 
 ; ---------------------------------------------------------------------------
-; Page 5: input. Every flag shows YES while active.
+; Page 5: input. Every flag shows YES (inverse) while active, else NO.
 page5_update:
         lda KBCODE
         sta vals                ; bits 6 (shift) and 7 (control) as they are
@@ -1290,13 +1290,13 @@ page5_update:
         lda vals,y
         and flag_bit,x
         beq @no
-        lda #$39                ; "YES"
+        lda #$39 | $80          ; "YES", inverse
         ldy #0
         sta (dst),y
-        lda #$25
+        lda #$25 | $80
         iny
         sta (dst),y
-        lda #$33
+        lda #$33 | $80
         bne @last
 @no:    lda #$2E                ; "NO "
         ldy #0
