@@ -104,6 +104,7 @@ nomem:  ldy     #ST_SCRMEM
         rts
 room:   lda     #0
         sta     OLDADR+1        ; no cursor cell yet
+        sta     CRSDRWN
         ; screen = display list + 32
         lda     EDPTR3
         clc
@@ -198,6 +199,7 @@ rest:   sta     (EDPTR),y       ; ... and $C0 bytes
         sta     INROW
         lda     #0
         sta     OLDADR+1
+        sta     CRSDRWN
         rts
 .endproc
 
@@ -212,8 +214,13 @@ rest:   sta     (EDPTR),y       ; ... and $C0 bytes
 
 ; --- cursor ------------------------------------------------------------------
 
-; Puts the true byte back under the cursor.
+; Puts the true byte back under the cursor (once: CRSDRWN says whether
+; the cell at OLDADR still shows the cursor).
 .proc CursorOff
+        lda     CRSDRWN
+        beq     none
+        lda     #0
+        sta     CRSDRWN
         lda     OLDADR+1
         beq     none
         ldy     #0
@@ -222,8 +229,10 @@ rest:   sta     (EDPTR),y       ; ... and $C0 bytes
 none:   rts
 .endproc
 
-; Shows the cursor at ROWCRS/COLCRS (if they lie on the screen).
+; Shows the cursor at ROWCRS/COLCRS (if they lie on the screen), taking
+; it away from its old cell first.
 .proc CursorOn
+        jsr     CursorOff
         jsr     CursorInRange
         bcs     none
         ldx     ROWCRS
@@ -236,6 +245,8 @@ none:   rts
         ldy     #0
         lda     (OLDADR),y
         sta     OLDCHR
+        ldx     #$FF
+        stx     CRSDRWN
         ldx     CRSINH
         bne     done
         eor     #$80

@@ -144,6 +144,12 @@ TEST_F(BuiltinRomTest, StartScreenAppearsWithinOneSecond) {
     EXPECT_THAT(s, testing::HasSubstr("F2 OPTION  F3 SELECT  F4 START"));
     EXPECT_THAT(s, testing::HasSubstr("F5 reset   F8 BREAK   F11 load D1.ATR"));
     EXPECT_THAT(s, testing::HasSubstr("Escape quits."));
+    // The cursor: an inverse space right after the monitor's prompt.
+    const uint16_t usCursor = uint16_t(Peek(0x58) + (Peek(0x59) << 8) + 40 * Peek(0x54) + Peek(0x55));
+    EXPECT_EQ(Peek(usCursor), 0x80);
+    EXPECT_EQ(Peek(uint16_t(usCursor - 1)), '>' - 0x20);
+    EXPECT_EQ(Peek(0x5E) | (Peek(0x5F) << 8), usCursor);  // OLDADR
+    EXPECT_EQ(Peek(0x5D), 0x00);                          // OLDCHR
     // The machine's OS variables as programs find them.
     EXPECT_EQ(Peek(0x6A), 0xC0);                        // RAMTOP, BASIC out
     EXPECT_EQ(Peek(0x58) | (Peek(0x59) << 8), 0xBC40);  // SAVMSC
