@@ -10,11 +10,15 @@
 ;
 ; SELECT (released) shows the next page, START (released) pauses and resumes
 ; the animation. The program is booted by the standard disk boot: sector 1
-; holds the boot header, the operating system loads every sector of the image
-; to $0800 and calls the boot continuation at $0806, then the init address.
+; holds the boot header, the operating system loads the first stage (the
+; header's sector count: everything page 1 needs) to $0800 and calls the boot
+; continuation at $0806, then the init address. Page 1 goes on screen at once
+; and the rest of the image is read through SIOV, sector by sector, behind it:
+; at the drive's 900 cycles a byte a sector takes 3.5 frames, so a one-stage
+; boot of the whole image would keep the screen dark for over two seconds.
 ;
-; Once running, the demo needs nothing of the operating system beyond the
-; NMI dispatch through VDSLST: it polls VCOUNT for the vertical blank, writes
+; Beyond the boot and SIOV the demo needs nothing of the operating system
+; but the NMI dispatch through VDSLST: it polls VCOUNT for the vertical blank, writes
 ; the display list address, DMACTL, CHBASE, PRIOR, the colours, HSCROL, VSCROL
 ; and NMIEN itself every frame, and reads CONSOL, KBCODE, SKSTAT, PORTA and
 ; TRIG0 directly. The shadows get the same values, so the system's own
@@ -84,7 +88,7 @@ phase:  .res 1                  ; page 3: animation phase
 count:  .res 1
 count2: .res 1
 nib:    .res 1
-vals:   .res 5                  ; page 5: input bytes, 1 = active
+vals:   .res 5                  ; page 5: KBCODE and the inverted SKSTAT, CONSOL, PORTA, TRIG0: 1 bits active
 curcol: .res 9                  ; COLPM0-3, COLPF0-3, COLBK of the page
 
 ; ---------------------------------------------------------------------------
@@ -132,8 +136,8 @@ boot:   .byte 0                 ; boot flags
         .byte STAGE1_SECTORS    ; sectors the boot loads: the first stage
         .word boot              ; load address
         .word main              ; init address, called after the continuation
-; Boot continuation ($0806): everything is loaded. Name the demo as the disk
-; program too, so that the final dispatch of a start also lands in it.
+; Boot continuation ($0806): the first stage is loaded. Name the demo as the
+; disk program too, so that the final dispatch of a start also lands in it.
         lda #<main
         sta DOSVEC
         lda #>main
