@@ -258,6 +258,99 @@ TEST_F(BuiltinRomTest, ResetKeyGivesAWarmStartThatKeepsMemory) {
     EXPECT_EQ(Peek(0x2FC), 0xFF);     // CH reset
 }
 
+// --- E: line input ---------------------------------------------------------------
+
+// Boot code: forever GET RECORD on IOCB 0 (120 bytes to $0680), then the
+// length to $0678, the status to $0679, and $067A + 1.
+std::vector<uint8_t> LineProgram() {
+    return {
+        0xA2, 0x00,                    // $3006: LDX #0
+        0xA9, 0x05, 0x9D, 0x42, 0x03,  // ICCOM = GET RECORD
+        0xA9, 0x80, 0x9D, 0x44, 0x03,  // ICBAL = $80
+        0xA9, 0x06, 0x9D, 0x45, 0x03,  // ICBAH = $06
+        0xA9, 0x78, 0x9D, 0x48, 0x03,  // ICBLL = 120
+        0xA9, 0x00, 0x9D, 0x49, 0x03,  // ICBLH = 0
+        0x20, 0x56, 0xE4,              // JSR CIOV
+        0x8C, 0x79, 0x06,              // STY $0679
+        0xBD, 0x48, 0x03,              // LDA ICBLL,X
+        0x8D, 0x78, 0x06,              // STA $0678
+        0xEE, 0x7A, 0x06,              // INC $067A
+        0x4C, 0x06, 0x30,              // JMP $3006
+    };
+}
+
+class EditorTest : public BuiltinRomTest {
+protected:
+    void SetUp() override {
+        BuiltinRomTest::SetUp();
+        WriteFile("line.atr", MakeAtr({BootSector(LineProgram())}, 10));
+        Start(0, "line.atr");
+        RunFrames(40);
+    }
+    // The line handed out by the last GET RECORD, without its EOL.
+    std::string Line() const {
+        std::string s;
+        const int n = Peek(0x678);
+        for (int i = 0; i < n; i++) s += char(Peek(uint16_t(0x680 + i)));
+        if (!s.empty() && uint8_t(s.back()) == 0x9B) s.pop_back();
+        return s;
+    }
+};
+
+TEST_F(EditorTest, ReturnHandsOutTheTypedLineWithEditingApplied) {
+    Type("abx");
+    Press(SDLK_BACKSPACE);             // DELETE: back space
+    Type("c\n");
+    RunFrames(5);
+    EXPECT_EQ(Peek(0x67A), 1);
+    EXPECT_EQ(Peek(0x679), 1);
+    EXPECT_EQ(Line(), "ABC");          // caps lock is on after power-up
+    EXPECT_EQ(Peek(0x678), 4);         // with the EOL
+    // Cursor left twice (CONTROL with the + key), type over, insert a space
+    // (CONTROL with the > key, host '='); RETURN takes the whole line.
+    Type("hello");
+    Press(SDLK_QUOTE, KMOD_LCTRL);
+    Press(SDLK_QUOTE, KMOD_LCTRL);
+    Type("x");
+    Press(SDLK_EQUALS, KMOD_LCTRL);
+    Type("\n");
+    RunFrames(5);
+    EXPECT_EQ(Peek(0x67A), 2);
+    EXPECT_EQ(Line(), "HELX O");
+    // CONTROL with DELETE: delete the character at the cursor.
+    Type("abc");
+    Press(SDLK_QUOTE, KMOD_LCTRL);
+    Press(SDLK_QUOTE, KMOD_LCTRL);
+    Press(SDLK_BACKSPACE, KMOD_LCTRL);
+    Type("\n");
+    RunFrames(5);
+    EXPECT_EQ(Line(), "AC");
+}
+
+TEST_F(EditorTest, LongLinesWrapIntoOneLogicalLine) {
+    const std::string s = "abcdefghijklmnopqrstuvwxyz0123456789abcdefghij";  // 46 characters
+    Type(s + "\n");
+    RunFrames(5);
+    std::string sUpper;
+    for (char c : s) sUpper += char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    EXPECT_EQ(Line(), sUpper);
+    EXPECT_TRUE(ScreenHas("  ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789AB\n  CDEFGHIJ ")) << ScreenText();
+    EXPECT_EQ(Peek(0x54), 2);          // ROWCRS: after the two-row logical line
+    EXPECT_EQ(Peek(0x55), 2);          // COLCRS = LMARGN
+}
+
+TEST_F(EditorTest, OutputScrollsAtTheBottom) {
+    for (int i = 0; i < 26; i++) {
+        Type(std::string(1, char('a' + i)) + "\n");
+    }
+    RunFrames(5);
+    const std::string s = ScreenText();
+    EXPECT_EQ(s.find("  A "), std::string::npos) << s;  // scrolled away
+    EXPECT_NE(s.find("  Z "), std::string::npos) << s;
+    EXPECT_EQ(Peek(0x54), 23);
+    EXPECT_EQ(Line(), "Z");
+}
+
 // --- SIOV ----------------------------------------------------------------------
 
 // Boot code: read sector 5 to $4000, sector 900 (past the image) to $4100,
