@@ -4,7 +4,9 @@
 // directory, AtariOpen, reset) and runs whole frames back to back, with no
 // pacing: the host's speed is the only limit. Host key events given on the
 // command line are delivered between frames, as korvex's event loop delivers
-// them. After the run it writes what was asked for: a screenshot, the screen
+// them, through the same event handler: a press of Escape ends the run (as
+// it quits korvex) and F12 switches to the tracing frame for good. After the
+// run it writes what was asked for: a screenshot, the screen
 // text, the speed. It prints nothing of its own otherwise; the machine's own
 // messages (undocumented opcodes, serial commands, the halt dump) still go to
 // standard output, and a halt still ends the process with status -1.
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "frontend/common/command_line.h"
+#include "frontend/common/events.h"
 #include "frontend/common/run_options.h"
 #include "frontend/common/screen_text.h"
 #include "frontend/common/screenshot.h"
@@ -56,11 +59,12 @@ struct HostKeyboard {
         return static_cast<SDLMod>(lMod);
     }
 
-    void Deliver(_6502_Context *pContext, SDLKey eSym, bool bDown) {
+    // Returns true when the event ends the run (Escape).
+    bool Deliver(_6502_Context *pContext, SDLKey eSym, bool bDown, uint8_t *pVerbose) {
         if (bDown) {
-            if (aHeld[eSym]++ != 0) return;
+            if (aHeld[eSym]++ != 0) return false;
         } else {
-            if (aHeld[eSym] == 0 || --aHeld[eSym] != 0) return;
+            if (aHeld[eSym] == 0 || --aHeld[eSym] != 0) return false;
         }
         SDL_Event event;
         memset(&event, 0, sizeof event);
@@ -69,7 +73,7 @@ struct HostKeyboard {
         event.key.state = bDown ? SDL_PRESSED : SDL_RELEASED;
         event.key.keysym.sym = eSym;
         event.key.keysym.mod = Modifiers();
-        AtariKeyboardEvent(pContext, &event);
+        return KorvexHandleEvent(pContext, &event, pVerbose, AtariKeyboardEvent);
     }
 };
 
@@ -115,16 +119,20 @@ int main(int argc, char *argv[]) {
     uint16_t usFrameScan = pAtari->usScanAddress;
 
     bool bFound = false;
+    bool bQuit = false;
+    uint8_t cVerbose = options.bTrace ? 1 : 0;
     uint32_t lFramesRun = 0;
     const auto start = std::chrono::steady_clock::now();
-    for (uint32_t lFrame = 0; lFrame < options.lFrames; lFrame++) {
-        while (lNextEvent < options.aKeyEvents.size() && options.aKeyEvents[lNextEvent].llFrame <= lFrame) {
+    for (uint32_t lFrame = 0; lFrame < options.lFrames && !bQuit; lFrame++) {
+        while (!bQuit && lNextEvent < options.aKeyEvents.size() &&
+               options.aKeyEvents[lNextEvent].llFrame <= lFrame) {
             const KorvexRunKeyEvent &key = options.aKeyEvents[lNextEvent++];
-            keyboard.Deliver(pContext, key.eSym, key.bDown);
+            bQuit = keyboard.Deliver(pContext, key.eSym, key.bDown, &cVerbose);
         }
+        if (bQuit) break;
         usFrameDisplayList = pAtari->usDisplayListAddress;
         usFrameScan = pAtari->usScanAddress;
-        if (options.bTrace) {
+        if (cVerbose) {
             AtariExecuteOneFrameVerbose(pContext);
         } else {
             AtariExecuteOneFrame(pContext);

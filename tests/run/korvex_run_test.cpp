@@ -178,6 +178,26 @@ TEST_F(KorvexRunTest, UntilTextStopsAtTheFrameThatShowsTheText) {
     EXPECT_NE(sFirst.find("SEI"), std::string::npos) << sFirst;
 }
 
+// Escape and F12 act as in korvex's own event loop: Escape ends the run
+// before the frame it is given for, F12 turns on tracing from that frame.
+TEST_F(KorvexRunTest, EscapeEndsTheRunAndF12StartsTracing) {
+    Assembler a;
+    EmitDelayedMessage(a);
+    WriteRoms(a);
+
+    RunResult escaped = RunProgram({"--key", "7:escape", "--frames", "100", "--bench"});
+    EXPECT_EQ(escaped.lStatus, 0) << escaped.sErr;
+    EXPECT_EQ(escaped.sOut.compare(0, 10, "7 frames, "), 0) << escaped.sOut;
+
+    RunResult untilEscaped = RunProgram({"--key", "7:Escape", "--until-text", "FROM THE"});
+    EXPECT_EQ(untilEscaped.lStatus, 1) << "stopped before the text came";
+
+    RunResult traced = RunProgram({"--key", "1:f12", "--frames", "2"});
+    EXPECT_EQ(traced.lStatus, 0);
+    EXPECT_NE(traced.sOut.find("LDA $D40B"), std::string::npos) << "the VCOUNT loop is traced";
+    EXPECT_EQ(traced.sOut.find("SEI"), std::string::npos) << "the reset code ran untraced in frame 0";
+}
+
 // A static display list in ROM that mixes character and map modes, with the
 // memory-scan counter running on from line to line without LMS, a
 // horizontally scrolled line (48 characters at normal width) and a jump.
