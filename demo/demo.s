@@ -78,6 +78,7 @@ page:   .res 1                  ; page on screen, 0-4
 dlicount: .res 1                ; display-list interrupts taken this frame
 paused: .res 1                  ; non-zero: animation stopped
 loaded: .res 1                  ; non-zero: the second stage is in memory
+pending: .res 1                 ; SELECT releases seen while it loaded
 prevcons: .res 1                ; CONSOL bits of the previous frame
 hs:     .res 1                  ; HSCROL for the next frame
 vs:     .res 1                  ; VSCROL for the next frame
@@ -169,6 +170,10 @@ main:   cld
         sta paused
         sta page
         sta loaded
+        sta pending
+        lda CONSOL
+        and #7
+        sta prevcons
         jsr enter_page
         jsr apply
         lda #<loading
@@ -186,9 +191,13 @@ main:   cld
 @show:  sta src
         stx src+1
         jsr print_footer
-        lda CONSOL
-        and #7
-        sta prevcons
+        lda pending             ; SELECT pressed while loading: turn now
+        beq frame
+        cmp #PAGES
+        bcc @turn
+        lda #PAGES - 1
+@turn:  sta page
+        jsr enter_page
 
 frame:  lda VCOUNT              ; wait for the vertical blank
         cmp #VBLANK_LINE
@@ -262,8 +271,10 @@ console:
         and #2
         beq @done
         lda loaded              ; pages 2-5 are there
-        beq @done
-        ldx page
+        bne @next
+        inc pending             ; not yet: count it for when they are
+        rts
+@next:  ldx page
         inx
         cpx #PAGES
         bcc @set
@@ -592,7 +603,8 @@ load_stage2:
         bne @try
         sec
         rts
-@ok:    lda src
+@ok:    jsr console         ; SELECT is counted between sectors
+        lda src
         clc
         adc #128
         sta src

@@ -226,11 +226,18 @@ TEST_F(DemoTest, BootsToTheFirstPageWithinTwoSeconds) {
     EXPECT_NE(run.sText.find("KORVEX DEMO  1/5"), std::string::npos) << run.sText;
 }
 
-TEST_F(DemoTest, SecondStageLoadsAndNamesTheKeys) {
+TEST_F(DemoTest, SecondStageLoadsWithinSixSeconds) {
     DemoRun run = RunDemo({"--frames", std::to_string(kFramesToLoad), "--until-text", "F3 SELECT: NEXT PAGE",
                        "--screen-text"}, false);
     EXPECT_EQ(run.lStatus, 0) << "pages 2-5 not loaded after " << kFramesToLoad << " frames; screen:\n"
                               << run.sText;
+}
+
+// SELECT while pages 2-5 are still loading is kept and acted on once they are in.
+TEST_F(DemoTest, SelectWhileLoadingTurnsThePageOnceLoaded) {
+    DemoRun run = RunDemo({"--key", "90:f3:10", "--frames", std::to_string(kFramesToLoad), "--screen-text"}, false);
+    ASSERT_EQ(run.lStatus, 0);
+    EXPECT_NE(run.sText.find("KORVEX DEMO  2/5  BITMAP MODES"), std::string::npos) << run.sText;
 }
 
 // Page 1: one line per character mode and per playfield width.
