@@ -11,10 +11,6 @@ cmake --build "$here/build/release" -j "$(nproc)"
 
 korvex="$here/build/release/frontend/korvex"
 demo="$here/build/release/demo/demo.atr"
-if [ ! -x "$korvex" ]; then
-  echo "The window program is not built yet; the core library and tests are in build/release."
-  exit 0
-fi
 if [ $# -eq 0 ] && [ -f "$demo" ]; then
   exec "$korvex" "$demo"
 fi
