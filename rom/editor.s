@@ -1,11 +1,6 @@
-; E: screen editor and S: display handler on the 40 x 24 text screen.
-;
-; The screen is ANTIC mode 2 (graphics 0): 24 rows of 40 bytes at SAVMSC,
-; just below RAMTOP, with its 32-byte display list right below it and
-; MEMTOP below that:
-;   $70 $70 $70 (24 blank lines), $42 + screen address, 23 x $02,
-;   $41 + display-list address (jump and wait for the vertical blank).
-; With RAMTOP page aligned the display list never crosses a 1 KiB block.
+; E: screen editor on the text screen (graphics 0, 40 x 24) or in the
+; 4-row text window under a graphics mode (screen.s sets both up and swaps
+; the variables).
 ;
 ; Screen bytes are internal codes; ATASCII $00-$1F <-> $40-$5F,
 ; $20-$5F <-> $00-$3F, $60-$7F unchanged, bit 7 (inverse) kept.
@@ -20,10 +15,8 @@
 ; Output wraps from RMARGN to LMARGN of the next row and extends the line;
 ; scrolling removes the whole top logical line.
 
-SCREEN_ROWS  = 24
+SCREEN_ROWS  = 24               ; rows of the full text screen
 SCREEN_COLS  = 40
-SCREEN_BYTES = SCREEN_ROWS * SCREEN_COLS    ; 960 = $3C0
-DLIST_BYTES  = 32
 
 .segment "CODE"
 
@@ -41,7 +34,8 @@ EditorStatus:
 ; E: OPEN: text screen, cleared (unless ICAX1 bit 5), cursor home, margins
 ; and tab stops reset.
 .proc EditorOpen
-        jsr     ScreenSetup
+        lda     #0
+        jsr     ScreenSetup     ; screen.s: graphics 0, cleared
         bcs     fail
         lda     #2
         sta     LMARGN
@@ -52,146 +46,19 @@ EditorStatus:
 tabs:   sta     TABMAP,x
         dex
         bpl     tabs
-        lda     ICAX1Z
-        and     #$20
-        bne     keep
-        jsr     ClearScreen
-keep:   jsr     HomeCursor
+        jsr     HomeCursor
         jsr     CursorOn
         ldy     #ST_OK
 fail:   rts
 .endproc
 
-; S: OPEN: only graphics mode 0 (ICAX2 = 0) is offered; others give 145.
-.proc ScreenOpen
-        lda     ICAX2Z
-        and     #$0F
-        beq     mode0
-        ldy     #ST_BADMOD
-        rts
-mode0:  jsr     ScreenSetup
-        bcs     fail
-        lda     ICAX1Z
-        and     #$20
-        bne     keep
-        jsr     ClearScreen
-keep:   jsr     HomeCursor
-        jsr     CursorOn
-        ldy     #ST_OK
-fail:   rts
-.endproc
-
-; Builds the display list and sets SAVMSC, SDLSTL/H, MEMTOP, DINDEX for the
-; screen just below RAMTOP. C set with Y = 147 when the display list would
-; lie below APPMHI.
-.proc ScreenSetup
-        ; display list address = RAMTOP * 256 - $3E0
-        lda     #<(-(SCREEN_BYTES + DLIST_BYTES))
-        sta     EDPTR3
-        lda     RAMTOP
-        clc
-        adc     #>(-(SCREEN_BYTES + DLIST_BYTES))
-        sta     EDPTR3+1
-        ; below APPMHI?
-        cmp     APPMHI+1
-        bcc     nomem
-        bne     room
-        lda     EDPTR3
-        cmp     APPMHI
-        bcs     room
-nomem:  ldy     #ST_SCRMEM
-        sec
-        rts
-room:   lda     #0
-        sta     OLDADR+1        ; no cursor cell yet
-        sta     CRSDRWN
-        ; screen = display list + 32
-        lda     EDPTR3
-        clc
-        adc     #DLIST_BYTES
-        sta     SAVMSC
-        lda     EDPTR3+1
-        adc     #0
-        sta     SAVMSC+1
-        ; MEMTOP = display list - 1
-        lda     EDPTR3
-        sec
-        sbc     #1
-        sta     MEMTOP
-        lda     EDPTR3+1
-        sbc     #0
-        sta     MEMTOP+1
-        ; the display list
-        ldy     #0
-        lda     #$70
-        sta     (EDPTR3),y
-        iny
-        sta     (EDPTR3),y
-        iny
-        sta     (EDPTR3),y
-        iny
-        lda     #$42
-        sta     (EDPTR3),y
-        iny
-        lda     SAVMSC
-        sta     (EDPTR3),y
-        iny
-        lda     SAVMSC+1
-        sta     (EDPTR3),y
-        iny
-        lda     #$02
-mode2:  sta     (EDPTR3),y
-        iny
-        cpy     #6+23
-        bne     mode2
-        lda     #$41
-        sta     (EDPTR3),y
-        iny
-        lda     EDPTR3
-        sta     (EDPTR3),y
-        iny
-        lda     EDPTR3+1
-        sta     (EDPTR3),y
-        lda     EDPTR3
-        sta     SDLSTL
-        lda     EDPTR3+1
-        sta     SDLSTH
-        lda     #0
-        sta     DINDEX
-        lda     GPRIOR
-        and     #$3F            ; no GTIA colour mode in graphics 0
-        sta     GPRIOR
-        lda     #SCREEN_ROWS
-        sta     BOTSCR
-        lda     #$22
-        sta     SDMCTL
-        lda     #$FF
-        sta     INROW
-        lda     #0
-        sta     LINEPND
-        clc
-        rts
-.endproc
-
-; Blank screen, every row its own logical line, no pending input.
+; Blank text screen (BOTSCR rows), every row its own logical line, no
+; pending input.
 .proc ClearScreen
-        lda     SAVMSC
-        sta     EDPTR
-        lda     SAVMSC+1
-        sta     EDPTR+1
-        ldx     #>SCREEN_BYTES  ; 3 whole pages ...
-        lda     #0
-        tay
-page:   sta     (EDPTR),y
-        iny
-        bne     page
-        inc     EDPTR+1
+        ldx     EDBOT
+loop:   jsr     BlankRow
         dex
-        bne     page
-rest:   sta     (EDPTR),y       ; ... and $C0 bytes
-        iny
-        cpy     #<SCREEN_BYTES
-        bne     rest
+        bpl     loop
         lda     #$FF
         sta     LOGMAP
         sta     LOGMAP+1
@@ -362,7 +229,7 @@ done:   rts
 ; X = last row of the logical line that contains row X.
 .proc LineEndRow
 loop:   inx
-        cpx     #SCREEN_ROWS
+        cpx     BOTSCR
         bcs     back
         jsr     IsLineStart
         beq     loop
@@ -391,7 +258,7 @@ loop:   lda     (EDPTR),y
         rts
 .endproc
 
-; Blanks row X.
+; Blanks row X. X kept.
 .proc BlankRow
         jsr     RowAddress
         ldy     #SCREEN_COLS-1
@@ -412,7 +279,7 @@ loop:   sta     (EDPTR),y
 ; bottom. The cursor row and the input start row move with the text.
 .proc DeleteRow
         stx     EDROW
-loop:   cpx     #SCREEN_ROWS-1
+loop:   cpx     EDBOT
         bcs     last
         inx
         txa
@@ -431,7 +298,7 @@ cont:   jsr     SetLineBit
         inx
         bne     loop
 last:   jsr     BlankRow
-        ldx     #SCREEN_ROWS-1
+        ldx     EDBOT
         sec
         jsr     SetLineBit
         ; rows below the removed one moved up by one
@@ -459,7 +326,7 @@ indone: rts
 .proc InsertRow
         php
         stx     EDROW
-        ldx     #SCREEN_ROWS-1
+        ldx     EDBOT
 loop:   cpx     EDROW
         beq     blank
         txa
@@ -489,7 +356,7 @@ blank:  jsr     BlankRow
         bcc     indone
         inc     INROW
         lda     INROW
-        cmp     #SCREEN_ROWS
+        cmp     BOTSCR
         bcc     indone
         lda     #$FF
         sta     INROW
@@ -534,7 +401,7 @@ done:   rts
         sbc     EDROWS          ; rows used so far - 1
         sta     EDCNT
         lda     ROWCRS
-        cmp     #SCREEN_ROWS-1
+        cmp     EDBOT
         bcc     room
         jsr     ScrollUp
         ldx     ROWCRS          ; the row below is now a blank new line
@@ -548,7 +415,7 @@ room:   ldx     ROWCRS
         ; and alone, else insert a blank row
         jsr     RowBlank
         bne     insert
-        cpx     #SCREEN_ROWS-1
+        cpx     EDBOT
         beq     mark
         inx
         jsr     IsLineStart
@@ -576,7 +443,7 @@ go:     stx     ROWCRS
         ldx     ROWCRS
         jsr     LineEndRow
         stx     ROWCRS
-        cpx     #SCREEN_ROWS-1
+        cpx     EDBOT
         bcc     down
         jsr     ScrollUp
 down:   inc     ROWCRS
@@ -618,6 +485,16 @@ done:   sta     LOGCOL
 ; E: PUT: control codes act (unless ESC came just before or DSPFLG is set);
 ; every other byte is shown at the cursor, which then advances.
 .proc EditorPut
+        pha
+        jsr     EditorEnter     ; screen.s: text window or text screen
+        pla
+        bcs     fail
+        jsr     EditorPutIn
+        jmp     EditorLeave
+fail:   rts
+.endproc
+
+.proc EditorPutIn
         sta     ATACHR
         jsr     CursorInRange
         bcc     inrange
@@ -668,7 +545,7 @@ control:
         sta     ZPTR1+1
         jmp     (ZPTR1)         ; the routine ends with JMP EditorPutDone
 .endproc
-EditorPutDone = EditorPut::done
+EditorPutDone = EditorPutIn::done
 
 ; Cursor one cell on, wrapping at RMARGN.
 .proc Advance
@@ -708,14 +585,14 @@ CtlEsc:
 .proc CtlUp
         dec     ROWCRS
         bpl     done
-        lda     #SCREEN_ROWS-1
+        lda     EDBOT
         sta     ROWCRS
 done:   jmp     EditorPutDone
 .endproc
 .proc CtlDown
         inc     ROWCRS
         lda     ROWCRS
-        cmp     #SCREEN_ROWS
+        cmp     BOTSCR
         bcc     done
         lda     #0
         sta     ROWCRS
@@ -965,6 +842,14 @@ done:   sta     EDTMP
 ; began (if the cursor is still in that logical line) or from the start of
 ; the logical line, up to its last non-blank character.
 .proc EditorGet
+        jsr     EditorEnter
+        bcs     fail
+        jsr     EditorGetIn
+        jmp     EditorLeave
+fail:   rts
+.endproc
+
+.proc EditorGetIn
         lda     LINEPND
         beq     input
         lda     BUFCNT
@@ -1019,7 +904,7 @@ key:    jsr     KeyGet
         bcs     error
         cmp     #EOL
         beq     entered
-        jsr     EditorPut
+        jsr     EditorPutIn
         jmp     key
 error:  pha
         lda     #$FF
@@ -1070,66 +955,6 @@ blank:  jsr     NextPos
 counted:
         lda     #1
         sta     LINEPND
-        jmp     EditorGet
+        jmp     EditorGetIn
 .endproc
 
-; --- S: -----------------------------------------------------------------------
-
-; S: PUT in graphics 0: the byte is shown as a character at the cursor (no
-; control codes), the cursor advances within the margins; EOL goes to the
-; next row. 141 when the cursor lies outside the screen.
-.proc ScreenPut
-        sta     ATACHR
-        jsr     CursorInRange
-        bcc     ok
-        ldy     #ST_CRSROR
-        rts
-ok:     jsr     CursorOff
-        lda     ATACHR
-        cmp     #EOL
-        beq     eol
-        jsr     AtasciiToInternal
-        ldx     ROWCRS
-        ldy     COLCRS
-        jsr     StoreCell
-        jsr     ScreenStep
-        jmp     done
-eol:    lda     LMARGN
-        sta     COLCRS
-        inc     ROWCRS
-done:   jsr     CursorOn
-        ldy     #ST_OK
-        rts
-.endproc
-
-; S: GET: the character at the cursor, as ATASCII; the cursor advances.
-.proc ScreenGet
-        jsr     CursorInRange
-        bcc     ok
-        ldy     #ST_CRSROR
-        rts
-ok:     jsr     CursorOff
-        ldx     ROWCRS
-        ldy     COLCRS
-        jsr     CellAddress
-        ldy     #0
-        lda     (EDPTR),y
-        jsr     InternalToAtascii
-        pha
-        jsr     ScreenStep
-        jsr     CursorOn
-        pla
-        ldy     #ST_OK
-        rts
-.endproc
-
-.proc ScreenStep
-        inc     COLCRS
-        lda     RMARGN
-        cmp     COLCRS
-        bcs     done
-        lda     LMARGN
-        sta     COLCRS
-        inc     ROWCRS
-done:   rts
-.endproc

@@ -7,7 +7,8 @@
 .include "reset.s"          ; reset, cold and warm start, jump table, vectors
 .include "interrupts.s"     ; NMI/IRQ dispatch, VBI, SETVBV, keyboard IRQ
 .include "cio.s"            ; CIO, IOCBs, handler tables, P: and C:
-.include "editor.s"         ; E: editor and S: display on the text screen
+.include "editor.s"         ; E: screen editor on the text screen
+.include "screen.s"         ; S: display modes, text window
 .include "keyboard.s"       ; K: and the key table
 .include "sio.s"            ; SIOV and DSKINV
 .include "boot.s"           ; disk boot, start screen, monitor entry

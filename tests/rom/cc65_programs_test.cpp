@@ -1,4 +1,4 @@
-// cc65-compiled programs on the built-in system ROM: a C program built for
+// cc65-compiled programs and S: graphics on the built-in system ROM: a C program built for
 // the atari and the atarixl targets (tests/rom/programs/hello.c) is booted
 // from a disk through a three-sector loader of the test's own
 // (programs/xex_loader.s) and talks through stdio: printf to the screen,
@@ -103,5 +103,76 @@ TEST_P(Cc65ProgramTest, StdioWorksThroughCio) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, Cc65ProgramTest, testing::Values("atari", "atarixl"));
+
+// S: graphics modes (programs/graphics_boot.s): graphics 8 with the text
+// window, a pixel put and read back, E: output in the window; graphics 7
+// full screen, then E: output, which brings the text screen back.
+class ScreenModeTest : public MachineTest {};
+
+TEST_F(ScreenModeTest, GraphicsModesTextWindowAndBackToText) {
+    const std::vector<uint8_t> aBoot = ReadBuildFile("graphics_boot.bin");
+    ASSERT_EQ(aBoot.size(), 384u) << "graphics_boot.bin not built (cl65 missing?)";
+    std::vector<uint8_t> aImage(16 + 10 * 128, 0);
+    aImage[0] = 0x96;
+    aImage[1] = 0x02;
+    aImage[2] = uint8_t(10 * 128 / 16);
+    aImage[4] = 128;
+    for (size_t i = 0; i < aBoot.size(); i++) aImage[16 + i] = aBoot[i];
+    WriteFile("gr.atr", aImage);
+    testing::internal::CaptureStdout();
+    OpenMachine(0, "gr.atr");
+    testing::internal::GetCapturedStdout();
+    uint8_t *m = Memory();
+    for (int i = 0; i < 200 && m[0x6FF] != 1; i++) RunFrames(1);
+    ASSERT_EQ(m[0x6FF], 1);
+    auto Word = [&](uint16_t us) { return uint16_t(m[us] | (m[us + 1] << 8)); };
+
+    // graphics 8 + text window: 160 rows of 40 bytes; the 4 KiB boundary
+    // falls on a row start; text window at RAMTOP x 256 - 160.
+    EXPECT_EQ(m[0x600], 1);
+    EXPECT_EQ(m[0x601], 8);
+    const uint16_t usScreen = Word(0x602), usDl = Word(0x604), usText = Word(0x606);
+    EXPECT_EQ(usText, 0xC000 - 160);
+    EXPECT_LE(usScreen + 160 * 40, usText);
+    EXPECT_EQ((0xB000 - usScreen) % 40, 0) << std::hex << usScreen;
+    EXPECT_EQ(usDl & 0xFC00, (usDl + 160 + 16) & 0xFC00) << "display list crosses 1 KiB";
+    std::vector<uint8_t> aExpect = {0x70, 0x70, 0x70, 0x4F, uint8_t(usScreen), uint8_t(usScreen >> 8)};
+    for (int r = 1; r < 160; r++) {
+        const uint16_t usRow = uint16_t(usScreen + 40 * r);
+        if ((usRow & 0x0FFF) == 0) {
+            aExpect.insert(aExpect.end(), {0x4F, 0x00, uint8_t(usRow >> 8)});
+        } else {
+            aExpect.push_back(0x0F);
+        }
+    }
+    aExpect.insert(aExpect.end(), {0x42, uint8_t(usText), uint8_t(usText >> 8), 0x02, 0x02, 0x02,
+                                   0x41, uint8_t(usDl), uint8_t(usDl >> 8)});
+    for (size_t i = 0; i < aExpect.size(); i++) ASSERT_EQ(m[usDl + i], aExpect[i]) << "display list byte " << i;
+
+    // the pixel at row 10, column 100: byte 12 of the row, bit 3
+    EXPECT_EQ(m[0x608], 1);
+    EXPECT_EQ(m[0x609], 1);            // read back
+    EXPECT_EQ(m[0x60A], 1);
+    // E: in the window; the graphics cursor and mode kept
+    EXPECT_EQ(m[0x60B], 1);
+    EXPECT_EQ(m[0x60C], 8);
+    EXPECT_EQ(m[0x60D], 10);
+
+    // graphics 7 full screen, colour 3 in the first pixel
+    EXPECT_EQ(m[0x610], 1);
+    EXPECT_EQ(m[0x611], 24);           // no text window
+    EXPECT_EQ(m[0x612], 0xC0);
+    // E: output brought the text screen back
+    EXPECT_EQ(m[0x613], 1);
+    EXPECT_EQ(m[0x614], 0);
+    EXPECT_EQ(Word(0x58), 0xBC40);
+    const uint16_t usLine = 0xBC40 + 2;
+    const char *pText = "TEXT AGAIN";
+    for (int i = 0; pText[i]; i++) EXPECT_EQ(m[usLine + i], uint8_t(pText[i] - 0x20)) << i;
+    // graphics 8 below APPMHI $B000: refused, the text screen stays
+    EXPECT_EQ(m[0x618], 147);
+    EXPECT_EQ(m[0x619], 0);
+    EXPECT_EQ(Word(0x58), 0xBC40);
+}
 
 }  // namespace
