@@ -840,7 +840,8 @@ done:   sta     EDTMP
 ; line pending, keys are read from K: and put through the editor (so the
 ; editing keys work) until RETURN. The line runs from where this input
 ; began (if the cursor is still in that logical line) or from the start of
-; the logical line, up to its last non-blank character.
+; the logical line, up to its last non-blank character. ICAX1 bit 0
+; (forced read) takes the line at the cursor without waiting for RETURN.
 .proc EditorGet
         jsr     EditorEnter
         bcs     fail
@@ -898,6 +899,10 @@ ok:     lda     INROW
         sta     INROW
         lda     COLCRS
         sta     INCOL
+        lda     ICAX1Z          ; forced read: as if RETURN came at once
+        and     #$01
+        beq     keys
+        jmp     entered
 keys:   jsr     CursorOn
 key:    jsr     KeyGet
         cpy     #$80

@@ -52,6 +52,12 @@ protected:
         return sText;
     }
     bool ScreenHas(const std::string &s) const { return ScreenText().find(s) != std::string::npos; }
+    // Row n of the screen without its trailing blanks.
+    std::string Row(int n) const {
+        std::string s = ScreenText().substr(size_t(n) * 41, 40);
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    }
 
     // Runs frames until pDone holds; returns the frames run (lMax + 1 if never).
     template <typename F>
@@ -337,6 +343,43 @@ TEST_F(EditorTest, LongLinesWrapIntoOneLogicalLine) {
     EXPECT_TRUE(ScreenHas("  ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789AB\n  CDEFGHIJ ")) << ScreenText();
     EXPECT_EQ(Peek(0x54), 2);          // ROWCRS: after the two-row logical line
     EXPECT_EQ(Peek(0x55), 2);          // COLCRS = LMARGN
+}
+
+TEST_F(EditorTest, BreakEndsTheInputWithStatus128) {
+    Type("ab");
+    Press(SDLK_F8);
+    RunFrames(2);
+    EXPECT_EQ(Peek(0x67A), 1);
+    EXPECT_EQ(Peek(0x679), 128);
+    EXPECT_EQ(Peek(0x11), 0xFF);       // BRKKEY set again
+    Type("c\n");                       // the next line starts after the break
+    RunFrames(5);
+    EXPECT_EQ(Peek(0x67A), 2);
+    EXPECT_EQ(Line(), "C");
+}
+
+TEST_F(EditorTest, InsertAndDeleteLineMoveTheRowsBelow) {
+    Type("one\ntwo\n");
+    RunFrames(5);
+    EXPECT_EQ(Row(0), "  ONE");
+    EXPECT_EQ(Row(1), "  TWO");
+    // cursor up twice to ONE, insert a line (SHIFT with >), type on it
+    Press(SDLK_LEFTBRACKET, KMOD_LCTRL);  // CTRL with - : cursor up
+    Press(SDLK_LEFTBRACKET, KMOD_LCTRL);
+    Press(SDLK_EQUALS, KMOD_LSHIFT);
+    Type("new\n");
+    RunFrames(5);
+    EXPECT_EQ(Line(), "NEW");
+    EXPECT_EQ(Row(0), "  NEW");
+    EXPECT_EQ(Row(1), "  ONE");
+    EXPECT_EQ(Row(2), "  TWO");
+    // RETURN left the cursor on ONE: delete that line (SHIFT with DELETE)
+    EXPECT_EQ(Peek(0x54), 1);
+    Press(SDLK_BACKSPACE, KMOD_LSHIFT);
+    RunFrames(2);
+    EXPECT_EQ(Row(0), "  NEW");
+    EXPECT_EQ(Row(1), "  TWO");
+    EXPECT_EQ(Row(2), "");
 }
 
 TEST_F(EditorTest, OutputScrollsAtTheBottom) {
