@@ -14,4 +14,5 @@
 .include "boot.s"           ; disk boot, start screen, monitor entry
 .include "monitor.s"        ; the monitor in the self-test part
 .include "disasm_tables.s"  ; the monitor's disassembler tables
+.include "fp.s"             ; floating-point entry points (no arithmetic)
 .include "font.s"           ; the character set at $E000

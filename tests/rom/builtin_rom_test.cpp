@@ -618,6 +618,38 @@ TEST_F(BuiltinRomTest, DliAndDeferredVbiInstalledThroughTheVectorsRun) {
     EXPECT_EQ(uint8_t(Peek(0x601) - cDli), 10);
 }
 
+// --- floating-point entries ----------------------------------------------------
+
+TEST_F(BuiltinRomTest, FloatingPointEntriesConvertIntegersAndRefuseArithmetic) {
+    std::vector<uint8_t> aCode = {
+        0xA9, 0x39, 0x85, 0xD4,        // FR0 = 12345
+        0xA9, 0x30, 0x85, 0xD5,
+        0x20, 0xAA, 0xD9,              // JSR IFP
+        0xA2, 0x05,                    // LDX #5
+        0xB5, 0xD4, 0x9D, 0x20, 0x06,  // LDA FR0,X; STA $0620,X
+        0xCA, 0x10, 0xF8,              // DEX; BPL
+        0x20, 0xD2, 0xD9,              // JSR FPI
+        0xA5, 0xD4, 0x8D, 0x26, 0x06,  // FR0 -> $0626
+        0xA5, 0xD5, 0x8D, 0x27, 0x06,
+        0xA9, 0x00, 0x2A, 0x8D, 0x28, 0x06,  // carry -> $0628
+        0x20, 0x00, 0xD8,              // JSR AFP
+        0xA9, 0x00, 0x2A, 0x8D, 0x29, 0x06,  // carry -> $0629
+        0xEE, 0x2A, 0x06,              // INC $062A
+        0x4C, 0x00, 0x00,              // JMP to itself
+    };
+    const uint16_t usJmp = uint16_t(0x3006 + aCode.size() - 3);
+    aCode[aCode.size() - 2] = uint8_t(usJmp);
+    aCode[aCode.size() - 1] = uint8_t(usJmp >> 8);
+    WriteFile("fp.atr", MakeAtr({BootSector(aCode)}, 10));
+    Start(0, "fp.atr");
+    ASSERT_LE(RunUntil([&] { return Peek(0x62A) == 1; }, 100), 100);
+    const uint8_t aNumber[6] = {0x42, 0x01, 0x23, 0x45, 0x00, 0x00};  // 1 23 45 (base 100)
+    for (int i = 0; i < 6; i++) EXPECT_EQ(Peek(uint16_t(0x620 + i)), aNumber[i]) << i;
+    EXPECT_EQ(Peek(0x626) | (Peek(0x627) << 8), 12345);
+    EXPECT_EQ(Peek(0x628), 0);         // FPI: carry clear
+    EXPECT_EQ(Peek(0x629), 1);         // AFP: carry set, no arithmetic here
+}
+
 // --- font ------------------------------------------------------------------------
 
 TEST(BuiltinRomFont, GlyphsAreDistinctAndSpaceIsBlank) {
