@@ -4,13 +4,25 @@
 // (7 cycles, no instruction) or one whole instruction: opcode fetch, the
 // addressing-mode function, one access-table lookup for the effective
 // address, the instruction function, then the opcode row's base cycles.
+//
+// Dispatch: m_a6502CodeList names each opcode's instruction, cycles and mode;
+// _6502_Init builds from it m_a6502CodeTable (the row per opcode, used by the
+// disassembler and the halt dump) and beside it m_a6502FusedTable, one fused
+// function per opcode. A fused function is _6502_Fused instantiated for one
+// row: the row's mode function, the access-table lookup, the instruction
+// function and the cycle count, with mode and instruction compiled into it
+// (both are inline). A step thus costs one indirect call instead of two, and
+// the mode code runs without a call; the work done is the same as going
+// through the row's two functions one after the other.
 // Taken branches and BRK add their extra cycles themselves; page crossings
 // cost nothing. Interrupt entries push PC and the status byte (bit 4 is the
 // cB register bit as it stands) and cost 7 cycles.
 #include "cpu/6502_internal.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 // --- access functions ------------------------------------------------------
 
@@ -90,7 +102,7 @@ void _6502_SetIo(_6502_Context *pContext, uint16_t usAddress, _6502_AccessFuncti
 
 // --- opcode table ------------------------------------------------------------
 
-const _6502_Function m_a6502AddressTypeFunctionList[k6502ModeCount] = {
+constexpr _6502_Function m_a6502AddressTypeFunctionList[k6502ModeCount] = {
     _6502_Immediate,       // 0
     _6502_Absolute,        // 1
     _6502_ZeroPage,        // 2
@@ -106,7 +118,7 @@ const _6502_Function m_a6502AddressTypeFunctionList[k6502ModeCount] = {
     _6502_Indirect,        // 12
 };
 
-const _6502_Function m_a6502OpcodeFunctionList[k6502InstructionCount] = {
+constexpr _6502_Function m_a6502OpcodeFunctionList[k6502InstructionCount] = {
     _6502_LDA, _6502_LDX, _6502_LDY, _6502_STA, _6502_STX, _6502_STY,  //  0- 5
     _6502_TAX, _6502_TAY, _6502_TSX, _6502_TXA, _6502_TXS, _6502_TYA,  //  6-11
     _6502_ADC, _6502_AND, _6502_EOR, _6502_ORA, _6502_SBC,             // 12-16
@@ -146,7 +158,7 @@ const char *const m_a6502MnemonicList[k6502InstructionCount] = {
 // opcode, instruction, base cycles, addressing mode. The 35 opcodes missing
 // here keep the halt handler's default row (see _6502_Init).
 #define ROW(op, ins, cyc, mode) {op, k6502##ins, cyc, k6502##mode}
-const _6502_CodeListRow m_a6502CodeList[] = {
+constexpr _6502_CodeListRow m_a6502CodeList[] = {
     ROW(0xA9, LDA, 2, Immediate), ROW(0xAD, LDA, 4, Absolute), ROW(0xA5, LDA, 3, ZeroPage),
     ROW(0xA1, LDA, 6, IndexedIndirect), ROW(0xB1, LDA, 5, IndirectIndexed),
     ROW(0xB5, LDA, 4, ZeroPageX), ROW(0xBD, LDA, 4, AbsoluteX), ROW(0xB9, LDA, 4, AbsoluteY),
@@ -288,10 +300,45 @@ _6502_CodeTableRow m_a6502CodeTable[256];
 // The halt handler's row: every opcode that the list does not name.
 constexpr _6502_CodeTableRow k6502DefaultRow = {k6502XXX, k6502Implicit, 2};
 
+// One opcode row as a single function: the same sequence as a step through
+// the row's mode and instruction functions, with both known at compile time.
+template <_6502_Function pMode, _6502_Function pInstruction, uint8_t kCycles>
+static void _6502_Fused(_6502_Context *pContext) {
+    pContext->pAccess = nullptr;
+    pMode(pContext);
+    if (!pContext->pAccess) pContext->pAccess = pContext->pAccessTable[pContext->usAddress];
+    pInstruction(pContext);
+    pContext->llCycle += kCycles;
+}
+
+template <const _6502_CodeListRow &row>
+constexpr _6502_Function k6502FusedRow =
+    _6502_Fused<m_a6502AddressTypeFunctionList[row.cMode],
+                m_a6502OpcodeFunctionList[row.cInstruction], row.cCycles>;
+
+// The fused function of every m_a6502CodeList row, in list order.
+template <size_t... kRow>
+static constexpr std::array<_6502_Function, sizeof...(kRow)> _6502_FusedList(
+    std::index_sequence<kRow...>) {
+    return {k6502FusedRow<m_a6502CodeList[kRow]>...};
+}
+
+static constexpr std::array<_6502_Function, k6502CodeListRows> m_a6502FusedList =
+    _6502_FusedList(std::make_index_sequence<k6502CodeListRows>());
+static constexpr _6502_Function k6502FusedDefault =
+    _6502_Fused<m_a6502AddressTypeFunctionList[k6502DefaultRow.cMode],
+                m_a6502OpcodeFunctionList[k6502DefaultRow.cInstruction], k6502DefaultRow.cCycles>;
+
+// Indexed by opcode, built with m_a6502CodeTable and always matching it.
+static _6502_Function m_a6502FusedTable[256];
+
 void _6502_Init() {
     for (_6502_CodeTableRow &row : m_a6502CodeTable) row = k6502DefaultRow;
     for (const _6502_CodeListRow &row : m_a6502CodeList)
         m_a6502CodeTable[row.cOpcode] = {row.cInstruction, row.cMode, row.cCycles};
+    for (_6502_Function &pFused : m_a6502FusedTable) pFused = k6502FusedDefault;
+    for (int i = 0; i < k6502CodeListRows; i++)
+        m_a6502FusedTable[m_a6502CodeList[i].cOpcode] = m_a6502FusedList[i];
 }
 
 // --- execution ---------------------------------------------------------------
@@ -312,13 +359,9 @@ static inline __attribute__((always_inline)) void _6502_Step(_6502_Context *pCon
         _6502_InterruptEntry(pContext, k6502IrqVector);
         return;
     }
-    const _6502_CodeTableRow &row = m_a6502CodeTable[pContext->pMemory[pContext->usPC]];
+    uint8_t cOpcode = pContext->pMemory[pContext->usPC];
     pContext->usPC++;
-    pContext->pAccess = nullptr;
-    m_a6502AddressTypeFunctionList[row.cMode](pContext);
-    if (!pContext->pAccess) pContext->pAccess = pContext->pAccessTable[pContext->usAddress];
-    m_a6502OpcodeFunctionList[row.cInstruction](pContext);
-    pContext->llCycle += row.cCycles;
+    m_a6502FusedTable[cOpcode](pContext);
 }
 
 void _6502_Execute(_6502_Context *pContext) {

@@ -1,6 +1,8 @@
 // Private parts of the 6502 core shared by its source files: the opcode
-// table, the addressing-mode and instruction functions, the three access
-// functions of the core and the small stack and flag helpers.
+// table, the three access functions of the core and the small stack and flag
+// helpers. The addressing-mode and instruction functions are inline, in
+// cpu/addressing.h, cpu/instructions.h and cpu/undocumented.h, included at
+// the end of this header.
 //
 // The stack is page 1 of pMemory and is reached directly, never through the
 // access table; cS wraps within 8 bits so no push or pull leaves page 1.
@@ -82,98 +84,8 @@ uint8_t *_6502_RamAccess(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *_6502_RomAccess(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *_6502_AccumulatorAccess(_6502_Context *pContext, uint8_t *pValue);
 
-// Addressing modes.
-void _6502_Immediate(_6502_Context *pContext);
-void _6502_Absolute(_6502_Context *pContext);
-void _6502_ZeroPage(_6502_Context *pContext);
-void _6502_Accumulator(_6502_Context *pContext);
-void _6502_Implicit(_6502_Context *pContext);
-void _6502_IndexedIndirect(_6502_Context *pContext);
-void _6502_IndirectIndexed(_6502_Context *pContext);
-void _6502_ZeroPageX(_6502_Context *pContext);
-void _6502_ZeroPageY(_6502_Context *pContext);
-void _6502_AbsoluteX(_6502_Context *pContext);
-void _6502_AbsoluteY(_6502_Context *pContext);
-void _6502_Relative(_6502_Context *pContext);
-void _6502_Indirect(_6502_Context *pContext);
-
-// Documented instructions.
-void _6502_LDA(_6502_Context *pContext);
-void _6502_LDX(_6502_Context *pContext);
-void _6502_LDY(_6502_Context *pContext);
-void _6502_STA(_6502_Context *pContext);
-void _6502_STX(_6502_Context *pContext);
-void _6502_STY(_6502_Context *pContext);
-void _6502_TAX(_6502_Context *pContext);
-void _6502_TAY(_6502_Context *pContext);
-void _6502_TSX(_6502_Context *pContext);
-void _6502_TXA(_6502_Context *pContext);
-void _6502_TXS(_6502_Context *pContext);
-void _6502_TYA(_6502_Context *pContext);
-void _6502_ADC(_6502_Context *pContext);
-void _6502_AND(_6502_Context *pContext);
-void _6502_EOR(_6502_Context *pContext);
-void _6502_ORA(_6502_Context *pContext);
-void _6502_SBC(_6502_Context *pContext);
-void _6502_DEC(_6502_Context *pContext);
-void _6502_DEX(_6502_Context *pContext);
-void _6502_DEY(_6502_Context *pContext);
-void _6502_INC(_6502_Context *pContext);
-void _6502_INX(_6502_Context *pContext);
-void _6502_INY(_6502_Context *pContext);
-void _6502_ASL(_6502_Context *pContext);
-void _6502_LSR(_6502_Context *pContext);
-void _6502_ROL(_6502_Context *pContext);
-void _6502_ROR(_6502_Context *pContext);
-void _6502_BIT(_6502_Context *pContext);
-void _6502_CMP(_6502_Context *pContext);
-void _6502_CPX(_6502_Context *pContext);
-void _6502_CPY(_6502_Context *pContext);
-void _6502_BCC(_6502_Context *pContext);
-void _6502_BCS(_6502_Context *pContext);
-void _6502_BEQ(_6502_Context *pContext);
-void _6502_BMI(_6502_Context *pContext);
-void _6502_BNE(_6502_Context *pContext);
-void _6502_BPL(_6502_Context *pContext);
-void _6502_BVC(_6502_Context *pContext);
-void _6502_BVS(_6502_Context *pContext);
-void _6502_BRK(_6502_Context *pContext);
-void _6502_JMP(_6502_Context *pContext);
-void _6502_JSR(_6502_Context *pContext);
-void _6502_NOP(_6502_Context *pContext);
-void _6502_RTI(_6502_Context *pContext);
-void _6502_RTS(_6502_Context *pContext);
-void _6502_CLC(_6502_Context *pContext);
-void _6502_CLD(_6502_Context *pContext);
-void _6502_CLI(_6502_Context *pContext);
-void _6502_CLV(_6502_Context *pContext);
-void _6502_SEC(_6502_Context *pContext);
-void _6502_SED(_6502_Context *pContext);
-void _6502_SEI(_6502_Context *pContext);
-void _6502_PHA(_6502_Context *pContext);
-void _6502_PHP(_6502_Context *pContext);
-void _6502_PLA(_6502_Context *pContext);
-void _6502_PLP(_6502_Context *pContext);
-
-// Halt handler and undocumented instructions.
+// The halt handler, the row of every opcode without a function of its own.
 void _6502_XXX(_6502_Context *pContext);
-void _6502_LAX(_6502_Context *pContext);
-void _6502_SLO(_6502_Context *pContext);
-void _6502_ATX(_6502_Context *pContext);
-void _6502_AAX(_6502_Context *pContext);
-void _6502_DOP(_6502_Context *pContext);
-void _6502_TOP(_6502_Context *pContext);
-void _6502_ASR(_6502_Context *pContext);
-void _6502_ISC(_6502_Context *pContext);
-void _6502_SRE(_6502_Context *pContext);
-void _6502_RLA(_6502_Context *pContext);
-void _6502_AAC(_6502_Context *pContext);
-void _6502_XAA(_6502_Context *pContext);
-
-// Decimal subtraction with both operands already binary (SBC and ISC):
-// d = a - m + 100, one less with the carry clear; cA = BCD of d mod 100,
-// carry = d > 99; N, Z, V unchanged.
-void _6502_SubtractDecimal(_6502_Context *pContext, uint32_t lA, uint32_t lM);
 
 // Interrupt entry common to NMI, IRQ, reset and the pending IRQ: push PC and
 // the status byte, set cI, load PC from the vector, 7 cycles.
@@ -233,5 +145,9 @@ static inline uint16_t _6502_ReadWord(const _6502_Context *pContext, uint16_t us
     return uint16_t(pContext->pMemory[usAddress] |
                     (pContext->pMemory[uint16_t(usAddress + 1)] << 8));
 }
+
+#include "cpu/addressing.h"
+#include "cpu/instructions.h"
+#include "cpu/undocumented.h"
 
 #endif
