@@ -104,6 +104,29 @@ TEST_P(Cc65ProgramTest, StdioWorksThroughCio) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, Cc65ProgramTest, testing::Values("atari", "atarixl"));
 
+// cc65's graphics library (TGI, graphics-8 driver) opens its screen through
+// S: and draws into it: two diagonals and a pixel read back.
+TEST_F(Cc65ProgramTest, TgiDriverOpensGraphics8AndDraws) {
+    const std::vector<uint8_t> aLoader = ReadBuildFile("xex_loader.bin");
+    const std::vector<uint8_t> aXex = ReadBuildFile("tgi_lines_atari.xex");
+    ASSERT_EQ(aLoader.size(), 384u) << "xex_loader.bin not built (cl65 missing?)";
+    ASSERT_GT(aXex.size(), 100u);
+    WriteFile("tgi.atr", ProgramDisk(aLoader, aXex));
+    testing::internal::CaptureStdout();
+    OpenMachine(0, "tgi.atr");
+    testing::internal::GetCapturedStdout();
+    uint8_t *m = Memory();
+    for (int i = 0; i < 1000 && m[0x602] != 0x5A; i++) RunFrames(1);
+    ASSERT_EQ(m[0x602], 0x5A);
+    EXPECT_EQ(m[0x600], 0);            // no TGI error
+    EXPECT_EQ(m[0x601], 1);            // the pixel reads back
+    EXPECT_EQ(m[0x57], 8);             // DINDEX
+    const uint16_t usScreen = uint16_t(m[0x58] | (m[0x59] << 8));
+    EXPECT_EQ(m[usScreen] & 0x80, 0x80);                  // (0, 0) on a diagonal
+    EXPECT_EQ(m[uint16_t(usScreen + 191 * 40)] & 0x80, 0x80);  // (0, 191)
+    EXPECT_EQ(m[uint16_t(usScreen + 10 * 40 + 20)] & 0x80, 0x80);  // (160, 10)
+}
+
 // S: graphics modes (programs/graphics_boot.s): graphics 8 with the text
 // window, a pixel put and read back, E: output in the window; graphics 7
 // full screen, then E: output, which brings the text screen back.
