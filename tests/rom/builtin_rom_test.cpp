@@ -472,8 +472,9 @@ TEST_F(BuiltinRomTest, SiovStatusWithoutDiskTimesOut) {
 
 // --- keyboard ------------------------------------------------------------------
 
-// Boot code: SHFLOK = 0 (lower case), open K: on IOCB 1, read five keys with
-// GET CHARACTERS of length 0 into $0600-$0604, statuses to $0608-, loop.
+// Boot code: SHFLOK = 0 (lower case), open K: on IOCB 1, read eight keys
+// with GET CHARACTERS of length 0 into $0600-$0607, statuses to $0608-,
+// loop.
 std::vector<uint8_t> KeyProgram() {
     return {
         0xA9, 0x00, 0x8D, 0xBE, 0x02,  // SHFLOK = 0
@@ -494,7 +495,7 @@ std::vector<uint8_t> KeyProgram() {
         0x9D, 0x00, 0x06,              // STA $0600,X
         0x98, 0x9D, 0x08, 0x06,        // TYA; STA $0608,X
         0xEE, 0x20, 0x06,              // INC $0620
-        0xE0, 0x04,                    // CPX #4
+        0xE0, 0x07,                    // CPX #7
         0xD0, 0xDD,                    // BNE $3027
         0x4C, 0x00, 0x00,              // $304A: JMP $304A (set by the test)
     };
@@ -518,13 +519,23 @@ TEST_F(BuiltinRomTest, KeysReachKWithTheRightAtascii) {
     Press(SDLK_a, KMOD_LCTRL);         // control
     Press(SDLK_1, KMOD_LSHIFT);        // shifted digit
     Press(SDLK_3, KMOD_LCTRL);         // CTRL-3: end of file
-    ASSERT_EQ(Peek(0x620), 5) << "keys read";
+    Press(SDLK_CAPSLOCK);              // CAPS: lower case -> caps lock (no character)
+    Press(SDLK_a);
+    Press(SDLK_F7);                    // inverse key (no character)
+    Press(SDLK_b);
+    Press(SDLK_RETURN);                // EOL is not inverted
+    ASSERT_EQ(Peek(0x620), 8) << "keys read";
     EXPECT_EQ(Peek(0x600), 0x61);
     EXPECT_EQ(Peek(0x601), 0x41);
     EXPECT_EQ(Peek(0x602), 0x01);
     EXPECT_EQ(Peek(0x603), 0x21);
     EXPECT_EQ(Peek(0x608 + 4), 136);   // status of the CTRL-3 read
-    EXPECT_EQ(Peek(0x608), 1);
+    EXPECT_EQ(Peek(0x605), 0x41);      // caps lock
+    EXPECT_EQ(Peek(0x606), 0xC2);      // inverse 'B'
+    EXPECT_EQ(Peek(0x607), 0x9B);
+    EXPECT_EQ(Peek(0x2BE), 0x40);      // SHFLOK
+    EXPECT_EQ(Peek(0x2B6), 0x80);      // INVFLG
+    for (int i : {0, 1, 2, 3, 5, 6, 7}) EXPECT_EQ(Peek(uint16_t(0x608 + i)), 1) << i;
 }
 
 TEST_F(BuiltinRomTest, KeyCodesReachChWithShiftAndControlBits) {
@@ -616,6 +627,37 @@ TEST_F(BuiltinRomTest, DliAndDeferredVbiInstalledThroughTheVectorsRun) {
     RunFrames(10);
     EXPECT_EQ(uint8_t(Peek(0x600) - cVbi), 10);
     EXPECT_EQ(uint8_t(Peek(0x601) - cDli), 10);
+}
+
+// --- system timers -------------------------------------------------------------
+
+TEST_F(BuiltinRomTest, SystemTimersSetThroughSetvbvCountVbis) {
+    const std::vector<uint8_t> aCode = {
+        0xA9, 0xFF, 0x8D, 0x2A, 0x02,              // CDTMF3 = $FF
+        0xA9, 0x40, 0x8D, 0x28, 0x02,              // CDTMA2 = $3040
+        0xA9, 0x30, 0x8D, 0x29, 0x02,
+        0xA9, 0x03, 0xA0, 0x0A, 0xA2, 0x00,        // timer 3 = 10 VBIs
+        0x20, 0x5C, 0xE4,
+        0xA9, 0x02, 0xA0, 0x05, 0xA2, 0x00,        // timer 2 = 5 VBIs
+        0x20, 0x5C, 0xE4,
+        0x4C, 0x27, 0x30,                          // $3027: JMP $3027
+    };
+    ASSERT_EQ(0x3006 + aCode.size() - 3, 0x3027u);
+    std::vector<uint8_t> aSector = BootSector(aCode);
+    const uint8_t aTimer2[] = {0xEE, 0x01, 0x06, 0x60};  // $3040: INC $0601; RTS
+    std::copy(std::begin(aTimer2), std::end(aTimer2), aSector.begin() + 0x40);
+    WriteFile("timers.atr", MakeAtr({aSector}, 10));
+    Start(0, "timers.atr");
+    ASSERT_LE(RunUntil([&] { return Peek(0x21C) != 0; }, 60), 60);  // CDTMV3 running
+    EXPECT_EQ(Peek(0x22A), 0xFF);
+    EXPECT_EQ(Peek(0x601), 0);
+    RunFrames(6);
+    EXPECT_EQ(Peek(0x601), 1);          // CDTMA2 called once
+    EXPECT_EQ(Peek(0x22A), 0xFF);
+    RunFrames(5);
+    EXPECT_EQ(Peek(0x22A), 0x00);       // timer 3 ran out: flag written with 0
+    EXPECT_EQ(Peek(0x21C) | Peek(0x21D), 0);
+    EXPECT_EQ(Peek(0x601), 1);
 }
 
 // --- floating-point entries ----------------------------------------------------
