@@ -188,8 +188,8 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
 
     AtariState *pAtari = static_cast<AtariState *>(calloc(1, sizeof(AtariState)));
     pContext->pAtari = pAtari;
-    // Kept in the record from here on (rather than after the register table)
-    // so that the surface stays reachable if a ROM image stops the program.
+    // Kept in the record from here on (rather than after the register table),
+    // so that everything allocated is reachable from the record at once.
     pAtari->pSurface = pSurface;
 
     pAtari->pBasicRom = static_cast<uint8_t *>(malloc(kBasicRomBytes));
