@@ -224,11 +224,16 @@ pots:   lda     POT0,x
 .endproc
 
 ; --- SETVBV ------------------------------------------------------------------
-; A = 1-5: system timer 1-5; 6: VVBLKI; 7: VVBLKD. Y = low byte, X = high.
+; A = 1-5: system timer 1-5; 6: VVBLKI; 7: VVBLKD (other values: nothing).
+; Y = low byte, X = high.
 ; The NMI cannot be masked, so both bytes are stored while the beam is on
 ; the display lines (VCOUNT below 120): the VBI comes at VCOUNT 124 and the
 ; store takes a few cycles. The caller's I flag is kept.
 .proc SetVbv
+        cmp     #8              ; only 1-7 name a vector or timer
+        bcs     none
+        cmp     #1
+        bcc     none
         php
         sei
         asl     a
@@ -243,7 +248,7 @@ wait:   lda     VCOUNT
         sta     $0217,x
         ldx     INTEMP
         plp
-        rts
+none:   rts
 .endproc
 
 ; --- INTINV: interrupt vectors and NMI enable --------------------------------
