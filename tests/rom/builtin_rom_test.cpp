@@ -200,9 +200,11 @@ TEST_F(BuiltinRomTest, BreakInCodeRunByTheMonitorShowsItsRegisters) {
 
 // --- disk boot -----------------------------------------------------------------
 
-TEST_F(BuiltinRomTest, BootDiskLoadsItsSectorsRunsAndPrintsThroughCio) {
-    // Sector 1 ($3000): print the text at $3090 (sector 2) on IOCB 0, keep
-    // the status, make DOSVEC a loop in sector 2, return with carry clear.
+// A two-sector boot disk: sector 1 ($3000) prints the text at $3090
+// (sector 2) on IOCB 0, keeps the status in $0611, makes DOSVEC a loop in
+// sector 2 and returns with carry clear; DOSINI ($3080) counts its calls in
+// $0610.
+std::vector<uint8_t> HelloDisk() {
     const std::vector<uint8_t> aCode = {
         0xA2, 0x00,              // LDX #$00
         0xA9, 0x09,              // LDA #PUT RECORD
@@ -229,7 +231,11 @@ TEST_F(BuiltinRomTest, BootDiskLoadsItsSectorsRunsAndPrintsThroughCio) {
     std::copy(std::begin(aLoop), std::end(aLoop), aSector2.begin() + 8);
     const char *pText = "HELLO FROM THE BOOT DISK\x9B";
     memcpy(&aSector2[16], pText, strlen(pText));
-    WriteFile("boot.atr", MakeAtr({BootSector(aCode, 2, 0x3080), aSector2}, 40));
+    return MakeAtr({BootSector(aCode, 2, 0x3080), aSector2}, 40);
+}
+
+TEST_F(BuiltinRomTest, BootDiskLoadsItsSectorsRunsAndPrintsThroughCio) {
+    WriteFile("boot.atr", HelloDisk());
     Start(0, "boot.atr");
     ASSERT_LE(RunUntilScreenHas("HELLO FROM THE BOOT DISK", 100), 100) << ScreenText();
     EXPECT_EQ(Peek(0x611), 1);        // CIO status
@@ -392,6 +398,19 @@ TEST_F(EditorTest, OutputScrollsAtTheBottom) {
     EXPECT_NE(s.find("  Z "), std::string::npos) << s;
     EXPECT_EQ(Peek(0x54), 23);
     EXPECT_EQ(Line(), "Z");
+}
+
+TEST_F(BuiltinRomTest, StartScreenStepsBootADiskAttachedLater) {
+    // No disk at start; then D1.ATR appears, F11 loads it and the monitor's
+    // B command boots it, as the start screen says.
+    Start();
+    ASSERT_LE(RunUntilScreenHas("Monitor", 50), 50);
+    WriteFile("D1.ATR", HelloDisk());
+    Key(SDLK_F11, true);
+    Key(SDLK_F11, false);
+    Command("b");
+    EXPECT_LE(RunUntilScreenHas("HELLO FROM THE BOOT DISK", 100), 100) << ScreenText();
+    EXPECT_EQ(Peek(0x08), 0x00);      // a cold start
 }
 
 // --- SIOV ----------------------------------------------------------------------
