@@ -24,23 +24,6 @@
 #include <cstring>
 #include <utility>
 
-// --- access functions ------------------------------------------------------
-
-uint8_t *_6502_RamAccess(_6502_Context *pContext, uint8_t *pValue) {
-    uint8_t *pByte = &pContext->pMemory[pContext->usAddress];
-    if (pValue) *pByte = *pValue;
-    return pByte;
-}
-
-uint8_t *_6502_RomAccess(_6502_Context *pContext, uint8_t *) {
-    return &pContext->pMemory[pContext->usAddress];
-}
-
-uint8_t *_6502_AccumulatorAccess(_6502_Context *pContext, uint8_t *pValue) {
-    if (pValue) pContext->cA = *pValue;
-    return &pContext->cA;
-}
-
 // --- context and bus ---------------------------------------------------------
 
 constexpr size_t k6502AddressSpace = 65536;

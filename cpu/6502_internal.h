@@ -79,10 +79,22 @@ extern const char *const m_a6502MnemonicList[k6502InstructionCount];
 extern const uint8_t m_aBcdToBinTable[256];
 extern const uint8_t m_aBinToBcdTable[128];
 
-// The core's access functions.
-uint8_t *_6502_RamAccess(_6502_Context *pContext, uint8_t *pValue);
-uint8_t *_6502_RomAccess(_6502_Context *pContext, uint8_t *pValue);
-uint8_t *_6502_AccumulatorAccess(_6502_Context *pContext, uint8_t *pValue);
+// The core's access functions, inline so that an instruction can do the RAM
+// and ROM cases without a call (see _6502_Access in cpu/instructions.h).
+inline uint8_t *_6502_RamAccess(_6502_Context *pContext, uint8_t *pValue) {
+    uint8_t *pByte = &pContext->pMemory[pContext->usAddress];
+    if (pValue) *pByte = *pValue;
+    return pByte;
+}
+
+inline uint8_t *_6502_RomAccess(_6502_Context *pContext, uint8_t *) {
+    return &pContext->pMemory[pContext->usAddress];
+}
+
+inline uint8_t *_6502_AccumulatorAccess(_6502_Context *pContext, uint8_t *pValue) {
+    if (pValue) pContext->cA = *pValue;
+    return &pContext->cA;
+}
 
 // The halt handler, the row of every opcode without a function of its own.
 void _6502_XXX(_6502_Context *pContext);

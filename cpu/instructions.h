@@ -17,12 +17,21 @@
 
 #include "cpu/6502_internal.h"
 
+// The call of pAccess. RAM and ROM, most operands, run the same function
+// body inline; every other location (chip registers, the accumulator) is
+// called through the pointer.
+static inline uint8_t *_6502_Access(_6502_Context *pContext, uint8_t *pValue) {
+    if (pContext->pAccess == _6502_RamAccess) return _6502_RamAccess(pContext, pValue);
+    if (pContext->pAccess == _6502_RomAccess) return _6502_RomAccess(pContext, pValue);
+    return pContext->pAccess(pContext, pValue);
+}
+
 static inline uint8_t _6502_Read(_6502_Context *pContext) {
-    return *pContext->pAccess(pContext, nullptr);
+    return *_6502_Access(pContext, nullptr);
 }
 
 static inline uint8_t _6502_Write(_6502_Context *pContext, uint8_t cValue) {
-    return *pContext->pAccess(pContext, &cValue);
+    return *_6502_Access(pContext, &cValue);
 }
 
 // --- loads, stores, transfers ---------------------------------------------
@@ -43,9 +52,9 @@ inline void _6502_LDY(_6502_Context *pContext) {
 }
 
 // The register itself is passed as the byte to store.
-inline void _6502_STA(_6502_Context *pContext) { pContext->pAccess(pContext, &pContext->cA); }
-inline void _6502_STX(_6502_Context *pContext) { pContext->pAccess(pContext, &pContext->cX); }
-inline void _6502_STY(_6502_Context *pContext) { pContext->pAccess(pContext, &pContext->cY); }
+inline void _6502_STA(_6502_Context *pContext) { _6502_Access(pContext, &pContext->cA); }
+inline void _6502_STX(_6502_Context *pContext) { _6502_Access(pContext, &pContext->cX); }
+inline void _6502_STY(_6502_Context *pContext) { _6502_Access(pContext, &pContext->cY); }
 
 inline void _6502_TAX(_6502_Context *pContext) {
     pContext->cX = pContext->cA;
