@@ -4,19 +4,19 @@
 // (7 cycles, no instruction) or one whole instruction: opcode fetch, the
 // addressing-mode function, one access-table lookup for the effective
 // address, the instruction function, then the opcode row's base cycles.
-//
-// Dispatch: m_a6502CodeList names each opcode's instruction, cycles and mode;
-// _6502_Init builds from it m_a6502CodeTable (the row per opcode, used by the
-// disassembler and the halt dump) and beside it m_a6502FusedTable, one fused
-// function per opcode. A fused function is _6502_Fused instantiated for one
-// row: the row's mode function, the access-table lookup, the instruction
-// function and the cycle count, with mode and instruction compiled into it
-// (both are inline). A step thus costs one indirect call instead of two, and
-// the mode code runs without a call; the work done is the same as going
-// through the row's two functions one after the other.
 // Taken branches and BRK add their extra cycles themselves; page crossings
 // cost nothing. Interrupt entries push PC and the status byte (bit 4 is the
 // cB register bit as it stands) and cost 7 cycles.
+//
+// Dispatch: m_a6502CodeList names each opcode's instruction, cycles and mode;
+// _6502_Init builds from it m_a6502CodeTable (the row per opcode, read by the
+// disassembler) and beside it m_a6502FusedTable, one fused function per
+// opcode. A fused function is _6502_Fused instantiated for one row: the
+// row's mode function, the access-table lookup, the instruction function and
+// the cycle count, with mode and instruction compiled into it (both are
+// inline). A step thus costs one indirect call instead of two, and the mode
+// code runs without a call of its own; what it does is exactly what calling
+// the row's two functions one after the other does.
 #include "cpu/6502_internal.h"
 
 #include <array>
