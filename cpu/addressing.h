@@ -20,10 +20,12 @@ static inline uint8_t _6502_OperandByte(_6502_Context *pContext) {
     return pContext->pMemory[pContext->usPC++];
 }
 
+// Both bytes read first and usPC stored once: the byte reads could alias
+// the context, so two increments would cost two stores.
 static inline uint16_t _6502_OperandWord(_6502_Context *pContext) {
-    uint8_t cLo = _6502_OperandByte(pContext);
-    uint8_t cHi = _6502_OperandByte(pContext);
-    return uint16_t(cHi << 8 | cLo);
+    uint16_t usPC = pContext->usPC;
+    pContext->usPC = uint16_t(usPC + 2);
+    return uint16_t(pContext->pMemory[uint16_t(usPC + 1)] << 8 | pContext->pMemory[usPC]);
 }
 
 // A pointer in page 0: its high byte follows at (p + 1) AND $FF.
