@@ -1,11 +1,12 @@
-; The floating-point entry points at their fixed addresses ($D800-$DFFF).
+; The floating-point package at its fixed entry points ($D800-$DFFF).
 ;
-; This ROM has no decimal floating-point arithmetic. Programs that call
-; the package (the machine's own BASIC does) must not run into unrelated
-; code, so every entry is here: the moves (ZFR0, ZF1, FLD0R/P, FLD1R/P,
-; FST0R/P, FMOVE) and the integer conversions IFP and FPI work; the
-; arithmetic, conversions to and from text and the functions return with
-; carry set, the package's error signal.
+; Decimal floating point as programs (the machine's own BASIC among them)
+; expect it: AFP and FASC (text <-> number), IFP and FPI (16-bit integer
+; <-> number), FADD, FSUB, FMUL, FDIV, and the moves ZFR0, ZF1, FLD0R/P,
+; FLD1R/P, FST0R/P, FMOVE. Carry set on return means error (overflow,
+; division by zero, no number in the text). This ROM has no polynomial and
+; no EXP/LOG functions: PLYEVL, EXP, EXP10, LOG and LOG10 return carry set.
+; Results are rounded to 10 digits (the sixth base-100 digit rounds).
 ;
 ; Number format: 6 bytes, exponent (bit 7 sign, bits 0-6 power of 100
 ; plus 64) and five bytes of base-100 BCD mantissa, most significant first.
@@ -18,14 +19,12 @@ FPTMP   = $F7                   ; 2 bytes of FP scratch (CIX, INBUFF area)
 
         .assert * = AFP, error, "AFP"
 AFP_ENTRY:                            ; $D800 text -> FR0
-        sec
-        rts
+        jmp     AfpBody
 
         .res    $D8E6 - *, $FF
         .assert * = FASC, error, "FASC"
 FASC_ENTRY:                           ; $D8E6 FR0 -> text
-        sec
-        rts
+        jmp     FascBody
 
         .res    $D9AA - *, $FF
 ; IFP ($D9AA) and FPI ($D9D2) jump to their bodies below.
@@ -58,23 +57,19 @@ zf1:    sta     $00,x
         .res    $DA60 - *, $FF
         .assert * = FSUB, error, "FSUB"
 FSUB_ENTRY:                           ; $DA60
-        sec
-        rts
+        jmp     FsubBody
         .res    $DA66 - *, $FF
         .assert * = FADD, error, "FADD"
 FADD_ENTRY:                           ; $DA66
-        sec
-        rts
+        jmp     FaddBody
         .res    $DADB - *, $FF
         .assert * = FMUL, error, "FMUL"
 FMUL_ENTRY:                           ; $DADB
-        sec
-        rts
+        jmp     FmulBody
         .res    $DB28 - *, $FF
         .assert * = FDIV, error, "FDIV"
 FDIV_ENTRY:                           ; $DB28
-        sec
-        rts
+        jmp     FdivBody
         .res    $DD40 - *, $FF
         .assert * = PLYEVL, error, "PLYEVL"
 PLYEVL_ENTRY:                         ; $DD40
@@ -233,12 +228,12 @@ store:  sta     FR0
         ldy     #1
 digit:  ; FPTMP = FPTMP x 100 + digit
         lda     FPTMP
-        sta     FR1
+        sta     FRE
         lda     FPTMP+1
-        sta     FR1+1
-        stx     FR1+4
+        sta     FRE+1
+        stx     FRE+4
         jsr     Times100
-        ldx     FR1+4
+        ldx     FRE+4
         bcs     fail
         lda     FR0,y
         jsr     BcdToBinary
@@ -274,29 +269,29 @@ fail:   sec
         rts
 .endproc
 
-; FPTMP = FR1/FR1+1 x 100 (FR1..FR1+3 used as scratch); C set on overflow.
+; FPTMP = FRE/FRE+1 x 100 (FRE..FRE+3 used as scratch); C set on overflow.
 .proc Times100
         lda     #0
         sta     FPTMP
         sta     FPTMP+1
         lda     #100
-        sta     FR1+2
+        sta     FRE+2
         ldx     #8
-        stx     FR1+3
+        stx     FRE+3
 loop:   asl     FPTMP
         rol     FPTMP+1
         bcs     over
-        asl     FR1+2
+        asl     FRE+2
         bcc     skip
         lda     FPTMP
         clc
-        adc     FR1
+        adc     FRE
         sta     FPTMP
         lda     FPTMP+1
-        adc     FR1+1
+        adc     FRE+1
         sta     FPTMP+1
         bcs     over
-skip:   dec     FR1+3
+skip:   dec     FRE+3
         bne     loop
         clc
         rts
@@ -311,15 +306,27 @@ over:   sec
         lsr     a
         lsr     a
         lsr     a
-        sta     FR1+5
+        sta     FRE+5
         asl     a
         asl     a
-        adc     FR1+5           ; x 5
+        adc     FRE+5           ; x 5
         asl     a               ; x 10
-        sta     FR1+5
+        sta     FRE+5
         pla
         and     #$0F
-        adc     FR1+5
+        adc     FRE+5
         rts
 .endproc
         .reloc
+
+; --- the larger bodies live in the main code ----------------------------------
+.segment "CODE"
+        .include "fparith.s"    ; FADD, FSUB, FMUL, FDIV
+.segment "FPCODE"
+        .include "fpafp.s"      ; AFP
+        .include "fpfasc.s"     ; FASC
+
+; $FCD8: cc65 takes an $A2 here for the old 400/800 OS; this is an XL OS.
+.segment "OSTYPE"
+        .byte   $00
+
