@@ -12,7 +12,7 @@
 ; plus 64) and five bytes of base-100 BCD mantissa, most significant first.
 
 ; FR0, FR1, FLPTR and the entry addresses are atari.inc's names.
-FPTMP   = $F7                   ; 2 bytes of FP scratch (CIX, INBUFF area)
+FPTMP   = ZTEMP4                ; 2 bytes of FP scratch
 
 .segment "FP"
         .org    $D800
