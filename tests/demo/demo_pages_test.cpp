@@ -15,21 +15,15 @@
 // expected colour value, so a failure names the value that should be there.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "machine/palette.h"
 #include "support/machine_fixture.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -57,13 +51,6 @@ std::string DiskPath() {
 #endif
 }
 
-std::string ReadWhole(const std::string &sPath) {
-    std::ifstream in(sPath, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct DemoRun {
     int lStatus = -1000;   // exit status; -1000 when it did not exit normally
     std::string sText;     // standard output: the screen text
@@ -76,34 +63,11 @@ DemoRun RunDemo(std::vector<std::string> aArgs, bool bScreenshot) {
         aArgs.insert(aArgs.end(), {"--screenshot", "shot.png", "--full"});
     }
     aArgs.push_back(DiskPath());
-    const std::string sProgram = RunProgramPath();
-    std::vector<char *> aArgv;
-    aArgv.push_back(const_cast<char *>(sProgram.c_str()));
-    for (const std::string &s : aArgs) aArgv.push_back(const_cast<char *>(s.c_str()));
-    aArgv.push_back(nullptr);
-
     remove("shot.png");
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen("run.stdout", "w", stdout) || !freopen("run.stderr", "w", stderr)) _exit(127);
-        execv(sProgram.c_str(), aArgv.data());
-        _exit(127);
-    }
     DemoRun run;
-    int lWaitStatus = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (waitpid(pid, &lWaitStatus, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &lWaitStatus, 0);
-            ADD_FAILURE() << "korvex-run did not finish within 120 s";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (WIFEXITED(lWaitStatus)) run.lStatus = WEXITSTATUS(lWaitStatus);
-    run.sText = ReadWhole("run.stdout");
+    const korvex_test::ProgramRun program = korvex_test::RunProgramHere(RunProgramPath(), aArgs, 120);
+    run.lStatus = program.lStatus;
+    run.sText = program.sOut;
     if (bScreenshot) {
         png_image image{};
         image.version = PNG_IMAGE_VERSION;

@@ -5,38 +5,21 @@
 // they set up a display list, and poll VCOUNT, SKSTAT and KBCODE.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/rom_asm.h"
 #include "support/machine_fixture.h"
+#include "support/run_program.h"
 
 using namespace korvex_rom;
 
 namespace {
 
-struct RunResult {
-    int lStatus = -1000;   // exit status, or -1000 when it did not exit normally
-    std::string sOut;
-    std::string sErr;
-};
-
-std::string ReadWhole(const std::string &sPath) {
-    std::ifstream in(sPath, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using RunResult = korvex_test::ProgramRun;
 
 std::string ProgramPath() {
 #ifdef KORVEX_RUN_PROGRAM
@@ -50,35 +33,7 @@ std::string ProgramPath() {
 // Runs korvex-run with the arguments in the current working directory,
 // waiting at most 60 seconds.
 RunResult RunProgram(const std::vector<std::string> &aArgs) {
-    const std::string sProgram = ProgramPath();
-    std::vector<char *> aArgv;
-    aArgv.push_back(const_cast<char *>(sProgram.c_str()));
-    for (const std::string &s : aArgs) aArgv.push_back(const_cast<char *>(s.c_str()));
-    aArgv.push_back(nullptr);
-
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen("run.stdout", "w", stdout) || !freopen("run.stderr", "w", stderr)) _exit(127);
-        execv(sProgram.c_str(), aArgv.data());
-        _exit(127);
-    }
-    RunResult result;
-    int lWaitStatus = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (waitpid(pid, &lWaitStatus, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &lWaitStatus, 0);
-            ADD_FAILURE() << "korvex-run did not finish within 60 s";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (WIFEXITED(lWaitStatus)) result.lStatus = WEXITSTATUS(lWaitStatus);
-    result.sOut = ReadWhole("run.stdout");
-    result.sErr = ReadWhole("run.stderr");
-    return result;
+    return korvex_test::RunProgramHere(ProgramPath(), aArgs, 60);
 }
 
 // The common start of every test program: stack, display list, DMACTL.

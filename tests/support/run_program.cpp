@@ -1,0 +1,56 @@
+// Child-process runner for the command-line tests (see run_program.h).
+#include "support/run_program.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace korvex_test {
+
+std::string ReadWholeFile(const std::string &sPath) {
+    std::ifstream in(sPath, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ProgramRun RunProgramHere(const std::string &sProgram, const std::vector<std::string> &aArgs,
+                          int lTimeoutSeconds) {
+    std::vector<char *> aArgv;
+    aArgv.push_back(const_cast<char *>(sProgram.c_str()));
+    for (const std::string &s : aArgs) aArgv.push_back(const_cast<char *>(s.c_str()));
+    aArgv.push_back(nullptr);
+
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("run.stdout", "w", stdout) || !freopen("run.stderr", "w", stderr)) _exit(127);
+        execv(sProgram.c_str(), aArgv.data());
+        _exit(127);
+    }
+    ProgramRun run;
+    int lWaitStatus = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(lTimeoutSeconds);
+    while (waitpid(pid, &lWaitStatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &lWaitStatus, 0);
+            ADD_FAILURE() << sProgram << " did not finish within " << lTimeoutSeconds << " s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(lWaitStatus)) run.lStatus = WEXITSTATUS(lWaitStatus);
+    run.sOut = ReadWholeFile("run.stdout");
+    run.sErr = ReadWholeFile("run.stderr");
+    return run;
+}
+
+}  // namespace korvex_test
