@@ -412,11 +412,37 @@ OPENGL = {
 }
 
 
-def scenario(korvex, mode, ending):
-    work = tempfile.mkdtemp(prefix="korvex-window-")
+def run_case(prefix, body):
+    """Runs body(work, start) in a fresh working directory. start(korvex,
+    arguments) starts korvex there under the test's X server. A Failure is
+    reported with korvex's output and keeps the directory for a look."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    sessions = []
+
+    def start(korvex, arguments):
+        sessions.append(Session(korvex, arguments, work))
+        return sessions[-1]
+
     keep = False
-    session = None
     try:
+        body(work, start)
+        return True
+    except Failure as failure:
+        keep = True
+        print("FAIL: %s" % failure)
+        for session in sessions:
+            print("--- korvex output ---\n" + session.output()[-4000:])
+        print("(files kept in %s)" % work)
+        return False
+    finally:
+        for session in sessions:
+            session.stop()
+        if not keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def scenario(korvex, mode, ending):
+    def body(work, start):
         with open(os.path.join(work, "ATARIXL.ROM"), "wb") as f:
             f.write(os_rom())
         with open(os.path.join(work, "ATARIBAS.ROM"), "wb") as f:
@@ -424,7 +450,7 @@ def scenario(korvex, mode, ending):
         with open(os.path.join(work, "disk.atr"), "wb") as f:
             f.write(atr_image())
 
-        session = Session(korvex, mode["arguments"], work)
+        session = start(korvex, mode["arguments"])
         window = session.find_window()
         size = session.x.size(window)
         if size != mode["size"]:
@@ -449,19 +475,8 @@ def scenario(korvex, mode, ending):
         if status != 0:
             raise Failure("korvex exited with status %d" % status)
         print("PASS %s ended by %s" % (" ".join(mode["arguments"]), ending))
-        return True
-    except Failure as failure:
-        keep = True
-        print("FAIL: %s" % failure)
-        if session is not None:
-            print("--- korvex output ---\n" + session.output()[-4000:])
-        print("(files kept in %s)" % work)
-        return False
-    finally:
-        if session is not None:
-            session.stop()
-        if not keep:
-            shutil.rmtree(work, ignore_errors=True)
+
+    return run_case("korvex-window-", body)
 
 
 # Demo disk, page 3 (raster effects): COLBK is $96 left of a mid-line split
@@ -471,14 +486,11 @@ DEMO_PAGE3_COLOURS = (0x96, 0x2A)
 
 def demo(korvex, disk):
     """Boots the demo disk with the built-in ROM and turns pages with SELECT."""
-    work = tempfile.mkdtemp(prefix="korvex-demo-")
-    keep = False
-    session = None
-    try:
+    def body(work, start):
         if not os.path.isfile(disk):
             raise Failure("no demo disk image at " + disk)
         # No ROM files in the working directory: the built-in system ROM runs.
-        session = Session(korvex, [disk], work)
+        session = start(korvex, [disk])
         window = session.find_window()
         width, height = session.x.size(window)
         wanted = {palette_rgb(c) for c in DEMO_PAGE3_COLOURS}
@@ -502,19 +514,8 @@ def demo(korvex, disk):
         if status != 0:
             raise Failure("korvex exited with status %d" % status)
         print("PASS demo disk booted, page 3 shown, window closed")
-        return True
-    except Failure as failure:
-        keep = True
-        print("FAIL: %s" % failure)
-        if session is not None:
-            print("--- korvex output ---\n" + session.output()[-4000:])
-        print("(files kept in %s)" % work)
-        return False
-    finally:
-        if session is not None:
-            session.stop()
-        if not keep:
-            shutil.rmtree(work, ignore_errors=True)
+
+    return run_case("korvex-demo-", body)
 
 
 def no_video(korvex):
