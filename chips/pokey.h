@@ -52,7 +52,7 @@ extern void (*m_pSioSetCaption)(const char *pTitle, const char *pIcon);
 
 // Puts the drive back to its start-up state: waiting for a frame, nothing to
 // deliver, buffer cleared. The drive's state outlives the machine (one drive
-// per process), so a program that builds a second machine calls this first.
+// per process); AtariOpen calls this so that every new machine finds it idle.
 void Pokey_SioReset();
 
 #endif

@@ -175,6 +175,9 @@ void Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari) {
 void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     // Set both ways so that a second machine in the same process starts clean.
     m_cConsolHack = (lFlags & kFlagBasic) ? kConsolBasic : kConsolNoBasic;
+    // The drive's frame and response indices are process-wide: a new machine
+    // finds the drive idle, whatever the last one left half done.
+    Pokey_SioReset();
 
     // An 8-bit software surface; the masks play no part at this depth.
     SDL_Surface *pSurface = SDL_CreateRGBSurface(SDL_SWSURFACE, kSurfaceWidth, kSurfaceHeight, 8,

@@ -196,11 +196,9 @@ TEST_F(PokeyTest, StoredRegistersChangeOnlyTheWriteSide) {
 
 TEST_F(PokeyTest, SeroutIsNotStoredOnTheWriteSide) {
     Boot();
-    Pokey_SioReset();
     Write(0xD20D, 0x31);
     EXPECT_EQ(WriteShadow()[0xD20D], 0x00);
     EXPECT_EQ(Atari()->llSerialOutputNeededCycle, Atari()->llClock + 900);
-    Pokey_SioReset();
 }
 
 }  // namespace

@@ -63,7 +63,6 @@ class SioTest : public korvex_test::MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        Pokey_SioReset();
         m_sCaption = "untouched";
         m_lCaptionCalls = 0;
         m_pSioSetCaption = RecordCaption;
@@ -266,7 +265,6 @@ TEST_F(SioTest, StatusAnswersByDensity) {
     for (const StatusCase &c : aCases) {
         SCOPED_TRACE("sector size " + std::to_string(c.usSectorSize));
         BootWithImage(MakeAtr(c.usSectorSize, 4));
-        Pokey_SioReset();
         ClearSerialSlots();
         SendFrame(0x31, 0x53, 0);
         EXPECT_EQ(m_sCaption, "Korvex 0.2  [-]");
@@ -317,7 +315,6 @@ TEST_F(SioTest, RefusedReadsAnswerOneNakWithAnInputReadyEvent) {
         SCOPED_TRACE(c.pWhat);
         BootWithImage(MakeAtr(c.usSectorSize, c.lSectors));
         if (c.lPretendSize) Atari()->lDiskImageSize = c.lPretendSize;
-        Pokey_SioReset();
         ClearSerialSlots();
         SendFrame(0x31, 0x52, c.usSector);
         EXPECT_EQ(m_sCaption, "Korvex 0.2  [" + std::to_string(c.usSector) + "]");
@@ -346,6 +343,23 @@ TEST_F(SioTest, ANewFrameReplacesAResponseBeingDelivered) {
     EXPECT_EQ(Drain(), (std::vector<uint8_t>{0x41, 0x43, 0x30, 0x00, 0x01, 0x00, 0x31}));
     SendFrame(0x31, 0x52, 1);
     EXPECT_EQ(Drain(), SectorResponse(16, 128));
+}
+
+// A machine opened again in the same process finds the drive idle: neither
+// half a command frame nor the rest of a response carries over from the last.
+TEST_F(SioTest, ANewMachineStartsWithTheDriveIdle) {
+    BootWithImage(MakeAtr(128, 10));
+    SendFrame(0x31, 0x52, 1);
+    EXPECT_EQ(Serin(), 0x41);
+    Serout(0x31);
+    Serout(0x52);
+
+    BootWithImage(MakeAtr(128, 10, 0x55));
+    const uint8_t cIdle = Memory()[kSerial];
+    EXPECT_EQ(Serin(), cIdle) << "a response of the last machine was still being delivered";
+    EXPECT_EQ(Atari()->llSerialInputReadyCycle, kNoEvent);
+    SendFrame(0x31, 0x53, 0);
+    EXPECT_EQ(Drain(), (std::vector<uint8_t>{0x41, 0x43, 0x10, 0x00, 0x01, 0x00, 0x11}));
 }
 
 TEST_F(SioTest, ImageReloadedShorterByF11) {
@@ -388,7 +402,6 @@ TEST_F(SioTest, EveryHeaderAndSectorNumberStaysInsideTheBuffers) {
     const uint16_t aSectors[] = {0, 1, 3, 4, 5, 255, 256, 4096, 65535};
     for (uint16_t usSize : aSizes) {
         BootWithImage(MakeAtr(usSize, 6));
-        Pokey_SioReset();
         for (uint16_t usSector : aSectors) {
             SCOPED_TRACE("size " + std::to_string(usSize) + " sector " + std::to_string(usSector));
             SendFrame(0x31, 0x52, usSector);
