@@ -443,6 +443,19 @@ font_init:
         dex
         dex
         bpl @g
+        ldx #0                  ; the descender letters, drawn for mode 3
+@dg:    ldy m3glyphs,x          ; offset of the glyph in CHSET+$300
+        inx
+        lda #8
+        sta tmp
+@db:    lda m3glyphs,x
+        sta CHSET+$300,y
+        inx
+        iny
+        dec tmp
+        bne @db
+        cpx #m3glyphs_end - m3glyphs
+        bne @dg
         rts
 
 glyphs: .byte $3F, $FF          ; solid block (modes 2-7; colour from bits 6-7 in 6/7)
@@ -450,6 +463,29 @@ glyphs: .byte $3F, $FF          ; solid block (modes 2-7; colour from bits 6-7 i
         .byte $42, $AA          ; COLPF1
         .byte $43, $FF          ; COLPF2, or COLPF3 as an inverse character
 glyphs_end:
+
+; Mode 3 shows rows 2-7 of codes $60-$7F on scan lines 2-7 and their rows
+; 0-1 on lines 8-9, below the baseline (line 6 in both font forms). These
+; letters put their bodies on lines 2-6 and their tails on lines 7-9, so
+; they are stored tail first: rows 0-1 = lines 8-9, rows 2-7 = lines 2-7.
+; Each entry: (code * 8) & $FF, then the 8 rows.
+m3glyphs:
+        .byte $67 * 8 & $FF     ; g
+        .byte %00000110, %01111100, %00111110, %01100110
+        .byte %01100110, %01100110, %00111110, %00000110
+        .byte $6A * 8 & $FF     ; j
+        .byte %01100110, %00111100, %00000110, %00000000
+        .byte %00001110, %00000110, %00000110, %00000110
+        .byte $70 * 8 & $FF     ; p
+        .byte %01100000, %01100000, %01111100, %01100110
+        .byte %01100110, %01100110, %01111100, %01100000
+        .byte $71 * 8 & $FF     ; q
+        .byte %00000110, %00000110, %00111110, %01100110
+        .byte %01100110, %01100110, %00111110, %00000110
+        .byte $79 * 8 & $FF     ; y
+        .byte %00001100, %01111000, %01100110, %01100110
+        .byte %01100110, %01100110, %00111110, %00000110
+m3glyphs_end:
 
 ; ---------------------------------------------------------------------------
 ; Page 1: text.
@@ -501,7 +537,7 @@ dl1:    .byte $70, $70, $70
 
 text1:  TEXT SCR+(0)*ROWB + 19, "TEXT MODES", $80
         TEXT SCR+(1)*ROWB + 1, "MODE 2: 40 COLUMNS, 8 SCAN LINES"
-        TEXT SCR+(2)*ROWB + 1, "MODE 3: lower case gjpqy "
+        TEXT SCR+(2)*ROWB + 1, "MODE 3: 10 rows, gjpqy"
         TEXT SCR+(2)*ROWB + 26, "INVERSE gjpqy", $80
         TEXT SCR+(3)*ROWB + 1, "MODE 4: {|}"
         TEXT SCR+(3)*ROWB + 12, "}", $80

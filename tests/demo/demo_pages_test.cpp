@@ -224,12 +224,16 @@ TEST_F(DemoTest, TextPageDrawsEachCharacterModeAndWidth) {
     // Mode 2: a space is COLPF2.
     EXPECT_TRUE(IsBox(run, Col(39), Col(40), yMode2, yMode2 + 8, k.cPf2));
     // Mode 3, 10 rows: upper case "M" (column 1) has blank rows 8-9; inverse
-    // upper case "I" (column 26) has them solid; lower case "l" (column 9) has
-    // blank rows 0-1 and inverse lower case "g" (column 34) solid ones.
+    // upper case "I" (column 26) has them solid; lower case "r" (column 12)
+    // has blank rows 0-1 and inverse lower case "g" (column 34) solid ones.
     EXPECT_TRUE(IsBox(run, Col(1), Col(2), yMode3 + 8, yMode3 + 10, k.cPf2));
     EXPECT_TRUE(IsBox(run, Col(26), Col(27), yMode3 + 8, yMode3 + 10, k.HiresOne()));
-    EXPECT_TRUE(IsBox(run, Col(9), Col(10), yMode3, yMode3 + 2, k.cPf2));
+    EXPECT_TRUE(IsBox(run, Col(12), Col(13), yMode3, yMode3 + 2, k.cPf2));
     EXPECT_TRUE(IsBox(run, Col(34), Col(35), yMode3, yMode3 + 2, k.HiresOne()));
+    // The stem of "p" (column 20, pixels 1-2) goes on below the baseline:
+    // its glyph rows 0-1 show on scan lines 8-9, and nothing beside it.
+    EXPECT_TRUE(IsBox(run, Col(20) + 1, Col(20) + 3, yMode3 + 7, yMode3 + 10, k.HiresOne()));
+    EXPECT_TRUE(IsBox(run, Col(20) + 3, Col(21), yMode3 + 7, yMode3 + 10, k.cPf2));
     // Modes 4 and 5: the demo's colour blocks (pixel values 1, 2, 3 and 3 of
     // an inverse character) at columns 9-12.
     for (int yRow : {yMode4, yMode5}) {
