@@ -88,12 +88,7 @@ clr:    sta     (RAMLO),y
         lda     TRIG3
         sta     GINTLK
         ; power-up bytes and start-of-cold-start marks
-        lda     #$5C
-        sta     PUPBT1
-        lda     #$93
-        sta     PUPBT2
-        lda     #$25
-        sta     PUPBT3
+        jsr     SetPowerUp
         lda     #1
         sta     COLDST          ; a reset from here on cold-starts again
         lda     #0
@@ -180,6 +175,7 @@ pg3:    sta     $0300,x
         inx
         cpx     #$ED
         bne     pg3
+        jsr     SetPowerUp      ; they lie in the cleared page three
         jsr     SizeMemory
         sta     RAMTOP
         sta     RAMSIZ
@@ -203,6 +199,17 @@ nocas:  lda     BOOTQ
         beq     nodos
         jsr     CallDosini
 nodos:  jmp     FinalDispatch
+.endproc
+
+; The power-up bytes that make the next RESET a warm start.
+.proc SetPowerUp
+        lda     #$5C
+        sta     PUPBT1
+        lda     #$93
+        sta     PUPBT2
+        lda     #$25
+        sta     PUPBT3
+        rts
 .endproc
 
 ; End of cold and warm start: a cartridge that asks to be started (flag

@@ -270,6 +270,25 @@ TEST_F(BuiltinRomTest, ResetKeyGivesAWarmStartThatKeepsMemory) {
     EXPECT_EQ(Peek(0x2FC), 0xFF);     // CH reset
 }
 
+TEST_F(BuiltinRomTest, EveryResetAfterTheFirstIsAWarmStart) {
+    // The warm start clears $0200-$03EC, where the power-up bytes live: it
+    // must write them again, or the next RESET is taken for a power-on.
+    Start();
+    ASSERT_LE(RunUntilScreenHas("Monitor", 50), 50);
+    for (int lReset = 1; lReset <= 2; lReset++) {
+        Memory()[0x4000] = uint8_t(0xA0 + lReset);
+        Memory()[0x08] = 0x00;
+        Key(SDLK_F5, true);
+        Key(SDLK_F5, false);
+        RunFrames(20);
+        EXPECT_EQ(Peek(0x08), 0xFF) << "reset " << lReset;   // WARMST
+        EXPECT_EQ(Peek(0x4000), 0xA0 + lReset) << "reset " << lReset;
+        EXPECT_EQ(Peek(0x33D), 0x5C);
+        EXPECT_EQ(Peek(0x33E), 0x93);
+        EXPECT_EQ(Peek(0x33F), 0x25);
+    }
+}
+
 // --- E: line input ---------------------------------------------------------------
 
 // Boot code: forever GET RECORD on IOCB 0 (120 bytes to $0680), then the
