@@ -3,8 +3,9 @@
 ;
 ; Processor rules this relies on: interrupt entry never clears D (every
 ; handler that computes does CLD); the pushed B bit is a real register bit
-; (PHP and interrupt entries push it as it stands), so BRK is only assumed
-; when no chip source is pending; a BRK with I set becomes a waiting IRQ.
+; (PHP and interrupt entries push it as it stands; a BRK pushes it as it
+; was before), so BRK is only assumed when no chip source is pending, and
+; never from the pushed bit; a BRK with I set becomes a waiting IRQ.
 ;
 ; Machine facts: the VBI NMI comes at the first cycle of line 249 with NMIST
 ; bit 6 set until NMIRES; the DLI bit (NMIST bit 7) is cleared at the end of
@@ -313,19 +314,46 @@ nopa:   bit     PBCTL
         lda     PORTB
         jmp     (VINTER)
 nopb:
-        ; last possibility: a BRK instruction (stacked status has B set)
-        txa
-        tsx
-        pha
-        lda     $0102,x         ; status byte, above the saved A
+        ; Last possibility: a BRK instruction. The pushed B bit cannot tell
+        ; (it is the register bit as it stood before the BRK). Right after a
+        ; BRK the live B bit is 1 and the byte before the return address is
+        ; the BRK opcode. A BRK run with I set is only a waiting request,
+        ; entered later elsewhere: like any entry with nothing pending, it
+        ; simply returns.
+        php
+        pla
         and     #$10
         beq     none
+        txa
+        pha
+        tya
+        pha
+        lda     ZPTR2
+        pha
+        lda     ZPTR2+1
+        pha
+        tsx                     ; ZPTR2 (2), Y, X, A, P, return address
+        lda     $0107,x
+        sec
+        sbc     #1
+        sta     ZPTR2
+        lda     $0108,x
+        sbc     #0
+        sta     ZPTR2+1
+        ldy     #0
+        lda     (ZPTR2),y
+        cmp     #1              ; C clear: the BRK opcode ($00)
+        pla
+        sta     ZPTR2+1
+        pla
+        sta     ZPTR2
+        pla
+        tay
         pla
         tax
+        bcs     none
         jmp     (VBREAK)
 none:   pla
-        tax
-        pla
         rti
 .endproc
 

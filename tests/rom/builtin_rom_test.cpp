@@ -667,6 +667,43 @@ TEST_F(BuiltinRomTest, DliAndDeferredVbiInstalledThroughTheVectorsRun) {
     EXPECT_EQ(uint8_t(Peek(0x601) - cDli), 10);
 }
 
+// --- BRK -------------------------------------------------------------------------
+
+TEST_F(BuiltinRomTest, BrkReachesVbreakWhateverTheBFlagAndAWaitingBrkDoesNot) {
+    // The pushed B bit is the register bit as it stood before the BRK, so
+    // the first BRK of a program pushes it clear; a BRK run with I set is
+    // only a waiting IRQ, entered at the CLI with B set and nothing pending.
+    const std::vector<uint8_t> aCode = {
+        0xA9, 0x40, 0x8D, 0x06, 0x02,  // VBREAK = $3040
+        0xA9, 0x30, 0x8D, 0x07, 0x02,
+        0xA9, 0x00, 0x48, 0x28,        // LDA #0; PHA; PLP: B, I and D clear
+        0x00,                          // $3014: BRK (returns to $3015)
+        0xEA,                          // NOP
+        0xEE, 0x01, 0x06,              // INC $0601
+        0x78,                          // SEI
+        0x00,                          // BRK with I set: a waiting IRQ
+        0xEA,                          // NOP
+        0x58,                          // CLI: the waiting request comes in here
+        0xEE, 0x02, 0x06,              // INC $0602
+        0x4C, 0x20, 0x30,              // $3020: JMP $3020
+    };
+    ASSERT_EQ(0x3006 + aCode.size() - 3, 0x3020u);
+    std::vector<uint8_t> aSector = BootSector(aCode);
+    const uint8_t aBrk[] = {0xBA,                    // $3040: TSX
+                            0xBD, 0x03, 0x01,        // LDA $0103,X (return address, low)
+                            0x8D, 0x03, 0x06,        // STA $0603
+                            0xEE, 0x00, 0x06,        // INC $0600
+                            0x68, 0x40};             // PLA; RTI
+    std::copy(std::begin(aBrk), std::end(aBrk), aSector.begin() + 0x40);
+    WriteFile("brk.atr", MakeAtr({aSector}, 10));
+    Start(0, "brk.atr");
+    ASSERT_LE(RunUntil([&] { return Peek(0x602) != 0; }, 60), 60);
+    EXPECT_EQ(Peek(0x600), 1);         // VBREAK once
+    EXPECT_EQ(Peek(0x603), 0x15);      // for the BRK at $3014
+    EXPECT_EQ(Peek(0x601), 1);
+    EXPECT_EQ(Peek(0x602), 1);
+}
+
 // --- system timers -------------------------------------------------------------
 
 TEST_F(BuiltinRomTest, SystemTimersSetThroughSetvbvCountVbis) {
