@@ -235,6 +235,46 @@ TEST_F(DrawTest, ScanCounterWrapsInsideItsBlock) {
     for (uint32_t b = 3; b < 40; b++) EXPECT_EQ(HiResByte(x + 8 * b, 20), 0x00) << "byte " << b;
 }
 
+TEST_F(DrawTest, LaterScanLinesReReadScreenMemory) {
+    // A program rewrites the first screen byte during the first scan line,
+    // after its fetch: that line shows the old byte, every later line of the
+    // same mode line the new one, exactly as if it had been there all along.
+    for (uint32_t o = 0; o < 0x800; o++) Memory()[kCharset + o] = uint8_t(o * 37 + (o >> 3));
+    for (uint8_t cMode : {0x2, 0x3, 0x4, 0x5, 0x6, 0x7, 0x8, 0x9, 0xA, 0xB, 0xD}) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(cMode));
+        const uint32_t lLines = m_aDrawModeInfoTable[cMode].lLines;
+        const uint32_t lBytes = (lLines + 1) * kSurfaceWidth;
+        // The line drawn from screen bytes all $00, or $FF first and $00 after,
+        // with the processor held off.
+        auto Draw = [&](uint8_t cFirst, uint64_t llHold) {
+            Fill(kScreen, 48, 0x00);
+            Memory()[kScreen] = cFirst;
+            Atari()->usScanAddress = kScreen;
+            HoldProcessor(llHold);
+            std::memset(LineStart(20), 0xFF, lBytes);
+            m_aDrawModeInfoTable[cMode].pDraw(Context(), LineStart(20), lLines, 0, 10, 80, 18);
+            return std::vector<uint8_t>(LineStart(20), LineStart(20) + lBytes);
+        };
+        const std::vector<uint8_t> aOld = Draw(0x00, 1000000), aNew = Draw(0xFF, 1000000);
+        ASSERT_NE(std::vector<uint8_t>(aOld.begin(), aOld.begin() + kSurfaceWidth),
+                  std::vector<uint8_t>(aNew.begin(), aNew.begin() + kSurfaceWidth));
+        // LDA #$FF, STA first screen byte, then a JMP-to-itself loop. Held for
+        // 20 cycles, the processor first runs after the fetch at cycle 16.
+        Program({0xA9, 0xFF, 0x8D, uint8_t(kScreen), uint8_t(kScreen >> 8), 0x4C, uint8_t(kProgram + 5),
+                 uint8_t((kProgram + 5) >> 8)});
+        const uint64_t llClock = Atari()->llClock;
+        const std::vector<uint8_t> aMixed = Draw(0x00, 20);
+        ASSERT_EQ(Memory()[kScreen], 0xFF);
+        ASSERT_EQ(Atari()->llClock, llClock + 114 * lLines);
+        for (uint32_t i = 0; i < lLines; i++) {
+            const std::vector<uint8_t> &aWant = i == 0 ? aOld : aNew;
+            for (uint32_t x = 24; x < kSurfaceWidth; x++)
+                ASSERT_EQ(aMixed[i * kSurfaceWidth + x], aWant[i * kSurfaceWidth + x])
+                    << "line " << i << " byte " << x;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Borders and the cycle a register write shows.
 
