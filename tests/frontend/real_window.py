@@ -12,7 +12,10 @@ working directory, starts korvex there, and then:
     and waits for the colour that shows the machine saw them;
   * ends the program by Escape or by a window-manager close request
     (WM_DELETE_WINDOW, which is what a window manager sends when the user
-    clicks the close button) and expects exit status 0.
+    clicks the close button) and expects exit status 0;
+  * or, before Escape, presses F12: the verbose frame then lists every
+    instruction on standard output while keys and the picture still work,
+    and a second F12 leaves it on.
 
 Two more scenarios: "demo" boots the demo disk with the built-in system ROM
 (no ROM files in the working directory) and turns its pages with SELECT (F3)
@@ -73,6 +76,8 @@ assert palette_rgb(0x34) == (0xC7, 0x19, 0x25)
 assert palette_rgb(0x0F) == (0xFF, 0xFF, 0xFF)
 
 TOP_COLOUR = 0x94
+# The verbose frame lists the test program's VCOUNT read at $C00A.
+TRACED_LOOP = "PC:C00A"
 
 
 def shown(code):
@@ -366,6 +371,28 @@ class Session:
         if result.returncode != 0:
             raise Failure("xdotool keydown/keyup %s failed: %s" % (key, result.stderr))
 
+    def output_size(self):
+        self.stdout.flush()
+        return os.path.getsize(os.path.join(self.work, "korvex.out"))
+
+    def verbose_for_good(self, wait_for_key_colour):
+        """F12 switches the loop to the verbose frame, which lists every
+        instruction on standard output; the machine keeps running and showing
+        its picture, and a second F12 does not switch it back."""
+        if TRACED_LOOP in self.output():
+            raise Failure("instructions were listed before F12")
+        self.press("F12")
+        poll("the instruction listing after F12", lambda: TRACED_LOOP in self.output(),
+             self.deadline, self.program)
+        self.press("c")
+        wait_for_key_colour(0x12)
+        self.press("F12")
+        # Standard output goes to a file, so it grows in buffer-sized steps;
+        # many of them show that the listing goes on after the second F12.
+        size = self.output_size()
+        poll("the listing to go on after a second F12", lambda: self.output_size() > size + (1 << 20),
+             self.deadline, self.program)
+
     def wait_for_exit(self):
         def exited():
             return self.program.poll() is not None
@@ -467,7 +494,11 @@ def scenario(korvex, mode, ending):
         session.press("shift+b")
         session.wait_for_colours("the colour of shift+B (KBCODE $55)", colours(0x55), tolerance)
 
-        if ending == "escape":
+        if ending == "f12":
+            session.verbose_for_good(lambda code: session.wait_for_colours(
+                "the colour of key C (KBCODE $12) in the verbose frame", colours(code), tolerance))
+            session.press("Escape")
+        elif ending == "escape":
             session.press("Escape")
         else:
             session.x.request_close(window)
@@ -548,7 +579,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--korvex", required=True, help="path of the korvex program")
     parser.add_argument("--mode", choices=["plain", "opengl", "novideo", "demo"], required=True)
-    parser.add_argument("--ending", choices=["escape", "close"])
+    parser.add_argument("--ending", choices=["escape", "close", "f12"])
     parser.add_argument("--disk", help="demo disk image (with --mode demo)")
     options = parser.parse_args()
     if options.mode == "novideo":
