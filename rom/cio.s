@@ -21,7 +21,7 @@ HATABS_LAST = 30                ; offset of the last of the 11 entries
         jmp     EditorInit
         .byte   0
         .word   ScreenOpen-1, JustOk-1, ScreenGet-1, ScreenPut-1
-        .word   JustOk-1, NoFunction-1
+        .word   JustOk-1, ScreenSpecial-1
         jmp     ScreenInit
         .byte   0
         .word   KeyOk-1, KeyOk-1, KeyGet-1, NoFunction-1

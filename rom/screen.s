@@ -1,6 +1,7 @@
 ; S: display handler: opening graphics modes 0-15 below RAMTOP, with or
 ; without the 4-row text window, and plotting/reading pixels or characters
-; at ROWCRS/COLCRS. E: (editor.s) shares the screen variables.
+; at ROWCRS/COLCRS, and DRAW (XIO 17) lines from OLDROW/OLDCOL. E:
+; (editor.s) shares the screen variables.
 ;
 ; Memory, from the top: RAMTOP * 256; for modes 1-15 160 bytes for the
 ; text window (TXTMSC, 4 rows of ANTIC mode 2); the screen (SAVMSC, rows x
@@ -491,35 +492,11 @@ skip:   dex
 ; 141 when the cursor lies outside the screen.
 .proc ScreenPut
         sta     ATACHR
+        jsr     KeepOldPos
         lda     DINDEX
         beq     text
-        jsr     PixelAddress
+        jsr     PlotPixel
         bcs     range
-        lda     SCRBITS
-        bne     pixel
-        lda     ATACHR
-        jsr     AtasciiToInternal
-        ldy     #0
-        sta     (EDPTR),y
-        jmp     step
-pixel:  ; value and mask shifted into place
-        ldx     SCRBITS
-        lda     BitsMask,x
-        sta     EDTMP2          ; mask
-        and     ATACHR
-        sta     EDTMP3          ; value
-        ldx     EDTMP           ; shift
-        beq     put
-sh:     asl     EDTMP2
-        asl     EDTMP3
-        dex
-        bne     sh
-put:    ldy     #0
-        lda     EDTMP2
-        eor     #$FF
-        and     (EDPTR),y
-        ora     EDTMP3
-        sta     (EDPTR),y
 step:   jsr     GraphicsStep
         ldy     #ST_OK
         rts
@@ -545,9 +522,56 @@ done:   jsr     CursorOn
         rts
 .endproc
 
+; OLDROW/OLDCOL = the cursor: where the next DRAW starts.
+.proc KeepOldPos
+        lda     ROWCRS
+        sta     OLDROW
+        lda     COLCRS
+        sta     OLDCOL
+        lda     COLCRS+1
+        sta     OLDCOL+1
+        rts
+.endproc
+
+; Sets the pixel (or character) at ROWCRS/COLCRS to ATACHR; the cursor
+; stays. C set when it lies outside the screen.
+.proc PlotPixel
+        jsr     PixelAddress
+        bcs     range
+        lda     SCRBITS
+        bne     pixel
+        lda     ATACHR
+        jsr     AtasciiToInternal
+        ldy     #0
+        sta     (EDPTR),y
+        clc
+        rts
+pixel:  ; value and mask shifted into place
+        ldx     SCRBITS
+        lda     BitsMask,x
+        sta     EDTMP2          ; mask
+        and     ATACHR
+        sta     EDTMP3          ; value
+        ldx     EDTMP           ; shift
+        beq     put
+sh:     asl     EDTMP2
+        asl     EDTMP3
+        dex
+        bne     sh
+put:    ldy     #0
+        lda     EDTMP2
+        eor     #$FF
+        and     (EDPTR),y
+        ora     EDTMP3
+        sta     (EDPTR),y
+        clc
+range:  rts
+.endproc
+
 ; S: GET: the pixel value or character (as ATASCII) at the cursor, which
 ; then advances.
 .proc ScreenGet
+        jsr     KeepOldPos
         lda     DINDEX
         beq     text
         jsr     PixelAddress
@@ -587,6 +611,188 @@ text:   jsr     CursorInRange
         ldy     #ST_OK
         rts
 .endproc
+
+; S: SPECIAL: $11 DRAW; other commands (FILL among them) are not offered.
+; DRAW: a line from OLDROW/OLDCOL to ROWCRS/COLCRS in colour ATACHR. The
+; start point is not plotted again (a PLOT put it there); the cursor and
+; OLDROW/OLDCOL end on the end point. The longer axis steps every time,
+; the other when the accumulator (starting at half the long distance)
+; passes the long distance. 141 when a point lies outside the screen.
+.segment "LOWCODE"              ; room below the BASIC switch read
+
+.proc ScreenSpecial
+        lda     ICCOMZ
+        cmp     #$11
+        beq     draw
+        ldy     #ST_FNCNOT
+        rts
+draw:   lda     DINDEX
+        bne     graphics
+        jsr     CursorOff
+        jsr     DrawLine
+        tya
+        pha
+        jsr     CursorOn
+        pla
+        tay
+        rts
+graphics:
+        jmp     DrawLine
+.endproc
+
+.proc DrawLine
+        lda     ROWCRS
+        sta     NEWROW
+        lda     COLCRS
+        sta     NEWCOL
+        lda     COLCRS+1
+        sta     NEWCOL+1
+        ; row distance and direction
+        ldx     #1
+        lda     NEWROW
+        sec
+        sbc     OLDROW
+        bcs     rowpos
+        eor     #$FF
+        adc     #1
+        ldx     #$FF
+rowpos: sta     EDROW           ; row distance
+        stx     ROWINC
+        ; column distance and direction
+        ldx     #1
+        lda     NEWCOL
+        sec
+        sbc     OLDCOL
+        sta     DRDC
+        lda     NEWCOL+1
+        sbc     OLDCOL+1
+        sta     DRDC+1
+        bcs     colpos
+        lda     #0
+        sec
+        sbc     DRDC
+        sta     DRDC
+        lda     #0
+        sbc     DRDC+1
+        sta     DRDC+1
+        ldx     #$FF
+colpos: stx     COLINC
+        ; start at the old point
+        lda     OLDROW
+        sta     ROWCRS
+        lda     OLDCOL
+        sta     COLCRS
+        lda     OLDCOL+1
+        sta     COLCRS+1
+        ; the long axis
+        lda     DRDC+1
+        bne     colmaj
+        lda     DRDC
+        cmp     EDROW
+        bcs     colmaj
+        lda     #$80            ; rows: long = row distance, short = columns
+        sta     DRMAJ
+        lda     EDROW
+        sta     DREND
+        lda     #0
+        sta     DREND+1
+        lda     DRDC
+        sta     DRMIN
+        lda     DRDC+1
+        sta     DRMIN+1
+        jmp     setup
+colmaj: lda     #0
+        sta     DRMAJ
+        lda     DRDC
+        sta     DREND
+        lda     DRDC+1
+        sta     DREND+1
+        lda     EDROW
+        sta     DRMIN
+        lda     #0
+        sta     DRMIN+1
+setup:  lda     DREND
+        sta     DRCNT
+        lda     DREND+1
+        sta     DRCNT+1
+        lsr     a
+        sta     DRACC+1
+        lda     DREND
+        ror     a
+        sta     DRACC
+loop:   lda     DRCNT
+        ora     DRCNT+1
+        beq     done
+        ; long axis step
+        bit     DRMAJ
+        bmi     rowlong
+        jsr     StepCol
+        jmp     short
+rowlong:
+        jsr     StepRow
+short:  ; accumulator += short distance; past the long one: short step
+        lda     DRACC
+        clc
+        adc     DRMIN
+        sta     DRACC
+        lda     DRACC+1
+        adc     DRMIN+1
+        sta     DRACC+1
+        cmp     DREND+1
+        bcc     plot
+        bne     over
+        lda     DRACC
+        cmp     DREND
+        bcc     plot
+over:   lda     DRACC
+        sec
+        sbc     DREND
+        sta     DRACC
+        lda     DRACC+1
+        sbc     DREND+1
+        sta     DRACC+1
+        bit     DRMAJ
+        bmi     colshort
+        jsr     StepRow
+        jmp     plot
+colshort:
+        jsr     StepCol
+plot:   jsr     PlotPixel
+        bcs     range
+        lda     DRCNT
+        bne     cnt
+        dec     DRCNT+1
+cnt:    dec     DRCNT
+        jmp     loop
+range:  ldy     #ST_CRSROR
+        bne     exit
+done:   ldy     #ST_OK
+exit:   jmp     KeepOldPos
+.endproc
+
+.proc StepRow
+        lda     ROWCRS
+        clc
+        adc     ROWINC
+        sta     ROWCRS
+        rts
+.endproc
+
+.proc StepCol
+        lda     COLINC
+        bmi     left
+        inc     COLCRS
+        bne     done
+        inc     COLCRS+1
+done:   rts
+left:   lda     COLCRS
+        bne     lo
+        dec     COLCRS+1
+lo:     dec     COLCRS
+        rts
+.endproc
+
+.segment "CODE"
 
 ; Graphics 0: cursor one cell on within the margins.
 .proc TextStep

@@ -704,6 +704,85 @@ TEST_F(BuiltinRomTest, BrkReachesVbreakWhateverTheBFlagAndAWaitingBrkDoesNot) {
     EXPECT_EQ(Peek(0x602), 1);
 }
 
+// --- S: DRAW -----------------------------------------------------------------------
+
+// Graphics 3 (40 x 24, 2 bits a pixel, 10 bytes a row) on IOCB 6, a PLOT
+// of (1, 2) in colour 1 through PUT, then three DRAWs (XIO 17) through the
+// subroutine at $3080 (A = colour, X = column, Y = row); statuses to
+// $0600-$0604, then $0605 = 1.
+std::vector<uint8_t> DrawDisk() {
+    std::vector<uint8_t> aCode = {
+        0xA2, 0x60,                    // LDX #$60
+        0xA9, 0x03, 0x9D, 0x42, 0x03,  // ICCOM = OPEN
+        0xA9, 0xA0, 0x9D, 0x44, 0x03,  // ICBAL = <$30A0 ("S:")
+        0xA9, 0x30, 0x9D, 0x45, 0x03,  // ICBAH
+        0xA9, 0x0C, 0x9D, 0x4A, 0x03,  // ICAX1 = $0C
+        0xA9, 0x03, 0x9D, 0x4B, 0x03,  // ICAX2 = 3 (graphics 3)
+        0x20, 0x56, 0xE4,              // JSR CIOV
+        0x8C, 0x00, 0x06,              // STY $0600
+        0xA9, 0x02, 0x85, 0x54,        // ROWCRS = 2
+        0xA9, 0x01, 0x85, 0x55,        // COLCRS = 1
+        0xA9, 0x00, 0x85, 0x56,
+        0xA2, 0x60,                    // LDX #$60
+        0xA9, 0x0B, 0x9D, 0x42, 0x03,  // ICCOM = PUT CHARACTERS
+        0xA9, 0x00, 0x9D, 0x48, 0x03,  // length 0: the byte in A
+        0x9D, 0x49, 0x03,
+        0xA9, 0x01,                    // LDA #1
+        0x20, 0x56, 0xE4,              // JSR CIOV
+        0x8C, 0x01, 0x06,              // STY $0601
+        0xA9, 0x02, 0xA2, 0x07, 0xA0, 0x05,  // to (7, 5) in colour 2: column steps
+        0x20, 0x80, 0x30, 0x8C, 0x02, 0x06,
+        0xA9, 0x03, 0xA2, 0x08, 0xA0, 0x0B,  // to (8, 11) in colour 3: row steps
+        0x20, 0x80, 0x30, 0x8C, 0x03, 0x06,
+        0xA9, 0x01, 0xA2, 0x00, 0xA0, 0x0B,  // to (0, 11) in colour 1: leftwards
+        0x20, 0x80, 0x30, 0x8C, 0x04, 0x06,
+        0xEE, 0x05, 0x06,              // INC $0605
+        0x4C, 0x00, 0x00,              // JMP to itself
+    };
+    const uint16_t usJmp = uint16_t(0x3006 + aCode.size() - 3);
+    aCode[aCode.size() - 2] = uint8_t(usJmp);
+    aCode[aCode.size() - 1] = uint8_t(usJmp >> 8);
+    std::vector<uint8_t> aSector2(128, 0);
+    const uint8_t aDraw[] = {
+        0x84, 0x54, 0x86, 0x55,        // $3080: STY ROWCRS; STX COLCRS
+        0x8D, 0xFB, 0x02,              // STA ATACHR
+        0xA2, 0x60,                    // LDX #$60
+        0xA9, 0x11, 0x9D, 0x42, 0x03,  // ICCOM = DRAW
+        0xA9, 0x0C, 0x9D, 0x4A, 0x03,  // ICAX1 = $0C
+        0xA9, 0x00, 0x9D, 0x4B, 0x03,  // ICAX2 = 0
+        0x4C, 0x56, 0xE4,              // JMP CIOV
+    };
+    std::copy(std::begin(aDraw), std::end(aDraw), aSector2.begin());
+    aSector2[0x20] = 'S';
+    aSector2[0x21] = ':';
+    aSector2[0x22] = 0x9B;
+    return MakeAtr({BootSector(aCode, 2), aSector2}, 10);
+}
+
+TEST_F(BuiltinRomTest, DrawSpecialDrawsLinesFromTheLastPlottedPoint) {
+    WriteFile("draw.atr", DrawDisk());
+    Start(0, "draw.atr");
+    ASSERT_LE(RunUntil([&] { return Peek(0x605) == 1; }, 100), 100);
+    for (int i = 0; i < 5; i++) EXPECT_EQ(Peek(uint16_t(0x600 + i)), 1) << "status " << i;
+    const uint16_t usScreen = uint16_t(Peek(0x58) | (Peek(0x59) << 8));
+    std::vector<std::string> aRows(12);
+    for (int y = 0; y < 12; y++) {
+        for (int x = 0; x < 10; x++) {
+            const uint8_t c = Peek(uint16_t(usScreen + 10 * y + x / 4));
+            aRows[size_t(y)] += char('0' + ((c >> (6 - 2 * (x % 4))) & 3));
+        }
+    }
+    const std::vector<std::string> aExpected = {
+        "0000000000", "0000000000", "0100000000", "0022000000", "0000220000", "0000002200",
+        "0000000300", "0000000300", "0000000030", "0000000030", "0000000030", "1111111130",
+    };
+    EXPECT_EQ(aRows, aExpected);
+    EXPECT_EQ(Peek(0x54), 11);          // ROWCRS and OLDROW at the last end point
+    EXPECT_EQ(Peek(0x55), 0);
+    EXPECT_EQ(Peek(0x5A), 11);
+    EXPECT_EQ(Peek(0x5B) | (Peek(0x5C) << 8), 0);
+}
+
 // --- system timers -------------------------------------------------------------
 
 TEST_F(BuiltinRomTest, SystemTimersSetThroughSetvbvCountVbis) {
