@@ -1,7 +1,7 @@
 ; S: display handler: opening graphics modes 0-15 below RAMTOP, with or
 ; without the 4-row text window, and plotting/reading pixels or characters
-; at ROWCRS/COLCRS, and DRAW (XIO 17) lines from OLDROW/OLDCOL. E:
-; (editor.s) shares the screen variables.
+; at ROWCRS/COLCRS, and DRAW (XIO 17) and FILL (XIO 18) lines from
+; OLDROW/OLDCOL. E: (editor.s) shares the screen variables.
 ;
 ; Memory, from the top: RAMTOP * 256; for modes 1-15 160 bytes for the
 ; text window (TXTMSC, 4 rows of ANTIC mode 2); the screen (SAVMSC, rows x
@@ -574,20 +574,11 @@ range:  rts
         jsr     KeepOldPos
         lda     DINDEX
         beq     text
-        jsr     PixelAddress
+        jsr     ReadPixel
         bcs     range
-        ldy     #0
-        lda     (EDPTR),y
-        ldx     SCRBITS
-        beq     char
-        ldy     EDTMP
-        beq     mask
-sh:     lsr     a
-        dey
-        bne     sh
-mask:   and     BitsMask,x
-        jmp     step
-char:   jsr     InternalToAtascii
+        cpx     #0
+        bne     step
+        jsr     InternalToAtascii
 step:   pha
         jsr     GraphicsStep
         pla
@@ -612,21 +603,28 @@ text:   jsr     CursorInRange
         rts
 .endproc
 
-; S: SPECIAL: $11 DRAW; other commands (FILL among them) are not offered.
+; S: SPECIAL: $11 DRAW and $12 FILL; other commands are not offered.
 ; DRAW: a line from OLDROW/OLDCOL to ROWCRS/COLCRS in colour ATACHR. The
 ; start point is not plotted again (a PLOT put it there); the cursor and
 ; OLDROW/OLDCOL end on the end point. The longer axis steps every time,
 ; the other when the accumulator (starting at half the long distance)
 ; passes the long distance. 141 when a point lies outside the screen.
+; FILL: the same line, and after each point it plots, FillRight. FILFLG
+; is $FF while it runs, 0 after either command.
 .segment "LOWCODE"              ; room below the BASIC switch read
 
 .proc ScreenSpecial
+        ldx     #0
         lda     ICCOMZ
         cmp     #$11
         beq     draw
+        dex
+        cmp     #$12
+        beq     draw
         ldy     #ST_FNCNOT
         rts
-draw:   lda     DINDEX
+draw:   stx     FILFLG
+        lda     DINDEX
         bne     graphics
         jsr     CursorOff
         jsr     DrawLine
@@ -759,7 +757,10 @@ colshort:
         jsr     StepCol
 plot:   jsr     PlotPixel
         bcs     range
-        lda     DRCNT
+        lda     FILFLG
+        beq     count
+        jsr     FillRight
+count:  lda     DRCNT
         bne     cnt
         dec     DRCNT+1
 cnt:    dec     DRCNT
@@ -767,7 +768,77 @@ cnt:    dec     DRCNT
 range:  ldy     #ST_CRSROR
         bne     exit
 done:   ldy     #ST_OK
-exit:   jmp     KeepOldPos
+exit:   lda     #0
+        sta     FILFLG
+        jmp     KeepOldPos
+.endproc
+
+; FILL, from the point just plotted: the pixels to its right that are 0
+; take FILDAT, up to the first that is not 0. Past the right edge the walk
+; goes on at column 0 of the same row, as the classic handler does, and it
+; ends when it comes back to the point (a row holding nothing else, or a
+; line in colour 0). Text modes fill cells whose screen byte is 0 (blank)
+; with FILDAT as a character, as PUT would store it. The cursor column and
+; ATACHR are kept in TMPCOL and HOLD4 meanwhile.
+.proc FillRight
+        lda     COLCRS
+        sta     TMPCOL
+        lda     COLCRS+1
+        sta     TMPCOL+1
+        lda     ATACHR
+        sta     HOLD4
+        lda     FILDAT
+        sta     ATACHR
+next:   inc     COLCRS
+        bne     edge
+        inc     COLCRS+1
+edge:   lda     COLCRS
+        cmp     SCRWID
+        lda     COLCRS+1
+        sbc     SCRWID+1
+        bcc     back
+        lda     #0
+        sta     COLCRS
+        sta     COLCRS+1
+back:   lda     COLCRS
+        cmp     TMPCOL
+        bne     look
+        lda     COLCRS+1
+        cmp     TMPCOL+1
+        beq     done
+look:   jsr     ReadPixel
+        bcs     done
+        bne     done
+        jsr     PlotPixel
+        bcc     next
+done:   lda     TMPCOL
+        sta     COLCRS
+        lda     TMPCOL+1
+        sta     COLCRS+1
+        lda     HOLD4
+        sta     ATACHR
+        rts
+.endproc
+
+; A = the pixel value at ROWCRS/COLCRS (in character modes the screen
+; byte), Z set when it is 0, X = SCRBITS; C set when it lies outside the
+; screen.
+.proc ReadPixel
+        jsr     PixelAddress
+        bcs     out
+        ldy     #0
+        lda     (EDPTR),y
+        ldx     SCRBITS
+        beq     done
+        ldy     EDTMP
+        beq     mask
+sh:     lsr     a
+        dey
+        bne     sh
+mask:   and     BitsMask,x
+done:   clc
+        ora     #0
+out:    rts
 .endproc
 
 .proc StepRow

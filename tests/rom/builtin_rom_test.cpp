@@ -783,6 +783,133 @@ TEST_F(BuiltinRomTest, DrawSpecialDrawsLinesFromTheLastPlottedPoint) {
     EXPECT_EQ(Peek(0x5B) | (Peek(0x5C) << 8), 0);
 }
 
+// --- S: FILL ------------------------------------------------------------------------
+
+// Opens S: in graphics cMode on IOCB 6, sets FILDAT = cFill and FILFLG = $55,
+// then runs the operations listed from $3080 (command, colour, column, row;
+// command 0 ends): PUT CHARACTERS with the colour in A, or XIO with it in
+// ATACHR. Statuses: OPEN to $0600, each operation to $0601 on; $0610 = 1 at
+// the end.
+std::vector<uint8_t> FillDisk(uint8_t cMode, uint8_t cFill, const std::vector<uint8_t> &aOps) {
+    std::vector<uint8_t> aCode = {
+        0xA2, 0x60,                    // LDX #$60
+        0xA9, 0x03, 0x9D, 0x42, 0x03,  // ICCOM = OPEN
+        0xA9, 0xF0, 0x9D, 0x44, 0x03,  // ICBAL = <$30F0 ("S:")
+        0xA9, 0x30, 0x9D, 0x45, 0x03,  // ICBAH
+        0xA9, 0x0C, 0x9D, 0x4A, 0x03,  // ICAX1 = $0C
+        0xA9, cMode, 0x9D, 0x4B, 0x03,  // ICAX2 = mode
+        0x20, 0x56, 0xE4,              // JSR CIOV
+        0x8C, 0x00, 0x06,              // STY $0600
+        0xA9, cFill, 0x8D, 0xFD, 0x02,  // FILDAT
+        0xA9, 0x55, 0x8D, 0xB7, 0x02,  // FILFLG = $55
+        0xA9, 0x00, 0x85, 0x56,        // COLCRS+1 = 0
+        0x85, 0xCB, 0x85, 0xCC,        // $CB = offset in the list, $CC = status index
+        // loop:
+        0xA4, 0xCB,                    // LDY $CB
+        0xB9, 0x80, 0x30,              // LDA $3080,Y (command)
+        0xF0, 0x00,                    // BEQ end (patched)
+        0xA2, 0x60,                    // LDX #$60
+        0x9D, 0x42, 0x03,              // ICCOM
+        0xA9, 0x00, 0x9D, 0x48, 0x03,  // ICBLL = 0: the byte in A
+        0x9D, 0x49, 0x03,              // ICBLH
+        0x9D, 0x4B, 0x03,              // ICAX2 = 0 (ICAX1 stays $0C from OPEN)
+        0xB9, 0x83, 0x30, 0x85, 0x54,  // ROWCRS
+        0xB9, 0x82, 0x30, 0x85, 0x55,  // COLCRS
+        0xB9, 0x81, 0x30, 0x8D, 0xFB, 0x02,  // ATACHR (A = colour)
+        0x20, 0x56, 0xE4,              // JSR CIOV
+        0x98, 0xA6, 0xCC,              // TYA; LDX $CC
+        0x9D, 0x01, 0x06,              // STA $0601,X
+        0xE6, 0xCC,                    // INC $CC
+        0xA5, 0xCB, 0x18, 0x69, 0x04, 0x85, 0xCB,  // $CB += 4
+        0x4C, 0x00, 0x00,              // JMP loop (patched)
+        // end:
+        0xEE, 0x10, 0x06,              // INC $0610
+        0x4C, 0x00, 0x00,              // JMP to itself (patched)
+    };
+    const size_t lLoop = 51, lBeq = lLoop + 5, lEnd = aCode.size() - 6;
+    aCode[lBeq + 1] = uint8_t(lEnd - (lBeq + 2));
+    aCode[lEnd - 2] = uint8_t(0x3006 + lLoop);
+    aCode[lEnd - 1] = uint8_t((0x3006 + lLoop) >> 8);
+    const uint16_t usJmp = uint16_t(0x3006 + lEnd + 3);
+    aCode[lEnd + 4] = uint8_t(usJmp);
+    aCode[lEnd + 5] = uint8_t(usJmp >> 8);
+    std::vector<uint8_t> aSector2(128, 0);
+    std::copy(aOps.begin(), aOps.end(), aSector2.begin());
+    aSector2[0x70] = 'S';
+    aSector2[0x71] = ':';
+    aSector2[0x72] = 0x9B;
+    return MakeAtr({BootSector(aCode, 2), aSector2}, 10);
+}
+
+// A right edge (B) in column 6 of rows 2 and 4 and in column 0 of row 3, a
+// point beyond it in row 4; a PLOT of (2, 1) and a FILL down to (2, 4): the
+// rows the line plots fill rightwards up to the edge, row 3 wraps round to
+// column 0, the start row stays. Then a PLOT of (4, 6) and a FILL to (4, 7)
+// in colour 0 on an empty row: the fill goes round the row and stops at the
+// point. Every pixel size; in the character mode the colours are characters
+// and a cell is empty when its screen byte is 0.
+TEST_F(BuiltinRomTest, FillSpecialFillsRightOfTheLineUpToTheFirstSetPixel) {
+    struct Case {
+        uint8_t cMode, cBits, cBytesPerRow, cWidth;
+        uint8_t cLine, cEdge, cFill;     // as put
+        uint8_t cL, cB, cF, cZ;          // as stored: line, edge, fill, the colour-0 line
+    };
+    const Case aCases[] = {
+        {3, 2, 10, 40, 2, 1, 3, 2, 1, 3, 0},
+        {4, 1, 10, 80, 1, 1, 1, 1, 1, 1, 0},
+        {9, 4, 40, 80, 5, 9, 12, 5, 9, 12, 0},
+        {2, 8, 20, 20, 'L', 'B', 'F', 0x2C, 0x22, 0x26, 0x40},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(int(c.cMode));
+        const std::vector<uint8_t> aOps = {
+            0x0B, c.cEdge, 6, 2,  0x0B, c.cEdge, 0, 3,  0x0B, c.cEdge, 6, 4,  0x0B, c.cEdge, 8, 4,
+            0x0B, c.cLine, 2, 1,  0x12, c.cLine, 2, 4,
+            0x0B, 0, 4, 6,        0x12, 0, 4, 7,        0,
+        };
+        WriteFile("fill.atr", FillDisk(c.cMode, c.cFill, aOps));
+        Start(0, "fill.atr");
+        ASSERT_LE(RunUntil([&] { return Peek(0x610) == 1; }, 100), 100);
+        for (int i = 0; i <= 8; i++) EXPECT_EQ(Peek(uint16_t(0x600 + i)), 1) << "status " << i;
+        EXPECT_EQ(Peek(0x2B7), 0);          // FILFLG
+        EXPECT_EQ(Peek(0x54), 7);           // cursor and OLDROW/OLDCOL on the end point
+        EXPECT_EQ(Peek(0x55), 4);
+        EXPECT_EQ(Peek(0x5A), 7);
+        EXPECT_EQ(Peek(0x5B), 4);
+        // Rows as symbols: . = 0, L line, B edge, F fill, Z the colour-0 line.
+        std::vector<std::string> aExpected(8, std::string(c.cWidth, '.'));
+        aExpected[1][2] = 'L';
+        aExpected[2].replace(2, 5, "LFFFB");
+        aExpected[3] = "B.L" + std::string(c.cWidth - 3, 'F');
+        aExpected[4].replace(2, 7, "LFFFB.B");
+        aExpected[6][4] = 'Z';
+        aExpected[7] = std::string(c.cWidth, 'F');
+        aExpected[7][4] = 'Z';
+        const uint16_t usScreen = uint16_t(Peek(0x58) | (Peek(0x59) << 8));
+        std::vector<std::string> aRows(8);
+        for (int y = 0; y < 8; y++) {
+            for (int x = 0; x < c.cWidth; x++) {
+                const int lBit = x * c.cBits;
+                const uint8_t cByte = Peek(uint16_t(usScreen + c.cBytesPerRow * y + lBit / 8));
+                const uint8_t v = uint8_t((cByte >> (8 - c.cBits - lBit % 8)) & ((1 << c.cBits) - 1));
+                // Colours that coincide (one bit a pixel) take the first symbol.
+                aRows[size_t(y)] += v == c.cZ && aExpected[size_t(y)][size_t(x)] == 'Z' ? 'Z'
+                                    : v == 0                                          ? '.'
+                                    : v == c.cL                                       ? 'L'
+                                    : v == c.cB                                       ? 'B'
+                                    : v == c.cF                                       ? 'F'
+                                                                                      : '?';
+            }
+        }
+        if (c.cL == c.cB) {                 // one bit a pixel: L, B and F look alike
+            for (std::string &s : aExpected) {
+                std::replace_if(s.begin(), s.end(), [](char ch) { return ch == 'B' || ch == 'F'; }, 'L');
+            }
+        }
+        EXPECT_EQ(aRows, aExpected);
+    }
+}
+
 // --- system timers -------------------------------------------------------------
 
 TEST_F(BuiltinRomTest, SystemTimersSetThroughSetvbvCountVbis) {
