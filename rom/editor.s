@@ -483,7 +483,10 @@ done:   sta     LOGCOL
 ; --- PUT -----------------------------------------------------------------------
 
 ; E: PUT: control codes act (unless ESC came just before or DSPFLG is set);
-; every other byte is shown at the cursor, which then advances.
+; every other byte is shown at the cursor, which then advances. EOL ends the
+; line even with DSPFLG set, so that a listing made with control codes shown
+; still breaks its lines; the interface sheet lists EOL among the codes that
+; DSPFLG shows instead. TODO(verify)
 .proc EditorPut
         pha
         jsr     EditorEnter     ; screen.s: text window or text screen

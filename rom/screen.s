@@ -778,7 +778,8 @@ exit:   lda     #0
 ; goes on at column 0 of the same row, as the classic handler does, and it
 ; ends when it comes back to the point (a row holding nothing else, or a
 ; line in colour 0). Text modes fill cells whose screen byte is 0 (blank)
-; with FILDAT as a character, as PUT would store it. The cursor column and
+; with FILDAT as a character, as PUT would store it (TODO(verify): what the
+; classic handler counts as an empty cell). The cursor column and
 ; ATACHR are kept in TMPCOL and HOLD4 meanwhile.
 .proc FillRight
         lda     COLCRS
