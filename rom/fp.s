@@ -3,15 +3,21 @@
 ; Decimal floating point as programs (the machine's own BASIC among them)
 ; expect it: AFP and FASC (text <-> number), IFP and FPI (16-bit integer
 ; <-> number), FADD, FSUB, FMUL, FDIV, and the moves ZFR0, ZF1, FLD0R/P,
-; FLD1R/P, FST0R/P, FMOVE. Carry set on return means error (overflow,
-; division by zero, no number in the text). This ROM has no polynomial and
-; no EXP/LOG functions: PLYEVL, EXP, EXP10, LOG and LOG10 return carry set.
-; Results are rounded to 10 digits (the sixth base-100 digit rounds).
+; FLD1R/P, FST0R/P, FMOVE, PLYEVL (polynomial), EXP, EXP10, LOG, LOG10.
+; Carry set on return means error (overflow, division by zero, no number in
+; the text, the logarithm of 0 or a negative number). Results are rounded to
+; 10 digits (the sixth base-100 digit rounds). EXP10, EXP, LOG10 and LOG are
+; good to about 9 digits: over some 1500 random arguments per range the
+; worst relative errors measured were 5.3E-9 (EXP10 and EXP, -290 to 290),
+; 4.5E-9 (LOG10; 8E-9 just around 1) and 6.3E-9 (LOG) - a number below 10
+; has only 9 digits (its first base-100 digit is 0x).
 ;
 ; Number format: 6 bytes, exponent (bit 7 sign, bits 0-6 power of 100
 ; plus 64) and five bytes of base-100 BCD mantissa, most significant first.
 
 ; FR0, FR1, FLPTR and the entry addresses are atari.inc's names.
+; Scratch: ZTEMP1-4, FR2, FRE, FRX..DIGRT (arithmetic), FPTR2 and PLYARG
+; (PLYEVL), FPSCR and FPSCR1 (EXP, EXP10, LOG, LOG10). DEGFLG is BASIC's.
 FPTMP   = ZTEMP4                ; 2 bytes of FP scratch
 
 .segment "FP"
@@ -70,11 +76,52 @@ FMUL_ENTRY:                           ; $DADB
         .assert * = FDIV, error, "FDIV"
 FDIV_ENTRY:                           ; $DB28
         jmp     FdivBody
+        .include "fplog.s"      ; LOG10, LOG and EXP's bodies
         .res    $DD40 - *, $FF
         .assert * = PLYEVL, error, "PLYEVL"
 PLYEVL_ENTRY:                         ; $DD40
-        sec
+; FR0 = the polynomial in FR0 whose A coefficients (6 bytes each, highest
+; power first) are at X (low), Y (high), by Horner's rule: p = c1, then
+; p = p x FR0 + c(i) for each next one. FR0's value is kept in PLYARG, the
+; coefficient pointer in FPTR2, the count on the stack. A = 0 gives 0.
+; Carry set when an FMUL or FADD fails.
+.proc PlyevlBody
+        stx     FPTR2
+        sty     FPTR2+1
+        tax
+        beq     empty
+        pha
+        ldx     #<PLYARG
+        ldy     #>PLYARG
+        jsr     FST0R
+        ldx     FPTR2
+        ldy     FPTR2+1
+        jsr     FLD0R           ; p = first coefficient
+next:   clc
+        tsx
+        dec     $0101,x         ; coefficients left
+        beq     done
+        ldx     #<PLYARG
+        ldy     #>PLYARG
+        jsr     FLD1R
+        jsr     FMUL            ; p x FR0
+        bcs     done
+        lda     FPTR2
+        adc     #6              ; (carry clear)
+        sta     FPTR2
+        bcc     :+
+        inc     FPTR2+1
+:       tax
+        ldy     FPTR2+1
+        jsr     FLD1R
+        jsr     FADD            ; + the next coefficient
+        bcc     next
+done:   pla                     ; (C kept)
         rts
+empty:  jsr     ZFR0
+        clc
+        rts
+.endproc
 
         .res    $DD89 - *, $FF
         .assert * = FLD0R, error, "FLD0R"
@@ -130,24 +177,20 @@ fmove:  lda     FR0,x
 
         .res    $DDC0 - *, $FF
         .assert * = EXP, error, "EXP"
-EXP_ENTRY:                            ; $DDC0
-        sec
-        rts
+EXP_ENTRY:                            ; $DDC0 FR0 = e^FR0
+        jmp     ExpBody
         .res    $DDCC - *, $FF
         .assert * = EXP10, error, "EXP10"
-EXP10_ENTRY:                          ; $DDCC
-        sec
-        rts
+EXP10_ENTRY:                          ; $DDCC FR0 = 10^FR0
+        .include "fpexp.s"
         .res    $DECD - *, $FF
         .assert * = LOG, error, "LOG"
-LOG_ENTRY:                            ; $DECD
-        sec
-        rts
+LOG_ENTRY:                            ; $DECD FR0 = ln FR0
+        jmp     LogBody
         .res    $DED1 - *, $FF
         .assert * = LOG10, error, "LOG10"
-LOG10_ENTRY:                          ; $DED1
-        sec
-        rts
+LOG10_ENTRY:                          ; $DED1 FR0 = log10 FR0
+        jmp     Log10Body
 
 ; --- bodies of IFP and FPI (after the last fixed entry)
 

@@ -943,7 +943,7 @@ TEST_F(BuiltinRomTest, SystemTimersSetThroughSetvbvCountVbis) {
 
 // --- floating-point entries ----------------------------------------------------
 
-TEST_F(BuiltinRomTest, FloatingPointEntriesConvertIntegersAndRefuseExp) {
+TEST_F(BuiltinRomTest, FloatingPointEntriesConvertIntegersAndExpOverflows) {
     std::vector<uint8_t> aCode = {
         0xA9, 0x39, 0x85, 0xD4,        // FR0 = 12345
         0xA9, 0x30, 0x85, 0xD5,
@@ -955,6 +955,7 @@ TEST_F(BuiltinRomTest, FloatingPointEntriesConvertIntegersAndRefuseExp) {
         0xA5, 0xD4, 0x8D, 0x26, 0x06,  // FR0 -> $0626
         0xA5, 0xD5, 0x8D, 0x27, 0x06,
         0xA9, 0x00, 0x2A, 0x8D, 0x28, 0x06,  // carry -> $0628
+        0xA9, 0x60, 0x85, 0xD4,        // FR0 = 30.45E64 (exponent byte $60)
         0x20, 0xC0, 0xDD,              // JSR EXP
         0xA9, 0x00, 0x2A, 0x8D, 0x29, 0x06,  // carry -> $0629
         0xEE, 0x2A, 0x06,              // INC $062A
@@ -970,7 +971,7 @@ TEST_F(BuiltinRomTest, FloatingPointEntriesConvertIntegersAndRefuseExp) {
     for (int i = 0; i < 6; i++) EXPECT_EQ(Peek(uint16_t(0x620 + i)), aNumber[i]) << i;
     EXPECT_EQ(Peek(0x626) | (Peek(0x627) << 8), 12345);
     EXPECT_EQ(Peek(0x628), 0);         // FPI: carry clear
-    EXPECT_EQ(Peek(0x629), 1);         // EXP: carry set, no functions here
+    EXPECT_EQ(Peek(0x629), 1);         // EXP: carry set, e^(3E65) overflows
 }
 
 // --- font ------------------------------------------------------------------------

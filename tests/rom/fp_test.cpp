@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -16,7 +17,8 @@ using korvex_test::MachineTest;
 using Number = std::array<uint8_t, 6>;
 
 constexpr uint16_t kAfp = 0xD800, kFasc = 0xD8E6, kFadd = 0xDA66, kFsub = 0xDA60;
-constexpr uint16_t kFmul = 0xDADB, kFdiv = 0xDB28;
+constexpr uint16_t kFmul = 0xDADB, kFdiv = 0xDB28, kPlyevl = 0xDD40;
+constexpr uint16_t kExp = 0xDDC0, kExp10 = 0xDDCC, kLog = 0xDECD, kLog10 = 0xDED1;
 constexpr uint16_t kFr0 = 0xD4, kFr1 = 0xE0, kStatus = 0x6F0, kDone = 0x6F1;
 
 class FloatingPointTest : public MachineTest {
@@ -28,13 +30,14 @@ protected:
         testing::internal::GetCapturedStdout();
         RunFrames(50);  // up to the monitor
     }
-    // JSR usEntry; PHP; PLA; STA $06F0; INC $06F1; JMP *. Returns the status.
-    uint8_t Call(uint16_t usEntry) {
-        Poke(0x0700, {0x20, uint8_t(usEntry), uint8_t(usEntry >> 8), 0x08, 0x68, 0x8D, 0xF0, 0x06,
-                      0xEE, 0xF1, 0x06, 0x4C, 0x0B, 0x07});
+    // LDA/LDX/LDY; JSR usEntry; PHP; PLA; STA $06F0; INC $06F1; JMP *.
+    // Returns the status.
+    uint8_t Call(uint16_t usEntry, uint8_t cA = 0, uint8_t cX = 0, uint8_t cY = 0) {
+        Poke(0x0700, {0xA9, cA, 0xA2, cX, 0xA0, cY, 0x20, uint8_t(usEntry), uint8_t(usEntry >> 8),
+                      0x08, 0x68, 0x8D, 0xF0, 0x06, 0xEE, 0xF1, 0x06, 0x4C, 0x11, 0x07});
         Memory()[kDone] = 0;
         Context()->usPC = 0x0700;
-        for (int i = 0; i < 20 && Memory()[kDone] == 0; i++) RunFrames(1);
+        for (int i = 0; i < 60 && Memory()[kDone] == 0; i++) RunFrames(1);
         EXPECT_EQ(Memory()[kDone], 1) << "call did not return";
         return Memory()[kStatus];
     }
@@ -66,6 +69,40 @@ protected:
             if (c & 0x80) return s;
         }
         return s + "<no end>";
+    }
+    // The value of a number (as long double: some 19 digits).
+    static long double Value(const Number &a) {
+        long double d = 0;
+        for (int i = 1; i <= 5; i++) d = d * 100 + (a[i] >> 4) * 10 + (a[i] & 15);
+        d *= std::pow(100.0L, (a[0] & 0x7F) - 64 - 4);
+        return (a[0] & 0x80) ? -d : d;
+    }
+    // The number nearest to d (10 digits, the last base-100 digit rounded).
+    static Number Encode(long double d) {
+        Number a{};
+        if (d == 0) return a;
+        const bool bMinus = d < 0;
+        d = std::fabs(d);
+        int e = 0;
+        while (d >= 100) d /= 100, e++;
+        while (d < 1) d *= 100, e--;
+        long long ll = std::llroundl(d * 1e8L);
+        if (ll >= 10000000000LL) ll /= 100, e++;
+        for (int i = 5; i >= 1; i--, ll /= 100) a[i] = uint8_t(ll % 100 / 10 * 16 + ll % 10);
+        a[0] = uint8_t((bMinus ? 0x80 : 0) | (64 + e));
+        return a;
+    }
+    // A function entry on FR0; the result, carry in *pCarry.
+    Number Fn(uint16_t usEntry, const Number &a, bool *pCarry) {
+        Set(kFr0, a);
+        *pCarry = Carry(Call(usEntry));
+        return Get(kFr0);
+    }
+    // The result is within a few units of the 9th significant digit.
+    static void ExpectNear(const Number &aGot, long double dWant, const std::string &sWhat) {
+        const long double dDigit9 = std::pow(10.0L, std::floor(std::log10(std::fabs(dWant))) - 8);
+        const long double dTolerance = 3 * dDigit9;
+        EXPECT_NEAR(double(Value(aGot)), double(dWant), double(dTolerance)) << sWhat;
     }
     Number Op(uint16_t usEntry, const Number &a, const Number &b, bool *pCarry = nullptr) {
         Set(kFr0, a);
@@ -156,6 +193,110 @@ TEST_F(FloatingPointTest, TextRoundTrip) {
     for (const char *p : {"1", "-42", "3.75", "0.5", "99999.5", "1E+20", "-2.5E-07", "0.07"}) {
         ASSERT_FALSE(Carry(Afp(p))) << p;
         EXPECT_EQ(Fasc(Get(kFr0)), p);
+    }
+}
+
+TEST_F(FloatingPointTest, PlyevlEvaluatesByHorner) {
+    // 2x^3 - 3x^2 + 0.5x + 7 at $0640, highest power first
+    const Number aCoef[] = {Encode(2), Encode(-3), Encode(0.5), Encode(7)};
+    for (int i = 0; i < 4; i++) Set(uint16_t(0x640 + 6 * i), aCoef[i]);
+    for (long double x : {0.0L, 1.5L, -2.25L, 10.0L}) {
+        Set(kFr0, Encode(x));
+        EXPECT_FALSE(Carry(Call(kPlyevl, 4, 0x40, 0x06)));  // A = 4 coefficients at $0640
+        EXPECT_EQ(Get(kFr0), Encode(((2 * x - 3) * x + 0.5L) * x + 7)) << double(x);  // exact here
+    }
+    Set(kFr0, Encode(10));
+    EXPECT_FALSE(Carry(Call(kPlyevl, 1, 0x40, 0x06)));  // one coefficient: itself
+    EXPECT_EQ(Get(kFr0), Encode(2));
+    Set(0x640, Encode(1E100L));
+    Set(kFr0, Encode(1E90L));
+    EXPECT_TRUE(Carry(Call(kPlyevl, 2, 0x40, 0x06))) << "overflow in FMUL";
+}
+
+TEST_F(FloatingPointTest, ExpAndLogFunctions) {
+    struct Case {
+        uint16_t usEntry;
+        const char *pName;
+        long double dArg;
+        long double (*pfnRef)(long double);
+    };
+    auto exp10 = [](long double x) { return std::pow(10.0L, x); };
+    auto exp = [](long double x) { return std::exp(x); };
+    auto log10 = [](long double x) { return std::log10(x); };
+    auto log = [](long double x) { return std::log(x); };
+    const Case aCases[] = {
+        {kExp10, "EXP10", 2, exp10},         {kExp10, "EXP10", 0.5L, exp10},
+        {kExp10, "EXP10", -3.25L, exp10},    {kExp10, "EXP10", 0, exp10},
+        {kExp10, "EXP10", 7, exp10},         {kExp10, "EXP10", 0.999999L, exp10},
+        {kExp10, "EXP10", 127.3L, exp10},    {kExp10, "EXP10", -125.7L, exp10},
+        {kExp10, "EXP10", -0.0001L, exp10},  {kExp, "EXP", 1, exp},
+        {kExp, "EXP", -1, exp},              {kExp, "EXP", 10.5L, exp},
+        {kLog10, "LOG10", 1000, log10},      {kLog10, "LOG10", 2, log10},
+        {kLog10, "LOG10", 0.5L, log10},      {kLog10, "LOG10", 7.5E-40L, log10},
+        {kLog10, "LOG10", 1.0001L, log10},   {kLog10, "LOG10", 0.99999L, log10},
+        {kLog10, "LOG10", 54321, log10},     {kLog10, "LOG10", 9.87654321E99L, log10},
+        {kLog, "LOG", 1, log},               {kLog, "LOG", 2.718281828L, log},
+        {kLog, "LOG", 0.3678794412L, log},   {kLog, "LOG", 1E-3L, log},
+    };
+    for (const Case &c : aCases) {
+        const std::string sWhat = std::string(c.pName) + "(" + std::to_string(double(c.dArg)) + ")";
+        const Number aArg = Encode(c.dArg);
+        bool bCarry = true;
+        const Number aGot = Fn(c.usEntry, aArg, &bCarry);
+        EXPECT_FALSE(bCarry) << sWhat;
+        const long double dWant = c.pfnRef(Value(aArg));
+        if (dWant == 0) {
+            EXPECT_EQ(aGot, (Number{0, 0, 0, 0, 0, 0})) << sWhat;
+        } else {
+            ExpectNear(aGot, dWant, sWhat);
+        }
+    }
+    // exact where the result is a whole number
+    bool bCarry = true;
+    EXPECT_EQ(Fn(kExp10, Encode(3), &bCarry), Encode(1000));
+    EXPECT_EQ(Fn(kLog10, Encode(1E-6L), &bCarry), Encode(-6));
+    EXPECT_EQ(Fn(kLog10, Encode(1), &bCarry), (Number{0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(FloatingPointTest, ExpAndLogErrors) {
+    struct Case {
+        uint16_t usEntry;
+        Number aArg;
+        bool bCarry;
+        Number aResult;  // when carry is clear
+    };
+    const Number kZero = {0, 0, 0, 0, 0, 0};
+    const Case aCases[] = {
+        {kLog, kZero, true, {}},
+        {kLog, Encode(-1), true, {}},
+        {kLog10, Encode(-0.5L), true, {}},
+        {kExp10, Encode(200), true, {}},
+        {kExp10, Encode(128), true, {}},
+        {kExp, Encode(300), true, {}},
+        {kExp10, Encode(-200), false, kZero},  // too small: 0
+        {kExp10, Encode(-127), false, kZero},
+        {kExp10, Encode(-1E30L), false, kZero},
+    };
+    for (const Case &c : aCases) {
+        bool bCarry = !c.bCarry;
+        const Number aGot = Fn(c.usEntry, c.aArg, &bCarry);
+        EXPECT_EQ(bCarry, c.bCarry) << std::hex << c.usEntry << " " << double(Value(c.aArg));
+        if (!c.bCarry) {
+            EXPECT_EQ(aGot, c.aResult) << double(Value(c.aArg));
+        }
+    }
+}
+
+TEST_F(FloatingPointTest, Log10ThenExp10GivesTheNumberBack) {
+    for (long double x : {2.0L, 3.14159265L, 0.0123456789L, 98765.4321L, 4.4E-70L, 7.7E101L}) {
+        bool bCarry = true;
+        Number a = Fn(kLog10, Encode(x), &bCarry);
+        ASSERT_FALSE(bCarry);
+        a = Fn(kExp10, a, &bCarry);
+        ASSERT_FALSE(bCarry);
+        // the logarithm's digits (fewer for a larger one) limit the way back
+        const double dRelative = 1E-8 * (1 + 2.3 * std::fabs(std::log10(double(x))));
+        EXPECT_NEAR(double(Value(a) / Value(Encode(x))), 1.0, dRelative) << double(x);
     }
 }
 
