@@ -9,11 +9,18 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "cpu/6502.h"
 #include "cpu/6502_internal.h"
 
 constexpr uint16_t kCodeStart = 0x0600;
+
+// One memory byte of a table case: where, and what it holds.
+struct Mem {
+    uint16_t usAddress;
+    uint8_t cValue;
+};
 
 class CpuTest : public ::testing::Test {
 protected:
@@ -64,6 +71,31 @@ protected:
         f();
         fflush(stdout);
         return testing::internal::GetCapturedStdout();
+    }
+
+    // A table case (code, registers, status byte and memory before; A, X,
+    // flags, cycles and memory after) put in place: returns the address after
+    // its code, where the run ends.
+    template <class Case>
+    uint16_t Arrange(const Case &c) {
+        uint16_t usEnd = kCodeStart;
+        for (uint8_t b : c.code) p->pMemory[usEnd++] = b;
+        for (const Mem &m : c.memoryIn) p->pMemory[m.usAddress] = m.cValue;
+        p->cA = c.cA;
+        p->cX = c.cX;
+        p->cY = c.cY;
+        _6502_SetStatusByte(p, c.cStatus);
+        return usEnd;
+    }
+
+    template <class Case>
+    void ExpectOutcome(const Case &c) {
+        EXPECT_EQ(p->cA, c.cAOut);
+        EXPECT_EQ(p->cX, c.cXOut);
+        EXPECT_EQ(Flags(), c.pFlags);
+        EXPECT_EQ(p->llCycle, c.llCycles);
+        for (const Mem &m : c.memoryOut)
+            EXPECT_EQ(p->pMemory[m.usAddress], m.cValue) << "at $" << std::hex << m.usAddress;
     }
 
     _6502_Context *p = nullptr;

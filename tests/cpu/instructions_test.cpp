@@ -4,11 +4,6 @@
 
 #include <vector>
 
-struct Mem {
-    uint16_t usAddress;
-    uint8_t cValue;
-};
-
 struct InstructionCase {
     const char *pName;
     std::vector<uint8_t> code;
@@ -136,21 +131,9 @@ class InstructionTest : public CpuTest, public ::testing::WithParamInterface<Ins
 
 TEST_P(InstructionTest, Runs) {
     const InstructionCase &c = GetParam();
-    uint16_t usEnd = kCodeStart;
-    for (uint8_t b : c.code) p->pMemory[usEnd++] = b;
-    for (const Mem &m : c.memoryIn) p->pMemory[m.usAddress] = m.cValue;
-    p->cA = c.cA;
-    p->cX = c.cX;
-    p->cY = c.cY;
-    _6502_SetStatusByte(p, c.cStatus);
-    RunTo(usEnd);
-    EXPECT_EQ(p->cA, c.cAOut);
-    EXPECT_EQ(p->cX, c.cXOut);
+    RunTo(Arrange(c));
+    ExpectOutcome(c);
     EXPECT_EQ(p->cY, c.cYOut);
-    EXPECT_EQ(Flags(), c.pFlags);
-    EXPECT_EQ(p->llCycle, c.llCycles);
-    for (const Mem &m : c.memoryOut)
-        EXPECT_EQ(p->pMemory[m.usAddress], m.cValue) << "at $" << std::hex << m.usAddress;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cpu, InstructionTest, ::testing::ValuesIn(kCases),

@@ -9,11 +9,6 @@
 #include <sstream>
 #include <vector>
 
-struct Mem {
-    uint16_t usAddress;
-    uint8_t cValue;
-};
-
 struct UndocumentedCase {
     const char *pName;
     std::vector<uint8_t> code;
@@ -72,21 +67,10 @@ class UndocumentedTest : public CpuTest, public ::testing::WithParamInterface<Un
 
 TEST_P(UndocumentedTest, Runs) {
     const UndocumentedCase &c = GetParam();
-    uint16_t usEnd = kCodeStart;
-    for (uint8_t b : c.code) p->pMemory[usEnd++] = b;
-    for (const Mem &m : c.memoryIn) p->pMemory[m.usAddress] = m.cValue;
-    p->cA = c.cA;
-    p->cX = c.cX;
-    p->cY = c.cY;
-    _6502_SetStatusByte(p, c.cStatus);
+    const uint16_t usEnd = Arrange(c);
     std::string printed = Capture([&] { RunTo(usEnd); });
     EXPECT_EQ(printed, c.pPrinted);
-    EXPECT_EQ(p->cA, c.cAOut);
-    EXPECT_EQ(p->cX, c.cXOut);
-    EXPECT_EQ(Flags(), c.pFlags);
-    EXPECT_EQ(p->llCycle, c.llCycles);
-    for (const Mem &m : c.memoryOut)
-        EXPECT_EQ(p->pMemory[m.usAddress], m.cValue) << "at $" << std::hex << m.usAddress;
+    ExpectOutcome(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cpu, UndocumentedTest, ::testing::ValuesIn(kCases),
