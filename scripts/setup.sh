@@ -8,7 +8,7 @@ packages=(
   libsdl1.2-dev libgl-dev libgl1-mesa-dev libgl1-mesa-dri
   libpng-dev cc65
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils x11-apps imagemagick
+  xvfb xdotool x11-utils x11-apps imagemagick python3
 )
 
 missing=()
