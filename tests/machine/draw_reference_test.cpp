@@ -248,6 +248,24 @@ const uint8_t kWriterProgram[] = {
     0x4C, 0x02, 0x04,        // 041A JMP $0402
 };
 
+// Random memory from $1000 to $BFFF, then the writer and its tables: 256
+// writes, each of a random value to one of the targets after a random wait
+// (1 in 4 waits is drawn from lLongWaits rounds, the others from lWaits).
+template <size_t kTargets>
+void LoadWriter(uint8_t *pM, std::mt19937 &rng, const uint16_t (&aTargets)[kTargets], uint32_t lLongWaits,
+                uint32_t lWaits) {
+    auto Random = [&](uint32_t n) { return uint32_t(rng() % n); };
+    for (uint32_t a = 0x1000; a < 0xC000; a++) pM[a] = uint8_t(rng());
+    std::memcpy(pM + 0x0400, kWriterProgram, sizeof kWriterProgram);
+    for (int x = 0; x < 256; x++) {
+        uint16_t usTarget = aTargets[Random(kTargets)];
+        pM[0x0600 + x] = uint8_t(usTarget);
+        pM[0x0700 + x] = uint8_t(usTarget >> 8);
+        pM[0x0800 + x] = uint8_t(rng());
+        pM[0x0900 + x] = uint8_t(1 + Random(Random(4) == 0 ? lLongWaits : lWaits));
+    }
+}
+
 struct Width {
     uint32_t lLeft, lPlayfield, lRight, lShift;
 };
@@ -296,15 +314,7 @@ TEST_F(DrawReferenceTest, OptimisedDrawMatchesReferenceCycleByCycle) {
 
         // Random memory outside the writer's code, tables and zero page.
         uint8_t *pM = pContext->pMemory;
-        for (uint32_t a = 0x1000; a < 0xC000; a++) pM[a] = uint8_t(rng());
-        std::memcpy(pM + 0x0400, kWriterProgram, sizeof kWriterProgram);
-        for (int x = 0; x < 256; x++) {
-            uint16_t usTarget = aTargets[Random(sizeof aTargets / sizeof aTargets[0])];
-            pM[0x0600 + x] = uint8_t(usTarget);
-            pM[0x0700 + x] = uint8_t(usTarget >> 8);
-            pM[0x0800 + x] = uint8_t(rng());
-            pM[0x0900 + x] = uint8_t(1 + Random(Random(4) == 0 ? 40 : 6));
-        }
+        LoadWriter(pM, rng, aTargets, 40, 6);
         uint8_t *pW = pContext->pWriteShadow;
         for (uint16_t a = 0xD012; a <= 0xD01A; a++) pW[a] = uint8_t(rng());
         pW[kPrior] = uint8_t(rng());
@@ -447,15 +457,7 @@ TEST_F(DrawReferenceTest, MixedDisplayListFramesMatchTheReference) {
     for (int lFrame = 0; lFrame < 40; lFrame++) {
         SCOPED_TRACE(testing::Message() << "frame " << lFrame);
         uint8_t *pM = pContext->pMemory;
-        for (uint32_t a = 0x1000; a < 0xC000; a++) pM[a] = uint8_t(rng());
-        std::memcpy(pM + 0x0400, kWriterProgram, sizeof kWriterProgram);
-        for (int x = 0; x < 256; x++) {
-            uint16_t usTarget = aTargets[Random(sizeof aTargets / sizeof aTargets[0])];
-            pM[0x0600 + x] = uint8_t(usTarget);
-            pM[0x0700 + x] = uint8_t(usTarget >> 8);
-            pM[0x0800 + x] = uint8_t(rng());
-            pM[0x0900 + x] = uint8_t(1 + Random(Random(4) == 0 ? 60 : 10));
-        }
+        LoadWriter(pM, rng, aTargets, 60, 10);
         // A display list in the 1 KiB block at $2000 (entered near its end,
         // so that it wraps): blank lines, jumps, and mode lines with random
         // LMS, scroll and interrupt bits.
