@@ -47,9 +47,10 @@ void Frames(benchmark::State &state, const char *pWorkload) {
     }
     benchmark::DoNotOptimize(pContext->pMemory[0x82]);
 
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["realtime"] = benchmark::Counter(double(state.iterations()) / kMachineFramesPerSecond,
-                                                    benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["realtime"] = benchmark::Counter(
+        double(state.iterations()) / kMachineFramesPerSecond, benchmark::Counter::kIsRate);
     SDL_Surface *pSurface = pContext->pAtari->pSurface;
     KorvexStopMachine(pContext);
     SDL_FreeSurface(pSurface);

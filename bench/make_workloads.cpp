@@ -23,43 +23,67 @@ namespace {
 
 constexpr uint16_t kDisplayList = 0xC800;
 constexpr uint16_t kFont = 0xE000;
-constexpr uint16_t kTextScreen = 0x3000;   // 24 x 40 bytes
-constexpr uint16_t kMapScreen = 0x4000;    // 4 KiB of patterns for all modes
+constexpr uint16_t kTextScreen = 0x3000;  // 24 x 40 bytes
+constexpr uint16_t kMapScreen = 0x4000;   // 4 KiB of patterns for all modes
 
 // Start-up shared by all workloads: stack, font, display list, colours, the
 // screen memory filled, then the busy loop. cDmactl 0 leaves DMA off.
 void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t usScreen) {
     a.Org(0xC000);
     a.Label("reset");
-    a.Op(SEI); a.Op(CLD); a.Op(LDX_IMM, 0xFF); a.Op(TXS);
-    a.Op(LDA_IMM, kFont >> 8); a.OpW(STA_ABS, CHBASE);
-    a.Op(LDA_IMM, uint8_t(kDisplayList)); a.OpW(STA_ABS, DLISTL);
-    a.Op(LDA_IMM, kDisplayList >> 8); a.OpW(STA_ABS, DLISTH);
-    a.Op(LDA_IMM, 0x0F); a.OpW(STA_ABS, COLPF1);
-    a.Op(LDA_IMM, 0x94); a.OpW(STA_ABS, COLPF2);
-    a.Op(LDA_IMM, 0x34); a.OpW(STA_ABS, COLBK);
-    a.Op(LDA_IMM, 0xC8); a.OpW(STA_ABS, COLPF0);
-    a.Op(LDA_IMM, 0x46); a.OpW(STA_ABS, COLPF3);
+    a.Op(SEI);
+    a.Op(CLD);
+    a.Op(LDX_IMM, 0xFF);
+    a.Op(TXS);
+    a.Op(LDA_IMM, kFont >> 8);
+    a.OpW(STA_ABS, CHBASE);
+    a.Op(LDA_IMM, uint8_t(kDisplayList));
+    a.OpW(STA_ABS, DLISTL);
+    a.Op(LDA_IMM, kDisplayList >> 8);
+    a.OpW(STA_ABS, DLISTH);
+    a.Op(LDA_IMM, 0x0F);
+    a.OpW(STA_ABS, COLPF1);
+    a.Op(LDA_IMM, 0x94);
+    a.OpW(STA_ABS, COLPF2);
+    a.Op(LDA_IMM, 0x34);
+    a.OpW(STA_ABS, COLBK);
+    a.Op(LDA_IMM, 0xC8);
+    a.OpW(STA_ABS, COLPF0);
+    a.Op(LDA_IMM, 0x46);
+    a.OpW(STA_ABS, COLPF3);
     // Fill 16 pages of screen memory with a changing pattern.
-    a.Op(LDA_IMM, 0); a.Op(STA_ZP, 0x80);
-    a.Op(LDA_IMM, usScreen >> 8); a.Op(STA_ZP, 0x81);
+    a.Op(LDA_IMM, 0);
+    a.Op(STA_ZP, 0x80);
+    a.Op(LDA_IMM, usScreen >> 8);
+    a.Op(STA_ZP, 0x81);
     a.Op(LDX_IMM, 16);
     a.Op(LDY_IMM, 0);
     a.Label("fill");
-    a.Op(TYA); a.Op(EOR_ZP, 0x81); a.Op(AND_IMM, 0x7F);
+    a.Op(TYA);
+    a.Op(EOR_ZP, 0x81);
+    a.Op(AND_IMM, 0x7F);
     a.Op(STA_INDY, 0x80);
-    a.Op(INY); a.Branch(BNE, "fill");
-    a.Op(INC_ZP, 0x81); a.Op(DEX); a.Branch(BNE, "fill");
-    a.Op(LDA_IMM, cDmactl); a.OpW(STA_ABS, DMACTL);
-    a.Op(LDA_IMM, cNmien); a.OpW(STA_ABS, NMIEN);
+    a.Op(INY);
+    a.Branch(BNE, "fill");
+    a.Op(INC_ZP, 0x81);
+    a.Op(DEX);
+    a.Branch(BNE, "fill");
+    a.Op(LDA_IMM, cDmactl);
+    a.OpW(STA_ABS, DMACTL);
+    a.Op(LDA_IMM, cNmien);
+    a.OpW(STA_ABS, NMIEN);
     a.Op(CLI);
     // The busy loop: loads, adds and stores through RAM all frame long.
     a.Label("busy");
     a.Op(LDY_IMM, 0);
     a.Label("busy_byte");
-    a.OpW(LDA_ABSY, 0x0500); a.Op(ADC_ZP, 0x82); a.Op(STA_ZP, 0x82);
-    a.Op(EOR_IMM, 0x55); a.OpW(STA_ABSY, 0x0600);
-    a.Op(INY); a.Branch(BNE, "busy_byte");
+    a.OpW(LDA_ABSY, 0x0500);
+    a.Op(ADC_ZP, 0x82);
+    a.Op(STA_ZP, 0x82);
+    a.Op(EOR_IMM, 0x55);
+    a.OpW(STA_ABSY, 0x0600);
+    a.Op(INY);
+    a.Branch(BNE, "busy_byte");
     a.Op(INC_ZP, 0x83);
     a.OpL(JMP_ABS, "busy");
 
@@ -70,15 +94,23 @@ void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t usScree
     a.Op(PHA);
     a.OpW(BIT_ABS, NMIST);
     a.Branch(BPL, "vbi");
-    a.Op(LDA_ZP, 0x84); a.Op(CLC); a.Op(ADC_IMM, 0x13); a.Op(STA_ZP, 0x84);
+    a.Op(LDA_ZP, 0x84);
+    a.Op(CLC);
+    a.Op(ADC_IMM, 0x13);
+    a.Op(STA_ZP, 0x84);
     a.OpW(STA_ABS, WSYNC);
-    a.OpW(STA_ABS, COLBK); a.OpW(STA_ABS, COLPF0);
-    a.Op(EOR_IMM, 0xFF); a.OpW(STA_ABS, COLPF2);
-    a.Op(PLA); a.Op(RTI);
+    a.OpW(STA_ABS, COLBK);
+    a.OpW(STA_ABS, COLPF0);
+    a.Op(EOR_IMM, 0xFF);
+    a.OpW(STA_ABS, COLPF2);
+    a.Op(PLA);
+    a.Op(RTI);
     a.Label("vbi");
     a.OpW(STA_ABS, NMIRES);
-    a.Op(LDA_IMM, 0); a.Op(STA_ZP, 0x84);
-    a.Op(PLA); a.Op(RTI);
+    a.Op(LDA_IMM, 0);
+    a.Op(STA_ZP, 0x84);
+    a.Op(PLA);
+    a.Op(RTI);
     a.Label("irq");
     a.Op(RTI);
 
@@ -87,14 +119,18 @@ void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t usScree
     for (int i = 0; i < 1024; i++) a.Byte(uint8_t(i * 37 + (i >> 3)));
 
     a.Org(0xFFFA);
-    a.Word("nmi"); a.Word("reset"); a.Word("irq");
+    a.Word("nmi");
+    a.Word("reset");
+    a.Word("irq");
 }
 
 void EmitTextDisplayList(Assembler &a) {
     a.Org(kDisplayList);
-    a.Bytes({0x70, 0x70, 0x70, 0x42}); a.Word(kTextScreen);
+    a.Bytes({0x70, 0x70, 0x70, 0x42});
+    a.Word(kTextScreen);
     for (int i = 0; i < 23; i++) a.Byte(0x02);
-    a.Byte(0x41); a.Word(kDisplayList);
+    a.Byte(0x41);
+    a.Word(kDisplayList);
 }
 
 // Modes 2-F (89 lines) twice, each line with LMS and a display-list interrupt.
@@ -107,7 +143,8 @@ void EmitMixedDisplayList(Assembler &a) {
             a.Word(uint16_t(kMapScreen + 0x100 * cMode + 0x30 * lPass));
         }
     }
-    a.Byte(0x41); a.Word(kDisplayList);
+    a.Byte(0x41);
+    a.Word(kDisplayList);
 }
 
 bool WriteWorkload(const std::string &sDir, Assembler &a) {

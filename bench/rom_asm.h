@@ -20,6 +20,7 @@
 namespace korvex_rom {
 
 // Opcodes used by the workloads and tests (documented instructions only).
+// clang-format off
 enum Opcode : uint8_t {
     ADC_IMM = 0x69, ADC_ZP = 0x65, AND_IMM = 0x29, ASL_A = 0x0A, BCC = 0x90, BCS = 0xB0,
     BEQ = 0xF0, BMI = 0x30, BNE = 0xD0, BPL = 0x10, CLC = 0x18, CLD = 0xD8, CLI = 0x58,
@@ -33,6 +34,7 @@ enum Opcode : uint8_t {
     STX_ZP = 0x86, STY_ZP = 0x84, TAX = 0xAA, TAY = 0xA8, TXA = 0x8A, TXS = 0x9A,
     TYA = 0x98, BIT_ABS = 0x2C,
 };
+// clang-format on
 
 // Chip registers the programs touch.
 constexpr uint16_t COLPF0 = 0xD016, COLPF1 = 0xD017, COLPF2 = 0xD018, COLPF3 = 0xD019;
@@ -57,18 +59,41 @@ public:
     }
 
     void Byte(uint8_t c) { m_aImage[m_usPc++] = c; }
-    void Bytes(std::initializer_list<uint8_t> aBytes) { for (uint8_t c : aBytes) Byte(c); }
-    void Bytes(const std::vector<uint8_t> &aBytes) { for (uint8_t c : aBytes) Byte(c); }
-    void Word(uint16_t us) { Byte(uint8_t(us)); Byte(uint8_t(us >> 8)); }
-    void Word(const std::string &sLabel) { Fixup(sLabel, false); Word(0); }
+    void Bytes(std::initializer_list<uint8_t> aBytes) {
+        for (uint8_t c : aBytes) Byte(c);
+    }
+    void Bytes(const std::vector<uint8_t> &aBytes) {
+        for (uint8_t c : aBytes) Byte(c);
+    }
+    void Word(uint16_t us) {
+        Byte(uint8_t(us));
+        Byte(uint8_t(us >> 8));
+    }
+    void Word(const std::string &sLabel) {
+        Fixup(sLabel, false);
+        Word(0);
+    }
 
     // Instructions: implied, with a byte operand, with a 16-bit operand or
     // label, and relative branches to a label.
     void Op(Opcode e) { Byte(e); }
-    void Op(Opcode e, uint8_t cOperand) { Byte(e); Byte(cOperand); }
-    void OpW(Opcode e, uint16_t usOperand) { Byte(e); Word(usOperand); }
-    void OpL(Opcode e, const std::string &sLabel) { Byte(e); Word(sLabel); }
-    void Branch(Opcode e, const std::string &sLabel) { Byte(e); Fixup(sLabel, true); Byte(0); }
+    void Op(Opcode e, uint8_t cOperand) {
+        Byte(e);
+        Byte(cOperand);
+    }
+    void OpW(Opcode e, uint16_t usOperand) {
+        Byte(e);
+        Word(usOperand);
+    }
+    void OpL(Opcode e, const std::string &sLabel) {
+        Byte(e);
+        Word(sLabel);
+    }
+    void Branch(Opcode e, const std::string &sLabel) {
+        Byte(e);
+        Fixup(sLabel, true);
+        Byte(0);
+    }
 
     // Resolves the labels and returns the whole 64 KiB image.
     const std::vector<uint8_t> &Image() {
@@ -101,7 +126,9 @@ private:
         bool bRelative;
     };
 
-    void Fixup(const std::string &sLabel, bool bRelative) { m_aFixups.push_back({m_usPc, sLabel, bRelative}); }
+    void Fixup(const std::string &sLabel, bool bRelative) {
+        m_aFixups.push_back({m_usPc, sLabel, bRelative});
+    }
     [[noreturn]] static void Fail(const std::string &sMessage) {
         fprintf(stderr, "rom_asm: %s\n", sMessage.c_str());
         abort();

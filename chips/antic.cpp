@@ -87,8 +87,8 @@ uint8_t *Antic_CHBASE(_6502_Context *pContext, uint8_t *pValue) {
 // 114 cycles. The written value is not kept; a read does not stall.
 uint8_t *Antic_WSYNC(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) {
-        uint64_t llWait =
-            kCyclesPerLine - ((pContext->llCycle + (kCyclesPerLine - kWsyncPhase)) % kCyclesPerLine);
+        uint64_t llWait = kCyclesPerLine -
+                          ((pContext->llCycle + (kCyclesPerLine - kWsyncPhase)) % kCyclesPerLine);
         _6502_Stall(pContext, llWait);
     }
     return &pContext->pMemory[kWsyncAddress];
@@ -98,13 +98,9 @@ uint8_t *Antic_VCOUNT(_6502_Context *pContext, uint8_t *) {
     return &pContext->pMemory[kVcountAddress];
 }
 
-uint8_t *Antic_PENH(_6502_Context *pContext, uint8_t *) {
-    return &pContext->pMemory[kPenhAddress];
-}
+uint8_t *Antic_PENH(_6502_Context *pContext, uint8_t *) { return &pContext->pMemory[kPenhAddress]; }
 
-uint8_t *Antic_PENV(_6502_Context *pContext, uint8_t *) {
-    return &pContext->pMemory[kPenvAddress];
-}
+uint8_t *Antic_PENV(_6502_Context *pContext, uint8_t *) { return &pContext->pMemory[kPenvAddress]; }
 
 uint8_t *Antic_NMIEN(_6502_Context *pContext, uint8_t *pValue) {
     return Antic_Store(pContext, pValue, kNmienAddress);

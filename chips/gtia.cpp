@@ -27,9 +27,9 @@ inline uint8_t *Gtia_Store(_6502_Context *pContext, uint8_t *pValue) {
 
 }  // namespace
 
-#define KORVEX_GTIA_HANDLER(name, address, mask)                  \
-    uint8_t *name(_6502_Context *pContext, uint8_t *pValue) {     \
-        return Gtia_Store<address, mask>(pContext, pValue);       \
+#define KORVEX_GTIA_HANDLER(name, address, mask)              \
+    uint8_t *name(_6502_Context *pContext, uint8_t *pValue) { \
+        return Gtia_Store<address, mask>(pContext, pValue);   \
     }
 
 KORVEX_GTIA_HANDLER(Gtia_HPOSP0_M0PF, 0xD000, kStoreAll)

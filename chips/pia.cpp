@@ -19,14 +19,14 @@ constexpr uint16_t kPortBAddress = 0xD301;
 constexpr uint16_t kPactlAddress = 0xD302;
 constexpr uint16_t kPbctlAddress = 0xD303;
 
-constexpr uint8_t kControlSelectsPort = 0x04;   // PACTL/PBCTL bit 2
-constexpr uint8_t kControlReadMask = 0x0D;      // bits 0, 2, 3 read back
-constexpr uint8_t kControlReadOnes = 0x30;      // bits 4, 5 always read 1
+constexpr uint8_t kControlSelectsPort = 0x04;  // PACTL/PBCTL bit 2
+constexpr uint8_t kControlReadMask = 0x0D;     // bits 0, 2, 3 read back
+constexpr uint8_t kControlReadOnes = 0x30;     // bits 4, 5 always read 1
 
-constexpr uint8_t kPortBOsRom = 0x01;           // 1 = OS ROM in
-constexpr uint8_t kPortBBasic = 0x02;           // 0 = BASIC in
-constexpr uint8_t kPortBSelfTest = 0x80;        // 0 = self-test ROM in
-constexpr uint8_t kPortBUnusedOnes = 0x7C;      // bits 2-6 read 1
+constexpr uint8_t kPortBOsRom = 0x01;       // 1 = OS ROM in
+constexpr uint8_t kPortBBasic = 0x02;       // 0 = BASIC in
+constexpr uint8_t kPortBSelfTest = 0x80;    // 0 = self-test ROM in
+constexpr uint8_t kPortBUnusedOnes = 0x7C;  // bits 2-6 read 1
 
 constexpr uint16_t kSelfTestFirst = 0x5000, kSelfTestLast = 0x57FF;
 constexpr uint16_t kBasicFirst = 0xA000, kBasicLast = 0xBFFF;

@@ -32,7 +32,7 @@ namespace {
 constexpr uint16_t kSeroutSerinAddress = 0xD20D;
 
 constexpr uint32_t kSioBufferBytes = 1024;
-constexpr uint32_t kFrameBytes = 5;         // device, command, aux1, aux2, checksum
+constexpr uint32_t kFrameBytes = 5;  // device, command, aux1, aux2, checksum
 
 // Serial event distances, in machine cycles.
 constexpr uint64_t kOutputNeededDelay = 900;
@@ -44,12 +44,12 @@ constexpr uint64_t kNextInputDelay = 900;
 constexpr uint8_t kIdleLow = 0x00;
 constexpr uint8_t kIdleHigh = 0xFF;
 
-constexpr uint8_t kCommandRead = 0x52;      // "R"
-constexpr uint8_t kCommandStatus = 0x53;    // "S"
+constexpr uint8_t kCommandRead = 0x52;    // "R"
+constexpr uint8_t kCommandStatus = 0x53;  // "S"
 
-constexpr uint8_t kAck = 0x41;              // "A"
-constexpr uint8_t kComplete = 0x43;         // "C"
-constexpr uint8_t kNak = 0x4E;              // "N"
+constexpr uint8_t kAck = 0x41;       // "A"
+constexpr uint8_t kComplete = 0x43;  // "C"
+constexpr uint8_t kNak = 0x4E;       // "N"
 
 // ATR layout: a 16-byte header (byte 0 non-zero = disk present, bytes 4-5 the
 // sector size); sectors 1-3 are always 128 bytes, the rest have the header's
@@ -65,9 +65,9 @@ constexpr uint8_t kStatusDoubleDensity[7] = {kAck, kComplete, 0x30, 0x00, 0x01, 
 
 // The drive's own state; one drive per process.
 uint8_t aSioBuffer[kSioBufferBytes];
-uint16_t cSioOutIndex;      // command-frame bytes received; 0 = waiting
-uint16_t sSioInIndex;       // next response byte for SERIN
-uint16_t sSioInSize;        // response bytes still to deliver
+uint16_t cSioOutIndex;  // command-frame bytes received; 0 = waiting
+uint16_t sSioInIndex;   // next response byte for SERIN
+uint16_t sSioInSize;    // response bytes still to deliver
 
 // 8-bit sum with the carry added straight back in (the bus's checksum).
 uint8_t Sio_Checksum(const uint8_t *pData, uint32_t lCount) {
@@ -101,7 +101,8 @@ void Sio_ReadSector(_6502_Context *pContext, uint32_t lSectorSize) {
         llOffset = uint64_t(lSector - 1) * kBootSectorBytes;  // sector 0 refused below
     } else {
         llLength = lSectorSize;
-        llOffset = kBootSectors * kBootSectorBytes + uint64_t(lSector - kBootSectors - 1) * lSectorSize;
+        llOffset =
+            kBootSectors * kBootSectorBytes + uint64_t(lSector - kBootSectors - 1) * lSectorSize;
     }
     uint64_t llStart = kAtrHeaderBytes + llOffset;
     if (lSector == 0 || llStart >= pAtari->lDiskImageSize ||
@@ -127,8 +128,8 @@ void Sio_Status(_6502_Context *pContext, uint32_t lSectorSize) {
     m_pSioSetCaption("Korvex 0.2  [-]", nullptr);
     // Only single and double density are known; any other size is answered
     // as the nearer of the two, never with stale buffer bytes.
-    const uint8_t *pStatus = lSectorSize > kBootSectorBytes ? kStatusDoubleDensity
-                                                            : kStatusSingleDensity;
+    const uint8_t *pStatus =
+        lSectorSize > kBootSectorBytes ? kStatusDoubleDensity : kStatusSingleDensity;
     memcpy(aSioBuffer, pStatus, sizeof kStatusSingleDensity);
     if (pAtari->pDiskImage[0] != 0) {
         Sio_Respond(pContext, sizeof kStatusSingleDensity);
@@ -149,15 +150,9 @@ void Sio_Frame(_6502_Context *pContext) {
 
     uint32_t lSectorSize = pAtari->pDiskImage[4] | (uint32_t(pAtari->pDiskImage[5]) << 8);
     switch (aSioBuffer[1]) {
-    case kCommandRead:
-        Sio_ReadSector(pContext, lSectorSize);
-        break;
-    case kCommandStatus:
-        Sio_Status(pContext, lSectorSize);
-        break;
-    default:
-        printf("Unsupported SIO command $%02X!\n", aSioBuffer[1]);
-        break;
+    case kCommandRead: Sio_ReadSector(pContext, lSectorSize); break;
+    case kCommandStatus: Sio_Status(pContext, lSectorSize); break;
+    default: printf("Unsupported SIO command $%02X!\n", aSioBuffer[1]); break;
     }
 }
 

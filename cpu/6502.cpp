@@ -85,6 +85,7 @@ void _6502_SetIo(_6502_Context *pContext, uint16_t usAddress, _6502_AccessFuncti
 
 // --- opcode table ------------------------------------------------------------
 
+// clang-format off
 constexpr _6502_Function m_a6502AddressTypeFunctionList[k6502ModeCount] = {
     _6502_Immediate,       // 0
     _6502_Absolute,        // 1
@@ -100,6 +101,7 @@ constexpr _6502_Function m_a6502AddressTypeFunctionList[k6502ModeCount] = {
     _6502_Relative,        // 11
     _6502_Indirect,        // 12
 };
+// clang-format on
 
 constexpr _6502_Function m_a6502OpcodeFunctionList[k6502InstructionCount] = {
     _6502_LDA, _6502_LDX, _6502_LDY, _6502_STA, _6502_STX, _6502_STY,  //  0- 5
@@ -140,6 +142,7 @@ const char *const m_a6502MnemonicList[k6502InstructionCount] = {
 // Every opcode with a function of its own, grouped by instruction:
 // opcode, instruction, base cycles, addressing mode. The 35 opcodes missing
 // here keep the halt handler's default row (see _6502_Init).
+// clang-format off
 #define ROW(op, ins, cyc, mode) {op, k6502##ins, cyc, k6502##mode}
 constexpr _6502_CodeListRow m_a6502CodeList[] = {
     ROW(0xA9, LDA, 2, Immediate), ROW(0xAD, LDA, 4, Absolute), ROW(0xA5, LDA, 3, ZeroPage),
@@ -275,6 +278,7 @@ constexpr _6502_CodeListRow m_a6502CodeList[] = {
 
     ROW(0x8B, XAA, 2, Immediate),
 };
+// clang-format on
 #undef ROW
 static_assert(sizeof(m_a6502CodeList) / sizeof(m_a6502CodeList[0]) == k6502CodeListRows);
 
@@ -364,9 +368,7 @@ void _6502_Stall(_6502_Context *pContext, uint64_t llCycles) {
     pContext->llStallCycle = pContext->llCycle + llCycles;
 }
 
-void _6502_Nmi(_6502_Context *pContext) {
-    _6502_InterruptEntry(pContext, k6502NmiVector);
-}
+void _6502_Nmi(_6502_Context *pContext) { _6502_InterruptEntry(pContext, k6502NmiVector); }
 
 // With cI clear, this request and one waiting request share one entry.
 void _6502_Irq(_6502_Context *pContext) {
@@ -378,6 +380,4 @@ void _6502_Irq(_6502_Context *pContext) {
     _6502_InterruptEntry(pContext, k6502IrqVector);
 }
 
-void _6502_Reset(_6502_Context *pContext) {
-    _6502_InterruptEntry(pContext, k6502ResetVector);
-}
+void _6502_Reset(_6502_Context *pContext) { _6502_InterruptEntry(pContext, k6502ResetVector); }

@@ -32,27 +32,27 @@ struct _6502_Context;
 typedef uint8_t *(*_6502_AccessFunction)(_6502_Context *pContext, uint8_t *pValue);
 
 struct _6502_Context {
-    uint8_t cA;               // accumulator
-    uint8_t cX;               // index register X
-    uint8_t cY;               // index register Y
-    uint8_t cS;               // stack pointer (stack at $0100 + cS)
-    uint8_t cN;               // negative flag
-    uint8_t cV;               // overflow flag
-    uint8_t cB;               // break flag: a register bit of its own
-    uint8_t cD;               // decimal-mode flag
-    uint8_t cI;               // interrupt-disable flag
-    uint8_t cZ;               // zero flag
-    uint8_t cC;               // carry flag
-    uint16_t usPC;            // program counter
-    uint8_t *pMemory;         // read side of the address space, 64 KiB
-    uint8_t *pWriteShadow;    // write side: chip register writes, RAM under ROM
+    uint8_t cA;                          // accumulator
+    uint8_t cX;                          // index register X
+    uint8_t cY;                          // index register Y
+    uint8_t cS;                          // stack pointer (stack at $0100 + cS)
+    uint8_t cN;                          // negative flag
+    uint8_t cV;                          // overflow flag
+    uint8_t cB;                          // break flag: a register bit of its own
+    uint8_t cD;                          // decimal-mode flag
+    uint8_t cI;                          // interrupt-disable flag
+    uint8_t cZ;                          // zero flag
+    uint8_t cC;                          // carry flag
+    uint16_t usPC;                       // program counter
+    uint8_t *pMemory;                    // read side of the address space, 64 KiB
+    uint8_t *pWriteShadow;               // write side: chip register writes, RAM under ROM
     _6502_AccessFunction *pAccessTable;  // one access function per address
     _6502_AccessFunction pAccess;        // access function of the current instruction
-    uint16_t usAddress;       // effective address of the current instruction
-    uint64_t llCycle;         // processor cycle counter
-    uint64_t llStallCycle;    // nothing executes while llCycle is below this
-    uint8_t cIrqPending;      // IRQ requests held back while cI was set
-    AtariState *pAtari;       // machine state, owned by the context
+    uint16_t usAddress;                  // effective address of the current instruction
+    uint64_t llCycle;                    // processor cycle counter
+    uint64_t llStallCycle;               // nothing executes while llCycle is below this
+    uint8_t cIrqPending;                 // IRQ requests held back while cI was set
+    AtariState *pAtari;                  // machine state, owned by the context
 };
 
 // Context and memory bus.

@@ -35,6 +35,7 @@ enum : uint8_t {
 // Instruction numbers, the index into m_a6502OpcodeFunctionList and
 // m_a6502MnemonicList. 0-55 documented, 56 the halt handler, 57-68 the
 // undocumented instructions that have a function of their own.
+// clang-format off
 enum : uint8_t {
     k6502LDA, k6502LDX, k6502LDY, k6502STA, k6502STX, k6502STY,
     k6502TAX, k6502TAY, k6502TSX, k6502TXA, k6502TXS, k6502TYA,
@@ -51,6 +52,7 @@ enum : uint8_t {
     k6502ISC, k6502SRE, k6502RLA, k6502AAC, k6502XAA,
     k6502InstructionCount,
 };
+// clang-format on
 
 // One row of the static opcode list, in this column order.
 struct _6502_CodeListRow {

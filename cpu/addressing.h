@@ -33,9 +33,7 @@ static inline uint16_t _6502_ZeroPagePointer(_6502_Context *pContext, uint8_t cP
     return uint16_t(pContext->pMemory[uint8_t(cPointer + 1)] << 8 | pContext->pMemory[cPointer]);
 }
 
-inline void _6502_Immediate(_6502_Context *pContext) {
-    pContext->usAddress = pContext->usPC++;
-}
+inline void _6502_Immediate(_6502_Context *pContext) { pContext->usAddress = pContext->usPC++; }
 
 inline void _6502_Absolute(_6502_Context *pContext) {
     pContext->usAddress = _6502_OperandWord(pContext);
@@ -51,9 +49,7 @@ inline void _6502_Accumulator(_6502_Context *pContext) {
 
 // No instruction of this mode reads data through pAccess; it is set so that
 // pAccess is never null.
-inline void _6502_Implicit(_6502_Context *pContext) {
-    pContext->pAccess = _6502_RamAccess;
-}
+inline void _6502_Implicit(_6502_Context *pContext) { pContext->pAccess = _6502_RamAccess; }
 
 inline void _6502_IndexedIndirect(_6502_Context *pContext) {
     uint8_t cPointer = uint8_t(_6502_OperandByte(pContext) + pContext->cX);
@@ -82,9 +78,7 @@ inline void _6502_AbsoluteY(_6502_Context *pContext) {
 }
 
 // The offset byte is read by the branch itself, through pAccess.
-inline void _6502_Relative(_6502_Context *pContext) {
-    pContext->usAddress = pContext->usPC++;
-}
+inline void _6502_Relative(_6502_Context *pContext) { pContext->usAddress = pContext->usPC++; }
 
 inline void _6502_Indirect(_6502_Context *pContext) {
     uint16_t usPointer = _6502_OperandWord(pContext);

@@ -27,8 +27,8 @@ static const uint8_t m_a6502ModeLength[k6502ModeCount] = {
 };
 
 // The rest of a plain line, after the address and opcode.
-static void _6502_PrintPlain(uint8_t cMode, const char *pMnemonic, uint16_t usAddress,
-                             uint8_t cLo, uint8_t cHi) {
+static void _6502_PrintPlain(uint8_t cMode, const char *pMnemonic, uint16_t usAddress, uint8_t cLo,
+                             uint8_t cHi) {
     uint16_t usWord = uint16_t(cHi << 8 | cLo);
     switch (cMode) {
     case k6502Immediate: printf("%02X     %s #$%02X\n", cLo, pMnemonic, cLo); break;
@@ -107,13 +107,13 @@ uint16_t _6502_DisassembleLive(_6502_Context *pContext, uint16_t usAddress) {
         break;
     case k6502AbsoluteX:
         usTarget = uint16_t(usWord + pContext->cX);
-        printf("%02X %02X  %s $%02X%02X,X ($%04X:$%02X)\n", cLo, cHi, pMnemonic, cHi, cLo,
-               usTarget, pMemory[usTarget]);
+        printf("%02X %02X  %s $%02X%02X,X ($%04X:$%02X)\n", cLo, cHi, pMnemonic, cHi, cLo, usTarget,
+               pMemory[usTarget]);
         break;
     case k6502AbsoluteY:
         usTarget = uint16_t(usWord + pContext->cY);
-        printf("%02X %02X  %s $%02X%02X,Y ($%04X:$%02X)\n", cLo, cHi, pMnemonic, cHi, cLo,
-               usTarget, pMemory[usTarget]);
+        printf("%02X %02X  %s $%02X%02X,Y ($%04X:$%02X)\n", cLo, cHi, pMnemonic, cHi, cLo, usTarget,
+               pMemory[usTarget]);
         break;
     default:
         // Immediate, Accumulator, Implicit, Relative, Indirect: the plain line.
@@ -129,8 +129,8 @@ void _6502_Status(_6502_Context *pContext) {
     printf("PC:%04X A:%02X X:%02X Y:%02X SP:1%02X PS:%02X (", pContext->usPC, pContext->cA,
            pContext->cX, pContext->cY, pContext->cS, _6502_StatusByte(pContext));
     char aFlags[] = "nv_bdizc";
-    const uint8_t aSet[8] = {pContext->cN, pContext->cV, 0,           pContext->cB,
-                             pContext->cD, pContext->cI, pContext->cZ, pContext->cC};
+    const uint8_t aSet[8] = {pContext->cN, pContext->cV, 0,           pContext->cB, pContext->cD,
+                             pContext->cI, pContext->cZ, pContext->cC};
     for (int i = 0; i < 8; i++)
         if (aSet[i]) aFlags[i] = char(aFlags[i] - 'a' + 'A');
     printf("%s)", aFlags);

@@ -3,6 +3,7 @@
 #include "cpu/6502_internal.h"
 
 // Indexed by a byte read as two BCD digits; 0 where a digit is $A-$F.
+// clang-format off
 const uint8_t m_aBcdToBinTable[256] = {
      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  0,  0,  0,  0,  0,  0,  // $00
     10, 11, 12, 13, 14, 15, 16, 17, 18, 19,  0,  0,  0,  0,  0,  0,  // $10
@@ -21,9 +22,11 @@ const uint8_t m_aBcdToBinTable[256] = {
      0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  // $E0
      0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  // $F0
 };
+// clang-format on
 
 // Indexed by a number 0-99; entries 100-127 are 0 and never used, every
 // index being a remainder mod 100.
+// clang-format off
 const uint8_t m_aBinToBcdTable[128] = {
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09,  // 0
     0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19,  // 10
@@ -39,3 +42,4 @@ const uint8_t m_aBinToBcdTable[128] = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // 110
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // 120
 };
+// clang-format on

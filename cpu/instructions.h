@@ -286,6 +286,8 @@ inline void _6502_PLA(_6502_Context *pContext) {
     _6502_SetNZ(pContext, pContext->cA);
 }
 
-inline void _6502_PLP(_6502_Context *pContext) { _6502_SetStatusByte(pContext, _6502_Pull(pContext)); }
+inline void _6502_PLP(_6502_Context *pContext) {
+    _6502_SetStatusByte(pContext, _6502_Pull(pContext));
+}
 
 #endif

@@ -18,11 +18,11 @@
 namespace {
 
 constexpr size_t kSectorBytes = 128;
-constexpr size_t kDiskSectors = 720;       // single density
+constexpr size_t kDiskSectors = 720;  // single density
 constexpr size_t kHeaderBytes = 16;
 constexpr uint8_t kMagic0 = 0x96;
 constexpr uint8_t kMagic1 = 0x02;
-constexpr size_t kBootHeaderBytes = 6;     // flags, sectors, load address, init address
+constexpr size_t kBootHeaderBytes = 6;  // flags, sectors, load address, init address
 
 }  // namespace
 
@@ -36,7 +36,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
         return 1;
     }
-    std::vector<uint8_t> aImage((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> aImage((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
     if (aImage.size() < kBootHeaderBytes) {
         std::fprintf(stderr, "%s: %s is too short for a boot header\n", argv[0], argv[1]);
         return 1;

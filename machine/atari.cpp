@@ -43,9 +43,9 @@ constexpr uint16_t kOsD800Address = 0xD800;
 constexpr uint64_t kStartCycle = 8;  // both clocks; puts line starts at 8 mod 114
 
 struct AtariIoInitValue {
-    uint16_t usAddress;          // 0 ends the table
-    uint8_t cWriteValue;         // initial pWriteShadow byte
-    uint8_t cReadValue;          // initial pMemory byte
+    uint16_t usAddress;   // 0 ends the table
+    uint8_t cWriteValue;  // initial pWriteShadow byte
+    uint8_t cReadValue;   // initial pMemory byte
     _6502_AccessFunction pAccess;
 };
 

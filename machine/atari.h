@@ -20,21 +20,21 @@
 constexpr uint32_t kCyclesPerLine = 114;
 constexpr uint32_t kLinesPerFrame = 312;
 constexpr uint32_t kCyclesPerFrame = kCyclesPerLine * kLinesPerFrame;  // 35 568
-constexpr uint32_t kFirstDisplayLine = 8;      // lines 0-7 are never drawn
-constexpr uint32_t kVerticalBlankLine = 248;   // display ends before this line
-constexpr uint32_t kSurfaceWidth = 456;        // 114 cycles x 4 pixels
+constexpr uint32_t kFirstDisplayLine = 8;                              // lines 0-7 are never drawn
+constexpr uint32_t kVerticalBlankLine = 248;  // display ends before this line
+constexpr uint32_t kSurfaceWidth = 456;       // 114 cycles x 4 pixels
 constexpr uint32_t kSurfaceHeight = 312;
-constexpr uint32_t kFirstCyclePixel = 32;      // cycle c covers x = 32 + 4c
+constexpr uint32_t kFirstCyclePixel = 32;       // cycle c covers x = 32 + 4c
 constexpr uint32_t kDiskImageBytes = 16777216;  // 16 MiB drive-1 image buffer
 
 // Size of the ROM images and of the four banking buffers.
-constexpr uint32_t kBasicRomBytes = 8192;      // $A000-$BFFF
-constexpr uint32_t kOsRomBytes = 16384;        // whole operating-system image
-constexpr uint32_t kOsRomC000Bytes = 4096;     // $C000-$CFFF
-constexpr uint32_t kSelfTestRomBytes = 2048;   // banked in at $5000-$57FF
-constexpr uint32_t kOsRomD800Bytes = 10240;    // $D800-$FFFF
+constexpr uint32_t kBasicRomBytes = 8192;     // $A000-$BFFF
+constexpr uint32_t kOsRomBytes = 16384;       // whole operating-system image
+constexpr uint32_t kOsRomC000Bytes = 4096;    // $C000-$CFFF
+constexpr uint32_t kSelfTestRomBytes = 2048;  // banked in at $5000-$57FF
+constexpr uint32_t kOsRomD800Bytes = 10240;   // $D800-$FFFF
 
-constexpr uint64_t kNoEvent = ~uint64_t(0);    // an empty timed-event slot
+constexpr uint64_t kNoEvent = ~uint64_t(0);  // an empty timed-event slot
 
 struct AtariState {
     uint64_t llClock;                    // machine clock

@@ -30,7 +30,7 @@ void Atari_TraceStep(_6502_Context *pContext);
 // frame carries no trace test at all.
 template <bool kTrace = false>
 static inline __attribute__((always_inline)) void Atari_StepCycle(_6502_Context *pContext,
-                                                                   AtariState *pAtari) {
+                                                                  AtariState *pAtari) {
     if (pAtari->llEventCycle <= pAtari->llClock) Atari_TimedEvent(pContext);
     if (pContext->llCycle < pAtari->llClock) {
         if constexpr (kTrace) Atari_TraceStep(pContext);
@@ -40,7 +40,7 @@ static inline __attribute__((always_inline)) void Atari_StepCycle(_6502_Context 
 }
 
 static inline __attribute__((always_inline)) void Atari_EndScanline(_6502_Context *pContext,
-                                                                     AtariState *pAtari) {
+                                                                    AtariState *pAtari) {
     pAtari->lScanline++;
     pContext->pMemory[kVcountAddress] = uint8_t(pAtari->lScanline >> 1);
     pContext->pMemory[kNmistAddress] &= 0x7F;
@@ -55,7 +55,7 @@ typedef void (*AtariDrawFunction)(_6502_Context *pContext, uint8_t *pLine, uint3
                                   uint32_t lRightCycles);
 
 struct AtariDrawModeInfo {
-    uint32_t lLines;            // scan lines of one mode line (0: from the instruction)
+    uint32_t lLines;  // scan lines of one mode line (0: from the instruction)
     AtariDrawFunction pDraw;
 };
 

@@ -51,7 +51,7 @@ constexpr uint16_t kColbk = 0xD01A;
 constexpr uint16_t kPrior = 0xD01B;
 constexpr uint16_t kChbase = 0xD409;
 
-constexpr uint32_t kHeadCycles = 6;          // start of every line: no pixels
+constexpr uint32_t kHeadCycles = 6;           // start of every line: no pixels
 constexpr uint32_t kBlankBorderCycles = 108;  // a blank line after its head
 constexpr uint32_t kPixelsPerCycle = 4;
 
@@ -120,7 +120,8 @@ inline __attribute__((always_inline)) uint32_t Replicate(uint32_t c) {
 }
 
 // Colour cOff in every pixel, cOn in the pixels of the selector.
-inline __attribute__((always_inline)) uint32_t Blend(uint32_t cOff, uint32_t cOn, uint32_t lSelector) {
+inline __attribute__((always_inline)) uint32_t Blend(uint32_t cOff, uint32_t cOn,
+                                                     uint32_t lSelector) {
     return Replicate(cOff) ^ (((cOff ^ cOn) & 0xFF) * lSelector);
 }
 
@@ -149,11 +150,11 @@ constexpr uint32_t kScanOffsetMask = 0x0FFF;
 // with the cached ones; only a change costs the full colour rule. The start
 // values are a consistent pair: all registers 0 give all pixels 0.
 struct ColourCache {
-    uint16_t usBorderKey = 0;   // COLBK and PRIOR, cached while PRIOR < $80
+    uint16_t usBorderKey = 0;  // COLBK and PRIOR, cached while PRIOR < $80
     uint32_t lBorder = 0;
-    uint64_t llHiResKey = 0;    // $D016-$D01D, cached while PRIOR < $40
-    uint32_t lHiResOff = 0;     // COLPF2 in all 4 pixels
-    uint32_t lHiResDelta = 0;   // COLPF2 XOR (a 1 bit's colour): luminance bits only
+    uint64_t llHiResKey = 0;   // $D016-$D01D, cached while PRIOR < $40
+    uint32_t lHiResOff = 0;    // COLPF2 in all 4 pixels
+    uint32_t lHiResDelta = 0;  // COLPF2 XOR (a 1 bit's colour): luminance bits only
 };
 
 // The registers from lFirst on as one word, for comparison only.
@@ -168,7 +169,8 @@ inline __attribute__((always_inline)) T RegisterWord(const uint8_t *pW, uint16_t
 // luminance.
 inline __attribute__((always_inline)) uint32_t BorderPixels(const uint8_t *pW, ColourCache &cache) {
     const uint16_t usKey = RegisterWord<uint16_t>(pW, kColbk);  // COLBK, PRIOR
-    if (usKey == cache.usBorderKey) [[likely]] return cache.lBorder;
+    if (usKey == cache.usBorderKey) [[likely]]
+        return cache.lBorder;
     const uint32_t cPrior = pW[kPrior];
     if (cPrior < 0x80) {
         cache.usBorderKey = usKey;
@@ -186,7 +188,7 @@ inline __attribute__((always_inline)) uint32_t HiResPixels(const uint8_t *pW, ui
     if (llKey != cache.llHiResKey) [[unlikely]] {
         const uint32_t cPrior = pW[kPrior];
         if (cPrior >= 0x40) {
-            if (cPrior < 0x80) return Replicate(n | pW[kColbk]);  // 16 luminances
+            if (cPrior < 0x80) return Replicate(n | pW[kColbk]);                  // 16 luminances
             if (cPrior < 0xC0) return Replicate(pW[m_aGtiaMode10ColorTable[n]]);  // 9 colours
             // 16 hues on the background luminance; 0 is the bare background hue
             return Replicate(n ? (n << 4) | pW[kColbk] : pW[kColbk] & 0xF0);
@@ -206,9 +208,10 @@ template <int kMode>
 struct ModeTraits {
     static constexpr bool kCharacter = kMode >= 2 && kMode <= 7;
     static constexpr bool kOneLine = kMode == 0xC || kMode == 0xE || kMode == 0xF;
-    static constexpr uint32_t kCyclesPerUnit =
-        (kMode == 6 || kMode == 7) ? 4 : (kMode == 8 || kMode == 9) ? 8
-                                     : (kMode >= 0xA && kMode <= 0xC) ? 4 : 2;
+    static constexpr uint32_t kCyclesPerUnit = (kMode == 6 || kMode == 7)       ? 4
+                                               : (kMode == 8 || kMode == 9)     ? 8
+                                               : (kMode >= 0xA && kMode <= 0xC) ? 4
+                                                                                : 2;
     static constexpr uint32_t kBaseMask = (kMode >= 2 && kMode <= 4) ? 0xFC : 0xFE;
     static constexpr uint32_t kCodeMask = (kMode == 6 || kMode == 7) ? 0x3F : 0x7F;
     static constexpr bool kDoubleHeight = kMode == 5 || kMode == 7;
@@ -219,10 +222,10 @@ struct ModeTraits {
 // What one scan line of a mode line needs beyond the registers: the row
 // offsets into the character data and the character-data steal.
 struct LineSetup {
-    uint32_t lRowOffset;    // modes 2, 4-7: row within the character
-    uint32_t aOffset[2];    // mode 3: row offset for codes below $60 / from $60
-    uint8_t aMask[2];       // mode 3: $FF where the row is shown, 0 for a blank row
-    uint32_t lCharSteal;    // character-data cycles per character, later lines
+    uint32_t lRowOffset;  // modes 2, 4-7: row within the character
+    uint32_t aOffset[2];  // mode 3: row offset for codes below $60 / from $60
+    uint8_t aMask[2];     // mode 3: $FF where the row is shown, 0 for a blank row
+    uint32_t lCharSteal;  // character-data cycles per character, later lines
 };
 
 template <int kMode>
@@ -296,10 +299,12 @@ inline __attribute__((always_inline)) uint8_t *Border(_6502_Context *pContext, A
 // steals the screen-byte cycles and (modes 2, 4-7) latches the character set
 // base into lBase.
 template <int kMode, bool kTrace, bool kFirstLine>
-inline __attribute__((always_inline)) uint8_t *Playfield(
-    _6502_Context *pContext, AtariState *pAtari, const uint8_t *pM, const uint8_t *pW,
-    ColourCache &cache, uint8_t *p, uint32_t lUnits, const uint8_t *pBlock, uint32_t lOffset, const LineSetup &line,
-    uint32_t &lBase) {
+inline __attribute__((always_inline)) uint8_t *Playfield(_6502_Context *pContext,
+                                                         AtariState *pAtari, const uint8_t *pM,
+                                                         const uint8_t *pW, ColourCache &cache,
+                                                         uint8_t *p, uint32_t lUnits,
+                                                         const uint8_t *pBlock, uint32_t lOffset,
+                                                         const LineSetup &line, uint32_t &lBase) {
     using T = ModeTraits<kMode>;
     for (uint32_t u = 0; u < lUnits; u++) {
         uint32_t s = pBlock[lOffset];
@@ -323,7 +328,8 @@ inline __attribute__((always_inline)) uint8_t *Playfield(
             } else {
                 d = pM[(lCharBase + lCode * 8 + line.lRowOffset) & 0xFFFF];
             }
-            if constexpr (T::kInverse) d ^= uint32_t(int32_t(s << 24) >> 31) & 0xFF;  // bit 7: inverse
+            if constexpr (T::kInverse)
+                d ^= uint32_t(int32_t(s << 24) >> 31) & 0xFF;  // bit 7: inverse
             if constexpr (kMode == 4 || kMode == 5)
                 pTable = (s & 0x80) ? m_aAnticMode4InvertedTable : m_aAnticMode4Table;
             if constexpr (kMode == 6 || kMode == 7) usReg = m_aAnticMode6Table[s >> 6];
@@ -361,8 +367,8 @@ void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t
         p = Border<kTrace>(pContext, pAtari, pW, cache, p, lLeftCycles);
         const LineSetup line = MakeLineSetup<kMode>(lRow + i, i);
         if (i == 0) {
-            p = Playfield<kMode, kTrace, true>(pContext, pAtari, pM, pW, cache, p, lUnits, pBlock, lOffset,
-                                               line, lBase);
+            p = Playfield<kMode, kTrace, true>(pContext, pAtari, pM, pW, cache, p, lUnits, pBlock,
+                                               lOffset, line, lBase);
             // The first line moves the counter past the line's bytes. Nothing
             // reads it while the call runs, so it is stored once here rather
             // than fetch by fetch.
@@ -397,10 +403,10 @@ void Atari_DrawBlank(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, u
     DrawBlank<false>(pContext, pLine, lLines, lRow, lLeft, lPlayfield, lRight);
 }
 
-#define KORVEX_DRAW_MODE(name, mode)                                                         \
-    void name(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t lRow,        \
-              uint32_t lLeft, uint32_t lPlayfield, uint32_t lRight) {                         \
-        DrawMode<mode, false>(pContext, pLine, lLines, lRow, lLeft, lPlayfield, lRight);      \
+#define KORVEX_DRAW_MODE(name, mode)                                                     \
+    void name(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t lRow,   \
+              uint32_t lLeft, uint32_t lPlayfield, uint32_t lRight) {                    \
+        DrawMode<mode, false>(pContext, pLine, lLines, lRow, lLeft, lPlayfield, lRight); \
     }
 KORVEX_DRAW_MODE(Atari_DrawMode2, 0x2)
 KORVEX_DRAW_MODE(Atari_DrawMode3, 0x3)
@@ -420,6 +426,7 @@ KORVEX_DRAW_MODE(Atari_DrawModeF, 0xF)
 
 // Mode -> {scan lines of a full mode line, draw function}. Modes 0 and 1 take
 // their line count from the instruction.
+// clang-format off
 const AtariDrawModeInfo m_aDrawModeInfoTable[16] = {
     {0, Atari_DrawBlank},  // 0 blank
     {0, Atari_DrawBlank},  // 1 jump
@@ -428,8 +435,10 @@ const AtariDrawModeInfo m_aDrawModeInfoTable[16] = {
     {4, Atari_DrawModeA},  {2, Atari_DrawModeB},  {1, Atari_DrawModeC},  {2, Atari_DrawModeD},
     {1, Atari_DrawModeE},  {1, Atari_DrawModeF},
 };
+// clang-format on
 
 // The same functions built with the tracing step.
+// clang-format off
 const AtariDrawModeInfo m_aDrawModeInfoTableTraced[16] = {
     {0, DrawBlank<true>},       {0, DrawBlank<true>},       {8, DrawMode<0x2, true>},
     {10, DrawMode<0x3, true>},  {8, DrawMode<0x4, true>},   {16, DrawMode<0x5, true>},
@@ -438,3 +447,4 @@ const AtariDrawModeInfo m_aDrawModeInfoTableTraced[16] = {
     {1, DrawMode<0xC, true>},   {2, DrawMode<0xD, true>},   {1, DrawMode<0xE, true>},
     {1, DrawMode<0xF, true>},
 };
+// clang-format on

@@ -19,6 +19,7 @@ struct AtariIrqEvent {
 
 // POKEY's interrupts in firing order. Output done fires before output needed,
 // unlike their order in the record.
+// clang-format off
 constexpr AtariIrqEvent m_aIrqEvents[] = {
     {&AtariState::llSerialOutputDoneCycle, 0x08},
     {&AtariState::llSerialOutputNeededCycle, 0x10},
@@ -27,6 +28,7 @@ constexpr AtariIrqEvent m_aIrqEvents[] = {
     {&AtariState::llTimer2Cycle, 0x02},
     {&AtariState::llTimer4Cycle, 0x04},
 };
+// clang-format on
 
 }  // namespace
 

@@ -17,24 +17,24 @@
 
 namespace {
 
-constexpr uint16_t kDmactlAddress = 0xD400;   // write side
-constexpr uint16_t kHscrolAddress = 0xD404;   // write side, 0-15
-constexpr uint16_t kVscrolAddress = 0xD405;   // write side, 0-15
-constexpr uint16_t kNmienAddress = 0xD40E;    // write side
+constexpr uint16_t kDmactlAddress = 0xD400;  // write side
+constexpr uint16_t kHscrolAddress = 0xD404;  // write side, 0-15
+constexpr uint16_t kVscrolAddress = 0xD405;  // write side, 0-15
+constexpr uint16_t kNmienAddress = 0xD40E;   // write side
 constexpr uint8_t kFineScrollMask = 0x0F;
 constexpr uint8_t kNmiVerticalBlankBit = 0x40;
-constexpr uint32_t kTopLines = kFirstDisplayLine;                       // 0-7
+constexpr uint32_t kTopLines = kFirstDisplayLine;                           // 0-7
 constexpr uint32_t kBottomLines = kLinesPerFrame - kVerticalBlankLine - 1;  // 249-311
 
 // Display-list instruction byte.
 constexpr uint8_t kModeMask = 0x0F;
 constexpr uint8_t kHscrolBit = 0x10;
-constexpr uint8_t kLmsBit = 0x40;            // modes 2-15; JVB for mode 1
+constexpr uint8_t kLmsBit = 0x40;  // modes 2-15; JVB for mode 1
 constexpr uint8_t kDliBit = 0x80;
-constexpr uint8_t kBlankCountShift = 4;      // modes 0, 1: bits 4-6 = lines - 1
+constexpr uint8_t kBlankCountShift = 4;  // modes 0, 1: bits 4-6 = lines - 1
 constexpr uint8_t kBlankCountMask = 0x07;
 constexpr uint8_t kModeJump = 1;
-constexpr uint8_t kJvbEndsDisplay = 0x41;    // exactly this byte blanks the rest
+constexpr uint8_t kJvbEndsDisplay = 0x41;  // exactly this byte blanks the rest
 // Vertically scrolled: bit 5 set and mode 2-15, i.e. (byte & $2F) > $21.
 constexpr uint8_t kVscrolTestMask = 0x2F;
 constexpr uint8_t kVscrolTestLimit = 0x21;
@@ -50,22 +50,24 @@ constexpr uint16_t kDisplayListOffsetMask = 0x03FF;
 // moves the picture 2 pixels (half a cycle) right.
 constexpr uint32_t kLineBodyCycles = 108;
 struct AtariWidthRow {
-    uint32_t lLeft;            // left border, unscrolled
+    uint32_t lLeft;  // left border, unscrolled
     uint32_t lPlayfield;
-    uint32_t lScrollOffset;    // scrolled: left border = (HSCROL + this) >> 1
+    uint32_t lScrollOffset;  // scrolled: left border = (HSCROL + this) >> 1
 };
+// clang-format off
 constexpr AtariWidthRow m_aWidthTable[4][2] = {
     {{0, 0, 0}, {0, 0, 0}},        // DMA off: not used
     {{18, 64, 0}, {0, 80, 20}},    // narrow
     {{10, 80, 0}, {0, 96, 4}},     // normal
     {{2, 96, 0}, {0, 96, 4}},      // wide
 };
+// clang-format on
 
 inline uint8_t Atari_FetchDisplayListByte(_6502_Context *pContext, AtariState *pAtari) {
     uint16_t usAddress = pAtari->usDisplayListAddress;
     uint8_t cByte = pContext->pMemory[usAddress];
-    pAtari->usDisplayListAddress = uint16_t((usAddress & kDisplayListBlockMask) |
-                                            ((usAddress + 1) & kDisplayListOffsetMask));
+    pAtari->usDisplayListAddress =
+        uint16_t((usAddress & kDisplayListBlockMask) | ((usAddress + 1) & kDisplayListOffsetMask));
     pContext->llCycle++;
     return cByte;
 }
@@ -85,7 +87,8 @@ inline void Atari_RunBareLines(_6502_Context *pContext, AtariState *pAtari, uint
 template <bool kTrace>
 void Atari_RunFrame(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
-    const AtariDrawModeInfo *pDrawTable = kTrace ? m_aDrawModeInfoTableTraced : m_aDrawModeInfoTable;
+    const AtariDrawModeInfo *pDrawTable =
+        kTrace ? m_aDrawModeInfoTableTraced : m_aDrawModeInfoTable;
     uint8_t *pShadow = pContext->pWriteShadow;
 
     SDL_LockSurface(pAtari->pSurface);
@@ -100,7 +103,8 @@ void Atari_RunFrame(_6502_Context *pContext) {
     while (pAtari->lScanline < kVerticalBlankLine) {
         uint8_t cDmactl = pShadow[kDmactlAddress] & 0x03;
         if (cDmactl == 0 || cInstruction == kJvbEndsDisplay) {
-            pDrawTable[0].pDraw(pContext, pPixels + pAtari->lScanline * kSurfaceWidth + kFirstCyclePixel,
+            pDrawTable[0].pDraw(pContext,
+                                pPixels + pAtari->lScanline * kSurfaceWidth + kFirstCyclePixel,
                                 kVerticalBlankLine - pAtari->lScanline, 0, 0, 0, 0);
             break;
         }
@@ -139,7 +143,8 @@ void Atari_RunFrame(_6502_Context *pContext) {
             lLines = lVscrol + 1;
         }
 
-        if (pAtari->lScanline + lLines > kVerticalBlankLine) lLines = kVerticalBlankLine - pAtari->lScanline;
+        if (pAtari->lScanline + lLines > kVerticalBlankLine)
+            lLines = kVerticalBlankLine - pAtari->lScanline;
 
         const AtariWidthRow &width = m_aWidthTable[cDmactl][(cInstruction & kHscrolBit) ? 1 : 0];
         uint32_t lLeft = width.lLeft;
@@ -158,9 +163,9 @@ void Atari_RunFrame(_6502_Context *pContext) {
             AtariTimedEventUpdate(pContext);
         }
 
-        pDrawTable[cMode].pDraw(pContext,
-                                pPixels + pAtari->lScanline * kSurfaceWidth + kFirstCyclePixel + lShift,
-                                lLines, lRow, lLeft, lPlayfield, lRight);
+        pDrawTable[cMode].pDraw(
+            pContext, pPixels + pAtari->lScanline * kSurfaceWidth + kFirstCyclePixel + lShift,
+            lLines, lRow, lLeft, lPlayfield, lRight);
     }
 
     // A display-list interrupt still pending never reaches vertical blank.
@@ -180,14 +185,10 @@ void Atari_RunFrame(_6502_Context *pContext) {
 
 }  // namespace
 
-void AtariExecuteOneFrame(_6502_Context *pContext) {
-    Atari_RunFrame<false>(pContext);
-}
+void AtariExecuteOneFrame(_6502_Context *pContext) { Atari_RunFrame<false>(pContext); }
 
 // The same frame, printing one line per executed instruction before it runs.
-void AtariExecuteOneFrameVerbose(_6502_Context *pContext) {
-    Atari_RunFrame<true>(pContext);
-}
+void AtariExecuteOneFrameVerbose(_6502_Context *pContext) { Atari_RunFrame<true>(pContext); }
 
 // Called by the tracing step whenever the processor gets a cycle. A stalled
 // step and the entry into a waiting IRQ run no instruction and print nothing.

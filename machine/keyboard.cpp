@@ -16,14 +16,14 @@ namespace {
 constexpr uint16_t kTrig0Address = 0xD010;
 constexpr uint16_t kConsolAddress = 0xD01F;
 constexpr uint16_t kKbcodeAddress = 0xD209;
-constexpr uint16_t kIrqAddress = 0xD20E;     // IRQEN written, IRQST read
+constexpr uint16_t kIrqAddress = 0xD20E;  // IRQEN written, IRQST read
 constexpr uint16_t kSkstatAddress = 0xD20F;
 constexpr uint16_t kPortAAddress = 0xD300;
 
 constexpr uint8_t kIrqKeyboard = 0x40;
 constexpr uint8_t kIrqBreak = 0x80;
-constexpr uint8_t kSkstatKeyHeld = 0x04;      // 0 = a key is held
-constexpr uint8_t kSkstatShiftHeld = 0x08;    // 0 = shift is held
+constexpr uint8_t kSkstatKeyHeld = 0x04;    // 0 = a key is held
+constexpr uint8_t kSkstatShiftHeld = 0x08;  // 0 = shift is held
 constexpr uint8_t kCodeShift = 0x40;
 constexpr uint8_t kCodeControl = 0x80;
 constexpr uint8_t kNoCode = 0xFF;
@@ -38,6 +38,7 @@ constexpr const char *kReloadImageName = "D1.ATR";
 
 // Machine key code (KBCODE without shift and control) per SDL key symbol;
 // $FF = no machine key. Rows of 16 symbols, labelled with the first symbol.
+// clang-format off
 static constexpr uint8_t m_aKeyCodeTable[512] = {
     /* $000 */ 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x34, 0x2C, 0xFF, 0xFF, 0xFF, 0x0C, 0xFF, 0xFF,  // $08 BACKSPACE (DELETE), $09 TAB, $0D RETURN
     /* $010 */ 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -72,12 +73,13 @@ static constexpr uint8_t m_aKeyCodeTable[512] = {
     /* $1E0 */ 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     /* $1F0 */ 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
 };
+// clang-format on
 
 namespace {
 
 inline void Atari_SetBits(uint8_t &cRegister, uint8_t cMask, bool bPressed) {
     if (bPressed) {
-        cRegister &= uint8_t(~cMask);   // active low
+        cRegister &= uint8_t(~cMask);  // active low
     } else {
         cRegister |= cMask;
     }
@@ -106,7 +108,9 @@ bool Atari_DedicatedKey(_6502_Context *pContext, SDLKey eKey, bool bPressed) {
     case SDLK_F3: Atari_SetBits(pMemory[kConsolAddress], kConsolSelect, bPressed); return true;
     case SDLK_F4: Atari_SetBits(pMemory[kConsolAddress], kConsolStart, bPressed); return true;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: Atari_SetBits(pMemory[kSkstatAddress], kSkstatShiftHeld, bPressed); return true;
+    case SDLK_RSHIFT:
+        Atari_SetBits(pMemory[kSkstatAddress], kSkstatShiftHeld, bPressed);
+        return true;
     case SDLK_F5:
         if (bPressed) _6502_Reset(pContext);
         return true;

@@ -26,7 +26,7 @@ constexpr double m_aHueAngles[16] = {
 constexpr double kGreyLumaScale = 15.0;    // luminance 15 -> 1.0
 constexpr double kColourLumaOffset = 0.9;  // colour luma = (l + 0.9) / 15.9
 constexpr double kColourLumaScale = 15.9;
-constexpr double kChroma = 0.5;            // U/V amplitude of every colour hue
+constexpr double kChroma = 0.5;  // U/V amplitude of every colour hue
 constexpr double kGreenFromV = 27.0 / 53.0;
 constexpr double kGreenFromU = 10.0 / 53.0;
 constexpr double kOutputScale = 256.0;

@@ -3,8 +3,7 @@
 
 #include <SDL.h>
 
-KorvexOptions KorvexReadCommandLine(int argc, char *const argv[])
-{
+KorvexOptions KorvexReadCommandLine(int argc, char *const argv[]) {
     KorvexOptions options = {kDefaultDiskPath, 0, 0, 0};
     for (int i = 1; i < argc; i++) {
         const char *pArgument = argv[i];
@@ -15,17 +14,11 @@ KorvexOptions KorvexReadCommandLine(int argc, char *const argv[])
         // Only the letter after the dash counts: "-basic" is "-b".
         switch (pArgument[1]) {
         case 'b':
-        case 'B':
-            options.lBasicFlag = 1;
-            break;
+        case 'B': options.lBasicFlag = 1; break;
         case 'f':
-        case 'F':
-            options.lVideoFlags |= SDL_FULLSCREEN;
-            break;
+        case 'F': options.lVideoFlags |= SDL_FULLSCREEN; break;
         case 'o':
-        case 'O':
-            options.cOpenGl = 1;
-            break;
+        case 'O': options.cOpenGl = 1; break;
         default:  // other letters and a lone "-"
             break;
         }
@@ -33,8 +26,7 @@ KorvexOptions KorvexReadCommandLine(int argc, char *const argv[])
     return options;
 }
 
-KorvexVideoMode KorvexChooseVideoMode(const KorvexOptions &options)
-{
+KorvexVideoMode KorvexChooseVideoMode(const KorvexOptions &options) {
     if (options.cOpenGl) {
         return {1024, 768, options.lVideoFlags | SDL_OPENGL};
     }

@@ -21,9 +21,9 @@ struct KorvexOptions {
 };
 
 struct KorvexVideoMode {
-    int lWidth;             // window size passed to SDL_SetVideoMode
+    int lWidth;  // window size passed to SDL_SetVideoMode
     int lHeight;
-    uint32_t lFlags;        // SDL video-mode flags
+    uint32_t lFlags;  // SDL video-mode flags
 };
 
 KorvexOptions KorvexReadCommandLine(int argc, char *const argv[]);

@@ -2,8 +2,7 @@
 #include "frontend/common/events.h"
 
 bool KorvexHandleEvent(_6502_Context *pContext, SDL_Event *pEvent, uint8_t *pVerbose,
-                       KorvexKeyboardFunction pKeyboard)
-{
+                       KorvexKeyboardFunction pKeyboard) {
     if (pEvent->type == SDL_QUIT) {
         return true;
     }

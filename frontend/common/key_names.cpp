@@ -19,6 +19,7 @@ struct KeyName {
 
 // Named keys in key-symbol order; the keypad digits and the 96 "world" keys
 // are generated in KorvexKeyName.
+// clang-format off
 constexpr KeyName m_aKeyNameTable[] = {
     {SDLK_BACKSPACE, "backspace"},     // $08
     {SDLK_TAB, "tab"},                 // $09
@@ -108,6 +109,7 @@ constexpr KeyName m_aKeyNameTable[] = {
     {SDLK_EURO, "euro"},
     {SDLK_UNDO, "undo"},
 };
+// clang-format on
 
 // Generated names: "[0]".."[9]" for the keypad digits, "world 0".."world 95".
 char m_aKeypadNames[10][4];
@@ -124,8 +126,8 @@ void MakeGeneratedNames() {
 // Case-insensitive comparison in which '_' in the given name matches a space.
 bool NameMatches(const char *pGiven, const char *pName) {
     if (strlen(pGiven) != strlen(pName)) return false;
-    if (pGiven[0] != '\0' && pGiven[1] == '\0') return pGiven[0] == pName[0] ||
-        tolower(static_cast<unsigned char>(pGiven[0])) == pName[0];
+    if (pGiven[0] != '\0' && pGiven[1] == '\0')
+        return pGiven[0] == pName[0] || tolower(static_cast<unsigned char>(pGiven[0])) == pName[0];
     for (; *pName != '\0'; pGiven++, pName++) {
         char c = static_cast<char>(tolower(static_cast<unsigned char>(*pGiven)));
         if (c == '_') c = ' ';
@@ -144,6 +146,7 @@ struct CharKey {
 
 constexpr CharKey kNoKey = {SDLK_UNKNOWN, false};
 
+// clang-format off
 constexpr CharKey m_aCharKeyTable[0x5F] = {
     {SDLK_SPACE, false},         // $20 ' '  SPACE
     {SDLK_1, true},              // $21 '!'  SHIFT+1
@@ -196,6 +199,7 @@ constexpr CharKey m_aCharKeyTable[0x5F] = {
     kNoKey,                      // $7D '}'  (clear-screen symbol on the machine)
     kNoKey,                      // $7E '~'  (back-space symbol on the machine)
 };
+// clang-format on
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 // Frame pacing by polling the clock with 1 ms sleeps.
 #include "frontend/common/pacing.h"
 
-uint32_t KorvexPace(uint32_t lLastFrameTime, KorvexTicksFunction pTicks, KorvexDelayFunction pDelay)
-{
+uint32_t KorvexPace(uint32_t lLastFrameTime, KorvexTicksFunction pTicks,
+                    KorvexDelayFunction pDelay) {
     while (uint32_t(pTicks() - lLastFrameTime) < kFrameMilliseconds) {
         pDelay(1);
     }

@@ -17,6 +17,7 @@ typedef void (*KorvexDelayFunction)(uint32_t lMs);  // SDL_Delay in the program
 // Waits until kFrameMilliseconds have passed since lLastFrameTime and returns
 // the new last frame time: a fresh clock reading taken after the wait, not the
 // one that ended it.
-uint32_t KorvexPace(uint32_t lLastFrameTime, KorvexTicksFunction pTicks, KorvexDelayFunction pDelay);
+uint32_t KorvexPace(uint32_t lLastFrameTime, KorvexTicksFunction pTicks,
+                    KorvexDelayFunction pDelay);
 
 #endif

@@ -3,8 +3,7 @@
 
 #include "machine/atari.h"
 
-int AtariDrawScreen(_6502_Context *pContext, SDL_Surface *pDestination, int lWidth, int lHeight)
-{
+int AtariDrawScreen(_6502_Context *pContext, SDL_Surface *pDestination, int lWidth, int lHeight) {
     // Half the width, taken as unsigned, left of the centre column. SDL clips
     // the source rectangle to the frame surface.
     SDL_Rect source;
@@ -15,18 +14,15 @@ int AtariDrawScreen(_6502_Context *pContext, SDL_Surface *pDestination, int lWid
     return SDL_UpperBlit(pContext->pAtari->pSurface, &source, pDestination, nullptr);
 }
 
-uint32_t KorvexQuadWidth(int lWindowWidth)
-{
+uint32_t KorvexQuadWidth(int lWindowWidth) {
     return uint32_t(lWindowWidth) * kTextureSize / kPictureWidth;
 }
 
-uint32_t KorvexQuadHeight(int lWindowHeight)
-{
+uint32_t KorvexQuadHeight(int lWindowHeight) {
     return uint32_t(lWindowHeight) * kTextureSize / kPictureHeight;
 }
 
-bool KorvexGlOpen(KorvexGlOutput *pOutput, int lWindowWidth, int lWindowHeight)
-{
+bool KorvexGlOpen(KorvexGlOutput *pOutput, int lWindowWidth, int lWindowHeight) {
     pOutput->pTextureSurface = SDL_CreateRGBSurface(SDL_SWSURFACE, kTextureSize, kTextureSize, 32,
                                                     0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
     if (pOutput->pTextureSurface == nullptr) {
@@ -48,8 +44,7 @@ bool KorvexGlOpen(KorvexGlOutput *pOutput, int lWindowWidth, int lWindowHeight)
     return true;
 }
 
-void KorvexGlPresent(_6502_Context *pContext, KorvexGlOutput *pOutput)
-{
+void KorvexGlPresent(_6502_Context *pContext, KorvexGlOutput *pOutput) {
     SDL_Surface *pTexture = pOutput->pTextureSurface;
     AtariDrawScreen(pContext, pTexture, kPictureWidth, kPictureHeight);
 

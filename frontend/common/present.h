@@ -15,14 +15,14 @@
 
 #include <cstdint>
 
-#include <SDL.h>
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include "cpu/6502.h"
 
-inline constexpr int kPictureWidth = 336;       // columns shown in the window
-inline constexpr int kPictureHeight = 240;      // rows 8 to 247
-inline constexpr int kTextureSize = 512;        // power-of-two texture edge
+inline constexpr int kPictureWidth = 336;   // columns shown in the window
+inline constexpr int kPictureHeight = 240;  // rows 8 to 247
+inline constexpr int kTextureSize = 512;    // power-of-two texture edge
 inline constexpr int kPictureCentreColumn = 256;
 inline constexpr int kPictureFirstRow = 8;
 
@@ -35,8 +35,8 @@ int AtariDrawScreen(_6502_Context *pContext, SDL_Surface *pDestination, int lWid
 struct KorvexGlOutput {
     SDL_Surface *pTextureSurface;  // 512 x 512, 32 bits, bytes R, G, B, A in memory
     GLuint lTexture;
-    uint32_t lQuadWidth;           // window pixels: 1560 for a 1024 window
-    uint32_t lQuadHeight;          // 1638 for a 768 window
+    uint32_t lQuadWidth;   // window pixels: 1560 for a 1024 window
+    uint32_t lQuadHeight;  // 1638 for a 768 window
 };
 
 // Quad size: window size x 512 / picture size, truncated.

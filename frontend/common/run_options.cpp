@@ -67,15 +67,15 @@ bool ParseType(const std::string &sValue, KorvexRunOptions *pOptions, std::strin
         if (c == '\\') {
             const char cNext = i + 1 < sText.size() ? sText[i + 1] : '\0';
             switch (cNext) {
-                case 'n': c = '\n'; break;
-                case 't': c = '\t'; break;
-                case 'e': c = '\x1B'; break;
-                case 'b': c = '\b'; break;
-                case '\\': c = '\\'; break;
-                default:
-                    *pError = "--type: unknown escape '\\" + std::string(cNext ? 1 : 0, cNext) +
-                              "' (known: \\n \\t \\e \\b \\\\)";
-                    return false;
+            case 'n': c = '\n'; break;
+            case 't': c = '\t'; break;
+            case 'e': c = '\x1B'; break;
+            case 'b': c = '\b'; break;
+            case '\\': c = '\\'; break;
+            default:
+                *pError = "--type: unknown escape '\\" + std::string(cNext ? 1 : 0, cNext) +
+                          "' (known: \\n \\t \\e \\b \\\\)";
+                return false;
             }
             i++;
         }
@@ -84,7 +84,8 @@ bool ParseType(const std::string &sValue, KorvexRunOptions *pOptions, std::strin
         if (!KorvexKeyForChar(c, &eSym, &bShift)) {
             char aCode[8];
             snprintf(aCode, sizeof aCode, "$%02X", static_cast<unsigned char>(c));
-            *pError = std::string("--type: the machine's keyboard has no key for character ") + aCode;
+            *pError =
+                std::string("--type: the machine's keyboard has no key for character ") + aCode;
             return false;
         }
         if (bShift) AddKey(pOptions, llFrame, SDLK_LSHIFT, true);
@@ -141,7 +142,8 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         std::string sArg = argv[i];
         if (sArg.empty() || sArg[0] != '-') {
             if (pOptions->bDiskPathGiven) {
-                *pError = "more than one disk image: '" + pOptions->sDiskPath + "' and '" + sArg + "'";
+                *pError =
+                    "more than one disk image: '" + pOptions->sDiskPath + "' and '" + sArg + "'";
                 return false;
             }
             pOptions->sDiskPath = sArg;
@@ -185,7 +187,8 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         if (sArg == "--frames") {
             uint64_t llFrames = 0;
             if (!ParseNumber(sValue, kMaxFrameNumber, &llFrames)) {
-                *pError = "--frames wants a number of frames from 0 to 1000000000, got '" + sValue + "'";
+                *pError =
+                    "--frames wants a number of frames from 0 to 1000000000, got '" + sValue + "'";
                 return false;
             }
             pOptions->lFrames = uint32_t(llFrames);

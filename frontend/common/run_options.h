@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-constexpr uint32_t kDefaultRunFrames = 250;      // five seconds of machine time
-constexpr uint32_t kDefaultKeyHoldFrames = 3;    // --key without a length
+constexpr uint32_t kDefaultRunFrames = 250;    // five seconds of machine time
+constexpr uint32_t kDefaultKeyHoldFrames = 3;  // --key without a length
 // --type holds each key this many frames and leaves as many frames before the
 // next one: longer than the operating system's 3-frame key debounce, so that
 // even a repeated character is seen as a new key.
@@ -33,14 +33,14 @@ struct KorvexRunKeyEvent {
 
 struct KorvexRunOptions {
     bool bHelp = false;
-    int lBasicFlag = 0;                 // AtariOpen flags: bit 0 BASIC
-    std::string sDiskPath;              // empty: korvex's default image name
+    int lBasicFlag = 0;     // AtariOpen flags: bit 0 BASIC
+    std::string sDiskPath;  // empty: korvex's default image name
     bool bDiskPathGiven = false;
     uint32_t lFrames = kDefaultRunFrames;
     bool bUntilText = false;
     std::string sUntilText;
     std::vector<KorvexRunKeyEvent> aKeyEvents;  // in the order given
-    std::string sScreenshotPath;        // empty: no screenshot
+    std::string sScreenshotPath;                // empty: no screenshot
     bool bFullScreenshot = false;
     bool bScreenText = false;
     bool bTrace = false;

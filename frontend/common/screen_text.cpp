@@ -57,7 +57,8 @@ char InternalToAscii(uint8_t cCode) {
 char KorvexScreenByteToAscii(uint8_t cByte, bool bSixtyFourCharacters, bool bUpperHalf) {
     // Modes 6 and 7 show 64 characters from one half of the character set;
     // CHBASE bit 1 selects the upper half (internal codes $40-$7F).
-    if (bSixtyFourCharacters) return InternalToAscii(static_cast<uint8_t>((cByte & 0x3F) | (bUpperHalf ? 0x40 : 0)));
+    if (bSixtyFourCharacters)
+        return InternalToAscii(static_cast<uint8_t>((cByte & 0x3F) | (bUpperHalf ? 0x40 : 0)));
     return InternalToAscii(cByte & 0x7F);
 }
 
@@ -105,7 +106,8 @@ std::vector<std::string> KorvexScreenText(const _6502_Context *pContext,
         if (lScanline + lLines > kVerticalBlankLine) lLines = kVerticalBlankLine - lScanline;
 
         if (lMode >= 2) {
-            const uint32_t lBytes = PlayfieldCycles(cDmactl, (cInstruction & 0x10) != 0) / m_aCyclesPerByte[lMode];
+            const uint32_t lBytes =
+                PlayfieldCycles(cDmactl, (cInstruction & 0x10) != 0) / m_aCyclesPerByte[lMode];
             if (lMode <= 7) {
                 const bool bSixtyFour = lMode >= 6;
                 const bool bUpperHalf = (pWrite[kChbaseAddress] & 0x02) != 0;

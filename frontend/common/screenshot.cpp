@@ -60,7 +60,8 @@ bool KorvexWriteScreenshot(const _6502_Context *pContext, const char *pPath, boo
         return false;
     }
     PngFailure failure;
-    png_structp pPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
+    png_structp pPng =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
     png_infop pInfo = pPng != nullptr ? png_create_info_struct(pPng) : nullptr;
     if (pInfo == nullptr) {
         png_destroy_write_struct(&pPng, nullptr);

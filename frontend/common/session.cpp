@@ -5,8 +5,7 @@
 
 #include "machine/atari.h"
 
-_6502_Context *KorvexStartMachine(int lFlags, const char *pDiskPath)
-{
+_6502_Context *KorvexStartMachine(int lFlags, const char *pDiskPath) {
     _6502_Init();
     _6502_Context *pContext = _6502_Open();
     if (pContext == nullptr) {
@@ -18,8 +17,7 @@ _6502_Context *KorvexStartMachine(int lFlags, const char *pDiskPath)
     return pContext;
 }
 
-void KorvexStopMachine(_6502_Context *pContext)
-{
+void KorvexStopMachine(_6502_Context *pContext) {
     if (pContext == nullptr) {
         return;
     }

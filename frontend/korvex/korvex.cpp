@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <SDL.h>
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include "frontend/common/command_line.h"
 #include "frontend/common/events.h"
@@ -21,8 +21,7 @@ static const char *const m_pCaption = "Korvex 0.2";
 
 // Returns 0 after an orderly quit (Escape or window close); ends the process
 // with status -1 when the window or the machine cannot be set up.
-extern "C" int SDL_main(int argc, char *argv[])
-{
+extern "C" int SDL_main(int argc, char *argv[]) {
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);  // a failure shows at SDL_SetVideoMode
 
     const KorvexOptions options = KorvexReadCommandLine(argc, argv);
@@ -84,8 +83,7 @@ extern "C" int SDL_main(int argc, char *argv[])
 
 // SDL 1.2 has no entry wrapper on this platform: this is it. SDL is shut down
 // when the process ends, whichever way it ends (return or exit).
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     atexit(SDL_Quit);
     return SDL_main(argc, argv);
 }

@@ -47,11 +47,13 @@ struct HostKeyboard {
     uint16_t aHeld[SDLK_LAST] = {};
 
     SDLMod Modifiers() const {
+        // clang-format off
         static constexpr struct { SDLKey eSym; SDLMod eMod; } m_aModifierKeys[] = {
             {SDLK_LSHIFT, KMOD_LSHIFT}, {SDLK_RSHIFT, KMOD_RSHIFT}, {SDLK_LCTRL, KMOD_LCTRL},
             {SDLK_RCTRL, KMOD_RCTRL},   {SDLK_LALT, KMOD_LALT},     {SDLK_RALT, KMOD_RALT},
             {SDLK_LMETA, KMOD_LMETA},   {SDLK_RMETA, KMOD_RMETA},   {SDLK_MODE, KMOD_MODE},
         };
+        // clang-format on
         int lMod = KMOD_NONE;
         for (const auto &key : m_aModifierKeys) {
             if (aHeld[key.eSym] != 0) lMod |= key.eMod;
@@ -108,7 +110,9 @@ int main(int argc, char *argv[]) {
     if (pContext == nullptr) return kStatusStartFailed;
 
     std::stable_sort(options.aKeyEvents.begin(), options.aKeyEvents.end(),
-                     [](const KorvexRunKeyEvent &a, const KorvexRunKeyEvent &b) { return a.llFrame < b.llFrame; });
+                     [](const KorvexRunKeyEvent &a, const KorvexRunKeyEvent &b) {
+                         return a.llFrame < b.llFrame;
+                     });
     HostKeyboard keyboard;
     size_t lNextEvent = 0;
 
@@ -139,23 +143,27 @@ int main(int argc, char *argv[]) {
         }
         lFramesRun++;
         if (options.bUntilText &&
-            ScreenContains(KorvexScreenText(pContext, usFrameDisplayList, usFrameScan), options.sUntilText)) {
+            ScreenContains(KorvexScreenText(pContext, usFrameDisplayList, usFrameScan),
+                           options.sUntilText)) {
             bFound = true;
             break;
         }
     }
-    const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double dSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     fflush(stdout);
 
     int lStatus = kStatusDone;
     if (options.bUntilText && !bFound) lStatus = kStatusTextNotFound;
     if (!options.sScreenshotPath.empty() &&
-        !KorvexWriteScreenshot(pContext, options.sScreenshotPath.c_str(), options.bFullScreenshot, &sError)) {
+        !KorvexWriteScreenshot(pContext, options.sScreenshotPath.c_str(), options.bFullScreenshot,
+                               &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
         lStatus = kStatusScreenshotFailed;
     }
     if (options.bScreenText) {
-        for (const std::string &sLine : KorvexScreenText(pContext, usFrameDisplayList, usFrameScan)) {
+        for (const std::string &sLine :
+             KorvexScreenText(pContext, usFrameDisplayList, usFrameScan)) {
             puts(sLine.c_str());
         }
     }

@@ -18,6 +18,7 @@ protected:
 TEST_F(AnticTest, WritesLandWhereTheMachineReadsThem) {
     Boot();
     // {address, value written, write side after, read value}
+    // clang-format off
     struct { uint16_t usAddress; uint8_t cValue; int lShadow; uint8_t cRead; } aCases[] = {
         {0xD400, 0x22, 0x22, 0xFF},  // DMACTL
         {0xD401, 0x02, 0x02, 0xFF},  // CHACTL
@@ -33,6 +34,7 @@ TEST_F(AnticTest, WritesLandWhereTheMachineReadsThem) {
         {0xD40C, 0x77, -1, 0xFF},    // PENH: ignored
         {0xD40D, 0x77, -1, 0xFF},    // PENV: ignored
     };
+    // clang-format on
     for (const auto &c : aCases) {
         SCOPED_TRACE(testing::Message() << "register $" << std::hex << c.usAddress);
         EXPECT_EQ(Write(c.usAddress, c.cValue), &Memory()[c.usAddress]);
@@ -74,7 +76,9 @@ TEST_F(AnticTest, VcountReadsTheFrameDriversValue) {
 
 TEST_F(AnticTest, WsyncStallsToTheNextReleasePoint) {
     Boot();
-    struct { uint64_t llCycle, llStallTo; } aCases[] = {
+    struct {
+        uint64_t llCycle, llStallTo;
+    } aCases[] = {
         {1000, 1018}, {1010, 1018}, {1017, 1018}, {1018, 1132}, {1019, 1132}, {8, 106}, {106, 220},
     };
     for (const auto &c : aCases) {
@@ -93,10 +97,10 @@ TEST_F(AnticTest, WsyncStallsToTheNextReleasePoint) {
 // after a line start (processor clock 106 modulo 114).
 TEST_F(AnticTest, WsyncThroughTheProcessorResumesAtCycleNinetyEight) {
     SetCode(0xC000, {
-        0x8D, 0x0A, 0xD4,  // $C000 STA WSYNC
-        0xEA,              // $C003 NOP
-        0x4C, 0x04, 0xC0,  // $C004 JMP *
-    });
+                        0x8D, 0x0A, 0xD4,  // $C000 STA WSYNC
+                        0xEA,              // $C003 NOP
+                        0x4C, 0x04, 0xC0,  // $C004 JMP *
+                    });
     Boot();
     uint64_t llTarget = 0;
     for (int i = 0; i < 400; i++) {

@@ -84,12 +84,12 @@ TEST_F(GtiaTest, ConsolReadAtTheDecisionPcGetsTheBasicByte) {
 TEST_F(GtiaTest, ConsolDecisionReadThroughTheProcessor) {
     SetCode(0xC000, {0x4C, 0x9A, 0xC4});  // JMP $C49A
     SetCode(0xC49A, {
-        0xAD, 0x1F, 0xD0,  // $C49A LDA CONSOL  (PC = $C49D during the read)
-        0x8D, 0x00, 0x06,  // $C49D STA $0600
-        0xAD, 0x1F, 0xD0,  // $C4A0 LDA CONSOL
-        0x8D, 0x01, 0x06,  // $C4A3 STA $0601
-        0x4C, 0xA6, 0xC4,  // $C4A6 JMP *
-    });
+                        0xAD, 0x1F, 0xD0,  // $C49A LDA CONSOL  (PC = $C49D during the read)
+                        0x8D, 0x00, 0x06,  // $C49D STA $0600
+                        0xAD, 0x1F, 0xD0,  // $C4A0 LDA CONSOL
+                        0x8D, 0x01, 0x06,  // $C4A3 STA $0601
+                        0x4C, 0xA6, 0xC4,  // $C4A6 JMP *
+                    });
     Boot(0);
     RunCycles(100);
     ASSERT_EQ(Context()->usPC, 0xC4A6);

@@ -19,8 +19,8 @@ struct Range {
     const char *pName;
     uint16_t usFirst;
     uint32_t lBytes;
-    uint32_t lImageOffset;   // where the ROM comes from in the image
-    bool bBasic;             // BASIC image, else OS image
+    uint32_t lImageOffset;  // where the ROM comes from in the image
+    bool bBasic;            // BASIC image, else OS image
 };
 
 const Range kSelfTest = {"self-test", 0x5000, 2048, 0x1000, false};
@@ -54,7 +54,8 @@ protected:
 
     std::vector<uint8_t> RomBytes(const Range &r) {
         const std::vector<uint8_t> &aImage = r.bBasic ? BasicImage() : OsImage();
-        return std::vector<uint8_t>(aImage.begin() + r.lImageOffset, aImage.begin() + r.lImageOffset + r.lBytes);
+        return std::vector<uint8_t>(aImage.begin() + r.lImageOffset,
+                                    aImage.begin() + r.lImageOffset + r.lBytes);
     }
     // What the processor reads through the access table over the range.
     std::vector<uint8_t> Seen(const Range &r) {
@@ -64,7 +65,8 @@ protected:
     }
     // Writes a pattern through the access table (dropped where ROM is in).
     void Fill(const Range &r, uint8_t cSalt) {
-        for (uint32_t i = 0; i < r.lBytes; i++) Write(uint16_t(r.usFirst + i), uint8_t(i * 11 + cSalt));
+        for (uint32_t i = 0; i < r.lBytes; i++)
+            Write(uint16_t(r.usFirst + i), uint8_t(i * 11 + cSalt));
     }
     std::vector<uint8_t> Pattern(const Range &r, uint8_t cSalt) {
         std::vector<uint8_t> a(r.lBytes);
@@ -77,7 +79,8 @@ TEST_F(PiaTest, ControlRegistersReadBackBitsZeroTwoThreeAndFourFive) {
     Boot();
     EXPECT_EQ(Read(kPactl), 0x3C);
     EXPECT_EQ(Read(kPbctl), 0x3C);
-    const std::pair<uint8_t, uint8_t> aCases[] = {{0xFF, 0x3D}, {0x00, 0x30}, {0x34, 0x34}, {0xC2, 0x30}, {0x09, 0x39}};
+    const std::pair<uint8_t, uint8_t> aCases[] = {
+        {0xFF, 0x3D}, {0x00, 0x30}, {0x34, 0x34}, {0xC2, 0x30}, {0x09, 0x39}};
     for (auto [cWritten, cRead] : aCases) {
         SCOPED_TRACE(int(cWritten));
         Write(kPactl, cWritten);
@@ -104,7 +107,7 @@ TEST_F(PiaTest, PortAAgainstItsDataDirectionRegister) {
     EXPECT_EQ(Read(kPortA), 0xFF) << "a port write does not change what the port reads";
     EXPECT_EQ(Atari()->cPortADirection, 0x0F);
 
-    Memory()[kPortA] = 0xFB;   // joystick left, as the keyboard sets it
+    Memory()[kPortA] = 0xFB;  // joystick left, as the keyboard sets it
     EXPECT_EQ(Read(kPortA), 0xFB);
     Write(kPactl, 0x38);
     EXPECT_EQ(Read(kPortA), 0x0F);
@@ -125,8 +128,8 @@ TEST_F(PiaTest, PortBDataDirectionModeSwitchesNothing) {
 
 struct SwitchCase {
     Range range;
-    uint8_t cIn;    // PORTB value with the ROM in
-    uint8_t cOut;   // and out
+    uint8_t cIn;   // PORTB value with the ROM in
+    uint8_t cOut;  // and out
 };
 
 // Each ROM in turn: RAM under it written while out, hidden while in (writes
@@ -152,7 +155,7 @@ TEST_F(PiaTest, EachRomSwitchesInAndOutKeepingTheRamBeneath) {
         EXPECT_EQ(Seen(c.range), RomBytes(c.range));
         Fill(c.range, 2);
         EXPECT_EQ(Seen(c.range), RomBytes(c.range)) << "writes to ROM are dropped";
-        Write(kPortB, c.cIn);   // the same value again copies nothing
+        Write(kPortB, c.cIn);  // the same value again copies nothing
 
         Write(kPortB, c.cOut);
         EXPECT_EQ(Seen(c.range), Pattern(c.range, 1)) << "the RAM comes back";
@@ -187,27 +190,27 @@ TEST_F(PiaTest, PortBZeroSwapsOsOutAndSelfTestIn) {
 // The access table changes between one instruction and the next.
 TEST_F(PiaTest, ProgramSeesTheNewMapAtItsNextInstruction) {
     SetCode(0xC000, {
-        0xA9, 0x34, 0x8D, 0x03, 0xD3,  // LDA #$34 / STA PBCTL (port mode)
-        0xA9, 0xFF, 0x8D, 0x01, 0xD3,  // LDA #$FF / STA PORTB (BASIC out)
-        0xA9, 0x55, 0x8D, 0x00, 0xA0,  // LDA #$55 / STA $A000 (RAM)
-        0xAD, 0x00, 0xA0, 0x8D, 0x00, 0x06,  // LDA $A000 / STA $0600
-        0xA9, 0xFD, 0x8D, 0x01, 0xD3,  // LDA #$FD / STA PORTB (BASIC in)
-        0xA9, 0x66, 0x8D, 0x00, 0xA0,  // LDA #$66 / STA $A000 (dropped)
-        0xAD, 0x00, 0xA0, 0x8D, 0x01, 0x06,  // LDA $A000 / STA $0601
-        0xA9, 0xFF, 0x8D, 0x01, 0xD3,  // LDA #$FF / STA PORTB (BASIC out)
-        0xAD, 0x00, 0xA0, 0x8D, 0x02, 0x06,  // LDA $A000 / STA $0602
-        0xA9, 0x7F, 0x8D, 0x01, 0xD3,  // LDA #$7F / STA PORTB (self-test in)
-        0x20, 0x00, 0x50,              // JSR $5000 (code in the self-test ROM)
-        0xA9, 0xFF, 0x8D, 0x01, 0xD3,  // LDA #$FF / STA PORTB (self-test out)
-        0xAD, 0x00, 0x50, 0x8D, 0x04, 0x06,  // LDA $5000 / STA $0604
-        0x4C, 0x43, 0xC0,              // done: JMP done
-    });
+                        0xA9, 0x34, 0x8D, 0x03, 0xD3,        // LDA #$34 / STA PBCTL (port mode)
+                        0xA9, 0xFF, 0x8D, 0x01, 0xD3,        // LDA #$FF / STA PORTB (BASIC out)
+                        0xA9, 0x55, 0x8D, 0x00, 0xA0,        // LDA #$55 / STA $A000 (RAM)
+                        0xAD, 0x00, 0xA0, 0x8D, 0x00, 0x06,  // LDA $A000 / STA $0600
+                        0xA9, 0xFD, 0x8D, 0x01, 0xD3,        // LDA #$FD / STA PORTB (BASIC in)
+                        0xA9, 0x66, 0x8D, 0x00, 0xA0,        // LDA #$66 / STA $A000 (dropped)
+                        0xAD, 0x00, 0xA0, 0x8D, 0x01, 0x06,  // LDA $A000 / STA $0601
+                        0xA9, 0xFF, 0x8D, 0x01, 0xD3,        // LDA #$FF / STA PORTB (BASIC out)
+                        0xAD, 0x00, 0xA0, 0x8D, 0x02, 0x06,  // LDA $A000 / STA $0602
+                        0xA9, 0x7F, 0x8D, 0x01, 0xD3,        // LDA #$7F / STA PORTB (self-test in)
+                        0x20, 0x00, 0x50,              // JSR $5000 (code in the self-test ROM)
+                        0xA9, 0xFF, 0x8D, 0x01, 0xD3,  // LDA #$FF / STA PORTB (self-test out)
+                        0xAD, 0x00, 0x50, 0x8D, 0x04, 0x06,  // LDA $5000 / STA $0604
+                        0x4C, 0x43, 0xC0,                    // done: JMP done
+                    });
     // Self-test part of the OS image (belongs at $5000): LDA #$77 / STA $0603 / RTS.
     const uint8_t aSelfTestCode[] = {0xA9, 0x77, 0x8D, 0x03, 0x06, 0x60};
     for (size_t i = 0; i < sizeof aSelfTestCode; i++) OsImage()[0x1000 + i] = aSelfTestCode[i];
     BasicImage()[0] = 0xBA;
     Boot();
-    Poke(0x5000, {0x99});   // RAM under the self-test ROM
+    Poke(0x5000, {0x99});  // RAM under the self-test ROM
 
     RunCycles(400);
     EXPECT_EQ(Context()->usPC, 0xC043) << "program finished";

@@ -33,7 +33,7 @@ TEST_F(PokeyTest, StimerSchedulesTimersFromTheirAudfValues) {
     Write(kAudf1, 10);
     Write(kAudf2, 0);
     Write(kAudf4, 200);
-    Atari()->llTimer2Cycle = 5000;   // pending from an earlier start
+    Atari()->llTimer2Cycle = 5000;  // pending from an earlier start
     AtariTimedEventUpdate(Context());
     Atari()->llClock = 1000;
     Write(kStimer, 0x00);
@@ -63,6 +63,7 @@ TEST_F(PokeyTest, StimerSchedulesTimersFromTheirAudfValues) {
 // $C01B irq: timer 1 pending (IRQST bit 0 = 0) -> INC $80, else timer 4
 // pending -> INC $81; acknowledge by clearing the bit in IRQEN and setting it
 // again.
+// clang-format off
 const std::initializer_list<uint8_t> kTimerProgram = {
     0xA9, 0x0A, 0x8D, 0x00, 0xD2,        // LDA #10 / STA AUDF1
     0xA9, 0x00, 0x8D, 0x02, 0xD2,        // LDA #0 / STA AUDF2
@@ -83,6 +84,7 @@ const std::initializer_list<uint8_t> kTimerProgram = {
     0xA9, 0x05, 0x8D, 0x0E, 0xD2,        // LDA #$05 / STA IRQEN
     0x68, 0x40,                          // none: PLA / RTI
 };
+// clang-format on
 constexpr uint16_t kTimerIrqHandler = 0xC01B;
 
 TEST_F(PokeyTest, TimerInterruptsReachTheIrqVectorAtTheirCycles) {
@@ -147,13 +149,13 @@ TEST_F(PokeyTest, IrqenSetsTheStatusOfDisabledInterruptsOnly) {
     EXPECT_EQ(Read(kIrq), 0xFF);
     EXPECT_EQ(WriteShadow()[kIrq], 0x00);
 
-    Memory()[kIrq] = 0xF7;   // serial output finished pending
+    Memory()[kIrq] = 0xF7;  // serial output finished pending
     Write(kIrq, 0xFF);
     EXPECT_EQ(Read(kIrq), 0xF7) << "enabled: stays pending";
     Write(kIrq, 0xF7);
     EXPECT_EQ(Read(kIrq), 0xFF) << "disabled: no longer pending";
 
-    Memory()[kIrq] = 0x3E;   // BREAK, keyboard and timer 1 pending
+    Memory()[kIrq] = 0x3E;  // BREAK, keyboard and timer 1 pending
     Write(kIrq, 0x41);
     EXPECT_EQ(Read(kIrq), 0xBE);
     EXPECT_EQ(Read(kIrq), 0xBE) << "a read changes nothing";

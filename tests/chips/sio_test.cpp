@@ -17,8 +17,8 @@
 namespace {
 
 constexpr uint16_t kSerial = 0xD20D;
-constexpr uint64_t kStartClock = 100000;   // any clock; distances are relative
-constexpr uint64_t kClockPerByte = 37;     // the test moves the clock between bytes
+constexpr uint64_t kStartClock = 100000;  // any clock; distances are relative
+constexpr uint64_t kClockPerByte = 37;    // the test moves the clock between bytes
 
 std::string m_sCaption;
 int m_lCaptionCalls;
@@ -92,7 +92,8 @@ protected:
 
     void SendFrame(uint8_t cDevice, uint8_t cCommand, uint16_t usSector) {
         uint8_t cAux1 = uint8_t(usSector), cAux2 = uint8_t(usSector >> 8);
-        SendFrameRaw(cDevice, cCommand, cAux1, cAux2, FrameChecksum(cDevice, cCommand, cAux1, cAux2));
+        SendFrameRaw(cDevice, cCommand, cAux1, cAux2,
+                     FrameChecksum(cDevice, cCommand, cAux1, cAux2));
     }
 
     void SendFrameRaw(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4) {
@@ -122,16 +123,17 @@ protected:
             a.push_back(Serin());
             ExpectEventInvariant();
             if (Atari()->llSerialInputReadyCycle == kNoEvent) break;
-            EXPECT_EQ(Atari()->llSerialInputReadyCycle, Atari()->llClock + 900) << "after byte " << i;
+            EXPECT_EQ(Atari()->llSerialInputReadyCycle, Atari()->llClock + 900)
+                << "after byte " << i;
         }
         return a;
     }
 
     void ExpectEventInvariant() {
         AtariState *p = Atari();
-        uint64_t llMin = std::min({p->llDliCycle, p->llSerialOutputNeededCycle, p->llSerialOutputDoneCycle,
-                                   p->llSerialInputReadyCycle, p->llTimer1Cycle, p->llTimer2Cycle,
-                                   p->llTimer4Cycle});
+        uint64_t llMin = std::min({p->llDliCycle, p->llSerialOutputNeededCycle,
+                                   p->llSerialOutputDoneCycle, p->llSerialInputReadyCycle,
+                                   p->llTimer1Cycle, p->llTimer2Cycle, p->llTimer4Cycle});
         EXPECT_EQ(p->llEventCycle, llMin);
     }
 
@@ -181,14 +183,15 @@ TEST_F(SioTest, ReadSectorOneStreamsAckCompleteDataAndChecksumWithItsEvents) {
 
 struct SectorCase {
     uint16_t usSector;
-    size_t lOffset;   // in the image file
+    size_t lOffset;  // in the image file
     size_t lLength;
 };
 
 TEST_F(SioTest, SectorOffsetsOnADoubleDensityImage) {
     BootWithImage(MakeAtr(256, 10));
     const SectorCase aCases[] = {
-        {1, 16, 128}, {2, 144, 128}, {3, 272, 128}, {4, 400, 256}, {5, 656, 256}, {10, 16 + 384 + 6 * 256, 256},
+        {1, 16, 128},  {2, 144, 128}, {3, 272, 128},
+        {4, 400, 256}, {5, 656, 256}, {10, 16 + 384 + 6 * 256, 256},
     };
     for (const SectorCase &c : aCases) {
         SCOPED_TRACE("sector " + std::to_string(c.usSector));
@@ -260,7 +263,8 @@ TEST_F(SioTest, StatusAnswersByDensity) {
     const std::vector<uint8_t> aDouble = {0x41, 0x43, 0x30, 0x00, 0x01, 0x00, 0x31};
     // Sizes other than 128 and 256 get the nearer known answer.
     const StatusCase aCases[] = {
-        {128, aSingle}, {256, aDouble}, {512, aDouble}, {129, aDouble}, {100, aSingle}, {0, aSingle},
+        {128, aSingle}, {256, aDouble}, {512, aDouble},
+        {129, aDouble}, {100, aSingle}, {0, aSingle},
     };
     for (const StatusCase &c : aCases) {
         SCOPED_TRACE("sector size " + std::to_string(c.usSectorSize));
@@ -296,9 +300,9 @@ TEST_F(SioTest, NoImageAtAllRefusesReads) {
 struct RefusalCase {
     const char *pWhat;
     uint16_t usSectorSize;
-    uint32_t lSectors;        // image length in sectors
-    uint16_t usSector;        // sector asked for
-    uint32_t lPretendSize;    // 0: the file's size; else lDiskImageSize forced to this
+    uint32_t lSectors;      // image length in sectors
+    uint16_t usSector;      // sector asked for
+    uint32_t lPretendSize;  // 0: the file's size; else lDiskImageSize forced to this
 };
 
 TEST_F(SioTest, RefusedReadsAnswerOneNakWithAnInputReadyEvent) {
@@ -321,7 +325,7 @@ TEST_F(SioTest, RefusedReadsAnswerOneNakWithAnInputReadyEvent) {
         EXPECT_EQ(Atari()->llSerialOutputDoneCycle, Atari()->llClock + 1500);
         EXPECT_EQ(Atari()->llSerialInputReadyCycle, Atari()->llClock + 3000);
         EXPECT_EQ(Drain(), std::vector<uint8_t>{0x4E});
-        EXPECT_EQ(Serin(), 0x4E);   // nothing pending: the last byte again
+        EXPECT_EQ(Serin(), 0x4E);  // nothing pending: the last byte again
     }
 }
 
@@ -432,32 +436,32 @@ TEST_F(SioTest, InterruptDrivenSectorReadByA6502Program) {
     //             done: count in $82); acknowledge by clearing the bit in
     //             IRQEN and enabling it again.
     SetCode(0xC000, {
-        0xA9, 0x38, 0x8D, 0x0E, 0xD2,        // LDA #$38 / STA IRQEN
-        0xAD, 0x13, 0xC0, 0x8D, 0x0D, 0xD2,  // LDA frame / STA SEROUT
-        0xA9, 0x01, 0x85, 0x80,              // LDA #1 / STA $80 (frame index)
-        0x58,                                // CLI
-        0x4C, 0x10, 0xC0,                    // loop: JMP loop
-        0x31, 0x52, 0x01, 0x00, 0x84,        // frame: device 1, read sector 1
-        0x48, 0x8A, 0x48,                    // irq: PHA / TXA / PHA
-        0xAD, 0x0E, 0xD2, 0x29, 0x20, 0xF0, 0x11,  // IRQST & $20 -> input
-        0xAD, 0x0E, 0xD2, 0x29, 0x10, 0xF0, 0x21,  // IRQST & $10 -> outneed
-        0xAD, 0x0E, 0xD2, 0x29, 0x08, 0xF0, 0x35,  // IRQST & $08 -> outdone
-        0x4C, 0x71, 0xC0,                    // JMP exit
-        0xA9, 0x18, 0x8D, 0x0E, 0xD2,        // input: LDA #$18 / STA IRQEN
-        0xA9, 0x38, 0x8D, 0x0E, 0xD2,        //   LDA #$38 / STA IRQEN
-        0xA6, 0x81, 0xAD, 0x0D, 0xD2,        //   LDX $81 / LDA SERIN
-        0x9D, 0x00, 0x06, 0xE6, 0x81,        //   STA $0600,X / INC $81
-        0x4C, 0x71, 0xC0,                    //   JMP exit
-        0xA9, 0x28, 0x8D, 0x0E, 0xD2,        // outneed: LDA #$28 / STA IRQEN
-        0xA9, 0x38, 0x8D, 0x0E, 0xD2,        //   LDA #$38 / STA IRQEN
-        0xA6, 0x80, 0xE0, 0x05, 0xB0, 0x17,  //   LDX $80 / CPX #5 / BCS exit
-        0xBD, 0x13, 0xC0, 0x8D, 0x0D, 0xD2,  //   LDA frame,X / STA SEROUT
-        0xE6, 0x80, 0x4C, 0x71, 0xC0,        //   INC $80 / JMP exit
-        0xA9, 0x30, 0x8D, 0x0E, 0xD2,        // outdone: LDA #$30 / STA IRQEN
-        0xA9, 0x38, 0x8D, 0x0E, 0xD2,        //   LDA #$38 / STA IRQEN
-        0xE6, 0x82,                          //   INC $82
-        0x68, 0xAA, 0x68, 0x40,              // exit: PLA / TAX / PLA / RTI
-    });
+                        0xA9, 0x38, 0x8D, 0x0E, 0xD2,              // LDA #$38 / STA IRQEN
+                        0xAD, 0x13, 0xC0, 0x8D, 0x0D, 0xD2,        // LDA frame / STA SEROUT
+                        0xA9, 0x01, 0x85, 0x80,                    // LDA #1 / STA $80 (frame index)
+                        0x58,                                      // CLI
+                        0x4C, 0x10, 0xC0,                          // loop: JMP loop
+                        0x31, 0x52, 0x01, 0x00, 0x84,              // frame: device 1, read sector 1
+                        0x48, 0x8A, 0x48,                          // irq: PHA / TXA / PHA
+                        0xAD, 0x0E, 0xD2, 0x29, 0x20, 0xF0, 0x11,  // IRQST & $20 -> input
+                        0xAD, 0x0E, 0xD2, 0x29, 0x10, 0xF0, 0x21,  // IRQST & $10 -> outneed
+                        0xAD, 0x0E, 0xD2, 0x29, 0x08, 0xF0, 0x35,  // IRQST & $08 -> outdone
+                        0x4C, 0x71, 0xC0,                          // JMP exit
+                        0xA9, 0x18, 0x8D, 0x0E, 0xD2,              // input: LDA #$18 / STA IRQEN
+                        0xA9, 0x38, 0x8D, 0x0E, 0xD2,              //   LDA #$38 / STA IRQEN
+                        0xA6, 0x81, 0xAD, 0x0D, 0xD2,              //   LDX $81 / LDA SERIN
+                        0x9D, 0x00, 0x06, 0xE6, 0x81,              //   STA $0600,X / INC $81
+                        0x4C, 0x71, 0xC0,                          //   JMP exit
+                        0xA9, 0x28, 0x8D, 0x0E, 0xD2,              // outneed: LDA #$28 / STA IRQEN
+                        0xA9, 0x38, 0x8D, 0x0E, 0xD2,              //   LDA #$38 / STA IRQEN
+                        0xA6, 0x80, 0xE0, 0x05, 0xB0, 0x17,        //   LDX $80 / CPX #5 / BCS exit
+                        0xBD, 0x13, 0xC0, 0x8D, 0x0D, 0xD2,        //   LDA frame,X / STA SEROUT
+                        0xE6, 0x80, 0x4C, 0x71, 0xC0,              //   INC $80 / JMP exit
+                        0xA9, 0x30, 0x8D, 0x0E, 0xD2,              // outdone: LDA #$30 / STA IRQEN
+                        0xA9, 0x38, 0x8D, 0x0E, 0xD2,              //   LDA #$38 / STA IRQEN
+                        0xE6, 0x82,                                //   INC $82
+                        0x68, 0xAA, 0x68, 0x40,                    // exit: PLA / TAX / PLA / RTI
+                    });
     SetVectors(korvex_test::kDefaultNmiHandler, 0xC000, 0xC018);
     m_aImage = MakeAtr(128, 720);
     korvex_test::WriteFile("disk.atr", m_aImage);

@@ -5,15 +5,16 @@
 
 struct AddressCase {
     const char *pName;
-    uint16_t usPC;                     // where the instruction starts
+    uint16_t usPC;  // where the instruction starts
     std::vector<uint8_t> code;
     uint8_t cX, cY;
     std::vector<std::pair<uint16_t, uint8_t>> memory;  // pointers and data
-    uint16_t usAddress;                // expected effective address
-    uint8_t cA;                        // expected accumulator (a load of the data)
+    uint16_t usAddress;                                // expected effective address
+    uint8_t cA;                                        // expected accumulator (a load of the data)
     uint16_t usNextPC;
 };
 
+// clang-format off
 static const AddressCase kCases[] = {
     {"ImmediateIsTheOperandByte", 0x0600, {0xA9, 0x77}, 0, 0, {}, 0x0601, 0x77, 0x0602},
     {"Absolute", 0x0600, {0xAD, 0x34, 0x12}, 0, 0, {{0x1234, 0x55}}, 0x1234, 0x55, 0x0603},
@@ -36,6 +37,7 @@ static const AddressCase kCases[] = {
      {{0x0000, 0x00}, {0x0001, 0x20}, {0x2000, 0x18}}, 0x2000, 0x18, 0x0002},
     {"ImmediateAtFFFF", 0xFFFE, {0xA9, 0x19}, 0, 0, {}, 0xFFFF, 0x19, 0x0000},
 };
+// clang-format on
 
 class AddressTest : public CpuTest, public ::testing::WithParamInterface<AddressCase> {};
 

@@ -56,9 +56,9 @@ TEST_F(CpuTest, SetRomAndSetRamCoverBothEndsAndIgnoreEmptyRanges) {
 TEST_F(CpuTest, StoreAndIncrementOnRomLeaveTheByte) {
     p->pMemory[0x5000] = 0x80;
     _6502_SetRom(p, 0x5000, 0x5000);
-    uint16_t usEnd = Load(kCodeStart, {0xA9, 0x00,         // LDA #$00   (Z set)
-                                       0x8D, 0x00, 0x50,   // STA $5000
-                                       0xEE, 0x00, 0x50}); // INC $5000
+    uint16_t usEnd = Load(kCodeStart, {0xA9, 0x00,          // LDA #$00   (Z set)
+                                       0x8D, 0x00, 0x50,    // STA $5000
+                                       0xEE, 0x00, 0x50});  // INC $5000
     RunTo(usEnd);
     EXPECT_EQ(p->pMemory[0x5000], 0x80);
     EXPECT_EQ(Flags(), "Nv-bdizc");  // N and Z from the unchanged $80
@@ -77,9 +77,9 @@ TEST_F(CpuTest, ReadModifyWriteCallsTheAccessFunctionTwiceAndTakesNZFromTheRead)
     _6502_SetIo(p, 0xD01A, RecordingAccess);
     p->pMemory[0xD01A] = 0x00;  // what the register reads
     p->pWriteShadow[0xD01A] = 0x7F;
-    uint16_t usEnd = Load(kCodeStart, {0xA9, 0x7F,           // LDA #$7F
-                                       0x8D, 0x1A, 0xD0,     // STA $D01A
-                                       0xEE, 0x1A, 0xD0});   // INC $D01A
+    uint16_t usEnd = Load(kCodeStart, {0xA9, 0x7F,          // LDA #$7F
+                                       0x8D, 0x1A, 0xD0,    // STA $D01A
+                                       0xEE, 0x1A, 0xD0});  // INC $D01A
     RunTo(usEnd);
     // STA: one write; INC: one read (of the read side, 0) and one write of 1.
     EXPECT_EQ(g_aCalls, (std::vector<int>{0x17F, 0, 0x101}));
@@ -106,10 +106,10 @@ static uint8_t *SwitchToRomAccess(_6502_Context *pContext, uint8_t *pValue) {
 
 TEST_F(CpuTest, AccessTableChangeByTheOwnWriteAppliesFromTheNextInstruction) {
     _6502_SetIo(p, 0x4000, SwitchToRomAccess);
-    uint16_t usEnd = Load(kCodeStart, {0xA9, 0x11,         // LDA #$11
-                                       0x8D, 0x00, 0x40,   // STA $4000 (handler, then ROM)
-                                       0xA9, 0x22,         // LDA #$22
-                                       0x8D, 0x00, 0x40}); // STA $4000 (ROM: dropped)
+    uint16_t usEnd = Load(kCodeStart, {0xA9, 0x11,          // LDA #$11
+                                       0x8D, 0x00, 0x40,    // STA $4000 (handler, then ROM)
+                                       0xA9, 0x22,          // LDA #$22
+                                       0x8D, 0x00, 0x40});  // STA $4000 (ROM: dropped)
     RunTo(usEnd);
     EXPECT_EQ(p->pMemory[0x4000], 0x11);
     EXPECT_EQ(p->pAccessTable[0x4000], _6502_RomAccess);
@@ -117,8 +117,8 @@ TEST_F(CpuTest, AccessTableChangeByTheOwnWriteAppliesFromTheNextInstruction) {
 
 TEST_F(CpuTest, StackBytesBypassTheAccessTable) {
     _6502_SetRom(p, 0x0100, 0x01FF);
-    uint16_t usEnd = Load(kCodeStart, {0xA9, 0x5A, 0x48,   // LDA #$5A; PHA
-                                       0xA9, 0x00, 0x68}); // LDA #$00; PLA
+    uint16_t usEnd = Load(kCodeStart, {0xA9, 0x5A, 0x48,    // LDA #$5A; PHA
+                                       0xA9, 0x00, 0x68});  // LDA #$00; PLA
     RunTo(usEnd);
     EXPECT_EQ(p->pMemory[0x01FF], 0x5A);
     EXPECT_EQ(p->cA, 0x5A);

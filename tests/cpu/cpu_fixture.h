@@ -55,8 +55,8 @@ protected:
     // The flags as letters, capital when set, in status-byte order: "NV-BDIZC".
     static std::string Flags(const _6502_Context *pContext) {
         std::string s = "nv-bdizc";
-        const uint8_t a[8] = {pContext->cN, pContext->cV, 0,           pContext->cB,
-                              pContext->cD, pContext->cI, pContext->cZ, pContext->cC};
+        const uint8_t a[8] = {pContext->cN, pContext->cV, 0,           pContext->cB, pContext->cD,
+                              pContext->cI, pContext->cZ, pContext->cC};
         for (int i = 0; i < 8; i++)
             if (a[i]) s[i] = char(s[i] - 'a' + 'A');
         return s;

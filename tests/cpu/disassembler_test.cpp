@@ -14,6 +14,7 @@ struct DisassemblyCase {
     uint16_t usLength;
 };
 
+// clang-format off
 static const DisassemblyCase kCases[] = {
     {"Immediate", 0xE000, {0xA9, 0x05}, 0, 0, {},
      "E000: A9 05     LDA #$05\n", "E000: A9 05     LDA #$05\n", 2},
@@ -58,6 +59,7 @@ static const DisassemblyCase kCases[] = {
     {"OperandBytesWrapAt64K", 0xFFFE, {0x4C, 0x34}, 0, 0, {{0x0000, 0x12}},
      "FFFE: 4C 34 12  JMP $1234\n", "FFFE: 4C 34 12  JMP $1234   ($00)\n", 3},
 };
+// clang-format on
 
 class DisassemblyTest : public CpuTest, public ::testing::WithParamInterface<DisassemblyCase> {};
 
@@ -104,13 +106,10 @@ TEST_F(CpuTest, StatusPrintsRegistersAndFlagLettersWithoutALineBreak) {
     p->cY = 0x00;
     p->cS = 0xFD;
     p->cI = 1;
-    EXPECT_EQ(Capture([&] { _6502_Status(p); }),
-              "PC:E477 A:00 X:FF Y:00 SP:1FD PS:24 (nv_bdIzc)");
+    EXPECT_EQ(Capture([&] { _6502_Status(p); }), "PC:E477 A:00 X:FF Y:00 SP:1FD PS:24 (nv_bdIzc)");
     _6502_SetStatusByte(p, 0xFF);
     p->cA = 0x12;
-    EXPECT_EQ(Capture([&] { _6502_Status(p); }),
-              "PC:E477 A:12 X:FF Y:00 SP:1FD PS:FF (NV_BDIZC)");
+    EXPECT_EQ(Capture([&] { _6502_Status(p); }), "PC:E477 A:12 X:FF Y:00 SP:1FD PS:FF (NV_BDIZC)");
     _6502_SetStatusByte(p, 0x91);  // N, B, C
-    EXPECT_EQ(Capture([&] { _6502_Status(p); }),
-              "PC:E477 A:12 X:FF Y:00 SP:1FD PS:B1 (Nv_BdizC)");
+    EXPECT_EQ(Capture([&] { _6502_Status(p); }), "PC:E477 A:12 X:FF Y:00 SP:1FD PS:B1 (Nv_BdizC)");
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 // The opcodes that keep the halt handler's row.
+// clang-format off
 static const uint8_t kHaltingOpcodes[35] = {
     0x02, 0x12, 0x22, 0x32, 0x42, 0x52, 0x62, 0x63, 0x67, 0x6B, 0x6F, 0x72,
     0x73, 0x77, 0x7B, 0x7F, 0x92, 0x93, 0x9B, 0x9C, 0x9E, 0x9F, 0xB2, 0xBB,
@@ -35,6 +36,7 @@ TEST_F(CpuTest, OpcodeTableNamesEveryOpcodeOnceAndHaltsOnTheRest) {
     EXPECT_STREQ(m_a6502MnemonicList[k6502XAA], "XAA");
     EXPECT_EQ(m_a6502OpcodeFunctionList[k6502PLP], _6502_PLP);
 }
+// clang-format on
 
 struct CycleCase {
     const char *pName;
@@ -129,9 +131,9 @@ TEST_F(CpuTest, IrqCountWrapsAt256) {
 // second after the first handler's RTI; each entry is a step of 7 cycles.
 TEST_F(CpuTest, WaitingIrqsAreEnteredOneAtATimeAfterCli) {
     SetVector(0xFFFE, 0x3000);
-    Load(0x3000, {0xE6, 0x10, 0x40});  // INC $10; RTI
+    Load(0x3000, {0xE6, 0x10, 0x40});                  // INC $10; RTI
     Load(kCodeStart, {0x78, 0xEA, 0x58, 0xEA, 0xEA});  // SEI; NOP; CLI; NOP; NOP
-    _6502_Execute(p);  // SEI
+    _6502_Execute(p);                                  // SEI
     _6502_Irq(p);
     _6502_Irq(p);
     EXPECT_EQ(p->cIrqPending, 2);
@@ -144,7 +146,7 @@ TEST_F(CpuTest, WaitingIrqsAreEnteredOneAtATimeAfterCli) {
     EXPECT_EQ(p->llCycle, 13u);
     EXPECT_EQ(p->cIrqPending, 1);
     EXPECT_EQ(p->pMemory[0x01FD], 0x20);  // pushed with I clear
-    _6502_Execute(p);  // INC $10 (I set: request 2 waits)
+    _6502_Execute(p);                     // INC $10 (I set: request 2 waits)
     EXPECT_EQ(p->cIrqPending, 1);
     _6502_Execute(p);  // RTI to $0603 with I clear
     EXPECT_EQ(p->usPC, 0x0603);

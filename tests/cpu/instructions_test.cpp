@@ -17,6 +17,7 @@ struct InstructionCase {
 
 constexpr uint8_t C = 0x01, Z = 0x02, I = 0x04, D = 0x08, B = 0x10, V = 0x40, N = 0x80;
 
+// clang-format off
 static const InstructionCase kCases[] = {
     // Decimal mode: through the two tables; N, Z and V keep their values.
     {"AdcDecimal99Plus01", {0x69, 0x01}, 0x99, 0, 0, N | V | D, {},
@@ -126,6 +127,7 @@ static const InstructionCase kCases[] = {
     {"NopChangesNothing", {0xEA, 0x1A, 0xFA}, 0x12, 0x34, 0x56, N | C, {},
      0x12, 0x34, 0x56, "Nv-bdizC", 6, {}},
 };
+// clang-format on
 
 class InstructionTest : public CpuTest, public ::testing::WithParamInterface<InstructionCase> {};
 

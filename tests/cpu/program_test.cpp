@@ -42,6 +42,7 @@ TEST_F(CpuTest, BubbleSortSortsEightBytes) {
 }
 
 // Adds the 8 bytes that the pointer at $F6 points to into $F8/$F9.
+// clang-format off
 static const std::initializer_list<uint8_t> kSum = {
     0xA9, 0x00,        // 0600        LDA #$00
     0x85, 0xF8,        // 0602        STA $F8
@@ -56,6 +57,7 @@ static const std::initializer_list<uint8_t> kSum = {
     0x88,              // 0613 skip:  DEY
     0x10, 0xF2,        // 0614        BPL loop
 };                     // 0616
+// clang-format on
 
 TEST_F(CpuTest, SumThroughAZeroPagePointer) {
     const uint8_t data[8] = {0xFF, 0xFF, 0x80, 0x01, 0x10, 0x20, 0xF0, 0x0F};

@@ -23,6 +23,7 @@ struct UndocumentedCase {
 
 constexpr uint8_t C = 0x01, Z = 0x02, D = 0x08, V = 0x40, N = 0x80;
 
+// clang-format off
 static const UndocumentedCase kCases[] = {
     {"LaxZeroPage", {0xA7, 0x10}, 0, 0, 0, 0, {{0x10, 0x80}}, 0x80, 0x80, "Nv-bdizc", 3, {},
      "LAX\n"},
@@ -62,6 +63,7 @@ static const UndocumentedCase kCases[] = {
     {"EachRunPrintsALine", {0x04, 0x10, 0x04, 0x10}, 0, 0, 0, 0, {}, 0, 0, "nv-bdizc", 6, {},
      "DOP\nDOP\n"},
 };
+// clang-format on
 
 class UndocumentedTest : public CpuTest, public ::testing::WithParamInterface<UndocumentedCase> {};
 
@@ -93,6 +95,7 @@ struct AccessOrderCase {
     const char *pPrinted;
 };
 
+// clang-format off
 static const AccessOrderCase kOrderCases[] = {
     {"Lax", 0xAF, "LAX\nR\n"},
     {"Slo", 0x0F, "R\nSLO\nW0A\n"},
@@ -102,6 +105,7 @@ static const AccessOrderCase kOrderCases[] = {
     {"Sre", 0x4F, "R\nSRE\nW02\n"},
     {"Rla", 0x2F, "R\nRLA\nW0A\n"},
 };
+// clang-format on
 
 class AccessOrderTest : public CpuTest, public ::testing::WithParamInterface<AccessOrderCase> {};
 
@@ -211,8 +215,9 @@ TEST_F(HaltTest, StackLinesWrapWithinPage1) {
     p->pMemory[0x0100] = 0x03;
     p->pMemory[0x010C] = 0x04;
     std::string dump = RunHalting();
-    std::string expected = "\nPC = $0600, SP = $0103\n$01F9: $01\n$01FA: $00\n$01FB: $00\n"
-                           "$01FC: $00\n$01FD: $00\n$01FE: $00\n$01FF: $02\n$0100: $03\n";
+    std::string expected =
+        "\nPC = $0600, SP = $0103\n$01F9: $01\n$01FA: $00\n$01FB: $00\n"
+        "$01FC: $00\n$01FD: $00\n$01FE: $00\n$01FF: $02\n$0100: $03\n";
     EXPECT_EQ(dump.substr(0, expected.size()), expected);
     EXPECT_NE(dump.find("$010B: $00\n$010C: $04\n05E3: 00"), std::string::npos) << dump;
 }
@@ -222,8 +227,8 @@ TEST_F(HaltTest, ListingStopsAtTheEndOfMemory) {
     p->pMemory[0xFFF0] = 0x02;
     p->usPC = 0xFFF0;
     std::string dump = RunHalting();
-    std::string tail = BrkLines(0xFFD3, 0xFFF0) + "FFF0: 02        ???\n" +
-                       BrkLines(0xFFF1, 0x10000) + "\n\n";
+    std::string tail =
+        BrkLines(0xFFD3, 0xFFF0) + "FFF0: 02        ???\n" + BrkLines(0xFFF1, 0x10000) + "\n\n";
     ASSERT_GE(dump.size(), tail.size());
     EXPECT_EQ(dump.substr(dump.size() - tail.size()), tail);
     EXPECT_EQ(dump.find("0000:"), std::string::npos);

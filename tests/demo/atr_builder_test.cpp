@@ -35,14 +35,15 @@ int Build(const std::vector<uint8_t> &aImage) {
 
 std::vector<uint8_t> ReadDisk() {
     std::ifstream in("disk.atr", std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
 }
 
 TEST(DemoAtrBuilder, WritesTheBootImageIntoASingleDensityDisk) {
     korvex_test::TempWorkDir dir;
-    std::vector<uint8_t> aImage(300);   // 3 sectors, the last one partly filled
+    std::vector<uint8_t> aImage(300);  // 3 sectors, the last one partly filled
     for (size_t i = 0; i < aImage.size(); i++) aImage[i] = uint8_t(i * 7 + 1);
-    aImage[1] = 2;                      // the boot loads sectors 1-2
+    aImage[1] = 2;  // the boot loads sectors 1-2
     ASSERT_EQ(Build(aImage), 0);
     const std::vector<uint8_t> aDisk = ReadDisk();
     ASSERT_EQ(aDisk.size(), 16u + 720u * 128u);
@@ -52,18 +53,18 @@ TEST(DemoAtrBuilder, WritesTheBootImageIntoASingleDensityDisk) {
     EXPECT_EQ(lParagraphs, 720u * 128u / 16u);
     EXPECT_EQ(aDisk[4] | aDisk[5] << 8, 128);
     EXPECT_TRUE(std::equal(aImage.begin(), aImage.end(), aDisk.begin() + 16));
-    EXPECT_EQ(aDisk[16 + 300], 0);      // rest of sector 3 and the disk: zero
+    EXPECT_EQ(aDisk[16 + 300], 0);  // rest of sector 3 and the disk: zero
     EXPECT_EQ(aDisk.back(), 0);
 }
 
 TEST(DemoAtrBuilder, RefusesAHeaderThatDoesNotFitTheImage) {
     korvex_test::TempWorkDir dir;
     std::vector<uint8_t> aImage(256, 0xEA);
-    aImage[1] = 3;                      // three sectors asked, two there
+    aImage[1] = 3;  // three sectors asked, two there
     EXPECT_NE(Build(aImage), 0);
-    aImage[1] = 0;                      // none
+    aImage[1] = 0;  // none
     EXPECT_NE(Build(aImage), 0);
-    EXPECT_NE(Build({0x00, 0x01, 0x00}), 0);   // shorter than a boot header
+    EXPECT_NE(Build({0x00, 0x01, 0x00}), 0);  // shorter than a boot header
 }
 
 }  // namespace

@@ -27,10 +27,10 @@
 
 namespace {
 
-constexpr int kWidth = 456;    // --full screenshots: the whole frame surface
+constexpr int kWidth = 456;  // --full screenshots: the whole frame surface
 constexpr int kHeight = 312;
-constexpr int kFramesToLoad = 300;   // boot plus the second stage, generously
-constexpr int kPageGap = 10;         // frames between SELECT presses
+constexpr int kFramesToLoad = 300;  // boot plus the second stage, generously
+constexpr int kPageGap = 10;        // frames between SELECT presses
 
 [[maybe_unused]] std::string BuildDir() {
     const char *pBuild = getenv("KORVEX_BUILD_DIR");
@@ -52,8 +52,8 @@ std::string DiskPath() {
 }
 
 struct DemoRun {
-    int lStatus = -1000;   // exit status; -1000 when it did not exit normally
-    std::string sText;     // standard output: the screen text
+    int lStatus = -1000;        // exit status; -1000 when it did not exit normally
+    std::string sText;          // standard output: the screen text
     std::vector<uint8_t> aRgb;  // kWidth x kHeight x 3 when a screenshot was asked for
 };
 
@@ -65,7 +65,8 @@ DemoRun RunDemo(std::vector<std::string> aArgs, bool bScreenshot) {
     aArgs.push_back(DiskPath());
     remove("shot.png");
     DemoRun run;
-    const korvex_test::ProgramRun program = korvex_test::RunProgramHere(RunProgramPath(), aArgs, 120);
+    const korvex_test::ProgramRun program =
+        korvex_test::RunProgramHere(RunProgramPath(), aArgs, 120);
     run.lStatus = program.lStatus;
     run.sText = program.sOut;
     if (bScreenshot) {
@@ -75,7 +76,8 @@ DemoRun RunDemo(std::vector<std::string> aArgs, bool bScreenshot) {
             image.format = PNG_FORMAT_RGB;
             if (int(image.width) == kWidth && int(image.height) == kHeight) {
                 run.aRgb.resize(size_t(kWidth) * kHeight * 3);
-                if (!png_image_finish_read(&image, nullptr, run.aRgb.data(), 0, nullptr)) run.aRgb.clear();
+                if (!png_image_finish_read(&image, nullptr, run.aRgb.data(), 0, nullptr))
+                    run.aRgb.clear();
             } else {
                 png_image_free(&image);
             }
@@ -132,22 +134,26 @@ protected:
         if (run.aRgb.empty()) return ::testing::AssertionFailure() << "no screenshot";
         const uint8_t *p = &run.aRgb[(size_t(y) * kWidth + x) * 3];
         const SDL_Color &want = m_aAtariColors[c];
-        if (p[0] == want.r && p[1] == want.g && p[2] == want.b) return ::testing::AssertionSuccess();
+        if (p[0] == want.r && p[1] == want.g && p[2] == want.b)
+            return ::testing::AssertionSuccess();
         // Name the colour value the pixel has, when it has one.
         int lHave = -1;
         for (int i = 0; i < 256; i++) {
-            if (m_aAtariColors[i].r == p[0] && m_aAtariColors[i].g == p[1] && m_aAtariColors[i].b == p[2]) {
+            if (m_aAtariColors[i].r == p[0] && m_aAtariColors[i].g == p[1] &&
+                m_aAtariColors[i].b == p[2]) {
                 lHave = i;
                 break;
             }
         }
         char aMessage[160];
-        snprintf(aMessage, sizeof aMessage, "pixel (%d, %d) is colour $%02X (rgb %02X%02X%02X), expected $%02X",
-                 x, y, unsigned(lHave), p[0], p[1], p[2], c);
+        snprintf(aMessage, sizeof aMessage,
+                 "pixel (%d, %d) is colour $%02X (rgb %02X%02X%02X), expected $%02X", x, y,
+                 unsigned(lHave), p[0], p[1], p[2], c);
         return ::testing::AssertionFailure() << aMessage;
     }
     // Every pixel of a box [x0, x1) x [y0, y1) is colour c.
-    ::testing::AssertionResult IsBox(const DemoRun &run, int x0, int x1, int y0, int y1, uint8_t c) const {
+    ::testing::AssertionResult IsBox(const DemoRun &run, int x0, int x1, int y0, int y1,
+                                     uint8_t c) const {
         for (int y = y0; y < y1; y++) {
             for (int x = x0; x < x1; x++) {
                 auto result = IsColour(run, x, y, c);
@@ -160,7 +166,8 @@ protected:
     int ColourAt(const DemoRun &run, int x, int y) const {
         const uint8_t *p = &run.aRgb[(size_t(y) * kWidth + x) * 3];
         for (int i = 0; i < 256; i++) {
-            if (m_aAtariColors[i].r == p[0] && m_aAtariColors[i].g == p[1] && m_aAtariColors[i].b == p[2]) {
+            if (m_aAtariColors[i].r == p[0] && m_aAtariColors[i].g == p[1] &&
+                m_aAtariColors[i].b == p[2]) {
                 return i;
             }
         }
@@ -185,21 +192,25 @@ constexpr PageColours kScrollColours{0x2A, 0x0E, 0x74, 0x46, 0x00};
 constexpr int Col(int c) { return 96 + 8 * c; }
 
 TEST_F(DemoTest, BootsToTheFirstPageWithinTwoSeconds) {
-    DemoRun run = RunDemo({"--frames", "100", "--until-text", "TEXT MODES", "--screen-text"}, false);
+    DemoRun run =
+        RunDemo({"--frames", "100", "--until-text", "TEXT MODES", "--screen-text"}, false);
     EXPECT_EQ(run.lStatus, 0) << "page 1 not on screen after 100 frames; screen:\n" << run.sText;
     EXPECT_NE(run.sText.find("KORVEX DEMO  1/5"), std::string::npos) << run.sText;
 }
 
 TEST_F(DemoTest, SecondStageLoadsWithinSixSeconds) {
-    DemoRun run = RunDemo({"--frames", std::to_string(kFramesToLoad), "--until-text", "F3 SELECT: NEXT PAGE",
-                       "--screen-text"}, false);
-    EXPECT_EQ(run.lStatus, 0) << "pages 2-5 not loaded after " << kFramesToLoad << " frames; screen:\n"
+    DemoRun run = RunDemo({"--frames", std::to_string(kFramesToLoad), "--until-text",
+                           "F3 SELECT: NEXT PAGE", "--screen-text"},
+                          false);
+    EXPECT_EQ(run.lStatus, 0) << "pages 2-5 not loaded after " << kFramesToLoad
+                              << " frames; screen:\n"
                               << run.sText;
 }
 
 // SELECT while pages 2-5 are still loading is kept and acted on once they are in.
 TEST_F(DemoTest, SelectWhileLoadingTurnsThePageOnceLoaded) {
-    DemoRun run = RunDemo({"--key", "90:f3:10", "--frames", std::to_string(kFramesToLoad), "--screen-text"}, false);
+    DemoRun run = RunDemo(
+        {"--key", "90:f3:10", "--frames", std::to_string(kFramesToLoad), "--screen-text"}, false);
     ASSERT_EQ(run.lStatus, 0);
     EXPECT_NE(run.sText.find("KORVEX DEMO  2/5  BITMAP MODES"), std::string::npos) << run.sText;
 }
@@ -213,7 +224,8 @@ TEST_F(DemoTest, TextPageDrawsEachCharacterModeAndWidth) {
     const PageColours &k = kTextColours;
     // 24 blank, title, 4 blank, mode 2, 2, mode 3, 2, mode 4, 2, mode 5, 2,
     // mode 6, 2, mode 7, 2, narrow, 2, normal, 2, wide.
-    const std::vector<int> y = RowStarts({24, 8, 4, 8, 2, 10, 2, 8, 2, 16, 2, 8, 2, 16, 2, 8, 2, 8, 2, 8});
+    const std::vector<int> y =
+        RowStarts({24, 8, 4, 8, 2, 10, 2, 8, 2, 16, 2, 8, 2, 16, 2, 8, 2, 8, 2, 8});
     const int yTitle = y[1], yMode2 = y[3], yMode3 = y[5], yMode4 = y[7], yMode5 = y[9];
     const int yMode6 = y[11], yMode7 = y[13], yNarrow = y[15], yNormal = y[17], yWide = y[19];
 
@@ -249,13 +261,17 @@ TEST_F(DemoTest, TextPageDrawsEachCharacterModeAndWidth) {
         const int lLines = yRow == yMode6 ? 8 : 16;
         const uint8_t aColour[4] = {k.cPf0, k.cPf1, k.cPf2, k.cPf3};
         for (int i = 0; i < 4; i++) {
-            EXPECT_TRUE(IsBox(run, 96 + 16 * (8 + i), 96 + 16 * (9 + i), yRow, yRow + lLines, aColour[i]))
+            EXPECT_TRUE(
+                IsBox(run, 96 + 16 * (8 + i), 96 + 16 * (9 + i), yRow, yRow + lLines, aColour[i]))
                 << "mode " << (yRow == yMode6 ? 6 : 7) << " block " << i;
         }
         EXPECT_TRUE(IsBox(run, 96, 112, yRow, yRow + lLines, k.cBk));
     }
     // Widths: the playfield (spaces at both ends, COLPF2) and the border.
-    struct Width { int y, x0, x1; const char *pName; };
+    struct Width {
+        int y, x0, x1;
+        const char *pName;
+    };
     for (const Width &w : {Width{yNarrow, 128, 384, "narrow"}, Width{yNormal, 96, 416, "normal"},
                            Width{yWide, 64, 448, "wide"}}) {
         EXPECT_TRUE(IsBox(run, w.x0 - 4, w.x0, w.y, w.y + 8, k.cBk)) << w.pName;
@@ -277,9 +293,13 @@ TEST_F(DemoTest, BitmapPageDrawsEachMapModeAndTheGtiaModes) {
     // 16 blank, title, 1, then per map-mode band: label 8, band 8, 1 blank;
     // per GTIA band: label 8, 1 blank (its DLI), band 8, 1 blank.
     const int yFirstLabel = 8 + 16 + 8 + 1;
-    auto BandTop = [&](int n) { return n < 8 ? yFirstLabel + 17 * n + 8 : yFirstLabel + 17 * 8 + 18 * (n - 8) + 9; };
-    struct Band { int lMode, lBytes, lMlLines; };   // bytes per line, scan lines per mode line
-    const Band aBands[] = {{8, 10, 8}, {9, 10, 4}, {0xA, 20, 4}, {0xB, 20, 2},
+    auto BandTop = [&](int n) {
+        return n < 8 ? yFirstLabel + 17 * n + 8 : yFirstLabel + 17 * 8 + 18 * (n - 8) + 9;
+    };
+    struct Band {
+        int lMode, lBytes, lMlLines;
+    };  // bytes per line, scan lines per mode line
+    const Band aBands[] = {{8, 10, 8},   {9, 10, 4},   {0xA, 20, 4}, {0xB, 20, 2},
                            {0xC, 20, 1}, {0xD, 40, 2}, {0xE, 40, 1}, {0xF, 40, 1}};
     for (int n = 0; n < 8; n++) {
         const Band &b = aBands[n];
@@ -295,35 +315,42 @@ TEST_F(DemoTest, BitmapPageDrawsEachMapModeAndTheGtiaModes) {
                     const int lBit = 7 - (x - 96) % 8;
                     cWant = (cByte >> lBit) & 1 ? k.HiresOne() : k.cPf2;
                 } else if (b.lMode == 9 || b.lMode == 0xB || b.lMode == 0xC) {
-                    cWant = ((i + j) & 1) ? k.cPf0 : k.cBk;   // bytes $00 / $FF
+                    cWant = ((i + j) & 1) ? k.cPf0 : k.cBk;  // bytes $00 / $FF
                 } else {
-                    cWant = aFour[(i + j) & 3];                  // bytes $00 $55 $AA $FF
+                    cWant = aFour[(i + j) & 3];  // bytes $00 $55 $AA $FF
                 }
                 auto result = IsColour(run, x, yy, cWant);
-                ASSERT_TRUE(result) << "mode " << std::hex << b.lMode << " line " << std::dec << lLine;
+                ASSERT_TRUE(result)
+                    << "mode " << std::hex << b.lMode << " line " << std::dec << lLine;
             }
         }
-        EXPECT_TRUE(IsBox(run, 60, 96, BandTop(n), BandTop(n) + 8, k.cBk)) << "border of band " << n;
+        EXPECT_TRUE(IsBox(run, 60, 96, BandTop(n), BandTop(n) + 8, k.cBk))
+            << "border of band " << n;
     }
     // Mode F under PRIOR $40, $80, $C0: nibble k of a line is value k / 5.
-    const uint8_t aNine[16] = {kBitmapPm[0], kBitmapPm[1], kBitmapPm[2], kBitmapPm[3], k.cPf0, k.cPf1, k.cPf2,
-                               k.cPf3, k.cBk, k.cBk, k.cBk, k.cBk, k.cPf0, k.cPf1, k.cPf2, k.cPf3};
+    const uint8_t aNine[16] = {
+        kBitmapPm[0], kBitmapPm[1], kBitmapPm[2], kBitmapPm[3], k.cPf0, k.cPf1, k.cPf2, k.cPf3,
+        k.cBk,        k.cBk,        k.cBk,        k.cBk,        k.cPf0, k.cPf1, k.cPf2, k.cPf3};
     for (int g = 0; g < 3; g++) {
-        const uint8_t cBk = g == 0 ? 0x70 : g == 1 ? 0x00 : 0x08;   // COLBK the demo's DLI sets
+        const uint8_t cBk = g == 0 ? 0x70 : g == 1 ? 0x00 : 0x08;  // COLBK the demo's DLI sets
         for (int lLine = 0; lLine < 8; lLine++) {
             const int yy = BandTop(8 + g) + lLine;
             for (int x = 96; x < 416; x++) {
                 const int n = (x - 96) / 4 / 5;
                 uint8_t cWant;
-                if (g == 0) cWant = uint8_t(n | cBk);
-                else if (g == 1) cWant = aNine[n];
-                else cWant = n == 0 ? uint8_t(cBk & 0xF0) : uint8_t((n << 4) | cBk);
+                if (g == 0)
+                    cWant = uint8_t(n | cBk);
+                else if (g == 1)
+                    cWant = aNine[n];
+                else
+                    cWant = n == 0 ? uint8_t(cBk & 0xF0) : uint8_t((n << 4) | cBk);
                 auto result = IsColour(run, x, yy, cWant);
                 ASSERT_TRUE(result) << "GTIA mode " << g + 1 << " line " << lLine;
             }
         }
         const uint8_t cBorder = g == 0 ? cBk : g == 1 ? kBitmapPm[0] : uint8_t(cBk & 0xF0);
-        EXPECT_TRUE(IsBox(run, 60, 96, BandTop(8 + g), BandTop(8 + g) + 8, cBorder)) << "GTIA border " << g + 1;
+        EXPECT_TRUE(IsBox(run, 60, 96, BandTop(8 + g), BandTop(8 + g) + 8, cBorder))
+            << "GTIA border " << g + 1;
         // The label and blank line above and the blank line below are under PRIOR 0.
         EXPECT_TRUE(IsBox(run, Col(39), Col(40), BandTop(8 + g) - 9, BandTop(8 + g) - 1, k.cPf2));
         EXPECT_TRUE(IsBox(run, 60, 420, BandTop(8 + g) - 1, BandTop(8 + g), k.cBk));
@@ -342,11 +369,14 @@ TEST_F(DemoTest, RasterPageChangesColoursByRowLineAndCycle) {
     const PageColours &k = kRasterColours;
     // 16 blank, title, then a DLI line (1 blank) before each of rows 1-7,
     // one before the 64 WSYNC lines, row 8, one before the 48 split lines.
-    const std::vector<int> y = RowStarts({16, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 64, 8, 1, 48});
+    const std::vector<int> y =
+        RowStarts({16, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 8, 1, 64, 8, 1, 48});
     for (int r = 1; r <= 6; r++) {
         const uint8_t cWant = uint8_t((((r - 1 + (p >> 2)) & 15) << 4) | 4);
-        EXPECT_TRUE(IsBox(run, Col(39), Col(40), y[1 + 2 * r], y[1 + 2 * r] + 8, cWant)) << "DLI row " << r;
-        EXPECT_TRUE(IsBox(run, 60, 420, y[2 * r], y[2 * r] + 1, k.cBk)) << "DLI line above row " << r;
+        EXPECT_TRUE(IsBox(run, Col(39), Col(40), y[1 + 2 * r], y[1 + 2 * r] + 8, cWant))
+            << "DLI row " << r;
+        EXPECT_TRUE(IsBox(run, 60, 420, y[2 * r], y[2 * r] + 1, k.cBk))
+            << "DLI line above row " << r;
     }
     EXPECT_TRUE(IsBox(run, Col(39), Col(40), y[15], y[15] + 8, k.cPf2)) << "row after the DLI rows";
 
@@ -375,8 +405,10 @@ TEST_F(DemoTest, RasterPageChangesColoursByRowLineAndCycle) {
         int x = 60;
         while (x < 420 && ColourAt(run, x, yy) == 0x96) x++;
         ASSERT_LT(x, 420) << "no colour change on split line " << j;
-        ASSERT_TRUE(IsBox(run, x, 420, yy, yy + 1, 0x2A)) << "right of the change on split line " << j;
-        EXPECT_EQ((x - 32) % 4, 0) << "change not on a cycle boundary on split line " << j << " at x " << x;
+        ASSERT_TRUE(IsBox(run, x, 420, yy, yy + 1, 0x2A))
+            << "right of the change on split line " << j;
+        EXPECT_EQ((x - 32) % 4, 0)
+            << "change not on a cycle boundary on split line " << j << " at x " << x;
         if (j == 0) {
             x0 = x;
             EXPECT_GT(x, 88) << "the change lies left of the visible picture";
@@ -411,7 +443,8 @@ TEST_F(DemoTest, ScrollPageShowsTheFineScrollRegisters) {
         if (bIn && !bWasIn) {
             EXPECT_EQ((x - lCell0) % 16, 0) << "marker starts at x " << x << " with HSCROL " << h;
             if (x + 16 <= 423) {
-                EXPECT_TRUE(IsBox(run, x, x + 16, yMarquee, yMarquee + 16, k.cPf3)) << "marker at " << x;
+                EXPECT_TRUE(IsBox(run, x, x + 16, yMarquee, yMarquee + 16, k.cPf3))
+                    << "marker at " << x;
                 lMarkers++;
             }
         }
@@ -426,8 +459,10 @@ TEST_F(DemoTest, ScrollPageShowsTheFineScrollRegisters) {
         ASSERT_TRUE(IsBox(run, Col(0), Col(1), yWindow + lLine, yWindow + lLine + 1, cWant))
             << "window line " << lLine << " (VSCROL " << v << ", ROW " << w << ")";
     }
-    EXPECT_TRUE(IsBox(run, Col(0), Col(40), yWindow - 1, yWindow, k.cBk)) << "line above the window";
-    EXPECT_TRUE(IsBox(run, Col(0), Col(40), yWindow + 49, yWindow + 50, k.cBk)) << "line below the window";
+    EXPECT_TRUE(IsBox(run, Col(0), Col(40), yWindow - 1, yWindow, k.cBk))
+        << "line above the window";
+    EXPECT_TRUE(IsBox(run, Col(0), Col(40), yWindow + 49, yWindow + 50, k.cBk))
+        << "line below the window";
 }
 
 // The pages move while not paused.
@@ -443,25 +478,25 @@ TEST_F(DemoTest, AnimationRunsUntilPaused) {
 TEST_F(DemoTest, InputPageShowsKeysConsoleJoystickAndTrigger) {
     const int lStart = kFramesToLoad + 4 * kPageGap + 10;
     std::vector<std::string> aArgs = PageScript(4, false, 0);
-    aArgs.insert(aArgs.end(), {"--type", std::to_string(lStart) + ":A",
-                               "--key", std::to_string(lStart + 10) + ":f4:40",
-                               "--key", std::to_string(lStart + 10) + ":f2:40",
-                               "--key", std::to_string(lStart + 10) + ":up:40",
-                               "--key", std::to_string(lStart + 10) + ":left:40",
-                               "--key", std::to_string(lStart + 10) + ":left alt:40",
-                               "--frames", std::to_string(lStart + 30)});
+    aArgs.insert(
+        aArgs.end(),
+        {"--type", std::to_string(lStart) + ":A", "--key", std::to_string(lStart + 10) + ":f4:40",
+         "--key", std::to_string(lStart + 10) + ":f2:40", "--key",
+         std::to_string(lStart + 10) + ":up:40", "--key", std::to_string(lStart + 10) + ":left:40",
+         "--key", std::to_string(lStart + 10) + ":left alt:40", "--frames",
+         std::to_string(lStart + 30)});
     DemoRun run = RunDemo(aArgs, false);
     ASSERT_EQ(run.lStatus, 0);
     const std::string &s = run.sText;
     ASSERT_NE(s.find("INPUT"), std::string::npos) << s;
-    EXPECT_EQ(HexAfter(s, "KBCODE\\):"), 0x7F) << s;   // A with shift
+    EXPECT_EQ(HexAfter(s, "KBCODE\\):"), 0x7F) << s;  // A with shift
     EXPECT_NE(s.find("KEY A"), std::string::npos) << s;
     EXPECT_NE(s.find("SHIFT BIT:  YES"), std::string::npos) << s;
     EXPECT_NE(s.find("CONTROL BIT: NO"), std::string::npos) << s;
     EXPECT_NE(s.find("START  (F4): YES"), std::string::npos) << s;
     EXPECT_NE(s.find("SELECT (F3): NO"), std::string::npos) << s;
     EXPECT_NE(s.find("OPTION (F2): YES"), std::string::npos) << s;
-    EXPECT_EQ(HexAfter(s, "STICK"), 0x0A) << s;            // up and left pushed: bits 0 and 2 clear
+    EXPECT_EQ(HexAfter(s, "STICK"), 0x0A) << s;  // up and left pushed: bits 0 and 2 clear
     EXPECT_NE(s.find("UP: YES"), std::string::npos) << s;
     EXPECT_NE(s.find("DOWN: NO"), std::string::npos) << s;
     EXPECT_NE(s.find("LEFT: YES"), std::string::npos) << s;
@@ -470,7 +505,8 @@ TEST_F(DemoTest, InputPageShowsKeysConsoleJoystickAndTrigger) {
 
     // With nothing held the readouts go back, KBCODE keeps the last key.
     std::vector<std::string> aQuiet = PageScript(4, false, 0);
-    aQuiet.insert(aQuiet.end(), {"--type", std::to_string(lStart) + ":z", "--frames", std::to_string(lStart + 30)});
+    aQuiet.insert(aQuiet.end(), {"--type", std::to_string(lStart) + ":z", "--frames",
+                                 std::to_string(lStart + 30)});
     DemoRun quiet = RunDemo(aQuiet, false);
     ASSERT_EQ(quiet.lStatus, 0);
     EXPECT_EQ(HexAfter(quiet.sText, "KBCODE\\):"), 0x17) << quiet.sText;

@@ -24,6 +24,7 @@ struct CommandLineCase {
 
 constexpr uint32_t kPlain = SDL_HWSURFACE | SDL_DOUBLEBUF;
 
+// clang-format off
 const CommandLineCase kCases[] = {
     {"NoArguments", {}, "d1.atr", 0, 0, false, 336, 240, kPlain},
     {"FullScreen", {"-f"}, "d1.atr", 0, 0, true, 320, 240, kPlain | SDL_FULLSCREEN},
@@ -41,6 +42,7 @@ const CommandLineCase kCases[] = {
     {"UnknownSwitchesAndLoneDash", {"-x", "-", "-9", "--o"}, "d1.atr", 0, 0, false, 336, 240, kPlain},
     {"FileNameThenUnknown", {"game.atr", "-q", "-"}, "game.atr", 0, 0, false, 336, 240, kPlain},
 };
+// clang-format on
 
 class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
 

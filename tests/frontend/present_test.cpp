@@ -42,7 +42,8 @@ protected:
 
     // The destination pixel must be the palette colour of frame pixel (x, y).
     static void ExpectPixel(SDL_Surface *pDestination, int lDx, int lDy, uint32_t x, uint32_t y) {
-        const Uint8 *p = static_cast<const Uint8 *>(pDestination->pixels) + lDy * pDestination->pitch + lDx * 4;
+        const Uint8 *p =
+            static_cast<const Uint8 *>(pDestination->pixels) + lDy * pDestination->pitch + lDx * 4;
         const Uint8 c = FrameIndex(x, y);
         EXPECT_EQ(p[0], c) << "red at " << lDx << "," << lDy;
         EXPECT_EQ(p[1], 255 - c) << "green at " << lDx << "," << lDy;

@@ -27,20 +27,20 @@ struct RegisterStart {
 std::vector<RegisterStart> ExpectedRegisters() {
     std::vector<RegisterStart> a;
     for (uint16_t r = 0xD000; r <= 0xD00F; r++) a.push_back({r, 0x00, 0x00});  // collisions
-    a.push_back({0xD010, 0x00, 0x01});  // TRIG0
-    a.push_back({0xD011, 0x00, 0x01});  // TRIG1
-    a.push_back({0xD012, 0x00, 0x01});  // TRIG2
-    a.push_back({0xD013, 0x00, 0x00});  // TRIG3
-    a.push_back({0xD014, 0x00, 0x01});  // PAL
+    a.push_back({0xD010, 0x00, 0x01});                                         // TRIG0
+    a.push_back({0xD011, 0x00, 0x01});                                         // TRIG1
+    a.push_back({0xD012, 0x00, 0x01});                                         // TRIG2
+    a.push_back({0xD013, 0x00, 0x00});                                         // TRIG3
+    a.push_back({0xD014, 0x00, 0x01});                                         // PAL
     for (uint16_t r = 0xD015; r <= 0xD01A; r++) a.push_back({r, 0x00, 0x0F});  // colours
     for (uint16_t r = 0xD01B; r <= 0xD01E; r++) a.push_back({r, 0x00, 0xFF});
     a.push_back({0xD01F, 0x00, 0x07});  // CONSOL
     for (uint16_t r = 0xD200; r <= 0xD20F; r++)
         if (r != 0xD20C) a.push_back({r, 0x00, 0xFF});  // POKEY
-    a.push_back({0xD300, 0xFF, 0xFF});  // PORTA
-    a.push_back({0xD301, 0xFD, 0xFD});  // PORTB
-    a.push_back({0xD302, 0x00, 0x3C});  // PACTL
-    a.push_back({0xD303, 0x00, 0x3C});  // PBCTL
+    a.push_back({0xD300, 0xFF, 0xFF});                  // PORTA
+    a.push_back({0xD301, 0xFD, 0xFD});                  // PORTB
+    a.push_back({0xD302, 0x00, 0x3C});                  // PACTL
+    a.push_back({0xD303, 0x00, 0x3C});                  // PBCTL
     for (uint16_t r = 0xD400; r <= 0xD40F; r++) {
         if (r == 0xD406 || r == 0xD408) continue;
         uint8_t cRead = (r == 0xD40B || r == 0xD40F) ? 0x00 : 0xFF;  // VCOUNT, NMIST
@@ -78,9 +78,9 @@ TEST_F(AtariOpenTest, StartUpStateAndClocks) {
     EXPECT_EQ(p->llClock, 8u);
     EXPECT_EQ(Context()->llCycle, 8u + 7u);  // start value plus the reset entry
     EXPECT_EQ(p->llEventCycle, kNoEvent);
-    for (uint64_t llSlot : {p->llDliCycle, p->llSerialOutputNeededCycle, p->llSerialOutputDoneCycle,
-                            p->llSerialInputReadyCycle, p->llTimer1Cycle, p->llTimer2Cycle,
-                            p->llTimer4Cycle})
+    for (uint64_t llSlot :
+         {p->llDliCycle, p->llSerialOutputNeededCycle, p->llSerialOutputDoneCycle,
+          p->llSerialInputReadyCycle, p->llTimer1Cycle, p->llTimer2Cycle, p->llTimer4Cycle})
         EXPECT_EQ(llSlot, kNoEvent);
     EXPECT_EQ(p->lScanline, 0u);
     EXPECT_EQ(p->usDisplayListAddress, 0u);
@@ -160,6 +160,7 @@ TEST_F(AtariOpenTest, RomWritesAreDroppedAndUnhandledIoReadsZero) {
 
 // Start-up read values as the processor sees them through the handlers.
 TEST_F(AtariOpenTest, ProcessorReadsStartUpRegisterValues) {
+    // clang-format off
     struct { uint16_t usRegister; uint8_t cExpected; const char *pName; } aReads[] = {
         {0xD302, 0x3C, "PACTL"}, {0xD303, 0x3C, "PBCTL"}, {0xD01F, 0x07, "CONSOL"},
         {0xD010, 0x01, "TRIG0"}, {0xD011, 0x01, "TRIG1"}, {0xD012, 0x01, "TRIG2"},
@@ -167,6 +168,7 @@ TEST_F(AtariOpenTest, ProcessorReadsStartUpRegisterValues) {
         {0xD40B, 0x00, "VCOUNT"}, {0xD40F, 0x00, "NMIST"}, {0xD400, 0xFF, "DMACTL"},
         {0xD300, 0x00, "PORTA (direction)"}, {0xD301, 0x00, "PORTB (direction)"},
     };
+    // clang-format on
     std::vector<uint8_t> aCode;
     uint16_t usStore = 0x0600;
     for (const auto &r : aReads) {
@@ -219,8 +221,8 @@ TEST_F(AtariOpenTest, LongerRomFilesUseTheirFirstBytes) {
 // output says which file was not usable.
 struct RomFailure {
     const char *pName;
-    size_t lOsBytes;      // size of ATARIXL.ROM, SIZE_MAX: no file
-    size_t lBasicBytes;   // size of ATARIBAS.ROM, SIZE_MAX: no file
+    size_t lOsBytes;     // size of ATARIXL.ROM, SIZE_MAX: no file
+    size_t lBasicBytes;  // size of ATARIBAS.ROM, SIZE_MAX: no file
     const char *pMessage;
 };
 void PrintTo(const RomFailure &f, std::ostream *pOut) { *pOut << f.pName; }
@@ -230,7 +232,8 @@ class RomFailureTest : public MachineTest, public testing::WithParamInterface<Ro
 TEST_P(RomFailureTest, PrintsOneLineAndUsesTheReplacement) {
     const RomFailure &f = GetParam();
     if (f.lOsBytes != SIZE_MAX) WriteFile("ATARIXL.ROM", std::vector<uint8_t>(f.lOsBytes, 0xEA));
-    if (f.lBasicBytes != SIZE_MAX) WriteFile("ATARIBAS.ROM", std::vector<uint8_t>(f.lBasicBytes, 0xEA));
+    if (f.lBasicBytes != SIZE_MAX)
+        WriteFile("ATARIBAS.ROM", std::vector<uint8_t>(f.lBasicBytes, 0xEA));
     testing::internal::CaptureStdout();
     OpenMachine();
     EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::MatchesRegex(f.pMessage));
@@ -244,22 +247,27 @@ TEST_P(RomFailureTest, PrintsOneLineAndUsesTheReplacement) {
         EXPECT_EQ(Memory()[0xC000], 0xEA);
     }
     const bool bBasicReplaced = f.lBasicBytes == SIZE_MAX || f.lBasicBytes < 8192;
-    for (uint32_t a = 0xA000; a < 0xC000; a++) ASSERT_EQ(Memory()[a], bBasicReplaced ? 0xFF : 0xEA) << a;
+    for (uint32_t a = 0xA000; a < 0xC000; a++)
+        ASSERT_EQ(Memory()[a], bBasicReplaced ? 0xFF : 0xEA) << a;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RomFailureTest,
-    testing::Values(
-        RomFailure{"OsMissing", SIZE_MAX, 8192,
-                   "ROM image ATARIXL\\.ROM: 0 bytes found, 16384 bytes expected; using the built-in system ROM instead\n"},
-        RomFailure{"OsShort", 16383, 8192,
-                   "ROM image ATARIXL\\.ROM: 16383 bytes found, 16384 bytes expected; using the built-in system ROM instead\n"},
-        RomFailure{"BasicMissing", 16384, SIZE_MAX,
-                   "ROM image ATARIBAS\\.ROM: 0 bytes found, 8192 bytes expected; the BASIC area is left as an empty cartridge slot\n"},
-        RomFailure{"BasicShort", 16384, 100,
-                   "ROM image ATARIBAS\\.ROM: 100 bytes found, 8192 bytes expected; the BASIC area is left as an empty cartridge slot\n"},
-        RomFailure{"BasicEmpty", 16384, 0,
-                   "ROM image ATARIBAS\\.ROM: 0 bytes found, 8192 bytes expected; the BASIC area is left as an empty cartridge slot\n"}),
+    testing::Values(RomFailure{"OsMissing", SIZE_MAX, 8192,
+                               "ROM image ATARIXL\\.ROM: 0 bytes found, 16384 bytes expected; "
+                               "using the built-in system ROM instead\n"},
+                    RomFailure{"OsShort", 16383, 8192,
+                               "ROM image ATARIXL\\.ROM: 16383 bytes found, 16384 bytes expected; "
+                               "using the built-in system ROM instead\n"},
+                    RomFailure{"BasicMissing", 16384, SIZE_MAX,
+                               "ROM image ATARIBAS\\.ROM: 0 bytes found, 8192 bytes expected; the "
+                               "BASIC area is left as an empty cartridge slot\n"},
+                    RomFailure{"BasicShort", 16384, 100,
+                               "ROM image ATARIBAS\\.ROM: 100 bytes found, 8192 bytes expected; "
+                               "the BASIC area is left as an empty cartridge slot\n"},
+                    RomFailure{"BasicEmpty", 16384, 0,
+                               "ROM image ATARIBAS\\.ROM: 0 bytes found, 8192 bytes expected; the "
+                               "BASIC area is left as an empty cartridge slot\n"}),
     [](const testing::TestParamInfo<RomFailure> &info) { return std::string(info.param.pName); });
 
 TEST_F(AtariOpenTest, DiskImageIsCappedAtSixteenMebibytes) {

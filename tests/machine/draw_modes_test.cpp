@@ -26,7 +26,7 @@ constexpr uint16_t kScreen = 0x3000;
 constexpr uint16_t kCharset = 0x4000;  // CHBASE $40
 constexpr uint16_t kProgram = 0x0600;
 
-constexpr uint32_t kLeftCycles[4] = {0, 18, 10, 2};   // by DMACTL width
+constexpr uint32_t kLeftCycles[4] = {0, 18, 10, 2};  // by DMACTL width
 constexpr uint32_t kPlayfieldCycles[4] = {0, 64, 80, 96};
 
 class DrawTest : public MachineTest {
@@ -45,8 +45,8 @@ protected:
         pW[0xD018] = kPf2;
         pW[0xD019] = kPf3;
         pW[0xD012] = kPm0;
-        pW[0xD01B] = 0x00;                 // PRIOR
-        pW[0xD400] = 0x22;                 // DMACTL: normal playfield
+        pW[0xD01B] = 0x00;  // PRIOR
+        pW[0xD400] = 0x22;  // DMACTL: normal playfield
         pW[0xD409] = uint8_t(kCharset >> 8);
     }
 
@@ -90,7 +90,6 @@ protected:
     }
 };
 
-
 // ---------------------------------------------------------------------------
 // One mode line per mode and width, whole frames.
 
@@ -100,8 +99,8 @@ struct PixelRun {
 };
 struct ModeCase {
     uint8_t cMode;
-    uint8_t cScreenByte;     // every screen byte of the line
-    uint32_t lLines;         // scan lines of the mode line
+    uint8_t cScreenByte;          // every screen byte of the line
+    uint32_t lLines;              // scan lines of the mode line
     std::vector<PixelRun> aUnit;  // the pixels of one screen byte / character
 };
 // Mode 3 rows 8 and 9 of a character below $60 are blank.
@@ -128,7 +127,8 @@ const std::vector<ModeCase> kModeCases = {
 TEST_F(DrawTest, EveryModeAndWidthDrawsItsPatternBetweenBorders) {
     for (const ModeCase &mc : kModeCases) {
         for (uint8_t cWidth = 1; cWidth <= 3; cWidth++) {
-            SCOPED_TRACE(testing::Message() << "mode " << int(mc.cMode) << " width " << int(cWidth));
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << int(mc.cMode) << " width " << int(cWidth));
             std::vector<uint8_t> aUnit;
             for (const PixelRun &r : mc.aUnit) aUnit.insert(aUnit.end(), r.n, r.c);
             const uint32_t lCyclesPerUnit = uint32_t(aUnit.size() / 4);
@@ -136,8 +136,8 @@ TEST_F(DrawTest, EveryModeAndWidthDrawsItsPatternBetweenBorders) {
 
             WriteShadow()[0xD400] = uint8_t(0x20 | cWidth);
             // 8 blank lines, the mode line at line 16, then blank to the end.
-            SetDisplayList({0x70, uint8_t(0x40 | mc.cMode), uint8_t(kScreen), uint8_t(kScreen >> 8), 0x41,
-                            uint8_t(kDisplayList), uint8_t(kDisplayList >> 8)});
+            SetDisplayList({0x70, uint8_t(0x40 | mc.cMode), uint8_t(kScreen), uint8_t(kScreen >> 8),
+                            0x41, uint8_t(kDisplayList), uint8_t(kDisplayList >> 8)});
             Fill(kScreen, 0x1000, 0x00);
             Fill(kScreen, lBytes, mc.cScreenByte);
             Fill(kCharset, 0x800, 0xE4);
@@ -178,6 +178,7 @@ struct StealCase {
     uint32_t lBytes;     // usScanAddress advance
 };
 
+// clang-format off
 const StealCase kStealCases[] = {
     {0x0, 2, 3, 3, 3 * 9, 0},
     {0x2, 2, 1, 1, 80 + 9, 40},                              // 89
@@ -198,24 +199,26 @@ const StealCase kStealCases[] = {
     {0xF, 2, 1, 1, 40 + 9, 40},                              // 49
     {0xF, 3, 2, 1, 48 + 9, 48},
 };
+// clang-format on
 
 TEST_F(DrawTest, StolenCyclesAndCountersPerCall) {
     for (const StealCase &sc : kStealCases) {
-        SCOPED_TRACE(testing::Message() << "mode " << int(sc.cMode) << " width " << int(sc.cWidth) << " lines "
-                                        << sc.lLines);
+        SCOPED_TRACE(testing::Message() << "mode " << int(sc.cMode) << " width " << int(sc.cWidth)
+                                        << " lines " << sc.lLines);
         Atari()->usScanAddress = 0x3FF0;
         Atari()->lScanline = 20;
         HoldProcessor(1000000);
         const uint64_t llCycle = Context()->llCycle, llClock = Atari()->llClock;
         const uint32_t lLeft = kLeftCycles[sc.cWidth], lPlayfield = kPlayfieldCycles[sc.cWidth];
-        m_aDrawModeInfoTable[sc.cMode].pDraw(Context(), LineStart(20), sc.lLines, 0, lLeft, lPlayfield,
-                                             108 - lLeft - lPlayfield);
+        m_aDrawModeInfoTable[sc.cMode].pDraw(Context(), LineStart(20), sc.lLines, 0, lLeft,
+                                             lPlayfield, 108 - lLeft - lPlayfield);
         EXPECT_EQ(Context()->llCycle - llCycle, sc.lStolen);
         EXPECT_EQ(Atari()->llClock - llClock, 114u * sc.lProduced);
         EXPECT_EQ(Atari()->lScanline, 20 + sc.lProduced);
         EXPECT_EQ(Memory()[0xD40B], (20 + sc.lProduced) / 2);  // VCOUNT
         // The counter wraps inside its 4 KiB block: $3FFF is followed by $3000.
-        EXPECT_EQ(Atari()->usScanAddress, sc.lBytes ? 0x3000 + (0xFF0 + sc.lBytes) % 0x1000 : 0x3FF0);
+        EXPECT_EQ(Atari()->usScanAddress,
+                  sc.lBytes ? 0x3000 + (0xFF0 + sc.lBytes) % 0x1000 : 0x3FF0);
     }
 }
 
@@ -260,8 +263,8 @@ TEST_F(DrawTest, LaterScanLinesReReadScreenMemory) {
                   std::vector<uint8_t>(aNew.begin(), aNew.begin() + kSurfaceWidth));
         // LDA #$FF, STA first screen byte, then a JMP-to-itself loop. Held for
         // 20 cycles, the processor first runs after the fetch at cycle 16.
-        Program({0xA9, 0xFF, 0x8D, uint8_t(kScreen), uint8_t(kScreen >> 8), 0x4C, uint8_t(kProgram + 5),
-                 uint8_t((kProgram + 5) >> 8)});
+        Program({0xA9, 0xFF, 0x8D, uint8_t(kScreen), uint8_t(kScreen >> 8), 0x4C,
+                 uint8_t(kProgram + 5), uint8_t((kProgram + 5) >> 8)});
         const uint64_t llClock = Atari()->llClock;
         const std::vector<uint8_t> aMixed = Draw(0x00, 20);
         ASSERT_EQ(Memory()[kScreen], 0xFF);
@@ -281,7 +284,8 @@ TEST_F(DrawTest, LaterScanLinesReReadScreenMemory) {
 TEST_F(DrawTest, BorderFollowsPriorBits7And6) {
     struct {
         uint8_t cPrior, cBorder;
-    } const aCases[] = {{0x00, 0x46}, {0x40, 0x46}, {0x80, kPm0}, {0xC0, 0x40}, {0xFF, 0x40}, {0x3F, 0x46}};
+    } const aCases[] = {{0x00, 0x46}, {0x40, 0x46}, {0x80, kPm0},
+                        {0xC0, 0x40}, {0xFF, 0x40}, {0x3F, 0x46}};
     WriteShadow()[0xD01A] = 0x46;
     for (const auto &c : aCases) {
         for (uint8_t cMode : {0x0, 0x2, 0xE}) {
@@ -291,7 +295,8 @@ TEST_F(DrawTest, BorderFollowsPriorBits7And6) {
             m_aDrawModeInfoTable[cMode].pDraw(Context(), LineStart(30), 1, 0, 10, 80, 18);
             const uint32_t xPlayfield = cMode ? 96 : 488, xRight = cMode ? 416 : 488;
             for (uint32_t x = 32; x < 56; x++) EXPECT_EQ(Pixel(x, 30), 0) << "head x " << x;
-            for (uint32_t x = 56; x < xPlayfield; x++) ASSERT_EQ(Pixel(x, 30), c.cBorder) << "x " << x;
+            for (uint32_t x = 56; x < xPlayfield; x++)
+                ASSERT_EQ(Pixel(x, 30), c.cBorder) << "x " << x;
             for (uint32_t x = xRight; x < 488; x++)
                 ASSERT_EQ(LinePixel(x, 30), c.cBorder) << "x " << x;
         }
@@ -306,14 +311,17 @@ TEST_F(DrawTest, ColourWriteShowsFromTheNextCycle) {
         uint16_t usRegister;
         uint8_t cValue;
         uint8_t cBefore, cAfter;  // border pixel
+        // clang-format off
     } const aCases[] = {
         {0xD01A, 0x44, kBk, 0x44},   // COLBK
         {0xD012, 0x44, kBk, kBk},    // COLPM0 alone: border stays COLBK
         {0xD01B, 0x80, kBk, kPm0},   // PRIOR: border turns COLPM0
         {0xD01B, 0xC0, kBk, kBk & 0xF0},
     };
+    // clang-format on
     for (const auto &c : aCases) {
-        SCOPED_TRACE(testing::Message() << "register " << std::hex << c.usRegister << " value " << int(c.cValue));
+        SCOPED_TRACE(testing::Message()
+                     << "register " << std::hex << c.usRegister << " value " << int(c.cValue));
         ResetDisplay();
         Program({0xA9, c.cValue, 0x8D, uint8_t(c.usRegister), uint8_t(c.usRegister >> 8), 0x4C,
                  uint8_t(kProgram + 5), uint8_t((kProgram + 5) >> 8)});
@@ -335,7 +343,8 @@ TEST_F(DrawTest, ChbaseWrittenMidLineChangesMode3AtOnce) {
     Fill(kCharset, 0x400, 0xF0);
     Fill(0x4800, 0x400, 0x0F);
     Fill(kScreen, 40, 0x01);
-    Program({0xA9, 0x48, 0x8D, 0x09, 0xD4, 0x4C, uint8_t(kProgram + 5), uint8_t((kProgram + 5) >> 8)});
+    Program(
+        {0xA9, 0x48, 0x8D, 0x09, 0xD4, 0x4C, uint8_t(kProgram + 5), uint8_t((kProgram + 5) >> 8)});
     HoldProcessor(200);
     Atari()->usScanAddress = kScreen;
     Atari_DrawMode3(Context(), LineStart(20), 8, 0, 10, 80, 18);
@@ -358,16 +367,19 @@ TEST_F(DrawTest, Mode2KeepsTheFirstLinesBaseUntilTheNextModeLine) {
     Fill(kCharset, 0x400, 0xF0);
     Fill(0x4800, 0x400, 0x0F);
     Fill(kScreen, 80, 0x01);
-    Program({0xA9, 0x48, 0x8D, 0x09, 0xD4, 0x4C, uint8_t(kProgram + 5), uint8_t((kProgram + 5) >> 8)});
+    Program(
+        {0xA9, 0x48, 0x8D, 0x09, 0xD4, 0x4C, uint8_t(kProgram + 5), uint8_t((kProgram + 5) >> 8)});
     HoldProcessor(200);  // the write comes during the fourth line
     Atari()->usScanAddress = kScreen;
     Atari_DrawMode2(Context(), LineStart(20), 8, 0, 10, 80, 18);
     ASSERT_EQ(WriteShadow()[0xD409], 0x48);
     for (uint32_t y = 20; y < 28; y++)
-        for (uint32_t n = 0; n < 40; n++) ASSERT_EQ(HiResByte(96 + 8 * n, y), 0xF0) << "line " << y << " char " << n;
+        for (uint32_t n = 0; n < 40; n++)
+            ASSERT_EQ(HiResByte(96 + 8 * n, y), 0xF0) << "line " << y << " char " << n;
     Atari_DrawMode2(Context(), LineStart(28), 8, 0, 10, 80, 18);
     for (uint32_t y = 28; y < 36; y++)
-        for (uint32_t n = 0; n < 40; n++) ASSERT_EQ(HiResByte(96 + 8 * n, y), 0x0F) << "line " << y << " char " << n;
+        for (uint32_t n = 0; n < 40; n++)
+            ASSERT_EQ(HiResByte(96 + 8 * n, y), 0x0F) << "line " << y << " char " << n;
 }
 
 TEST_F(DrawTest, Mode3DescendersAndInverseBlankRows) {
@@ -394,7 +406,8 @@ TEST_F(DrawTest, Mode3DescendersAndInverseBlankRows) {
         EXPECT_EQ(Atari()->usScanAddress, kScreen + 40);
         for (uint32_t r = lRow; r < 10; r++)
             for (uint32_t n = 0; n < 4; n++)
-                EXPECT_EQ(HiResByte(96 + 8 * n, 50 + r - lRow), aWant[r][n]) << "row " << r << " char " << n;
+                EXPECT_EQ(HiResByte(96 + 8 * n, 50 + r - lRow), aWant[r][n])
+                    << "row " << r << " char " << n;
     }
 }
 
@@ -418,7 +431,8 @@ TEST_F(DrawTest, InverseAndGtiaModesInMode2) {
         WriteShadow()[0xD01B] = c.cPrior;
         Atari()->usScanAddress = kScreen;
         Atari_DrawMode2(Context(), LineStart(60), 1, 0, 10, 80, 18);
-        for (uint32_t j = 0; j < 8; j++) EXPECT_EQ(Pixel(96 + j, 60), c.aPixels[j]) << "pixel " << j;
+        for (uint32_t j = 0; j < 8; j++)
+            EXPECT_EQ(Pixel(96 + j, 60), c.aPixels[j]) << "pixel " << j;
     }
 }
 
@@ -479,9 +493,9 @@ TEST_F(ScrollTest, OneLineModesAfterAScrolledRegionDrawOneLine) {
     WriteShadow()[0xD405] = 3;
     for (const auto &c : aCases) {
         SCOPED_TRACE(testing::Message() << "mode " << int(c.cMode));
-        SetDisplayList({0x62, uint8_t(kScreen), uint8_t(kScreen >> 8), uint8_t(0x40 | c.cMode), 0x00, 0x50, 0x42,
-                        uint8_t(kScreen), uint8_t(kScreen >> 8), 0x41, uint8_t(kDisplayList),
-                        uint8_t(kDisplayList >> 8)});
+        SetDisplayList({0x62, uint8_t(kScreen), uint8_t(kScreen >> 8), uint8_t(0x40 | c.cMode),
+                        0x00, 0x50, 0x42, uint8_t(kScreen), uint8_t(kScreen >> 8), 0x41,
+                        uint8_t(kDisplayList), uint8_t(kDisplayList >> 8)});
         RunFrames(1);
         for (uint32_t x = 96; x < 416; x++) ASSERT_EQ(Pixel(x, 13), c.cPixel) << "x " << x;
         std::vector<int> aRows = RowsShown();
@@ -499,8 +513,8 @@ TEST_F(ScrollTest, OddHscrolShiftsTheWholeLineTwoPixels) {
     // Distinct characters, so the shift shows inside the playfield too.
     for (uint32_t n = 0; n < 48; n++) Memory()[kScreen + n] = uint8_t(n);
     for (uint32_t o = 0; o < 0x400; o++) Memory()[kCharset + o] = uint8_t(o * 37 + (o >> 3));
-    SetDisplayList({0x70, 0x52, uint8_t(kScreen), uint8_t(kScreen >> 8), 0x41, uint8_t(kDisplayList),
-                    uint8_t(kDisplayList >> 8)});
+    SetDisplayList({0x70, 0x52, uint8_t(kScreen), uint8_t(kScreen >> 8), 0x41,
+                    uint8_t(kDisplayList), uint8_t(kDisplayList >> 8)});
     for (uint8_t cEven : {0, 2, 6, 14}) {
         SCOPED_TRACE(testing::Message() << "HSCROL " << int(cEven) << " and " << int(cEven + 1));
         WriteShadow()[0xD404] = cEven;

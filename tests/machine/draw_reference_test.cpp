@@ -28,12 +28,19 @@ constexpr uint16_t kChbase = 0xD409;
 // ---------------------------------------------------------------------------
 // Reference renderer: one cycle at a time, every rule spelled out.
 
-uint8_t Reg(_6502_Context *pContext, uint16_t usAddress) { return pContext->pWriteShadow[usAddress]; }
+uint8_t Reg(_6502_Context *pContext, uint16_t usAddress) {
+    return pContext->pWriteShadow[usAddress];
+}
 
 uint32_t RefCyclesPerByte(int lMode) {
     switch (lMode) {
-    case 6: case 7: case 0xA: case 0xB: case 0xC: return 4;
-    case 8: case 9: return 8;
+    case 6:
+    case 7:
+    case 0xA:
+    case 0xB:
+    case 0xC: return 4;
+    case 8:
+    case 9: return 8;
     default: return 2;
     }
 }
@@ -148,37 +155,44 @@ void RefDraw(int lMode, _6502_Context *pContext, uint8_t *pLine, uint32_t lLines
                         }
                     }
                     switch (lMode) {
-                    case 2: case 3: case 0xF:
-                        RefHiRes(pContext, k == 0 ? d >> 4 : d & 0x0F, px);
-                        break;
-                    case 4: case 5:
+                    case 2:
+                    case 3:
+                    case 0xF: RefHiRes(pContext, k == 0 ? d >> 4 : d & 0x0F, px); break;
+                    case 4:
+                    case 5:
                         for (int j = 0; j < 4; j++) {
                             uint8_t v = (d >> (6 - 4 * k - 2 * (j / 2))) & 3;
                             px[j] = Reg(pContext, RefMode4Register(v, s & 0x80));
                         }
                         break;
-                    case 6: case 7:
+                    case 6:
+                    case 7:
                         for (int j = 0; j < 4; j++) {
                             bool bOn = (d >> (7 - 2 * k - j / 2)) & 1;
-                            px[j] = bOn ? Reg(pContext, uint16_t(kColpf0 + (s >> 6))) : Reg(pContext, kColbk);
+                            px[j] = bOn ? Reg(pContext, uint16_t(kColpf0 + (s >> 6)))
+                                        : Reg(pContext, kColbk);
                         }
                         break;
                     case 8:
-                        RefFill(px, Reg(pContext, RefMode4Register((d >> (6 - 2 * (k / 2))) & 3, false)));
+                        RefFill(px, Reg(pContext,
+                                        RefMode4Register((d >> (6 - 2 * (k / 2))) & 3, false)));
                         break;
                     case 9:
-                        RefFill(px, ((d >> (7 - k)) & 1) ? Reg(pContext, kColpf0) : Reg(pContext, kColbk));
+                        RefFill(px, ((d >> (7 - k)) & 1) ? Reg(pContext, kColpf0)
+                                                         : Reg(pContext, kColbk));
                         break;
                     case 0xA:
                         RefFill(px, Reg(pContext, RefMode4Register((d >> (6 - 2 * k)) & 3, false)));
                         break;
-                    case 0xB: case 0xC:
+                    case 0xB:
+                    case 0xC:
                         for (int j = 0; j < 4; j++) {
                             bool bOn = (d >> (7 - 2 * k - j / 2)) & 1;
                             px[j] = bOn ? Reg(pContext, kColpf0) : Reg(pContext, kColbk);
                         }
                         break;
-                    case 0xD: case 0xE:
+                    case 0xD:
+                    case 0xE:
                         for (int j = 0; j < 4; j++) {
                             uint8_t v = (d >> (6 - 4 * k - 2 * (j / 2))) & 3;
                             px[j] = Reg(pContext, RefMode4Register(v, false));
@@ -232,6 +246,7 @@ uint8_t *RawRegister(_6502_Context *pContext, uint8_t *pValue) {
 
 // Register writer, in RAM at $0400: for X = 0, 1, ...: wait Y = $0900,X
 // loop rounds, then store $0800,X at the address ($0700,X : $0600,X).
+// clang-format off
 const uint8_t kWriterProgram[] = {
     0xA2, 0x00,              // 0400 LDX #0
     0xBD, 0x00, 0x06,        // 0402 LDA $0600,X
@@ -247,13 +262,14 @@ const uint8_t kWriterProgram[] = {
     0xE8,                    // 0419 INX
     0x4C, 0x02, 0x04,        // 041A JMP $0402
 };
+// clang-format on
 
 // Random memory from $1000 to $BFFF, then the writer and its tables: 256
 // writes, each of a random value to one of the targets after a random wait
 // (1 in 4 waits is drawn from lLongWaits rounds, the others from lWaits).
 template <size_t kTargets>
-void LoadWriter(uint8_t *pM, std::mt19937 &rng, const uint16_t (&aTargets)[kTargets], uint32_t lLongWaits,
-                uint32_t lWaits) {
+void LoadWriter(uint8_t *pM, std::mt19937 &rng, const uint16_t (&aTargets)[kTargets],
+                uint32_t lLongWaits, uint32_t lWaits) {
     auto Random = [&](uint32_t n) { return uint32_t(rng() % n); };
     for (uint32_t a = 0x1000; a < 0xC000; a++) pM[a] = uint8_t(rng());
     std::memcpy(pM + 0x0400, kWriterProgram, sizeof kWriterProgram);
@@ -290,9 +306,8 @@ TEST_F(DrawReferenceTest, OptimisedDrawMatchesReferenceCycleByCycle) {
     for (uint16_t a = 0xD012; a <= 0xD01B; a++) _6502_SetIo(pContext, a, RawRegister);
     _6502_SetIo(pContext, kChbase, RawRegister);
 
-    static const uint16_t aTargets[] = {0xD012, 0xD013, 0xD014, 0xD015, 0xD016, 0xD017,
-                                        0xD018, 0xD019, 0xD01A, 0xD01B, 0xD01B, 0xD409,
-                                        0xD409, 0x0500};
+    static const uint16_t aTargets[] = {0xD012, 0xD013, 0xD014, 0xD015, 0xD016, 0xD017, 0xD018,
+                                        0xD019, 0xD01A, 0xD01B, 0xD01B, 0xD409, 0xD409, 0x0500};
     static const uint8_t aLinesPerMode[16] = {8, 8, 8, 10, 8, 16, 8, 16, 8, 4, 4, 2, 1, 2, 1, 1};
     const std::vector<Width> aWidths = AllWidths();
     std::mt19937 rng(20261222);
@@ -308,9 +323,9 @@ TEST_F(DrawReferenceTest, OptimisedDrawMatchesReferenceCycleByCycle) {
         const uint32_t lFull = aLinesPerMode[lMode];
         const uint32_t lLines = 1 + Random(lFull + (lMode >= 0xC ? 3 : 0));
         const uint32_t lRow = Random(3) == 0 ? Random(16) : 0;
-        SCOPED_TRACE(testing::Message() << "case " << lCase << " mode " << lMode << " lines " << lLines
-                                        << " row " << lRow << " left " << w.lLeft << " playfield "
-                                        << w.lPlayfield << " shift " << w.lShift);
+        SCOPED_TRACE(testing::Message() << "case " << lCase << " mode " << lMode << " lines "
+                                        << lLines << " row " << lRow << " left " << w.lLeft
+                                        << " playfield " << w.lPlayfield << " shift " << w.lShift);
 
         // Random memory outside the writer's code, tables and zero page.
         uint8_t *pM = pContext->pMemory;
@@ -331,18 +346,18 @@ TEST_F(DrawReferenceTest, OptimisedDrawMatchesReferenceCycleByCycle) {
         aSurfaceB = aSurfaceA;
         const Snapshot before = Save(pContext);
 
-        m_aDrawModeInfoTable[lMode].pDraw(pContext, aSurfaceA.data() + kFirstCyclePixel + w.lShift, lLines,
-                                          lRow, w.lLeft, w.lPlayfield, w.lRight);
+        m_aDrawModeInfoTable[lMode].pDraw(pContext, aSurfaceA.data() + kFirstCyclePixel + w.lShift,
+                                          lLines, lRow, w.lLeft, w.lPlayfield, w.lRight);
         const Snapshot optimised = Save(pContext);
 
         Restore(pContext, before);
-        RefDraw(lMode, pContext, aSurfaceB.data() + kFirstCyclePixel + w.lShift, lLines, lRow, w.lLeft,
-                w.lPlayfield, w.lRight);
+        RefDraw(lMode, pContext, aSurfaceB.data() + kFirstCyclePixel + w.lShift, lLines, lRow,
+                w.lLeft, w.lPlayfield, w.lRight);
         const Snapshot reference = Save(pContext);
 
         for (size_t i = 0; i < aSurfaceA.size(); i++)
-            ASSERT_EQ(aSurfaceA[i], aSurfaceB[i]) << "surface byte row " << i / kSurfaceWidth << " x "
-                                                  << i % kSurfaceWidth;
+            ASSERT_EQ(aSurfaceA[i], aSurfaceB[i])
+                << "surface byte row " << i / kSurfaceWidth << " x " << i % kSurfaceWidth;
         ASSERT_EQ(optimised.atari.llClock, reference.atari.llClock);
         ASSERT_EQ(optimised.context.llCycle, reference.context.llCycle);
         ASSERT_EQ(optimised.atari.lScanline, reference.atari.lScanline);
@@ -390,7 +405,8 @@ void RefFrame(_6502_Context *pContext, uint8_t *pPixels) {
     while (pAtari->lScanline <= 247) {
         uint32_t lWidth = pW[0xD400] & 3;
         if (lWidth == 0 || cCurrent == 0x41) {
-            RefDraw(0, pContext, pPixels + pAtari->lScanline * 456 + 32, 248 - pAtari->lScanline, 0, 0, 0, 0);
+            RefDraw(0, pContext, pPixels + pAtari->lScanline * 456 + 32, 248 - pAtari->lScanline, 0,
+                    0, 0, 0);
             break;
         }
         cPrevious = cCurrent;
@@ -426,8 +442,8 @@ void RefFrame(_6502_Context *pContext, uint8_t *pPixels) {
             pAtari->llDliCycle = pAtari->llClock + uint64_t(lLines - 1) * 114;
             AtariTimedEventUpdate(pContext);
         }
-        RefDraw(lMode, pContext, pPixels + pAtari->lScanline * 456 + 32 + lShift, lLines, lRow, lLeft,
-                lPlayfield, 108 - lLeft - lPlayfield);
+        RefDraw(lMode, pContext, pPixels + pAtari->lScanline * 456 + 32 + lShift, lLines, lRow,
+                lLeft, lPlayfield, 108 - lLeft - lPlayfield);
     }
     pAtari->llDliCycle = kNoEvent;
     AtariTimedEventUpdate(pContext);
@@ -446,8 +462,8 @@ TEST_F(DrawReferenceTest, MixedDisplayListFramesMatchTheReference) {
     _6502_SetIo(pContext, kChbase, RawRegister);
     // Besides colours, PRIOR and CHBASE the writer hits HSCROL, VSCROL and
     // WSYNC through their own handlers, and now and then NMIEN.
-    static const uint16_t aTargets[] = {0xD016, 0xD017, 0xD018, 0xD019, 0xD01A, 0xD01B, 0xD012, 0xD409,
-                                        0xD404, 0xD405, 0xD40A, 0xD40E, 0x0500, 0x0500};
+    static const uint16_t aTargets[] = {0xD016, 0xD017, 0xD018, 0xD019, 0xD01A, 0xD01B, 0xD012,
+                                        0xD409, 0xD404, 0xD405, 0xD40A, 0xD40E, 0x0500, 0x0500};
     std::mt19937 rng(1979);
     auto Random = [&](uint32_t n) { return uint32_t(rng() % n); };
     std::vector<uint8_t> aReference(kSurfaceWidth * kSurfaceHeight);
@@ -463,13 +479,17 @@ TEST_F(DrawReferenceTest, MixedDisplayListFramesMatchTheReference) {
         // LMS, scroll and interrupt bits.
         uint16_t usDl = uint16_t(0x2000 + Random(0x400));
         uint16_t a = usDl;
-        auto Put = [&](uint8_t c) { pM[a] = c; a = uint16_t((a & 0xFC00) | ((a + 1) & 0x03FF)); };
+        auto Put = [&](uint8_t c) {
+            pM[a] = c;
+            a = uint16_t((a & 0xFC00) | ((a + 1) & 0x03FF));
+        };
         for (int n = 0; n < 60; n++) {
             uint32_t lKind = Random(10);
             if (lKind == 0) {
                 Put(uint8_t(Random(8) << 4 | (Random(4) == 0 ? 0x80 : 0)));  // blank lines
             } else if (lKind == 1 && Random(3) == 0) {
-                Put(uint8_t(0x01 | Random(8) << 4 | (Random(4) == 0 ? 0x80 : 0)));  // jump, often to itself
+                Put(uint8_t(0x01 | Random(8) << 4 |
+                            (Random(4) == 0 ? 0x80 : 0)));  // jump, often to itself
                 uint16_t usTo = Random(2) ? a : uint16_t(0x2000 + Random(0x400));
                 uint16_t usAfter = uint16_t((a & 0xFC00) | ((a + 2) & 0x03FF));
                 if (Random(2)) usTo = usAfter;
@@ -511,7 +531,8 @@ TEST_F(DrawReferenceTest, MixedDisplayListFramesMatchTheReference) {
         const Snapshot reference = Save(pContext);
 
         for (size_t i = 0; i < aReference.size(); i++)
-            ASSERT_EQ(pSurface[i], aReference[i]) << "row " << i / kSurfaceWidth << " x " << i % kSurfaceWidth;
+            ASSERT_EQ(pSurface[i], aReference[i])
+                << "row " << i / kSurfaceWidth << " x " << i % kSurfaceWidth;
         ASSERT_EQ(frame.atari.llClock, reference.atari.llClock);
         ASSERT_EQ(frame.atari.llClock, before.atari.llClock + kCyclesPerFrame);
         ASSERT_EQ(frame.context.llCycle, reference.context.llCycle);
@@ -541,11 +562,12 @@ TEST_F(DrawReferenceTest, TracedTableDrawsTheSameAsThePlainOne) {
         pContext->pAtari->usScanAddress = 0x3000;
         pContext->llCycle = pContext->pAtari->llClock + 100000;
         const Snapshot before = Save(pContext);
-        m_aDrawModeInfoTable[lMode].pDraw(pContext, aPlain.data() + kFirstCyclePixel, lLines, 0, 10, 80, 18);
+        m_aDrawModeInfoTable[lMode].pDraw(pContext, aPlain.data() + kFirstCyclePixel, lLines, 0, 10,
+                                          80, 18);
         const Snapshot plain = Save(pContext);
         Restore(pContext, before);
-        m_aDrawModeInfoTableTraced[lMode].pDraw(pContext, aTraced.data() + kFirstCyclePixel, lLines, 0, 10, 80,
-                                                18);
+        m_aDrawModeInfoTableTraced[lMode].pDraw(pContext, aTraced.data() + kFirstCyclePixel, lLines,
+                                                0, 10, 80, 18);
         EXPECT_TRUE(aPlain == aTraced);
         EXPECT_EQ(pContext->pAtari->llClock, plain.atari.llClock);
         EXPECT_EQ(pContext->llCycle, plain.context.llCycle);

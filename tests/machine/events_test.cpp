@@ -27,8 +27,12 @@ protected:
     }
     uint64_t *Slots(int i) {
         AtariState *p = Atari();
-        uint64_t *a[7] = {&p->llDliCycle, &p->llSerialOutputNeededCycle, &p->llSerialOutputDoneCycle,
-                          &p->llSerialInputReadyCycle, &p->llTimer1Cycle, &p->llTimer2Cycle,
+        uint64_t *a[7] = {&p->llDliCycle,
+                          &p->llSerialOutputNeededCycle,
+                          &p->llSerialOutputDoneCycle,
+                          &p->llSerialInputReadyCycle,
+                          &p->llTimer1Cycle,
+                          &p->llTimer2Cycle,
                           &p->llTimer4Cycle};
         return a[i];
     }
@@ -163,7 +167,8 @@ TEST_F(TimedEventTest, EventCycleInvariantHoldsEveryStep) {
         RunCycles(1);
         for (int i = 0; i < 7; i++) {
             bool bFired = llStart + aOffsets[i] <= llClock;
-            EXPECT_EQ(*Slots(i), bFired ? kNoEvent : llStart + aOffsets[i]) << "slot " << i << " step " << lStep;
+            EXPECT_EQ(*Slots(i), bFired ? kNoEvent : llStart + aOffsets[i])
+                << "slot " << i << " step " << lStep;
         }
         ASSERT_EQ(Atari()->llEventCycle, MinimumOfSlots()) << "step " << lStep;
     }

@@ -128,23 +128,28 @@ TEST_P(FrameGeometryTest, FrameIs312LinesOf114CyclesWithVcountPerLine) {
             ASSERT_EQ(s.cVcount, s.lScanline >> 1) << "line " << s.lScanline;
             aSamplesPerLine[lLine]++;
         }
-        for (uint32_t lLine : {0u, 1u, 100u, 249u, 311u}) EXPECT_GT(aSamplesPerLine[lLine], 0) << lLine;
+        for (uint32_t lLine : {0u, 1u, 100u, 249u, 311u})
+            EXPECT_GT(aSamplesPerLine[lLine], 0) << lLine;
         EXPECT_EQ(aSamplesPerLine.count(312), 0u);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DisplayLists, FrameGeometryTest,
-    testing::Values(
-        FrameCase{"DmaOff", Repeat(0x70, 4) + kJvbToStart, 0x00},
-        FrameCase{"BlankLines", Repeat(0x70, 4) + kJvbToStart, 0x22},
-        FrameCase{"TextWithDli", Repeat(0x70, 3) + std::vector<uint8_t>{0x42, 0x00, 0x30} +
-                                     Repeat(0x82, 23) + kJvbToStart, 0x22},
-        FrameCase{"MixedModesWide", std::vector<uint8_t>{0x70, 0x4F, 0x00, 0x30} + Repeat(0x0F, 20) +
-                                        Repeat(0x8E, 30) + Repeat(0x0C, 10) + Repeat(0x2D, 10) +
-                                        Repeat(0x1A, 10) + Repeat(0x07, 5) + kJvbToStart, 0x23},
-        FrameCase{"NarrowScrolled", Repeat(0x32, 20) + Repeat(0x12, 10) + kJvbToStart, 0x21},
-        FrameCase{"RunsOffTheEnd", Repeat(0x02, 40), 0x22}),
+    testing::Values(FrameCase{"DmaOff", Repeat(0x70, 4) + kJvbToStart, 0x00},
+                    FrameCase{"BlankLines", Repeat(0x70, 4) + kJvbToStart, 0x22},
+                    FrameCase{"TextWithDli",
+                              Repeat(0x70, 3) + std::vector<uint8_t>{0x42, 0x00, 0x30} +
+                                  Repeat(0x82, 23) + kJvbToStart,
+                              0x22},
+                    FrameCase{"MixedModesWide",
+                              std::vector<uint8_t>{0x70, 0x4F, 0x00, 0x30} + Repeat(0x0F, 20) +
+                                  Repeat(0x8E, 30) + Repeat(0x0C, 10) + Repeat(0x2D, 10) +
+                                  Repeat(0x1A, 10) + Repeat(0x07, 5) + kJvbToStart,
+                              0x23},
+                    FrameCase{"NarrowScrolled", Repeat(0x32, 20) + Repeat(0x12, 10) + kJvbToStart,
+                              0x21},
+                    FrameCase{"RunsOffTheEnd", Repeat(0x02, 40), 0x22}),
     [](const testing::TestParamInfo<FrameCase> &info) { return std::string(info.param.pName); });
 
 // Lines of every sample, per display-list address seen: the line at which
@@ -155,7 +160,8 @@ std::vector<std::pair<uint32_t, uint16_t>> InstructionStarts(uint64_t llStart) {
     for (const Sample &s : g_aSamples) {
         uint32_t lLine = uint32_t((s.llClock - llStart) / kCyclesPerLine);
         if (lLine < kFirstDisplayLine || lLine >= kVerticalBlankLine) continue;
-        if (int(s.usDisplayListAddress) != lLastAddress) a.push_back({lLine, s.usDisplayListAddress});
+        if (int(s.usDisplayListAddress) != lLastAddress)
+            a.push_back({lLine, s.usDisplayListAddress});
         lLastAddress = s.usDisplayListAddress;
     }
     return a;
@@ -164,8 +170,8 @@ std::vector<std::pair<uint32_t, uint16_t>> InstructionStarts(uint64_t llStart) {
 struct ScrollCase {
     const char *pName;
     uint8_t cVscrol;
-    std::vector<uint8_t> aList;          // at kDisplayList, after one $70
-    std::vector<uint32_t> aLines;        // lines of each instruction from the second on
+    std::vector<uint8_t> aList;    // at kDisplayList, after one $70
+    std::vector<uint32_t> aLines;  // lines of each instruction from the second on
 };
 void PrintTo(const ScrollCase &c, std::ostream *pOut) { *pOut << c.pName; }
 
@@ -247,10 +253,12 @@ TEST_F(FrameTest, DisplayListInterruptAtTheFirstCycleOfTheLastLine) {
 
 // The line limit also bounds where a display-list interrupt lands.
 TEST_F(FrameTest, LastInstructionIsCutAtLine248) {
+    // clang-format off
     struct { std::vector<uint8_t> aList; uint32_t lFirstLine; } aCases[] = {
         {Repeat(0x70, 29) + std::vector<uint8_t>{0x40, 0x82, 0x02}, 245},  // mode 2 at 245: 3 lines
         {Repeat(0x70, 29) + std::vector<uint8_t>{0x87, 0x02}, 240},        // mode 7 at 240: 8 lines
     };
+    // clang-format on
     for (const auto &c : aCases) {
         SCOPED_TRACE(testing::Message() << "first line " << c.lFirstLine);
         BootWithDisplayList(c.aList, 0x21, 0x80);
@@ -361,9 +369,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DisplayListWrapTest,
     testing::Values(
         // An instruction at $07FF is followed by the byte at $0400.
-        WrapCase{"Instruction", 0x07FE, {{0x07FE, 0x70}, {0x07FF, 0x70}, {0x0400, 0x41}, {0x0401, 0xFE}, {0x0402, 0x07}}, 0x07FE},
+        WrapCase{"Instruction",
+                 0x07FE,
+                 {{0x07FE, 0x70}, {0x07FF, 0x70}, {0x0400, 0x41}, {0x0401, 0xFE}, {0x0402, 0x07}},
+                 0x07FE},
         // Jump operands straddling the boundary.
-        WrapCase{"Operands", 0x07FE, {{0x07FE, 0x70}, {0x07FF, 0x41}, {0x0400, 0xFE}, {0x0401, 0x07}}, 0x07FE},
+        WrapCase{"Operands",
+                 0x07FE,
+                 {{0x07FE, 0x70}, {0x07FF, 0x41}, {0x0400, 0xFE}, {0x0401, 0x07}},
+                 0x07FE},
         // Operands of a jump in the middle of a block are not wrapped.
         WrapCase{"NoWrapInside", 0x07F0, {{0x07F0, 0x41}, {0x07F1, 0xF0}, {0x07F2, 0x07}}, 0x07F0}),
     [](const testing::TestParamInfo<WrapCase> &info) { return std::string(info.param.pName); });
@@ -422,8 +436,8 @@ TEST_F(FrameTest, NoVerticalBlankInterruptWhenDisabled) {
 TEST_F(FrameTest, VerboseFrameTracesEveryInstructionAndRunsTheSameFrame) {
     // loop: STA WSYNC / INC $80 / BNE loop / INC $81 / JMP loop
     SetCode(kMainLoop, {0x8D, 0x0A, 0xD4, 0xE6, 0x80, 0xD0, 0xF9, 0xE6, 0x81, 0x4C, 0x00, 0xC0});
-    std::vector<uint8_t> aList = Repeat(0x70, 3) + std::vector<uint8_t>{0x42, 0x00, 0x30} +
-                                 Repeat(0x82, 5) + kJvbToStart;
+    std::vector<uint8_t> aList =
+        Repeat(0x70, 3) + std::vector<uint8_t>{0x42, 0x00, 0x30} + Repeat(0x82, 5) + kJvbToStart;
     BootWithDisplayList(aList, 0x22, 0xC0);
     testing::internal::CaptureStdout();
     AtariExecuteOneFrameVerbose(Context());
@@ -445,17 +459,24 @@ TEST_F(FrameTest, VerboseFrameTracesEveryInstructionAndRunsTheSameFrame) {
     size_t lSta = 0, lIncLow = 0, lRti = 0, lOther = 0;
     while (std::getline(in, sLine)) {
         ASSERT_EQ(sLine.rfind("PC:", 0), 0u) << sLine;
-        if (sLine.find(") C000: 8D 0A D4  STA $D40A") != std::string::npos) lSta++;
-        else if (sLine.find(") C003: E6 80     INC $80") != std::string::npos) lIncLow++;
-        else if (sLine.find(") C103: 40        RTI") != std::string::npos) lRti++;
-        else lOther++;
+        if (sLine.find(") C000: 8D 0A D4  STA $D40A") != std::string::npos)
+            lSta++;
+        else if (sLine.find(") C003: E6 80     INC $80") != std::string::npos)
+            lIncLow++;
+        else if (sLine.find(") C103: 40        RTI") != std::string::npos)
+            lRti++;
+        else
+            lOther++;
     }
     uint32_t lCount = Memory()[0x80] | (Memory()[0x81] << 8);
     EXPECT_EQ(lIncLow, lCount) << "one trace line per INC executed";
     EXPECT_LE(lSta - lIncLow, 1u) << "the last STA may still wait for its INC";
     EXPECT_GT(lRti, 0u);
     EXPECT_GT(lCount, 400u) << "two frames are 624 lines, one WSYNC each";
-    EXPECT_EQ(sTrace.find("PC:C000 A:00 X:00 Y:00 SP:1FD PS:24 (nv_bdIzc) C000: 8D 0A D4  STA $D40A   ($FF)\n"), 0u)
+    EXPECT_EQ(
+        sTrace.find(
+            "PC:C000 A:00 X:00 Y:00 SP:1FD PS:24 (nv_bdIzc) C000: 8D 0A D4  STA $D40A   ($FF)\n"),
+        0u)
         << sTrace.substr(0, 200);
 }
 

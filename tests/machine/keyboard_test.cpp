@@ -18,6 +18,7 @@ constexpr uint16_t kIrq = 0xD20E, kSkstat = 0xD20F, kPortA = 0xD300, kPactl = 0x
 
 // The machine key behind each host key, as the machine's key map numbers
 // them (written out here independently of the product's table).
+// clang-format off
 const std::map<int, uint8_t> kExpectedCodes = {
     {SDLK_BACKSPACE, 0x34}, {SDLK_TAB, 0x2C}, {SDLK_RETURN, 0x0C}, {SDLK_SPACE, 0x21},
     {SDLK_QUOTE, 0x06}, {SDLK_COMMA, 0x20}, {SDLK_MINUS, 0x36}, {SDLK_PERIOD, 0x22},
@@ -32,10 +33,12 @@ const std::map<int, uint8_t> kExpectedCodes = {
     {SDLK_u, 0x0B}, {SDLK_v, 0x10}, {SDLK_w, 0x2E}, {SDLK_x, 0x16}, {SDLK_y, 0x2B},
     {SDLK_z, 0x17}, {SDLK_F1, 0x11}, {SDLK_F6, 0x3C}, {SDLK_F7, 0x27}, {SDLK_CAPSLOCK, 0x3C},
 };
+// clang-format on
 
 // Keys with a job of their own; they never touch KBCODE.
-const int kDedicatedKeys[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_LALT, SDLK_F2,
-                            SDLK_F3, SDLK_F4, SDLK_LSHIFT, SDLK_RSHIFT, SDLK_F5, SDLK_F8, SDLK_F11};
+const int kDedicatedKeys[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT,  SDLK_LALT,
+                              SDLK_F2, SDLK_F3,   SDLK_F4,   SDLK_LSHIFT, SDLK_RSHIFT,
+                              SDLK_F5, SDLK_F8,   SDLK_F11};
 
 class KeyboardTest : public korvex_test::MachineTest {
 protected:
@@ -59,7 +62,9 @@ protected:
 TEST_F(KeyboardTest, EveryKeySymbolGivesItsMachineCodeOrNothing) {
     Boot();
     for (int lSymbol = 0; lSymbol < 512; lSymbol++) {
-        if (std::find(std::begin(kDedicatedKeys), std::end(kDedicatedKeys), lSymbol) != std::end(kDedicatedKeys)) continue;
+        if (std::find(std::begin(kDedicatedKeys), std::end(kDedicatedKeys), lSymbol) !=
+            std::end(kDedicatedKeys))
+            continue;
         SCOPED_TRACE("key symbol " + std::to_string(lSymbol));
         Memory()[kKbcode] = 0xEE;
         Press(lSymbol);
@@ -81,6 +86,7 @@ TEST_F(KeyboardTest, EveryKeySymbolGivesItsMachineCodeOrNothing) {
 
 TEST_F(KeyboardTest, ShiftAndControlBitsFromTheModifierMasks) {
     Boot();
+    // clang-format off
     const std::pair<int, uint8_t> aCases[] = {
         {KMOD_NONE, 0x3F},
         {KMOD_LSHIFT, 0x7F},
@@ -91,6 +97,7 @@ TEST_F(KeyboardTest, ShiftAndControlBitsFromTheModifierMasks) {
         {KMOD_RSHIFT | KMOD_LCTRL, 0xFF},
         {KMOD_LALT | KMOD_CAPS | KMOD_NUM | KMOD_META, 0x3F},   // no part in the code
     };
+    // clang-format on
     for (auto [lMod, cCode] : aCases) {
         SCOPED_TRACE("modifiers " + std::to_string(lMod));
         Press(SDLK_a, lMod);
@@ -141,7 +148,7 @@ TEST_F(KeyboardTest, KeyboardInterruptOnlyWhenEnabled) {
 }
 
 TEST_F(KeyboardTest, KeyboardInterruptEnteredAtOnceWithIClear) {
-    SetCode(0xC000, {0x58, 0x4C, 0x01, 0xC0});   // CLI / loop: JMP loop
+    SetCode(0xC000, {0x58, 0x4C, 0x01, 0xC0});  // CLI / loop: JMP loop
     Boot();
     RunCycles(50);
     ASSERT_EQ(Context()->cI, 0);
@@ -174,12 +181,13 @@ TEST_F(KeyboardTest, BreakKeyRaisesItsInterruptOnlyWhenEnabled) {
 struct DedicatedKeyCase {
     int lSymbol;
     uint16_t usAddress;
-    uint8_t cPressed;    // register value while held
-    uint8_t cReleased;   // and after release
+    uint8_t cPressed;   // register value while held
+    uint8_t cReleased;  // and after release
 };
 
 TEST_F(KeyboardTest, EveryDedicatedKeyDrivesItsRegisterBit) {
     Boot();
+    // clang-format off
     const DedicatedKeyCase aCases[] = {
         {SDLK_UP, kPortA, 0xFE, 0xFF},   {SDLK_DOWN, kPortA, 0xFD, 0xFF},
         {SDLK_LEFT, kPortA, 0xFB, 0xFF}, {SDLK_RIGHT, kPortA, 0xF7, 0xFF},
@@ -187,6 +195,7 @@ TEST_F(KeyboardTest, EveryDedicatedKeyDrivesItsRegisterBit) {
         {SDLK_F3, kConsol, 0x05, 0x07},  {SDLK_F4, kConsol, 0x06, 0x07},
         {SDLK_LSHIFT, kSkstat, 0xF7, 0xFF}, {SDLK_RSHIFT, kSkstat, 0xF7, 0xFF},
     };
+    // clang-format on
     for (const DedicatedKeyCase &c : aCases) {
         SCOPED_TRACE("key symbol " + std::to_string(c.lSymbol));
         Memory()[kKbcode] = 0xEE;
@@ -256,7 +265,7 @@ TEST_F(KeyboardTest, OtherEventTypesAreIgnored) {
     Boot();
     SDL_Event event = {};
     event.type = SDL_MOUSEBUTTONDOWN;
-    event.key.keysym.sym = SDLK_a;   // overlapping bytes must not be read as a key
+    event.key.keysym.sym = SDLK_a;  // overlapping bytes must not be read as a key
     AtariKeyboardEvent(Context(), &event);
     EXPECT_EQ(Memory()[kKbcode], 0xFF);
     EXPECT_FALSE(KeyHeld());

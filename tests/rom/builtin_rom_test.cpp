@@ -91,11 +91,16 @@ protected:
     // Letters, digits, space and RETURN ('\n').
     void Type(const std::string &s) {
         for (char c : s) {
-            if (c == '\n') Press(SDLK_RETURN);
-            else if (c == ' ') Press(SDLK_SPACE);
-            else if (c >= '0' && c <= '9') Press(SDLKey(SDLK_0 + (c - '0')));
-            else if (c >= 'a' && c <= 'z') Press(SDLKey(SDLK_a + (c - 'a')));
-            else FAIL() << "no key for " << c;
+            if (c == '\n')
+                Press(SDLK_RETURN);
+            else if (c == ' ')
+                Press(SDLK_SPACE);
+            else if (c >= '0' && c <= '9')
+                Press(SDLKey(SDLK_0 + (c - '0')));
+            else if (c >= 'a' && c <= 'z')
+                Press(SDLKey(SDLK_a + (c - 'a')));
+            else
+                FAIL() << "no key for " << c;
         }
     }
 
@@ -119,7 +124,8 @@ std::vector<uint8_t> MakeAtr(const std::vector<std::vector<uint8_t>> &aSectors, 
     aImage[3] = uint8_t((lBytes / 16) >> 8);
     aImage[4] = 128;
     for (size_t s = 0; s < aSectors.size(); s++) {
-        for (size_t i = 0; i < aSectors[s].size() && i < 128; i++) aImage[16 + s * 128 + i] = aSectors[s][i];
+        for (size_t i = 0; i < aSectors[s].size() && i < 128; i++)
+            aImage[16 + s * 128 + i] = aSectors[s][i];
     }
     return aImage;
 }
@@ -151,20 +157,21 @@ TEST_F(BuiltinRomTest, StartScreenAppearsWithinOneSecond) {
     EXPECT_THAT(s, testing::HasSubstr("F5 reset   F8 BREAK   F11 load D1.ATR"));
     EXPECT_THAT(s, testing::HasSubstr("Escape quits."));
     // The cursor: an inverse space right after the monitor's prompt.
-    const uint16_t usCursor = uint16_t(Peek(0x58) + (Peek(0x59) << 8) + 40 * Peek(0x54) + Peek(0x55));
+    const uint16_t usCursor =
+        uint16_t(Peek(0x58) + (Peek(0x59) << 8) + 40 * Peek(0x54) + Peek(0x55));
     EXPECT_EQ(Peek(usCursor), 0x80);
     EXPECT_EQ(Peek(uint16_t(usCursor - 1)), '>' - 0x20);
     EXPECT_EQ(Peek(0x5E) | (Peek(0x5F) << 8), usCursor);  // OLDADR
     EXPECT_EQ(Peek(0x5D), 0x00);                          // OLDCHR
     // The machine's OS variables as programs find them.
-    EXPECT_EQ(Peek(0x6A), 0xC0);                        // RAMTOP, BASIC out
-    EXPECT_EQ(Peek(0x58) | (Peek(0x59) << 8), 0xBC40);  // SAVMSC
+    EXPECT_EQ(Peek(0x6A), 0xC0);                          // RAMTOP, BASIC out
+    EXPECT_EQ(Peek(0x58) | (Peek(0x59) << 8), 0xBC40);    // SAVMSC
     EXPECT_EQ(Peek(0x230) | (Peek(0x231) << 8), 0xBC20);  // SDLSTL
     EXPECT_EQ(Peek(0x2E5) | (Peek(0x2E6) << 8), 0xBC1F);  // MEMTOP
     EXPECT_EQ(Peek(0x2E7) | (Peek(0x2E8) << 8), 0x0700);  // MEMLO
-    EXPECT_EQ(Peek(0x340), 6);                          // IOCB 0 open to E: (HATABS +6)
-    EXPECT_EQ(Peek(0x62), 1);                           // PALNTS
-    EXPECT_NE(Peek(0xFCD8), 0xA2);                      // cc65 atarixl: an XL OS
+    EXPECT_EQ(Peek(0x340), 6);                            // IOCB 0 open to E: (HATABS +6)
+    EXPECT_EQ(Peek(0x62), 1);                             // PALNTS
+    EXPECT_NE(Peek(0xFCD8), 0xA2);                        // cc65 atarixl: an XL OS
     EXPECT_EQ(Peek(0xFFF1), 0x02);
 }
 
@@ -205,6 +212,7 @@ TEST_F(BuiltinRomTest, BreakInCodeRunByTheMonitorShowsItsRegisters) {
 // sector 2 and returns with carry clear; DOSINI ($3080) counts its calls in
 // $0610.
 std::vector<uint8_t> HelloDisk() {
+    // clang-format off
     const std::vector<uint8_t> aCode = {
         0xA2, 0x00,              // LDX #$00
         0xA9, 0x09,              // LDA #PUT RECORD
@@ -224,6 +232,7 @@ std::vector<uint8_t> HelloDisk() {
         0x18,                    // CLC
         0x60,                    // RTS
     };
+    // clang-format on
     std::vector<uint8_t> aSector2(128, 0);
     const uint8_t aInit[] = {0xEE, 0x10, 0x06, 0x60};  // $3080: INC $0610, RTS (DOSINI)
     const uint8_t aLoop[] = {0x4C, 0x88, 0x30};        // $3088: JMP $3088 (DOSVEC)
@@ -238,10 +247,10 @@ TEST_F(BuiltinRomTest, BootDiskLoadsItsSectorsRunsAndPrintsThroughCio) {
     WriteFile("boot.atr", HelloDisk());
     Start(0, "boot.atr");
     ASSERT_LE(RunUntilScreenHas("HELLO FROM THE BOOT DISK", 100), 100) << ScreenText();
-    EXPECT_EQ(Peek(0x611), 1);        // CIO status
-    EXPECT_EQ(Peek(0x610), 1);        // DOSINI called once
-    EXPECT_EQ(Peek(0x09) & 1, 1);     // BOOT?: disk boot
-    EXPECT_EQ(Peek(0x3080), 0xEE);    // sector 2 went to $3080
+    EXPECT_EQ(Peek(0x611), 1);      // CIO status
+    EXPECT_EQ(Peek(0x610), 1);      // DOSINI called once
+    EXPECT_EQ(Peek(0x09) & 1, 1);   // BOOT?: disk boot
+    EXPECT_EQ(Peek(0x3080), 0xEE);  // sector 2 went to $3080
     EXPECT_FALSE(ScreenHas("Korvex system ROM"));
     RunFrames(10);
     EXPECT_EQ(Peek(0x610), 1);
@@ -251,7 +260,7 @@ TEST_F(BuiltinRomTest, BootDiskLoadsItsSectorsRunsAndPrintsThroughCio) {
     Key(SDLK_F5, true);
     Key(SDLK_F5, false);
     RunFrames(20);
-    EXPECT_EQ(Peek(0x08), 0xFF);      // WARMST
+    EXPECT_EQ(Peek(0x08), 0xFF);  // WARMST
     EXPECT_EQ(Peek(0x610), 2);
     EXPECT_EQ(Peek(0x3080), 0xEE);
     EXPECT_FALSE(ScreenHas("Korvex system ROM")) << ScreenText();
@@ -260,14 +269,14 @@ TEST_F(BuiltinRomTest, BootDiskLoadsItsSectorsRunsAndPrintsThroughCio) {
 TEST_F(BuiltinRomTest, ResetKeyGivesAWarmStartThatKeepsMemory) {
     Start();
     ASSERT_LE(RunUntilScreenHas("Monitor", 50), 50);
-    EXPECT_EQ(Peek(0x08), 0x00);      // WARMST after the cold start
+    EXPECT_EQ(Peek(0x08), 0x00);  // WARMST after the cold start
     Memory()[0x4000] = 0xAB;
     Key(SDLK_F5, true);
     Key(SDLK_F5, false);
     ASSERT_LE(RunUntil([&] { return Peek(0x08) == 0xFF; }, 20), 20);
     EXPECT_LE(RunUntilScreenHas("Korvex system ROM", 50), 50);
     EXPECT_EQ(Peek(0x4000), 0xAB);
-    EXPECT_EQ(Peek(0x2FC), 0xFF);     // CH reset
+    EXPECT_EQ(Peek(0x2FC), 0xFF);  // CH reset
 }
 
 TEST_F(BuiltinRomTest, EveryResetAfterTheFirstIsAWarmStart) {
@@ -281,7 +290,7 @@ TEST_F(BuiltinRomTest, EveryResetAfterTheFirstIsAWarmStart) {
         Key(SDLK_F5, true);
         Key(SDLK_F5, false);
         RunFrames(20);
-        EXPECT_EQ(Peek(0x08), 0xFF) << "reset " << lReset;   // WARMST
+        EXPECT_EQ(Peek(0x08), 0xFF) << "reset " << lReset;  // WARMST
         EXPECT_EQ(Peek(0x4000), 0xA0 + lReset) << "reset " << lReset;
         EXPECT_EQ(Peek(0x33D), 0x5C);
         EXPECT_EQ(Peek(0x33E), 0x93);
@@ -330,13 +339,13 @@ protected:
 
 TEST_F(EditorTest, ReturnHandsOutTheTypedLineWithEditingApplied) {
     Type("abx");
-    Press(SDLK_BACKSPACE);             // DELETE: back space
+    Press(SDLK_BACKSPACE);  // DELETE: back space
     Type("c\n");
     RunFrames(5);
     EXPECT_EQ(Peek(0x67A), 1);
     EXPECT_EQ(Peek(0x679), 1);
-    EXPECT_EQ(Line(), "ABC");          // caps lock is on after power-up
-    EXPECT_EQ(Peek(0x678), 4);         // with the EOL
+    EXPECT_EQ(Line(), "ABC");   // caps lock is on after power-up
+    EXPECT_EQ(Peek(0x678), 4);  // with the EOL
     // Cursor left twice (CONTROL with the + key), type over, insert a space
     // (CONTROL with the > key, host '='); RETURN takes the whole line.
     Type("hello");
@@ -366,8 +375,8 @@ TEST_F(EditorTest, LongLinesWrapIntoOneLogicalLine) {
     for (char c : s) sUpper += char(c >= 'a' && c <= 'z' ? c - 32 : c);
     EXPECT_EQ(Line(), sUpper);
     EXPECT_TRUE(ScreenHas("  ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789AB\n  CDEFGHIJ ")) << ScreenText();
-    EXPECT_EQ(Peek(0x54), 2);          // ROWCRS: after the two-row logical line
-    EXPECT_EQ(Peek(0x55), 2);          // COLCRS = LMARGN
+    EXPECT_EQ(Peek(0x54), 2);  // ROWCRS: after the two-row logical line
+    EXPECT_EQ(Peek(0x55), 2);  // COLCRS = LMARGN
 }
 
 TEST_F(EditorTest, BreakEndsTheInputWithStatus128) {
@@ -376,8 +385,8 @@ TEST_F(EditorTest, BreakEndsTheInputWithStatus128) {
     RunFrames(2);
     EXPECT_EQ(Peek(0x67A), 1);
     EXPECT_EQ(Peek(0x679), 128);
-    EXPECT_EQ(Peek(0x11), 0xFF);       // BRKKEY set again
-    Type("c\n");                       // the next line starts after the break
+    EXPECT_EQ(Peek(0x11), 0xFF);  // BRKKEY set again
+    Type("c\n");                  // the next line starts after the break
     RunFrames(5);
     EXPECT_EQ(Peek(0x67A), 2);
     EXPECT_EQ(Line(), "C");
@@ -429,7 +438,7 @@ TEST_F(BuiltinRomTest, StartScreenStepsBootADiskAttachedLater) {
     Key(SDLK_F11, false);
     Command("b");
     EXPECT_LE(RunUntilScreenHas("HELLO FROM THE BOOT DISK", 100), 100) << ScreenText();
-    EXPECT_EQ(Peek(0x08), 0x00);      // a cold start
+    EXPECT_EQ(Peek(0x08), 0x00);  // a cold start
 }
 
 // --- SIOV ----------------------------------------------------------------------
@@ -487,13 +496,13 @@ TEST_F(BuiltinRomTest, SiovReadsASectorNaksAMissingOneAndTimesOutWithoutDisk) {
     WriteFile("sio.atr", SioDisk(true));
     Start(0, "sio.atr");
     ASSERT_LE(RunUntil([&] { return Peek(0x603) == 1; }, 200), 200);
-    EXPECT_EQ(Peek(0x600), 1);        // sector 5 read
+    EXPECT_EQ(Peek(0x600), 1);  // sector 5 read
     for (int i = 0; i < 128; i++) ASSERT_EQ(Peek(uint16_t(0x4000 + i)), uint8_t(i ^ 0x5A)) << i;
-    EXPECT_EQ(Peek(0x601), 139);      // refused: NAK
-    EXPECT_EQ(Peek(0x602), 1);        // status answered
-    EXPECT_EQ(Peek(0x4200), 0x10);    // 128-byte sectors
-    EXPECT_EQ(Peek(0x303), 1);        // DSTATS
-    EXPECT_EQ(Peek(0x42), 0);         // CRITIC back to 0
+    EXPECT_EQ(Peek(0x601), 139);    // refused: NAK
+    EXPECT_EQ(Peek(0x602), 1);      // status answered
+    EXPECT_EQ(Peek(0x4200), 0x10);  // 128-byte sectors
+    EXPECT_EQ(Peek(0x303), 1);      // DSTATS
+    EXPECT_EQ(Peek(0x42), 0);       // CRITIC back to 0
 }
 
 TEST_F(BuiltinRomTest, SiovStatusWithoutDiskTimesOut) {
@@ -504,7 +513,7 @@ TEST_F(BuiltinRomTest, SiovStatusWithoutDiskTimesOut) {
     ASSERT_LE(lFrames, 200);
     EXPECT_EQ(Peek(0x600), 1);
     EXPECT_EQ(Peek(0x601), 139);
-    EXPECT_EQ(Peek(0x602), 138);      // no answer: time-out
+    EXPECT_EQ(Peek(0x602), 138);  // no answer: time-out
     EXPECT_EQ(Peek(0x303), 138);
 }
 
@@ -552,27 +561,27 @@ TEST_F(BuiltinRomTest, KeysReachKWithTheRightAtascii) {
     WriteFile("keys.atr", MakeAtr({aSector}, 10));
     Start(0, "keys.atr");
     RunFrames(40);
-    Press(SDLK_a);                     // plain: lower case
-    Press(SDLK_a, KMOD_LSHIFT);        // shifted
-    Press(SDLK_a, KMOD_LCTRL);         // control
-    Press(SDLK_1, KMOD_LSHIFT);        // shifted digit
-    Press(SDLK_3, KMOD_LCTRL);         // CTRL-3: end of file
-    Press(SDLK_CAPSLOCK);              // CAPS: lower case -> caps lock (no character)
+    Press(SDLK_a);               // plain: lower case
+    Press(SDLK_a, KMOD_LSHIFT);  // shifted
+    Press(SDLK_a, KMOD_LCTRL);   // control
+    Press(SDLK_1, KMOD_LSHIFT);  // shifted digit
+    Press(SDLK_3, KMOD_LCTRL);   // CTRL-3: end of file
+    Press(SDLK_CAPSLOCK);        // CAPS: lower case -> caps lock (no character)
     Press(SDLK_a);
-    Press(SDLK_F7);                    // inverse key (no character)
+    Press(SDLK_F7);  // inverse key (no character)
     Press(SDLK_b);
-    Press(SDLK_RETURN);                // EOL is not inverted
+    Press(SDLK_RETURN);  // EOL is not inverted
     ASSERT_EQ(Peek(0x620), 8) << "keys read";
     EXPECT_EQ(Peek(0x600), 0x61);
     EXPECT_EQ(Peek(0x601), 0x41);
     EXPECT_EQ(Peek(0x602), 0x01);
     EXPECT_EQ(Peek(0x603), 0x21);
-    EXPECT_EQ(Peek(0x608 + 4), 136);   // status of the CTRL-3 read
-    EXPECT_EQ(Peek(0x605), 0x41);      // caps lock
-    EXPECT_EQ(Peek(0x606), 0xC2);      // inverse 'B'
+    EXPECT_EQ(Peek(0x608 + 4), 136);  // status of the CTRL-3 read
+    EXPECT_EQ(Peek(0x605), 0x41);     // caps lock
+    EXPECT_EQ(Peek(0x606), 0xC2);     // inverse 'B'
     EXPECT_EQ(Peek(0x607), 0x9B);
-    EXPECT_EQ(Peek(0x2BE), 0x40);      // SHFLOK
-    EXPECT_EQ(Peek(0x2B6), 0x80);      // INVFLG
+    EXPECT_EQ(Peek(0x2BE), 0x40);  // SHFLOK
+    EXPECT_EQ(Peek(0x2B6), 0x80);  // INVFLG
     for (int i : {0, 1, 2, 3, 5, 6, 7}) EXPECT_EQ(Peek(uint16_t(0x608 + i)), 1) << i;
 }
 
@@ -599,9 +608,9 @@ TEST_F(BuiltinRomTest, KeyCodesReachChWithShiftAndControlBits) {
     EXPECT_EQ(Peek(0x2FC), 0x15);
     Memory()[0x2FC] = 0xFF;
     RunFrames(30);
-    EXPECT_EQ(Peek(0x2FC), 0xFF);      // not yet
+    EXPECT_EQ(Peek(0x2FC), 0xFF);  // not yet
     RunFrames(15);
-    EXPECT_EQ(Peek(0x2FC), 0x15);      // repeated
+    EXPECT_EQ(Peek(0x2FC), 0x15);  // repeated
     Key(SDLK_b, false);
 }
 
@@ -625,7 +634,7 @@ TEST_F(BuiltinRomTest, CartridgeStartsWithTheBasicSwitchOnly) {
     Start(1);  // -b
     ASSERT_LE(RunUntil([&] { return Peek(0x600) == 0x5A; }, 50), 50);
     EXPECT_EQ(Peek(0x601), 1);
-    EXPECT_EQ(Peek(0x6A), 0xA0);       // RAMTOP below the cartridge
+    EXPECT_EQ(Peek(0x6A), 0xA0);  // RAMTOP below the cartridge
     EXPECT_FALSE(ScreenHas("Korvex system ROM"));
 
     Start(0);
@@ -638,6 +647,7 @@ TEST_F(BuiltinRomTest, CartridgeStartsWithTheBasicSwitchOnly) {
 // --- DLI and VBI ---------------------------------------------------------------
 
 TEST_F(BuiltinRomTest, DliAndDeferredVbiInstalledThroughTheVectorsRun) {
+    // clang-format off
     const std::vector<uint8_t> aCode = {
         0xA9, 0x07,                    // LDA #7 (VVBLKD)
         0xA0, 0x40, 0xA2, 0x30,        // LDY #<$3040; LDX #>$3040
@@ -652,6 +662,7 @@ TEST_F(BuiltinRomTest, DliAndDeferredVbiInstalledThroughTheVectorsRun) {
         0xA9, 0xC0, 0x8D, 0x0E, 0xD4,  // NMIEN = $C0
         0x4C, 0x30, 0x30,              // $3030: JMP $3030
     };
+    // clang-format on
     std::vector<uint8_t> aSector = BootSector(aCode);
     const uint8_t aVbi[] = {0xEE, 0x00, 0x06, 0x4C, 0x62, 0xE4};  // $3040: INC $0600; JMP XITVBV
     const uint8_t aDli[] = {0xEE, 0x01, 0x06, 0x40};              // $3048: INC $0601; RTI
@@ -673,6 +684,7 @@ TEST_F(BuiltinRomTest, BrkReachesVbreakWhateverTheBFlagAndAWaitingBrkDoesNot) {
     // The pushed B bit is the register bit as it stood before the BRK, so
     // the first BRK of a program pushes it clear; a BRK run with I set is
     // only a waiting IRQ, entered at the CLI with B set and nothing pending.
+    // clang-format off
     const std::vector<uint8_t> aCode = {
         0xA9, 0x40, 0x8D, 0x06, 0x02,  // VBREAK = $3040
         0xA9, 0x30, 0x8D, 0x07, 0x02,
@@ -687,19 +699,20 @@ TEST_F(BuiltinRomTest, BrkReachesVbreakWhateverTheBFlagAndAWaitingBrkDoesNot) {
         0xEE, 0x02, 0x06,              // INC $0602
         0x4C, 0x20, 0x30,              // $3020: JMP $3020
     };
+    // clang-format on
     ASSERT_EQ(0x3006 + aCode.size() - 3, 0x3020u);
     std::vector<uint8_t> aSector = BootSector(aCode);
-    const uint8_t aBrk[] = {0xBA,                    // $3040: TSX
-                            0xBD, 0x03, 0x01,        // LDA $0103,X (return address, low)
-                            0x8D, 0x03, 0x06,        // STA $0603
-                            0xEE, 0x00, 0x06,        // INC $0600
-                            0x68, 0x40};             // PLA; RTI
+    const uint8_t aBrk[] = {0xBA,              // $3040: TSX
+                            0xBD, 0x03, 0x01,  // LDA $0103,X (return address, low)
+                            0x8D, 0x03, 0x06,  // STA $0603
+                            0xEE, 0x00, 0x06,  // INC $0600
+                            0x68, 0x40};       // PLA; RTI
     std::copy(std::begin(aBrk), std::end(aBrk), aSector.begin() + 0x40);
     WriteFile("brk.atr", MakeAtr({aSector}, 10));
     Start(0, "brk.atr");
     ASSERT_LE(RunUntil([&] { return Peek(0x602) != 0; }, 60), 60);
-    EXPECT_EQ(Peek(0x600), 1);         // VBREAK once
-    EXPECT_EQ(Peek(0x603), 0x15);      // for the BRK at $3014
+    EXPECT_EQ(Peek(0x600), 1);     // VBREAK once
+    EXPECT_EQ(Peek(0x603), 0x15);  // for the BRK at $3014
     EXPECT_EQ(Peek(0x601), 1);
     EXPECT_EQ(Peek(0x602), 1);
 }
@@ -711,6 +724,7 @@ TEST_F(BuiltinRomTest, BrkReachesVbreakWhateverTheBFlagAndAWaitingBrkDoesNot) {
 // subroutine at $3080 (A = colour, X = column, Y = row); statuses to
 // $0600-$0604, then $0605 = 1.
 std::vector<uint8_t> DrawDisk() {
+    // clang-format off
     std::vector<uint8_t> aCode = {
         0xA2, 0x60,                    // LDX #$60
         0xA9, 0x03, 0x9D, 0x42, 0x03,  // ICCOM = OPEN
@@ -739,6 +753,7 @@ std::vector<uint8_t> DrawDisk() {
         0xEE, 0x05, 0x06,              // INC $0605
         0x4C, 0x00, 0x00,              // JMP to itself
     };
+    // clang-format on
     const uint16_t usJmp = uint16_t(0x3006 + aCode.size() - 3);
     aCode[aCode.size() - 2] = uint8_t(usJmp);
     aCode[aCode.size() - 1] = uint8_t(usJmp >> 8);
@@ -777,7 +792,7 @@ TEST_F(BuiltinRomTest, DrawSpecialDrawsLinesFromTheLastPlottedPoint) {
         "0000000300", "0000000300", "0000000030", "0000000030", "0000000030", "1111111130",
     };
     EXPECT_EQ(aRows, aExpected);
-    EXPECT_EQ(Peek(0x54), 11);          // ROWCRS and OLDROW at the last end point
+    EXPECT_EQ(Peek(0x54), 11);  // ROWCRS and OLDROW at the last end point
     EXPECT_EQ(Peek(0x55), 0);
     EXPECT_EQ(Peek(0x5A), 11);
     EXPECT_EQ(Peek(0x5B) | (Peek(0x5C) << 8), 0);
@@ -791,6 +806,7 @@ TEST_F(BuiltinRomTest, DrawSpecialDrawsLinesFromTheLastPlottedPoint) {
 // ATACHR. Statuses: OPEN to $0600, each operation to $0601 on; $0610 = 1 at
 // the end.
 std::vector<uint8_t> FillDisk(uint8_t cMode, uint8_t cFill, const std::vector<uint8_t> &aOps) {
+    // clang-format off
     std::vector<uint8_t> aCode = {
         0xA2, 0x60,                    // LDX #$60
         0xA9, 0x03, 0x9D, 0x42, 0x03,  // ICCOM = OPEN
@@ -826,6 +842,7 @@ std::vector<uint8_t> FillDisk(uint8_t cMode, uint8_t cFill, const std::vector<ui
         0xEE, 0x10, 0x06,              // INC $0610
         0x4C, 0x00, 0x00,              // JMP to itself (patched)
     };
+    // clang-format on
     const size_t lLoop = 51, lBeq = lLoop + 5, lEnd = aCode.size() - 6;
     aCode[lBeq + 1] = uint8_t(lEnd - (lBeq + 2));
     aCode[lEnd - 2] = uint8_t(0x3006 + lLoop);
@@ -851,8 +868,8 @@ std::vector<uint8_t> FillDisk(uint8_t cMode, uint8_t cFill, const std::vector<ui
 TEST_F(BuiltinRomTest, FillSpecialFillsRightOfTheLineUpToTheFirstSetPixel) {
     struct Case {
         uint8_t cMode, cBits, cBytesPerRow, cWidth;
-        uint8_t cLine, cEdge, cFill;     // as put
-        uint8_t cL, cB, cF, cZ;          // as stored: line, edge, fill, the colour-0 line
+        uint8_t cLine, cEdge, cFill;  // as put
+        uint8_t cL, cB, cF, cZ;       // as stored: line, edge, fill, the colour-0 line
     };
     const Case aCases[] = {
         {3, 2, 10, 40, 2, 1, 3, 2, 1, 3, 0},
@@ -862,17 +879,19 @@ TEST_F(BuiltinRomTest, FillSpecialFillsRightOfTheLineUpToTheFirstSetPixel) {
     };
     for (const Case &c : aCases) {
         SCOPED_TRACE(int(c.cMode));
+        // clang-format off
         const std::vector<uint8_t> aOps = {
             0x0B, c.cEdge, 6, 2,  0x0B, c.cEdge, 0, 3,  0x0B, c.cEdge, 6, 4,  0x0B, c.cEdge, 8, 4,
             0x0B, c.cLine, 2, 1,  0x12, c.cLine, 2, 4,
             0x0B, 0, 4, 6,        0x12, 0, 4, 7,        0,
         };
+        // clang-format on
         WriteFile("fill.atr", FillDisk(c.cMode, c.cFill, aOps));
         Start(0, "fill.atr");
         ASSERT_LE(RunUntil([&] { return Peek(0x610) == 1; }, 100), 100);
         for (int i = 0; i <= 8; i++) EXPECT_EQ(Peek(uint16_t(0x600 + i)), 1) << "status " << i;
-        EXPECT_EQ(Peek(0x2B7), 0);          // FILFLG
-        EXPECT_EQ(Peek(0x54), 7);           // cursor and OLDROW/OLDCOL on the end point
+        EXPECT_EQ(Peek(0x2B7), 0);  // FILFLG
+        EXPECT_EQ(Peek(0x54), 7);   // cursor and OLDROW/OLDCOL on the end point
         EXPECT_EQ(Peek(0x55), 4);
         EXPECT_EQ(Peek(0x5A), 7);
         EXPECT_EQ(Peek(0x5B), 4);
@@ -891,19 +910,21 @@ TEST_F(BuiltinRomTest, FillSpecialFillsRightOfTheLineUpToTheFirstSetPixel) {
             for (int x = 0; x < c.cWidth; x++) {
                 const int lBit = x * c.cBits;
                 const uint8_t cByte = Peek(uint16_t(usScreen + c.cBytesPerRow * y + lBit / 8));
-                const uint8_t v = uint8_t((cByte >> (8 - c.cBits - lBit % 8)) & ((1 << c.cBits) - 1));
+                const uint8_t v =
+                    uint8_t((cByte >> (8 - c.cBits - lBit % 8)) & ((1 << c.cBits) - 1));
                 // Colours that coincide (one bit a pixel) take the first symbol.
                 aRows[size_t(y)] += v == c.cZ && aExpected[size_t(y)][size_t(x)] == 'Z' ? 'Z'
-                                    : v == 0                                          ? '.'
-                                    : v == c.cL                                       ? 'L'
-                                    : v == c.cB                                       ? 'B'
-                                    : v == c.cF                                       ? 'F'
-                                                                                      : '?';
+                                    : v == 0                                            ? '.'
+                                    : v == c.cL                                         ? 'L'
+                                    : v == c.cB                                         ? 'B'
+                                    : v == c.cF                                         ? 'F'
+                                                                                        : '?';
             }
         }
-        if (c.cL == c.cB) {                 // one bit a pixel: L, B and F look alike
+        if (c.cL == c.cB) {  // one bit a pixel: L, B and F look alike
             for (std::string &s : aExpected) {
-                std::replace_if(s.begin(), s.end(), [](char ch) { return ch == 'B' || ch == 'F'; }, 'L');
+                std::replace_if(
+                    s.begin(), s.end(), [](char ch) { return ch == 'B' || ch == 'F'; }, 'L');
             }
         }
         EXPECT_EQ(aRows, aExpected);
@@ -913,6 +934,7 @@ TEST_F(BuiltinRomTest, FillSpecialFillsRightOfTheLineUpToTheFirstSetPixel) {
 // --- system timers -------------------------------------------------------------
 
 TEST_F(BuiltinRomTest, SystemTimersSetThroughSetvbvCountVbis) {
+    // clang-format off
     const std::vector<uint8_t> aCode = {
         0xA9, 0xFF, 0x8D, 0x2A, 0x02,              // CDTMF3 = $FF
         0xA9, 0x40, 0x8D, 0x28, 0x02,              // CDTMA2 = $3040
@@ -923,6 +945,7 @@ TEST_F(BuiltinRomTest, SystemTimersSetThroughSetvbvCountVbis) {
         0x20, 0x5C, 0xE4,
         0x4C, 0x27, 0x30,                          // $3027: JMP $3027
     };
+    // clang-format on
     ASSERT_EQ(0x3006 + aCode.size() - 3, 0x3027u);
     std::vector<uint8_t> aSector = BootSector(aCode);
     const uint8_t aTimer2[] = {0xEE, 0x01, 0x06, 0x60};  // $3040: INC $0601; RTS
@@ -933,10 +956,10 @@ TEST_F(BuiltinRomTest, SystemTimersSetThroughSetvbvCountVbis) {
     EXPECT_EQ(Peek(0x22A), 0xFF);
     EXPECT_EQ(Peek(0x601), 0);
     RunFrames(6);
-    EXPECT_EQ(Peek(0x601), 1);          // CDTMA2 called once
+    EXPECT_EQ(Peek(0x601), 1);  // CDTMA2 called once
     EXPECT_EQ(Peek(0x22A), 0xFF);
     RunFrames(5);
-    EXPECT_EQ(Peek(0x22A), 0x00);       // timer 3 ran out: flag written with 0
+    EXPECT_EQ(Peek(0x22A), 0x00);  // timer 3 ran out: flag written with 0
     EXPECT_EQ(Peek(0x21C) | Peek(0x21D), 0);
     EXPECT_EQ(Peek(0x601), 1);
 }
@@ -944,6 +967,7 @@ TEST_F(BuiltinRomTest, SystemTimersSetThroughSetvbvCountVbis) {
 // --- floating-point entries ----------------------------------------------------
 
 TEST_F(BuiltinRomTest, FloatingPointEntriesConvertIntegersAndExpOverflows) {
+    // clang-format off
     std::vector<uint8_t> aCode = {
         0xA9, 0x39, 0x85, 0xD4,        // FR0 = 12345
         0xA9, 0x30, 0x85, 0xD5,
@@ -961,6 +985,7 @@ TEST_F(BuiltinRomTest, FloatingPointEntriesConvertIntegersAndExpOverflows) {
         0xEE, 0x2A, 0x06,              // INC $062A
         0x4C, 0x00, 0x00,              // JMP to itself
     };
+    // clang-format on
     const uint16_t usJmp = uint16_t(0x3006 + aCode.size() - 3);
     aCode[aCode.size() - 2] = uint8_t(usJmp);
     aCode[aCode.size() - 1] = uint8_t(usJmp >> 8);
@@ -970,8 +995,8 @@ TEST_F(BuiltinRomTest, FloatingPointEntriesConvertIntegersAndExpOverflows) {
     const uint8_t aNumber[6] = {0x42, 0x01, 0x23, 0x45, 0x00, 0x00};  // 1 23 45 (base 100)
     for (int i = 0; i < 6; i++) EXPECT_EQ(Peek(uint16_t(0x620 + i)), aNumber[i]) << i;
     EXPECT_EQ(Peek(0x626) | (Peek(0x627) << 8), 12345);
-    EXPECT_EQ(Peek(0x628), 0);         // FPI: carry clear
-    EXPECT_EQ(Peek(0x629), 1);         // EXP: carry set, e^(3E65) overflows
+    EXPECT_EQ(Peek(0x628), 0);  // FPI: carry clear
+    EXPECT_EQ(Peek(0x629), 1);  // EXP: carry set, e^(3E65) overflows
 }
 
 // --- font ------------------------------------------------------------------------

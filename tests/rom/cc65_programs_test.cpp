@@ -37,7 +37,8 @@ std::vector<uint8_t> ReadBuildFile(const std::string &sName) {
 
 // Loader in sectors 1-3 with the file length patched in, the file from
 // sector 4 on, 128-byte sectors.
-std::vector<uint8_t> ProgramDisk(const std::vector<uint8_t> &aLoader, const std::vector<uint8_t> &aXex) {
+std::vector<uint8_t> ProgramDisk(const std::vector<uint8_t> &aLoader,
+                                 const std::vector<uint8_t> &aXex) {
     std::vector<uint8_t> aData = aLoader;
     aData[9] = uint8_t(aXex.size());  // FileLen, after the JMP at offset 6
     aData[10] = uint8_t(aXex.size() >> 8);
@@ -118,12 +119,12 @@ TEST_F(Cc65ProgramTest, TgiDriverOpensGraphics8AndDraws) {
     uint8_t *m = Memory();
     for (int i = 0; i < 1000 && m[0x602] != 0x5A; i++) RunFrames(1);
     ASSERT_EQ(m[0x602], 0x5A);
-    EXPECT_EQ(m[0x600], 0);            // no TGI error
-    EXPECT_EQ(m[0x601], 1);            // the pixel reads back
-    EXPECT_EQ(m[0x57], 8);             // DINDEX
+    EXPECT_EQ(m[0x600], 0);  // no TGI error
+    EXPECT_EQ(m[0x601], 1);  // the pixel reads back
+    EXPECT_EQ(m[0x57], 8);   // DINDEX
     const uint16_t usScreen = uint16_t(m[0x58] | (m[0x59] << 8));
-    EXPECT_EQ(m[usScreen] & 0x80, 0x80);                  // (0, 0) on a diagonal
-    EXPECT_EQ(m[uint16_t(usScreen + 191 * 40)] & 0x80, 0x80);  // (0, 191)
+    EXPECT_EQ(m[usScreen] & 0x80, 0x80);                           // (0, 0) on a diagonal
+    EXPECT_EQ(m[uint16_t(usScreen + 191 * 40)] & 0x80, 0x80);      // (0, 191)
     EXPECT_EQ(m[uint16_t(usScreen + 10 * 40 + 20)] & 0x80, 0x80);  // (160, 10)
 }
 
@@ -159,7 +160,8 @@ TEST_F(ScreenModeTest, GraphicsModesTextWindowAndBackToText) {
     EXPECT_LE(usScreen + 160 * 40, usText);
     EXPECT_EQ((0xB000 - usScreen) % 40, 0) << std::hex << usScreen;
     EXPECT_EQ(usDl & 0xFC00, (usDl + 160 + 16) & 0xFC00) << "display list crosses 1 KiB";
-    std::vector<uint8_t> aExpect = {0x70, 0x70, 0x70, 0x4F, uint8_t(usScreen), uint8_t(usScreen >> 8)};
+    std::vector<uint8_t> aExpect = {
+        0x70, 0x70, 0x70, 0x4F, uint8_t(usScreen), uint8_t(usScreen >> 8)};
     for (int r = 1; r < 160; r++) {
         const uint16_t usRow = uint16_t(usScreen + 40 * r);
         if ((usRow & 0x0FFF) == 0) {
@@ -170,11 +172,12 @@ TEST_F(ScreenModeTest, GraphicsModesTextWindowAndBackToText) {
     }
     aExpect.insert(aExpect.end(), {0x42, uint8_t(usText), uint8_t(usText >> 8), 0x02, 0x02, 0x02,
                                    0x41, uint8_t(usDl), uint8_t(usDl >> 8)});
-    for (size_t i = 0; i < aExpect.size(); i++) ASSERT_EQ(m[usDl + i], aExpect[i]) << "display list byte " << i;
+    for (size_t i = 0; i < aExpect.size(); i++)
+        ASSERT_EQ(m[usDl + i], aExpect[i]) << "display list byte " << i;
 
     // the pixel at row 10, column 100: byte 12 of the row, bit 3
     EXPECT_EQ(m[0x608], 1);
-    EXPECT_EQ(m[0x609], 1);            // read back
+    EXPECT_EQ(m[0x609], 1);  // read back
     EXPECT_EQ(m[0x60A], 1);
     // E: in the window; the graphics cursor and mode kept
     EXPECT_EQ(m[0x60B], 1);
@@ -183,7 +186,7 @@ TEST_F(ScreenModeTest, GraphicsModesTextWindowAndBackToText) {
 
     // graphics 7 full screen, colour 3 in the first pixel
     EXPECT_EQ(m[0x610], 1);
-    EXPECT_EQ(m[0x611], 24);           // no text window
+    EXPECT_EQ(m[0x611], 24);  // no text window
     EXPECT_EQ(m[0x612], 0xC0);
     // E: output brought the text screen back
     EXPECT_EQ(m[0x613], 1);

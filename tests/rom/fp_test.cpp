@@ -33,8 +33,26 @@ protected:
     // LDA/LDX/LDY; JSR usEntry; PHP; PLA; STA $06F0; INC $06F1; JMP *.
     // Returns the status.
     uint8_t Call(uint16_t usEntry, uint8_t cA = 0, uint8_t cX = 0, uint8_t cY = 0) {
-        Poke(0x0700, {0xA9, cA, 0xA2, cX, 0xA0, cY, 0x20, uint8_t(usEntry), uint8_t(usEntry >> 8),
-                      0x08, 0x68, 0x8D, 0xF0, 0x06, 0xEE, 0xF1, 0x06, 0x4C, 0x11, 0x07});
+        Poke(0x0700, {0xA9,
+                      cA,
+                      0xA2,
+                      cX,
+                      0xA0,
+                      cY,
+                      0x20,
+                      uint8_t(usEntry),
+                      uint8_t(usEntry >> 8),
+                      0x08,
+                      0x68,
+                      0x8D,
+                      0xF0,
+                      0x06,
+                      0xEE,
+                      0xF1,
+                      0x06,
+                      0x4C,
+                      0x11,
+                      0x07});
         Memory()[kDone] = 0;
         Context()->usPC = 0x0700;
         for (int i = 0; i < 60 && Memory()[kDone] == 0; i++) RunFrames(1);
@@ -224,6 +242,7 @@ TEST_F(FloatingPointTest, ExpAndLogFunctions) {
     auto exp = [](long double x) { return std::exp(x); };
     auto log10 = [](long double x) { return std::log10(x); };
     auto log = [](long double x) { return std::log(x); };
+    // clang-format off
     const Case aCases[] = {
         {kExp10, "EXP10", 2, exp10},         {kExp10, "EXP10", 0.5L, exp10},
         {kExp10, "EXP10", -3.25L, exp10},    {kExp10, "EXP10", 0, exp10},
@@ -238,6 +257,7 @@ TEST_F(FloatingPointTest, ExpAndLogFunctions) {
         {kLog, "LOG", 1, log},               {kLog, "LOG", 2.718281828L, log},
         {kLog, "LOG", 0.3678794412L, log},   {kLog, "LOG", 1E-3L, log},
     };
+    // clang-format on
     for (const Case &c : aCases) {
         const std::string sWhat = std::string(c.pName) + "(" + std::to_string(double(c.dArg)) + ")";
         const Number aArg = Encode(c.dArg);

@@ -62,6 +62,7 @@ struct MachineKey {
     uint8_t cCode;
     char cAlone, cShifted;
 };
+// clang-format off
 constexpr MachineKey m_aMachineKeys[] = {
     {SDLK_SPACE, 0x21, ' ', ' '},       {SDLK_QUOTE, 0x06, '+', '\\'},
     {SDLK_COMMA, 0x20, ',', '['},       {SDLK_MINUS, 0x36, '<', 0},
@@ -75,6 +76,7 @@ constexpr MachineKey m_aMachineKeys[] = {
     {SDLK_LEFTBRACKET, 0x0E, '-', '_'}, {SDLK_BACKSLASH, 0x07, '*', '^'},
     {SDLK_RIGHTBRACKET, 0x0F, '=', '|'},
 };
+// clang-format on
 
 TEST(KeyNamesTest, TypingMapFollowsTheMachinesKeyboard) {
     for (int c = 0x20; c < 0x7F; c++) {
@@ -100,8 +102,8 @@ TEST(KeyNamesTest, TypingMapFollowsTheMachinesKeyboard) {
         for (const MachineKey &key : m_aMachineKeys) {
             if (key.eSym == eSym) cTyped = bShift ? key.cShifted : key.cAlone;
         }
-        EXPECT_EQ(cTyped, char(c)) << "character " << char(c) << " went to key " << eSym
-                                   << (bShift ? " with SHIFT" : "");
+        EXPECT_EQ(cTyped, char(c))
+            << "character " << char(c) << " went to key " << eSym << (bShift ? " with SHIFT" : "");
     }
     SDLKey eSym;
     bool bShift;

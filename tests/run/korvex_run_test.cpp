@@ -40,17 +40,25 @@ RunResult RunProgram(const std::vector<std::string> &aArgs) {
 void EmitStart(Assembler &a, uint16_t usDisplayList, uint8_t cDmactl) {
     a.Org(0xC000);
     a.Label("reset");
-    a.Op(SEI); a.Op(CLD); a.Op(LDX_IMM, 0xFF); a.Op(TXS);
-    a.Op(LDA_IMM, uint8_t(usDisplayList)); a.OpW(STA_ABS, DLISTL);
-    a.Op(LDA_IMM, uint8_t(usDisplayList >> 8)); a.OpW(STA_ABS, DLISTH);
-    a.Op(LDA_IMM, cDmactl); a.OpW(STA_ABS, DMACTL);
+    a.Op(SEI);
+    a.Op(CLD);
+    a.Op(LDX_IMM, 0xFF);
+    a.Op(TXS);
+    a.Op(LDA_IMM, uint8_t(usDisplayList));
+    a.OpW(STA_ABS, DLISTL);
+    a.Op(LDA_IMM, uint8_t(usDisplayList >> 8));
+    a.OpW(STA_ABS, DLISTH);
+    a.Op(LDA_IMM, cDmactl);
+    a.OpW(STA_ABS, DMACTL);
 }
 
 void EmitEnd(Assembler &a) {
     a.Label("irq");
     a.Op(RTI);
     a.Org(0xFFFA);
-    a.Word("irq"); a.Word("reset"); a.Word("irq");
+    a.Word("irq");
+    a.Word("reset");
+    a.Word("irq");
 }
 
 // A display list of three mode 2 lines at $3000, in ROM at $C800.
@@ -75,17 +83,26 @@ protected:
 // writes a message into the second text line and idles.
 void EmitDelayedMessage(Assembler &a) {
     EmitStart(a, 0xC800, 0x22);
-    a.Op(LDA_IMM, 20); a.Op(STA_ZP, 0x80);
+    a.Op(LDA_IMM, 20);
+    a.Op(STA_ZP, 0x80);
     a.Label("frame");
-    a.OpW(LDA_ABS, VCOUNT); a.Op(CMP_IMM, 124); a.Branch(BNE, "frame");
+    a.OpW(LDA_ABS, VCOUNT);
+    a.Op(CMP_IMM, 124);
+    a.Branch(BNE, "frame");
     a.Label("leave");
-    a.OpW(LDA_ABS, VCOUNT); a.Op(CMP_IMM, 124); a.Branch(BEQ, "leave");
-    a.Op(DEC_ZP, 0x80); a.Branch(BNE, "frame");
+    a.OpW(LDA_ABS, VCOUNT);
+    a.Op(CMP_IMM, 124);
+    a.Branch(BEQ, "leave");
+    a.Op(DEC_ZP, 0x80);
+    a.Branch(BNE, "frame");
     const std::vector<uint8_t> aMessage = ScreenCodes("HELLO FROM THE TEST");
     a.Op(LDX_IMM, 0);
     a.Label("copy");
-    a.OpL(LDA_ABSX, "message"); a.OpW(STA_ABSX, 0x3000 + 40);
-    a.Op(INX); a.Op(CPX_IMM, uint8_t(aMessage.size())); a.Branch(BNE, "copy");
+    a.OpL(LDA_ABSX, "message");
+    a.OpW(STA_ABSX, 0x3000 + 40);
+    a.Op(INX);
+    a.Op(CPX_IMM, uint8_t(aMessage.size()));
+    a.Branch(BNE, "copy");
     a.Label("idle");
     a.OpL(JMP_ABS, "idle");
     a.Label("message");
@@ -150,7 +167,8 @@ TEST_F(KorvexRunTest, EscapeEndsTheRunAndF12StartsTracing) {
     RunResult traced = RunProgram({"--key", "1:f12", "--frames", "2"});
     EXPECT_EQ(traced.lStatus, 0);
     EXPECT_NE(traced.sOut.find("LDA $D40B"), std::string::npos) << "the VCOUNT loop is traced";
-    EXPECT_EQ(traced.sOut.find("SEI"), std::string::npos) << "the reset code ran untraced in frame 0";
+    EXPECT_EQ(traced.sOut.find("SEI"), std::string::npos)
+        << "the reset code ran untraced in frame 0";
 }
 
 // A static display list in ROM that mixes character and map modes, with the
@@ -165,21 +183,23 @@ TEST_F(KorvexRunTest, ScreenTextWalksAMixedDisplayList) {
     a.Org(0xC800);
     a.Label("dl");
     a.Bytes({0x70, 0x70, 0x70});
-    a.Bytes({0x42, 0x00, 0xCA});   // mode 2 at $CA00: 40 characters
-    a.Byte(0x0F);                  // mode F: 40 bytes
-    a.Byte(0x06);                  // mode 6: 20 characters
-    a.Byte(0x08);                  // mode 8: 10 bytes
-    a.Byte(0x07);                  // mode 7: 20 characters
-    a.Bytes({0x53, 0x00, 0xCB});   // mode 3, HSCROL, at $CB00: 48 characters
-    a.Byte(0x0A);                  // mode A: 20 bytes
-    a.Byte(0x04);                  // mode 4: 40 characters
-    a.Byte(0x01); a.Word("dl2");   // jump, one blank line
+    a.Bytes({0x42, 0x00, 0xCA});  // mode 2 at $CA00: 40 characters
+    a.Byte(0x0F);                 // mode F: 40 bytes
+    a.Byte(0x06);                 // mode 6: 20 characters
+    a.Byte(0x08);                 // mode 8: 10 bytes
+    a.Byte(0x07);                 // mode 7: 20 characters
+    a.Bytes({0x53, 0x00, 0xCB});  // mode 3, HSCROL, at $CB00: 48 characters
+    a.Byte(0x0A);                 // mode A: 20 bytes
+    a.Byte(0x04);                 // mode 4: 40 characters
+    a.Byte(0x01);
+    a.Word("dl2");  // jump, one blank line
     a.Org(0xC900);
     a.Label("dl2");
-    a.Byte(0x05);                  // mode 5: 40 characters
-    a.Byte(0x0D);                  // mode D: 40 bytes
-    a.Byte(0x02);                  // mode 2: 40 characters
-    a.Byte(0x41); a.Word("dl");
+    a.Byte(0x05);  // mode 5: 40 characters
+    a.Byte(0x0D);  // mode D: 40 bytes
+    a.Byte(0x02);  // mode 2: 40 characters
+    a.Byte(0x41);
+    a.Word("dl");
 
     auto text = [](const std::string &s, size_t lWidth) {
         std::vector<uint8_t> aCodes = ScreenCodes(s);
@@ -199,7 +219,9 @@ TEST_F(KorvexRunTest, ScreenTextWalksAMixedDisplayList) {
     a.Bytes(aMode2);
     a.Bytes(std::vector<uint8_t>(aMap.begin(), aMap.begin() + 40));  // mode F
     std::vector<uint8_t> aMode6 = text("SIX COLOURS", 20);
-    aMode6[0] |= 0x40; aMode6[1] |= 0x80; aMode6[2] |= 0xC0;  // colour bits, same letters
+    aMode6[0] |= 0x40;
+    aMode6[1] |= 0x80;
+    aMode6[2] |= 0xC0;  // colour bits, same letters
     a.Bytes(aMode6);
     a.Bytes(std::vector<uint8_t>(aMap.begin(), aMap.begin() + 10));  // mode 8
     a.Bytes(text("    SEVEN", 20));
@@ -208,7 +230,7 @@ TEST_F(KorvexRunTest, ScreenTextWalksAMixedDisplayList) {
     a.Bytes(std::vector<uint8_t>(aMap.begin(), aMap.begin() + 20));  // mode A
     a.Bytes(text("mode 4 lower case", 40));
     a.Bytes(text("MODE 5 AFTER THE JUMP", 40));
-    a.Bytes(aMap);                                                   // mode D
+    a.Bytes(aMap);  // mode D
     a.Bytes(text("LAST LINE", 40));
     EmitEnd(a);
     WriteRoms(a);
@@ -233,18 +255,37 @@ TEST_F(KorvexRunTest, TypedKeysReachTheKeyboardRegisters) {
     EmitStart(a, 0xC800, 0x22);
     a.Op(LDX_IMM, 0);
     a.Label("down");
-    a.OpW(LDA_ABS, SKSTAT); a.Op(AND_IMM, 0x04); a.Branch(BNE, "down");
-    a.OpW(LDA_ABS, KBCODE); a.Op(PHA);
-    a.Op(LSR_A); a.Op(LSR_A); a.Op(LSR_A); a.Op(LSR_A); a.Op(TAY);
-    a.OpL(LDA_ABSY, "hex"); a.OpW(STA_ABSX, 0x3000); a.Op(INX);
-    a.Op(PLA); a.Op(AND_IMM, 0x0F); a.Op(TAY);
-    a.OpL(LDA_ABSY, "hex"); a.OpW(STA_ABSX, 0x3000); a.Op(INX);
-    a.OpW(LDA_ABS, SKSTAT); a.Op(AND_IMM, 0x08); a.Branch(BNE, "unshifted");
-    a.Op(LDA_IMM, ScreenCodes("S")[0]); a.OpW(STA_ABSX, 0x3000);
+    a.OpW(LDA_ABS, SKSTAT);
+    a.Op(AND_IMM, 0x04);
+    a.Branch(BNE, "down");
+    a.OpW(LDA_ABS, KBCODE);
+    a.Op(PHA);
+    a.Op(LSR_A);
+    a.Op(LSR_A);
+    a.Op(LSR_A);
+    a.Op(LSR_A);
+    a.Op(TAY);
+    a.OpL(LDA_ABSY, "hex");
+    a.OpW(STA_ABSX, 0x3000);
+    a.Op(INX);
+    a.Op(PLA);
+    a.Op(AND_IMM, 0x0F);
+    a.Op(TAY);
+    a.OpL(LDA_ABSY, "hex");
+    a.OpW(STA_ABSX, 0x3000);
+    a.Op(INX);
+    a.OpW(LDA_ABS, SKSTAT);
+    a.Op(AND_IMM, 0x08);
+    a.Branch(BNE, "unshifted");
+    a.Op(LDA_IMM, ScreenCodes("S")[0]);
+    a.OpW(STA_ABSX, 0x3000);
     a.Label("unshifted");
-    a.Op(INX); a.Op(INX);
+    a.Op(INX);
+    a.Op(INX);
     a.Label("up");
-    a.OpW(LDA_ABS, SKSTAT); a.Op(AND_IMM, 0x04); a.Branch(BEQ, "up");
+    a.OpW(LDA_ABS, SKSTAT);
+    a.Op(AND_IMM, 0x04);
+    a.Branch(BEQ, "up");
     a.OpL(JMP_ABS, "down");
     a.Label("hex");
     a.Bytes(ScreenCodes("0123456789ABCDEF"));
@@ -254,8 +295,9 @@ TEST_F(KorvexRunTest, TypedKeysReachTheKeyboardRegisters) {
 
     // a, A, '"' (SHIFT+2 on the machine), RETURN, ':' (SHIFT+;), '+'; then
     // RETURN by name, and b while "left shift" is held by name.
-    RunResult result = RunProgram({"--type", "2:aA\"\\n:+", "--key", "40:RETURN", "--key", "50:left_shift:12",
-                            "--key", "52:b", "--frames", "80", "--screen-text"});
+    RunResult result =
+        RunProgram({"--type", "2:aA\"\\n:+", "--key", "40:RETURN", "--key", "50:left_shift:12",
+                    "--key", "52:b", "--frames", "80", "--screen-text"});
     EXPECT_EQ(result.lStatus, 0) << result.sErr;
     EXPECT_EQ(result.sOut, "3F  7FS 5ES 0C  42S 06  0C  55S\n\n\n");
 }
@@ -264,17 +306,22 @@ TEST_F(KorvexRunTest, TypedKeysReachTheKeyboardRegisters) {
 // wide) on lines 32-71 between blank lines; colours set by the program.
 void EmitColourBars(Assembler &a) {
     EmitStart(a, 0xC800, 0x22);
-    a.Op(LDA_IMM, 0x34); a.OpW(STA_ABS, COLBK);
-    a.Op(LDA_IMM, 0xC8); a.OpW(STA_ABS, COLPF0);
-    a.Op(LDA_IMM, 0x74); a.OpW(STA_ABS, COLPF1);
-    a.Op(LDA_IMM, 0x46); a.OpW(STA_ABS, COLPF2);
+    a.Op(LDA_IMM, 0x34);
+    a.OpW(STA_ABS, COLBK);
+    a.Op(LDA_IMM, 0xC8);
+    a.OpW(STA_ABS, COLPF0);
+    a.Op(LDA_IMM, 0x74);
+    a.OpW(STA_ABS, COLPF1);
+    a.Op(LDA_IMM, 0x46);
+    a.OpW(STA_ABS, COLPF2);
     a.Label("idle");
     a.OpL(JMP_ABS, "idle");
     a.Org(0xC800);
     a.Label("dl");
     a.Bytes({0x70, 0x70, 0x70, 0x4A, 0x00, 0xCA});
     for (int i = 0; i < 9; i++) a.Byte(0x0A);
-    a.Byte(0x41); a.Word("dl");
+    a.Byte(0x41);
+    a.Word("dl");
     a.Org(0xCA00);
     a.Bytes(std::vector<uint8_t>(200, 0x1B));
     EmitEnd(a);
@@ -355,7 +402,8 @@ TEST_F(KorvexRunTest, ScreenshotShowsTheColoursTheProgramDraws) {
 
     RunResult unwritable = RunProgram({"--frames", "1", "--screenshot", "no-such-dir/shot.png"});
     EXPECT_EQ(unwritable.lStatus, 3);
-    EXPECT_NE(unwritable.sErr.find("korvex-run: cannot write no-such-dir/shot.png"), std::string::npos)
+    EXPECT_NE(unwritable.sErr.find("korvex-run: cannot write no-such-dir/shot.png"),
+              std::string::npos)
         << unwritable.sErr;
 }
 

@@ -57,7 +57,8 @@ TEST_F(ScreenTextTest, TheDisplayEndsAtLine248WithoutAJump) {
     // 40 mode 2 lines but room for 30; the scan counter starts at $3000
     // without LMS.
     PokeBytes(0x0600, std::vector<uint8_t>(40, 0x02));
-    for (int i = 0; i < 40; i++) PokeText(uint16_t(0x3000 + 40 * i), std::string("L").append(std::to_string(i)));
+    for (int i = 0; i < 40; i++)
+        PokeText(uint16_t(0x3000 + 40 * i), std::string("L").append(std::to_string(i)));
     const Lines aText = Text(0x0600, 0x3000);
     ASSERT_EQ(aText.size(), 30u);
     EXPECT_EQ(aText.back(), "L29");

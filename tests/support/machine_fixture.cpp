@@ -27,7 +27,8 @@ constexpr uint8_t kRti = 0x40;
 TempWorkDir::TempWorkDir() {
     char aOld[4096];
     if (getcwd(aOld, sizeof aOld)) m_sOldPath = aOld;
-    std::string sTemplate = (std::filesystem::temp_directory_path() / "korvex-test-XXXXXX").string();
+    std::string sTemplate =
+        (std::filesystem::temp_directory_path() / "korvex-test-XXXXXX").string();
     std::vector<char> aName(sTemplate.begin(), sTemplate.end());
     aName.push_back('\0');
     if (!mkdtemp(aName.data())) {
@@ -59,7 +60,8 @@ void MachineTest::SetUp() {
     m_pWorkDir = new TempWorkDir();
     m_aOsImage.assign(kOsRomBytes, kNop);
     m_aBasicImage.assign(kBasicRomBytes, kNop);
-    SetCode(kDefaultResetEntry, {0x4C, uint8_t(kDefaultResetEntry), uint8_t(kDefaultResetEntry >> 8)});
+    SetCode(kDefaultResetEntry,
+            {0x4C, uint8_t(kDefaultResetEntry), uint8_t(kDefaultResetEntry >> 8)});
     SetCode(kDefaultNmiHandler, {kRti});
     SetCode(kDefaultIrqHandler, {kRti});
     SetVectors(kDefaultNmiHandler, kDefaultResetEntry, kDefaultIrqHandler);

@@ -90,7 +90,7 @@ protected:
     // --- after Boot ---------------------------------------------------------
     _6502_Context *Context() const { return m_pContext; }
     AtariState *Atari() const { return m_pContext->pAtari; }
-    uint8_t *Memory() const { return m_pContext->pMemory; }        // read side
+    uint8_t *Memory() const { return m_pContext->pMemory; }  // read side
     uint8_t *WriteShadow() const { return m_pContext->pWriteShadow; }
     // Frame surface bytes, row-major, kSurfaceWidth (456) bytes per row.
     uint8_t *Surface() const;

@@ -12,9 +12,9 @@
 namespace korvex_test {
 
 struct ProgramRun {
-    int lStatus = -1000;   // exit status, or -1000 when it did not exit normally
-    std::string sOut;      // what it wrote to standard output
-    std::string sErr;      // what it wrote to standard error
+    int lStatus = -1000;  // exit status, or -1000 when it did not exit normally
+    std::string sOut;     // what it wrote to standard output
+    std::string sErr;     // what it wrote to standard error
 };
 
 ProgramRun RunProgramHere(const std::string &sProgram, const std::vector<std::string> &aArgs,
