@@ -91,8 +91,9 @@ void Sio_Respond(_6502_Context *pContext, uint16_t sSize) {
 void Sio_ReadSector(_6502_Context *pContext, uint32_t lSectorSize) {
     AtariState *pAtari = pContext->pAtari;
     uint32_t lSector = aSioBuffer[2] | (uint32_t(aSioBuffer[3]) << 8);
-    char aTitle[32];
-    snprintf(aTitle, sizeof aTitle, "Korvex 0.2  [%d]", int(lSector));
+    char aTitle[48];
+    snprintf(aTitle, sizeof aTitle, "%s  [%d]",
+             pAtari->bFullMachine ? kAtariCaptionFullMachine : kAtariCaption, int(lSector));
     m_pSioSetCaption(aTitle, nullptr);
 
     uint64_t llLength, llOffset;
@@ -125,7 +126,10 @@ void Sio_ReadSector(_6502_Context *pContext, uint32_t lSectorSize) {
 
 void Sio_Status(_6502_Context *pContext, uint32_t lSectorSize) {
     AtariState *pAtari = pContext->pAtari;
-    m_pSioSetCaption("Korvex 0.2  [-]", nullptr);
+    char aTitle[48];
+    snprintf(aTitle, sizeof aTitle, "%s  [-]",
+             pAtari->bFullMachine ? kAtariCaptionFullMachine : kAtariCaption);
+    m_pSioSetCaption(aTitle, nullptr);
     // Only single and double density are known; any other size is answered
     // as the nearer of the two, never with stale buffer bytes.
     const uint8_t *pStatus =

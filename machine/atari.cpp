@@ -29,7 +29,6 @@ namespace {
 
 constexpr uint8_t kConsolNoBasic = 3;
 constexpr uint8_t kConsolBasic = 7;
-constexpr int kFlagBasic = 1;
 
 constexpr const char *kOsRomFile = "ATARIXL.ROM";
 constexpr const char *kBasicRomFile = "ATARIBAS.ROM";
@@ -174,7 +173,7 @@ void Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari) {
 
 void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     // Set both ways so that a second machine in the same process starts clean.
-    m_cConsolHack = (lFlags & kFlagBasic) ? kConsolBasic : kConsolNoBasic;
+    m_cConsolHack = (lFlags & kAtariFlagBasic) ? kConsolBasic : kConsolNoBasic;
     // The drive's frame and response indices are process-wide: a new machine
     // finds the drive idle, whatever the last one left half done.
     Pokey_SioReset();
@@ -194,6 +193,11 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     // Kept in the record from here on (rather than after the register table),
     // so that everything allocated is reachable from the record at once.
     pAtari->pSurface = pSurface;
+    pAtari->bFullMachine = (lFlags & kAtariFlagFullMachine) != 0;
+    if (pAtari->bFullMachine) {
+        printf("Full machine (-x): POKEY sound and free-running timers\n");
+        fflush(stdout);
+    }
 
     pAtari->pBasicRom = static_cast<uint8_t *>(malloc(kBasicRomBytes));
     pAtari->pOsRomC000 = static_cast<uint8_t *>(malloc(kOsRomC000Bytes));

@@ -59,13 +59,24 @@ struct AtariState {
     uint8_t *pOsRomC000;                 // 4 KiB
     uint8_t *pSelfTestRom;               // 2 KiB
     uint8_t *pOsRomD800;                 // 10 KiB
+    bool bFullMachine;                   // kAtariFlagFullMachine given to AtariOpen
 };
+
+// AtariOpen flags.
+constexpr int kAtariFlagBasic = 1;        // BASIC on
+constexpr int kAtariFlagFullMachine = 2;  // the full machine (-x): POKEY sound, free-running timers
+
+// Window caption, and the same with the full machine on; the drive adds the
+// sector it reads.
+constexpr const char *kAtariCaption = "Korvex 0.2";
+constexpr const char *kAtariCaptionFullMachine = "Korvex 0.2 (full machine)";
 
 // BASIC decision byte handed to the CONSOL read at $C49D (3, or 7 with BASIC).
 extern uint8_t m_cConsolHack;
 
-// Builds the machine on a fresh context. Bit 0 of lFlags requests BASIC;
-// pDiskPath may be null (no disk).
+// Builds the machine on a fresh context. lFlags: kAtariFlagBasic requests
+// BASIC, kAtariFlagFullMachine the full machine; pDiskPath may be null (no
+// disk).
 void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath);
 void AtariClose(_6502_Context *pContext);
 

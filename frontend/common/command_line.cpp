@@ -4,7 +4,7 @@
 #include <SDL.h>
 
 KorvexOptions KorvexReadCommandLine(int argc, char *const argv[]) {
-    KorvexOptions options = {kDefaultDiskPath, 0, 0, 0};
+    KorvexOptions options = {kDefaultDiskPath, 0, 0, 0, 0};
     for (int i = 1; i < argc; i++) {
         const char *pArgument = argv[i];
         if (pArgument[0] != '-') {
@@ -19,6 +19,8 @@ KorvexOptions KorvexReadCommandLine(int argc, char *const argv[]) {
         case 'F': options.lVideoFlags |= SDL_FULLSCREEN; break;
         case 'o':
         case 'O': options.cOpenGl = 1; break;
+        case 'x':
+        case 'X': options.cFullMachine = 1; break;
         default:  // other letters and a lone "-"
             break;
         }

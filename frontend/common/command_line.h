@@ -3,7 +3,9 @@
 // Arguments after the program name are read left to right: a word that does
 // not begin with "-" becomes the disk image path (the last one counts); for a
 // word beginning with "-" only the character right after the dash is looked
-// at, case-insensitively: b = BASIC, f = full screen, o = OpenGL; any other
+// at, case-insensitively: b = BASIC, f = full screen, o = OpenGL, x = the
+// full machine (POKEY sound, free-running timers and the other hardware
+// beyond the default machine); any other
 // letter and a lone "-" are ignored without a message.
 #ifndef KORVEX_FRONTEND_COMMON_COMMAND_LINE_H
 #define KORVEX_FRONTEND_COMMON_COMMAND_LINE_H
@@ -18,6 +20,7 @@ struct KorvexOptions {
     int lBasicFlag;         // 0 or 1: AtariOpen flags, bit 0 = BASIC on
     uint8_t cOpenGl;        // 0 or 1: present through an OpenGL texture
     uint32_t lVideoFlags;   // SDL_FULLSCREEN when full screen was asked for
+    uint8_t cFullMachine;   // 0 or 1: AtariOpen's kAtariFlagFullMachine
 };
 
 struct KorvexVideoMode {

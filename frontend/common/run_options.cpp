@@ -15,6 +15,7 @@ const char m_aUsage[] =
     "usage: korvex-run [options] [disk-image]\n"
     "Runs the machine without a window, as fast as the host allows.\n"
     "  -b                     BASIC on (as in korvex)\n"
+    "  -x                     the full machine (as in korvex): POKEY sound and timers\n"
     "  --frames N             run N frames, then stop (default 250)\n"
     "  --until-text TEXT      stop with status 0 once the screen text contains TEXT;\n"
     "                         status 1 when the frames run out first\n"
@@ -152,6 +153,10 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         }
         if (sArg == "-b" || sArg == "-B") {
             pOptions->lBasicFlag = 1;
+            continue;
+        }
+        if (sArg == "-x" || sArg == "-X") {
+            pOptions->bFullMachine = true;
             continue;
         }
 

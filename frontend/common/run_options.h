@@ -33,8 +33,9 @@ struct KorvexRunKeyEvent {
 
 struct KorvexRunOptions {
     bool bHelp = false;
-    int lBasicFlag = 0;     // AtariOpen flags: bit 0 BASIC
-    std::string sDiskPath;  // empty: korvex's default image name
+    int lBasicFlag = 0;         // AtariOpen flags: bit 0 BASIC
+    bool bFullMachine = false;  // -x: AtariOpen's kAtariFlagFullMachine
+    std::string sDiskPath;      // empty: korvex's default image name
     bool bDiskPathGiven = false;
     uint32_t lFrames = kDefaultRunFrames;
     bool bUntilText = false;

@@ -14,7 +14,7 @@
 
 #include "cpu/6502.h"
 
-// Bit 0 of lFlags requests BASIC; pDiskPath names the drive-1 image (null:
+// lFlags are AtariOpen's (BASIC, full machine); pDiskPath names the drive-1 image (null:
 // no disk). Returns the processor context, owned by the caller until
 // KorvexStopMachine. When no context can be created it prints
 // "_6502_Open() failed!" on standard output and returns null; the caller then

@@ -17,8 +17,6 @@
 #include "frontend/common/session.h"
 #include "machine/atari.h"
 
-static const char *const m_pCaption = "Korvex 0.2";
-
 // Returns 0 after an orderly quit (Escape or window close); ends the process
 // with status -1 when the window or the machine cannot be set up.
 extern "C" int SDL_main(int argc, char *argv[]) {
@@ -46,9 +44,10 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         puts("SDL_CreateRGBSurface() failed for the OpenGL texture!");
         exit(-1);
     }
-    SDL_WM_SetCaption(m_pCaption, nullptr);
+    SDL_WM_SetCaption(options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption, nullptr);
 
-    _6502_Context *pContext = KorvexStartMachine(options.lBasicFlag, options.pDiskPath);
+    const int lFlags = options.lBasicFlag | (options.cFullMachine ? kAtariFlagFullMachine : 0);
+    _6502_Context *pContext = KorvexStartMachine(lFlags, options.pDiskPath);
     if (pContext == nullptr) {
         exit(-1);  // KorvexStartMachine has said why
     }

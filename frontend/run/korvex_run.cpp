@@ -106,7 +106,8 @@ int main(int argc, char *argv[]) {
     // No window and no timer: SDL is only needed for the frame surface.
     SDL_Init(SDL_INIT_NOPARACHUTE);
     const char *pDiskPath = options.bDiskPathGiven ? options.sDiskPath.c_str() : kDefaultDiskPath;
-    _6502_Context *pContext = KorvexStartMachine(options.lBasicFlag, pDiskPath);
+    const int lFlags = options.lBasicFlag | (options.bFullMachine ? kAtariFlagFullMachine : 0);
+    _6502_Context *pContext = KorvexStartMachine(lFlags, pDiskPath);
     if (pContext == nullptr) return kStatusStartFailed;
 
     std::stable_sort(options.aKeyEvents.begin(), options.aKeyEvents.end(),

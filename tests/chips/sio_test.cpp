@@ -72,10 +72,10 @@ protected:
         MachineTest::TearDown();
     }
 
-    void BootWithImage(const std::vector<uint8_t> &aImage) {
+    void BootWithImage(const std::vector<uint8_t> &aImage, int lFlags = 0) {
         m_aImage = aImage;
         korvex_test::WriteFile("disk.atr", aImage);
-        Boot(0, "disk.atr");
+        Boot(lFlags, "disk.atr");
         ASSERT_EQ(Atari()->lDiskImageSize, aImage.size());
         Atari()->llClock = kStartClock;
     }
@@ -214,6 +214,16 @@ TEST_F(SioTest, DeviceIdIsNotExamined) {
     SendFrame(0x32, 0x52, 2);
     EXPECT_EQ(m_sCaption, "Korvex 0.2  [2]");
     EXPECT_EQ(Drain(), SectorResponse(144, 128));
+}
+
+// With the full machine the caption keeps saying so while the drive works.
+TEST_F(SioTest, FullMachineCaptionKeepsItsName) {
+    BootWithImage(MakeAtr(128, 720), kAtariFlagFullMachine);
+    SendFrame(0x31, 0x52, 2);
+    EXPECT_EQ(m_sCaption, "Korvex 0.2 (full machine)  [2]");
+    EXPECT_EQ(Drain(), SectorResponse(144, 128));
+    SendFrame(0x31, 0x53, 0);
+    EXPECT_EQ(m_sCaption, "Korvex 0.2 (full machine)  [-]");
 }
 
 TEST_F(SioTest, IdleBytesBeforeAFrameAreIgnoredButEachSchedulesOutputNeeded) {

@@ -16,6 +16,7 @@ struct CommandLineCase {
     std::string diskPath;
     int lBasicFlag;
     uint8_t cOpenGl;
+    uint8_t cFullMachine;
     bool bFullScreen;
     int lWidth;
     int lHeight;
@@ -26,21 +27,23 @@ constexpr uint32_t kPlain = SDL_HWSURFACE | SDL_DOUBLEBUF;
 
 // clang-format off
 const CommandLineCase kCases[] = {
-    {"NoArguments", {}, "d1.atr", 0, 0, false, 336, 240, kPlain},
-    {"FullScreen", {"-f"}, "d1.atr", 0, 0, true, 320, 240, kPlain | SDL_FULLSCREEN},
-    {"OpenGl", {"-o"}, "d1.atr", 0, 1, false, 1024, 768, SDL_OPENGL},
-    {"OpenGlFullScreen", {"-o", "-f"}, "d1.atr", 0, 1, true, 1024, 768, SDL_OPENGL | SDL_FULLSCREEN},
-    {"FullScreenOpenGl", {"-f", "-o"}, "d1.atr", 0, 1, true, 1024, 768, SDL_OPENGL | SDL_FULLSCREEN},
-    {"Basic", {"-b"}, "d1.atr", 1, 0, false, 336, 240, kPlain},
+    {"NoArguments", {}, "d1.atr", 0, 0, 0, false, 336, 240, kPlain},
+    {"FullScreen", {"-f"}, "d1.atr", 0, 0, 0, true, 320, 240, kPlain | SDL_FULLSCREEN},
+    {"OpenGl", {"-o"}, "d1.atr", 0, 1, 0, false, 1024, 768, SDL_OPENGL},
+    {"OpenGlFullScreen", {"-o", "-f"}, "d1.atr", 0, 1, 0, true, 1024, 768, SDL_OPENGL | SDL_FULLSCREEN},
+    {"FullScreenOpenGl", {"-f", "-o"}, "d1.atr", 0, 1, 0, true, 1024, 768, SDL_OPENGL | SDL_FULLSCREEN},
+    {"Basic", {"-b"}, "d1.atr", 1, 0, 0, false, 336, 240, kPlain},
     // Upper-case letters and longer words: only the letter after "-" counts.
-    {"UpperCase", {"-B", "-F", "-O"}, "d1.atr", 1, 1, true, 1024, 768, SDL_OPENGL | SDL_FULLSCREEN},
-    {"LongWords", {"-basic", "-fullscreen"}, "d1.atr", 1, 0, true, 320, 240, kPlain | SDL_FULLSCREEN},
+    {"UpperCase", {"-B", "-F", "-O"}, "d1.atr", 1, 1, 0, true, 1024, 768, SDL_OPENGL | SDL_FULLSCREEN},
+    {"LongWords", {"-basic", "-fullscreen"}, "d1.atr", 1, 0, 0, true, 320, 240, kPlain | SDL_FULLSCREEN},
     // Several file names: the last one is attached.
-    {"TwoFileNames", {"one.atr", "two.atr"}, "two.atr", 0, 0, false, 336, 240, kPlain},
-    {"NamesAndSwitchesMixed", {"one.atr", "-b", "two.atr", "-o"}, "two.atr", 1, 1, false, 1024, 768, SDL_OPENGL},
+    {"TwoFileNames", {"one.atr", "two.atr"}, "two.atr", 0, 0, 0, false, 336, 240, kPlain},
+    {"NamesAndSwitchesMixed", {"one.atr", "-b", "two.atr", "-o"}, "two.atr", 1, 1, 0, false, 1024, 768, SDL_OPENGL},
     // Unknown switches and a lone "-" change nothing, and are not file names.
-    {"UnknownSwitchesAndLoneDash", {"-x", "-", "-9", "--o"}, "d1.atr", 0, 0, false, 336, 240, kPlain},
-    {"FileNameThenUnknown", {"game.atr", "-q", "-"}, "game.atr", 0, 0, false, 336, 240, kPlain},
+    {"UnknownSwitchesAndLoneDash", {"-z", "-", "-9", "--o"}, "d1.atr", 0, 0, 0, false, 336, 240, kPlain},
+    {"FullMachine", {"-x"}, "d1.atr", 0, 0, 1, false, 336, 240, kPlain},
+    {"FullMachineLongAndUpper", {"-X", "-basic", "-xl"}, "d1.atr", 1, 0, 1, false, 336, 240, kPlain},
+    {"FileNameThenUnknown", {"game.atr", "-q", "-"}, "game.atr", 0, 0, 0, false, 336, 240, kPlain},
 };
 // clang-format on
 
@@ -57,6 +60,7 @@ TEST_P(CommandLineTest, OptionsAndVideoMode) {
     EXPECT_EQ(options.pDiskPath, c.diskPath);
     EXPECT_EQ(options.lBasicFlag, c.lBasicFlag);
     EXPECT_EQ(options.cOpenGl, c.cOpenGl);
+    EXPECT_EQ(options.cFullMachine, c.cFullMachine);
     EXPECT_EQ((options.lVideoFlags & SDL_FULLSCREEN) != 0, c.bFullScreen);
 
     const KorvexVideoMode mode = KorvexChooseVideoMode(options);

@@ -141,6 +141,14 @@ TEST_F(KorvexRunTest, UntilTextStopsAtTheFrameThatShowsTheText) {
     EXPECT_EQ(plain.sOut, "");
     EXPECT_EQ(plain.sErr, "");
 
+    // The full machine says so, once, and runs the same program.
+    for (const char *pSwitch : {"-x", "-X"}) {
+        RunResult full = RunProgram({pSwitch, "--until-text", "FROM THE", "--frames", "30"});
+        EXPECT_EQ(full.lStatus, 0) << pSwitch;
+        EXPECT_EQ(full.sOut, "Full machine (-x): POKEY sound and free-running timers\n") << pSwitch;
+        EXPECT_EQ(full.sErr, "") << pSwitch;
+    }
+
     // The tracing frame from the first frame on: the reset entry's SEI is
     // the first instruction listed.
     RunResult traced = RunProgram({"--frames", "1", "--trace"});
@@ -410,7 +418,7 @@ TEST_F(KorvexRunTest, ScreenshotShowsTheColoursTheProgramDraws) {
 TEST_F(KorvexRunTest, BadCommandLinesPrintOneLineAndTheUsage) {
     const std::vector<std::vector<std::string>> aCases = {
         {"--bogus"},
-        {"-x"},
+        {"-q"},
         {"--frames"},
         {"--frames", "ten"},
         {"--frames", "-1"},
