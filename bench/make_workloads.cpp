@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/rom_asm.h"
+#include "tests/support/rom_asm.h"
 
 using namespace korvex_rom;
 

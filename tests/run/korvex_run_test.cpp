@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/rom_asm.h"
+#include "support/rom_asm.h"
 #include "support/machine_fixture.h"
 #include "support/run_program.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/rom_asm.h"
+#include "support/rom_asm.h"
 #include "frontend/common/screen_text.h"
 #include "support/machine_fixture.h"
 

@@ -1,4 +1,4 @@
-// A tiny 6502 assembler for the benchmark workloads and the runner's tests:
+// A tiny 6502 assembler for test programs and the benchmark workloads:
 // code and data placed at absolute addresses in a 64 KiB image, labels with
 // forward references (16-bit operands and relative branches), and the
 // operating-system ROM file image taken from $C000-$FFFF.
@@ -6,8 +6,8 @@
 // The OS ROM file lays out as the machine loads it: file bytes 0-4095 at
 // $C000-$CFFF, 4096-6143 the self-test part (image $D000-$D7FF here), and
 // 6144-16383 at $D800-$FFFF, so file offset = address - $C000 throughout.
-#ifndef KORVEX_BENCH_ROM_ASM_H
-#define KORVEX_BENCH_ROM_ASM_H
+#ifndef KORVEX_TESTS_SUPPORT_ROM_ASM_H
+#define KORVEX_TESTS_SUPPORT_ROM_ASM_H
 
 #include <cstdint>
 #include <cstdio>
