@@ -14,6 +14,9 @@
 ;
 ; Number format: 6 bytes, exponent (bit 7 sign, bits 0-6 power of 100
 ; plus 64) and five bytes of base-100 BCD mantissa, most significant first.
+; The range ends at 9.99999999E+97 (exponent byte $70): a result above it
+; is an overflow (carry set), whatever room bits 0-6 would have left.
+FP_EXP_MAX = $70
 
 ; FR0, FR1, FLPTR and the entry addresses are atari.inc's names.
 ; Scratch: ZTEMP1-4, FR2, FRE, FRX..DIGRT (arithmetic), FPTR2 and PLYARG

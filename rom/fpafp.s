@@ -164,7 +164,10 @@ range:  lda     ZTEMP4
         clc
         adc     #64
         beq     zero
-        ora     NSIGN
+        cmp     #FP_EXP_MAX+1   ; above 9.99999999E+97
+        bcc     fits
+        rts                     ; (carry set: too large)
+fits:   ora     NSIGN
         sta     FR0
         clc
         rts

@@ -403,7 +403,8 @@ incl:   lda     FR2,x
         bne     over
         lda     EXPLO
         beq     FpZero          ; exponent byte 0 is zero
-        bmi     over            ; 128 and up
+        cmp     #FP_EXP_MAX+1   ; above 99.99999999 x 100^48 (9.99999999E+97)
+        bcs     over
         ora     RSIGN
         sta     FR0
         ldx     #4

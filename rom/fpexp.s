@@ -3,7 +3,7 @@
 ; x = n + f with n whole and 0 <= f < 1; n = 2k + b with b 0 or 1. Then
 ; 10^x = 100^k x 10^b x 10^f: 10^f comes from a polynomial (PLYEVL), the
 ; x 10 is exact on its 9 digits, and k goes straight into the exponent
-; byte. Results beyond 1E128 set carry; below the smallest number (x below
+; byte. Results beyond 9.99999999E+97 set carry; below the smallest number (x below
 ; about -126) the result is 0 with carry clear, as FMUL's underflow.
 ; FPSCR holds x's exponent byte (its sign), FPSCR+1 n. EXP uses the split
 ; and the scaling on its own (fplog.s).
@@ -30,14 +30,11 @@
 even:   lda     FPSCR+1
         cmp     #$80
         ror     a               ; k = n / 2, rounded down
-        bmi     down
         clc
-        adc     FR0
-        bmi     over
-        bpl     store
-down:   clc
-        adc     FR0
-        beq     under           ; (E + k >= 0)
+        adc     FR0             ; E + k, from 0 (k < 0) to $80
+        beq     under
+        cmp     #FP_EXP_MAX+1
+        bcs     over
 store:  sta     FR0
         clc
 ret:    rts

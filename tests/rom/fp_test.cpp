@@ -207,6 +207,48 @@ TEST_F(FloatingPointTest, ArithmeticInBaseHundred) {
     EXPECT_FALSE(bCarry);
 }
 
+// The range ends at 9.99999999E+97 (exponent byte $70): a larger result of
+// any entry sets carry, the largest number itself is a result like any other.
+TEST_F(FloatingPointTest, ResultsAboveTheRangeOverflow) {
+    const Number kMax = {0x70, 0x99, 0x99, 0x99, 0x99, 0x99};  // 9.999999999E+97, the largest
+    struct Case {
+        uint16_t usEntry;
+        Number a, b;
+        bool bCarry;
+    };
+    const Case aCases[] = {
+        {kFmul, Encode(1E90L), Encode(1E20L), true},
+        {kFmul, Encode(1E49L), Encode(1E49L), true},  // 1E98: exponent byte $71
+        {kFmul, Encode(1E48L), Encode(1E49L), false},
+        {kFmul, Encode(9.99999999E48L), Encode(1E49L), false},
+        {kFadd, kMax, Encode(1E88L), true},  // rounds up past the end
+        {kFadd, kMax, kMax, true},
+        {kFsub, kMax, Encode(-1E97L), true},
+        {kFsub, kMax, Encode(1E97L), false},
+        {kFdiv, Encode(1E97L), Encode(0.1L), true},
+        {kFdiv, Encode(1E97L), Encode(0.5L), false},
+        {kFmul, Encode(-1E90L), Encode(1E20L), true},  // either sign
+    };
+    for (const Case &c : aCases) {
+        bool bCarry = !c.bCarry;
+        const Number aGot = Op(c.usEntry, c.a, c.b, &bCarry);
+        EXPECT_EQ(bCarry, c.bCarry)
+            << std::hex << c.usEntry << " " << double(Value(c.a)) << " " << double(Value(c.b));
+        if (!c.bCarry) {
+            EXPECT_LE(aGot[0] & 0x7F, 0x70);
+            ExpectNear(aGot,
+                       c.usEntry == kFmul   ? Value(c.a) * Value(c.b)
+                       : c.usEntry == kFdiv ? Value(c.a) / Value(c.b)
+                                            : Value(c.a) - Value(c.b),
+                       "in range");
+        }
+    }
+    EXPECT_FALSE(Carry(Afp("9.99999999E+97")));
+    EXPECT_EQ(Get(kFr0), (Number{0x70, 0x99, 0x99, 0x99, 0x99, 0x90}));
+    EXPECT_TRUE(Carry(Afp("1E+98")));
+    EXPECT_TRUE(Carry(Afp("-1.5E+99")));
+}
+
 TEST_F(FloatingPointTest, TextRoundTrip) {
     for (const char *p : {"1", "-42", "3.75", "0.5", "99999.5", "1E+20", "-2.5E-07", "0.07"}) {
         ASSERT_FALSE(Carry(Afp(p))) << p;
@@ -247,7 +289,7 @@ TEST_F(FloatingPointTest, ExpAndLogFunctions) {
         {kExp10, "EXP10", 2, exp10},         {kExp10, "EXP10", 0.5L, exp10},
         {kExp10, "EXP10", -3.25L, exp10},    {kExp10, "EXP10", 0, exp10},
         {kExp10, "EXP10", 7, exp10},         {kExp10, "EXP10", 0.999999L, exp10},
-        {kExp10, "EXP10", 127.3L, exp10},    {kExp10, "EXP10", -125.7L, exp10},
+        {kExp10, "EXP10", 97.3L, exp10},     {kExp10, "EXP10", -125.7L, exp10},
         {kExp10, "EXP10", -0.0001L, exp10},  {kExp, "EXP", 1, exp},
         {kExp, "EXP", -1, exp},              {kExp, "EXP", 10.5L, exp},
         {kLog10, "LOG10", 1000, log10},      {kLog10, "LOG10", 2, log10},
@@ -292,6 +334,8 @@ TEST_F(FloatingPointTest, ExpAndLogErrors) {
         {kLog10, Encode(-0.5L), true, {}},
         {kExp10, Encode(200), true, {}},
         {kExp10, Encode(128), true, {}},
+        {kExp10, Encode(127.3L), true, {}},  // 2E127: past the range's end
+        {kExp10, Encode(98), true, {}},
         {kExp, Encode(300), true, {}},
         {kExp10, Encode(-200), false, kZero},  // too small: 0
         {kExp10, Encode(-127), false, kZero},
@@ -308,7 +352,7 @@ TEST_F(FloatingPointTest, ExpAndLogErrors) {
 }
 
 TEST_F(FloatingPointTest, Log10ThenExp10GivesTheNumberBack) {
-    for (long double x : {2.0L, 3.14159265L, 0.0123456789L, 98765.4321L, 4.4E-70L, 7.7E101L}) {
+    for (long double x : {2.0L, 3.14159265L, 0.0123456789L, 98765.4321L, 4.4E-70L, 7.7E97L}) {
         bool bCarry = true;
         Number a = Fn(kLog10, Encode(x), &bCarry);
         ASSERT_FALSE(bCarry);
