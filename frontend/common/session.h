@@ -14,6 +14,9 @@
 
 #include "cpu/6502.h"
 
+// Disk image attached as drive 1 when none is named.
+inline constexpr const char *kDefaultDiskPath = "d1.atr";
+
 // lFlags are AtariOpen's (BASIC, full machine); pDiskPath names the drive-1 image (null:
 // no disk). Returns the processor context, owned by the caller until
 // KorvexStopMachine. When no context can be created it prints

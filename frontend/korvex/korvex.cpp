@@ -10,11 +10,11 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
-#include "frontend/common/command_line.h"
 #include "frontend/common/events.h"
-#include "frontend/common/pacing.h"
-#include "frontend/common/present.h"
 #include "frontend/common/session.h"
+#include "frontend/korvex/command_line.h"
+#include "frontend/korvex/pacing.h"
+#include "frontend/korvex/present.h"
 #include "machine/atari.h"
 
 // Returns 0 after an orderly quit (Escape or window close); ends the process

@@ -23,12 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/common/command_line.h"
 #include "frontend/common/events.h"
-#include "frontend/common/run_options.h"
-#include "frontend/common/screen_text.h"
-#include "frontend/common/screenshot.h"
 #include "frontend/common/session.h"
+#include "frontend/run/run_options.h"
+#include "frontend/run/screen_text.h"
+#include "frontend/run/screenshot.h"
 #include "machine/atari.h"
 
 namespace {

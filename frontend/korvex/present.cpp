@@ -1,5 +1,5 @@
 // Presentation: blit of the frame surface, plain or through an OpenGL texture.
-#include "frontend/common/present.h"
+#include "frontend/korvex/present.h"
 
 #include "machine/atari.h"
 

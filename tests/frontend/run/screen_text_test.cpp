@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/rom_asm.h"
-#include "frontend/common/screen_text.h"
+#include "frontend/run/screen_text.h"
 #include "support/machine_fixture.h"
+#include "support/rom_asm.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // the frames run before an input event is delivered: an event at frame 0 is
 // delivered before the first frame. A bad option or value is reported as one
 // line; the runner then prints the usage and exits with status 2.
-#ifndef KORVEX_FRONTEND_COMMON_RUN_OPTIONS_H
-#define KORVEX_FRONTEND_COMMON_RUN_OPTIONS_H
+#ifndef KORVEX_FRONTEND_RUN_RUN_OPTIONS_H
+#define KORVEX_FRONTEND_RUN_RUN_OPTIONS_H
 
 #include <SDL.h>
 

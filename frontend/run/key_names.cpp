@@ -4,7 +4,7 @@
 // against SDL_GetKeyName. The typing map follows the host key table of the
 // keyboard handler: each character goes to the host key whose machine key
 // code yields it, with SHIFT where the machine's keyboard needs SHIFT.
-#include "frontend/common/key_names.h"
+#include "frontend/run/key_names.h"
 
 #include <cctype>
 #include <cstdio>

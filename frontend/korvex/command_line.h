@@ -7,13 +7,12 @@
 // full machine (POKEY sound, free-running timers and the other hardware
 // beyond the default machine); any other
 // letter and a lone "-" are ignored without a message.
-#ifndef KORVEX_FRONTEND_COMMON_COMMAND_LINE_H
-#define KORVEX_FRONTEND_COMMON_COMMAND_LINE_H
+#ifndef KORVEX_FRONTEND_KORVEX_COMMAND_LINE_H
+#define KORVEX_FRONTEND_KORVEX_COMMAND_LINE_H
 
 #include <cstdint>
 
-// Disk image attached as drive 1 when none is named.
-inline constexpr const char *kDefaultDiskPath = "d1.atr";
+#include "frontend/common/session.h"
 
 struct KorvexOptions {
     const char *pDiskPath;  // drive-1 image, points into argv or kDefaultDiskPath

@@ -5,8 +5,8 @@
 // "RETURN" name the same keys. The typing map turns an ASCII character into
 // the host key (and shift state) whose machine key code gives that character
 // on the machine's keyboard: '"' is SHIFT+2 there, ':' is SHIFT+; and so on.
-#ifndef KORVEX_FRONTEND_COMMON_KEY_NAMES_H
-#define KORVEX_FRONTEND_COMMON_KEY_NAMES_H
+#ifndef KORVEX_FRONTEND_RUN_KEY_NAMES_H
+#define KORVEX_FRONTEND_RUN_KEY_NAMES_H
 
 #include <SDL.h>
 

@@ -7,7 +7,7 @@
 // and F always cover one line. Playfield width comes from DMACTL bits 0-1 and
 // the instruction's HSCROL bit; a character mode line holds playfield cycles
 // divided by its cycles per character (2 in modes 2-5, 4 in modes 6 and 7).
-#include "frontend/common/screen_text.h"
+#include "frontend/run/screen_text.h"
 
 #include "machine/atari.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "support/rom_asm.h"
 #include "support/machine_fixture.h"
+#include "support/rom_asm.h"
 #include "support/run_program.h"
 
 using namespace korvex_rom;

@@ -1,10 +1,10 @@
 // Command line of korvex-run (see run_options.h).
-#include "frontend/common/run_options.h"
+#include "frontend/run/run_options.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/common/key_names.h"
+#include "frontend/run/key_names.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // time, until 20 ms have passed since the previous frame (an unsigned 32-bit
 // difference, so the clock may wrap). A frame that took longer is followed by
 // the next one at once; lost time is never made up.
-#ifndef KORVEX_FRONTEND_COMMON_PACING_H
-#define KORVEX_FRONTEND_COMMON_PACING_H
+#ifndef KORVEX_FRONTEND_KORVEX_PACING_H
+#define KORVEX_FRONTEND_KORVEX_PACING_H
 
 #include <cstdint>
 

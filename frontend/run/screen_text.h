@@ -9,8 +9,8 @@
 // with vertical scrolling and the one-line modes C, E and F). Every mode line
 // of modes 2-7 gives one line of text; map modes advance the scan counter
 // (with its 4 KiB wrap) and give no text.
-#ifndef KORVEX_FRONTEND_COMMON_SCREEN_TEXT_H
-#define KORVEX_FRONTEND_COMMON_SCREEN_TEXT_H
+#ifndef KORVEX_FRONTEND_RUN_SCREEN_TEXT_H
+#define KORVEX_FRONTEND_RUN_SCREEN_TEXT_H
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "frontend/common/present.h"
+#include "frontend/korvex/present.h"
 #include "machine/atari.h"
 
 namespace {

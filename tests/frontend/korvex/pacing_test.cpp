@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "frontend/common/pacing.h"
+#include "frontend/korvex/pacing.h"
 
 namespace {
 

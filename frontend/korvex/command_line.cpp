@@ -1,5 +1,5 @@
 // Command-line reading and the choice of video mode.
-#include "frontend/common/command_line.h"
+#include "frontend/korvex/command_line.h"
 
 #include <SDL.h>
 

@@ -10,8 +10,8 @@
 // drawn as one quad scaled by window size / picture size, so that the
 // picture's corner of the texture fills the window and the rest of the quad
 // falls outside it.
-#ifndef KORVEX_FRONTEND_COMMON_PRESENT_H
-#define KORVEX_FRONTEND_COMMON_PRESENT_H
+#ifndef KORVEX_FRONTEND_KORVEX_PRESENT_H
+#define KORVEX_FRONTEND_KORVEX_PRESENT_H
 
 #include <cstdint>
 

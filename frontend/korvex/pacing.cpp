@@ -1,5 +1,5 @@
 // Frame pacing by polling the clock with 1 ms sleeps.
-#include "frontend/common/pacing.h"
+#include "frontend/korvex/pacing.h"
 
 uint32_t KorvexPace(uint32_t lLastFrameTime, KorvexTicksFunction pTicks,
                     KorvexDelayFunction pDelay) {

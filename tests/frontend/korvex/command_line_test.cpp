@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/common/command_line.h"
+#include "frontend/korvex/command_line.h"
 
 namespace {
 

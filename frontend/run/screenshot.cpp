@@ -1,6 +1,6 @@
 // PNG screenshots of the frame surface through its palette (see
 // screenshot.h), written with libpng: 8-bit RGB, no interlace.
-#include "frontend/common/screenshot.h"
+#include "frontend/run/screenshot.h"
 
 #include <png.h>
 

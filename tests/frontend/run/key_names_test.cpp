@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/common/key_names.h"
+#include "frontend/run/key_names.h"
 
 namespace {
 

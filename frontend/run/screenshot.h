@@ -5,8 +5,8 @@
 // 8-bit RGB. The visible picture is what the window shows: 336 x 240 pixels,
 // rows 8-247 and columns 88-423 (centred on column 256); the full picture is
 // the whole 456 x 312 surface.
-#ifndef KORVEX_FRONTEND_COMMON_SCREENSHOT_H
-#define KORVEX_FRONTEND_COMMON_SCREENSHOT_H
+#ifndef KORVEX_FRONTEND_RUN_SCREENSHOT_H
+#define KORVEX_FRONTEND_RUN_SCREENSHOT_H
 
 #include <string>
 
