@@ -10,14 +10,10 @@
 
 #include <cstring>
 
+#include "chips/registers.h"
 #include "machine/atari.h"
 
 namespace {
-
-constexpr uint16_t kPortAAddress = 0xD300;
-constexpr uint16_t kPortBAddress = 0xD301;
-constexpr uint16_t kPactlAddress = 0xD302;
-constexpr uint16_t kPbctlAddress = 0xD303;
 
 constexpr uint8_t kControlSelectsPort = 0x04;  // PACTL/PBCTL bit 2
 constexpr uint8_t kControlReadMask = 0x0D;     // bits 0, 2, 3 read back
@@ -27,11 +23,6 @@ constexpr uint8_t kPortBOsRom = 0x01;       // 1 = OS ROM in
 constexpr uint8_t kPortBBasic = 0x02;       // 0 = BASIC in
 constexpr uint8_t kPortBSelfTest = 0x80;    // 0 = self-test ROM in
 constexpr uint8_t kPortBUnusedOnes = 0x7C;  // bits 2-6 read 1
-
-constexpr uint16_t kSelfTestFirst = 0x5000, kSelfTestLast = 0x57FF;
-constexpr uint16_t kBasicFirst = 0xA000, kBasicLast = 0xBFFF;
-constexpr uint16_t kOsC000First = 0xC000, kOsC000Last = 0xCFFF;
-constexpr uint16_t kOsD800First = 0xD800, kOsD800Last = 0xFFFF;
 
 static_assert(kSelfTestLast - kSelfTestFirst + 1 == kSelfTestRomBytes);
 static_assert(kBasicLast - kBasicFirst + 1 == kBasicRomBytes);
@@ -55,7 +46,7 @@ void Pia_RomOut(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast) {
 
 void Pia_SwitchBanks(_6502_Context *pContext, uint8_t cValue) {
     AtariState *pAtari = pContext->pAtari;
-    uint8_t cChanged = cValue ^ pContext->pWriteShadow[kPortBAddress];
+    uint8_t cChanged = cValue ^ pContext->pWriteShadow[kPORTB];
 
     if (cChanged & kPortBOsRom) {
         if (cValue & kPortBOsRom) {
@@ -81,8 +72,8 @@ void Pia_SwitchBanks(_6502_Context *pContext, uint8_t cValue) {
         }
     }
     cValue |= kPortBUnusedOnes;
-    pContext->pWriteShadow[kPortBAddress] = cValue;
-    pContext->pMemory[kPortBAddress] = cValue;
+    pContext->pWriteShadow[kPORTB] = cValue;
+    pContext->pMemory[kPORTB] = cValue;
 }
 
 uint8_t *Pia_Control(_6502_Context *pContext, uint8_t *pValue, uint16_t usAddress) {
@@ -98,27 +89,27 @@ uint8_t *Pia_Control(_6502_Context *pContext, uint8_t *pValue, uint16_t usAddres
 // Port mode: a write lands on the write side only, reads return the joystick
 // bits. Direction mode: the data-direction byte, stored and read back.
 uint8_t *Pia_PORTA(_6502_Context *pContext, uint8_t *pValue) {
-    if (pContext->pWriteShadow[kPactlAddress] & kControlSelectsPort) {
-        if (pValue) pContext->pWriteShadow[kPortAAddress] = *pValue;
-        return &pContext->pMemory[kPortAAddress];
+    if (pContext->pWriteShadow[kPACTL] & kControlSelectsPort) {
+        if (pValue) pContext->pWriteShadow[kPORTA] = *pValue;
+        return &pContext->pMemory[kPORTA];
     }
     if (pValue) pContext->pAtari->cPortADirection = *pValue;
     return &pContext->pAtari->cPortADirection;
 }
 
 uint8_t *Pia_PORTB(_6502_Context *pContext, uint8_t *pValue) {
-    if (pContext->pWriteShadow[kPbctlAddress] & kControlSelectsPort) {
+    if (pContext->pWriteShadow[kPBCTL] & kControlSelectsPort) {
         if (pValue) Pia_SwitchBanks(pContext, *pValue);
-        return &pContext->pMemory[kPortBAddress];
+        return &pContext->pMemory[kPORTB];
     }
     if (pValue) pContext->pAtari->cPortBDirection = *pValue;
     return &pContext->pAtari->cPortBDirection;
 }
 
 uint8_t *Pia_PACTL(_6502_Context *pContext, uint8_t *pValue) {
-    return Pia_Control(pContext, pValue, kPactlAddress);
+    return Pia_Control(pContext, pValue, kPACTL);
 }
 
 uint8_t *Pia_PBCTL(_6502_Context *pContext, uint8_t *pValue) {
-    return Pia_Control(pContext, pValue, kPbctlAddress);
+    return Pia_Control(pContext, pValue, kPBCTL);
 }

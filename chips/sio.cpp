@@ -23,13 +23,12 @@
 #include <cstring>
 
 #include "chips/pokey.h"
+#include "chips/registers.h"
 #include "machine/atari.h"
 
 void (*m_pSioSetCaption)(const char *pTitle, const char *pIcon) = SDL_WM_SetCaption;
 
 namespace {
-
-constexpr uint16_t kSeroutSerinAddress = 0xD20D;
 
 constexpr uint32_t kSioBufferBytes = 1024;
 constexpr uint32_t kFrameBytes = 5;  // device, command, aux1, aux2, checksum
@@ -179,7 +178,7 @@ void Sio_Serout(_6502_Context *pContext, uint8_t cValue) {
 void Sio_Serin(_6502_Context *pContext) {
     if (sSioInSize == 0) return;
     AtariState *pAtari = pContext->pAtari;
-    pContext->pMemory[kSeroutSerinAddress] = aSioBuffer[sSioInIndex++];
+    pContext->pMemory[kSERIN] = aSioBuffer[sSioInIndex++];
     if (--sSioInSize == 0) {
         sSioInIndex = 0;
         return;
@@ -204,5 +203,5 @@ uint8_t *Pokey_SEROUT_SERIN(_6502_Context *pContext, uint8_t *pValue) {
     } else {
         Sio_Serin(pContext);
     }
-    return &pContext->pMemory[kSeroutSerinAddress];
+    return &pContext->pMemory[kSERIN];
 }

@@ -18,6 +18,7 @@
 #include "chips/gtia.h"
 #include "chips/pia.h"
 #include "chips/pokey.h"
+#include "chips/registers.h"
 #include "machine/palette.h"
 #include "rom/builtin_rom.h"
 
@@ -33,12 +34,6 @@ constexpr uint8_t kConsolBasic = 7;
 constexpr const char *kOsRomFile = "ATARIXL.ROM";
 constexpr const char *kBasicRomFile = "ATARIBAS.ROM";
 
-constexpr uint16_t kBasicAddress = 0xA000;
-constexpr uint16_t kOsC000Address = 0xC000;
-constexpr uint16_t kIoFirst = 0xD000;
-constexpr uint16_t kIoLast = 0xD7FF;
-constexpr uint16_t kOsD800Address = 0xD800;
-
 constexpr uint64_t kStartCycle = 8;  // both clocks; puts line starts at 8 mod 114
 
 struct AtariIoInitValue {
@@ -53,74 +48,74 @@ struct AtariIoInitValue {
 const AtariIoInitValue m_aIoInitValues[] = {
     // GTIA: collision registers read 0, triggers 1 (released) but TRIG3 0,
     // PAL 1, colours $0F, CONSOL 7 (no console key held).
-    {0xD000, 0x00, 0x00, Gtia_HPOSP0_M0PF},
-    {0xD001, 0x00, 0x00, Gtia_HPOSP1_M1PF},
-    {0xD002, 0x00, 0x00, Gtia_HPOSP2_M2PF},
-    {0xD003, 0x00, 0x00, Gtia_HPOSP3_M3PF},
-    {0xD004, 0x00, 0x00, Gtia_HPOSM0_P0PF},
-    {0xD005, 0x00, 0x00, Gtia_HPOSM1_P1PF},
-    {0xD006, 0x00, 0x00, Gtia_HPOSM2_P2PF},
-    {0xD007, 0x00, 0x00, Gtia_HPOSM3_P3PF},
-    {0xD008, 0x00, 0x00, Gtia_SIZEP0_M0PL},
-    {0xD009, 0x00, 0x00, Gtia_SIZEP1_M1PL},
-    {0xD00A, 0x00, 0x00, Gtia_SIZEP2_M2PL},
-    {0xD00B, 0x00, 0x00, Gtia_SIZEP3_M3PL},
-    {0xD00C, 0x00, 0x00, Gtia_SIZEM_P0PL},
-    {0xD00D, 0x00, 0x00, Gtia_GRAFP0_P1PL},
-    {0xD00E, 0x00, 0x00, Gtia_GRAFP1_P2PL},
-    {0xD00F, 0x00, 0x00, Gtia_GRAFP2_P3PL},
-    {0xD010, 0x00, 0x01, Gtia_GRAFP3_TRIG0},
-    {0xD011, 0x00, 0x01, Gtia_GRAFM_TRIG1},
-    {0xD012, 0x00, 0x01, Gtia_COLPM0_TRIG2},
-    {0xD013, 0x00, 0x00, Gtia_COLPM1_TRIG3},
-    {0xD014, 0x00, 0x01, Gtia_COLPM2_PAL},
-    {0xD015, 0x00, 0x0F, Gtia_COLPM3},
-    {0xD016, 0x00, 0x0F, Gtia_COLPF0},
-    {0xD017, 0x00, 0x0F, Gtia_COLPF1},
-    {0xD018, 0x00, 0x0F, Gtia_COLPF2},
-    {0xD019, 0x00, 0x0F, Gtia_COLPF3},
-    {0xD01A, 0x00, 0x0F, Gtia_COLBK},
-    {0xD01B, 0x00, 0xFF, Gtia_PRIOR},
-    {0xD01C, 0x00, 0xFF, Gtia_VDELAY},
-    {0xD01D, 0x00, 0xFF, Gtia_GRACTL},
-    {0xD01E, 0x00, 0xFF, Gtia_HITCLR},
-    {0xD01F, 0x00, 0x07, Gtia_CONSOL},
+    {kHPOSP0, 0x00, 0x00, Gtia_HPOSP0_M0PF},
+    {kHPOSP1, 0x00, 0x00, Gtia_HPOSP1_M1PF},
+    {kHPOSP2, 0x00, 0x00, Gtia_HPOSP2_M2PF},
+    {kHPOSP3, 0x00, 0x00, Gtia_HPOSP3_M3PF},
+    {kHPOSM0, 0x00, 0x00, Gtia_HPOSM0_P0PF},
+    {kHPOSM1, 0x00, 0x00, Gtia_HPOSM1_P1PF},
+    {kHPOSM2, 0x00, 0x00, Gtia_HPOSM2_P2PF},
+    {kHPOSM3, 0x00, 0x00, Gtia_HPOSM3_P3PF},
+    {kSIZEP0, 0x00, 0x00, Gtia_SIZEP0_M0PL},
+    {kSIZEP1, 0x00, 0x00, Gtia_SIZEP1_M1PL},
+    {kSIZEP2, 0x00, 0x00, Gtia_SIZEP2_M2PL},
+    {kSIZEP3, 0x00, 0x00, Gtia_SIZEP3_M3PL},
+    {kSIZEM, 0x00, 0x00, Gtia_SIZEM_P0PL},
+    {kGRAFP0, 0x00, 0x00, Gtia_GRAFP0_P1PL},
+    {kGRAFP1, 0x00, 0x00, Gtia_GRAFP1_P2PL},
+    {kGRAFP2, 0x00, 0x00, Gtia_GRAFP2_P3PL},
+    {kGRAFP3, 0x00, 0x01, Gtia_GRAFP3_TRIG0},
+    {kGRAFM, 0x00, 0x01, Gtia_GRAFM_TRIG1},
+    {kCOLPM0, 0x00, 0x01, Gtia_COLPM0_TRIG2},
+    {kCOLPM1, 0x00, 0x00, Gtia_COLPM1_TRIG3},
+    {kCOLPM2, 0x00, 0x01, Gtia_COLPM2_PAL},
+    {kCOLPM3, 0x00, 0x0F, Gtia_COLPM3},
+    {kCOLPF0, 0x00, 0x0F, Gtia_COLPF0},
+    {kCOLPF1, 0x00, 0x0F, Gtia_COLPF1},
+    {kCOLPF2, 0x00, 0x0F, Gtia_COLPF2},
+    {kCOLPF3, 0x00, 0x0F, Gtia_COLPF3},
+    {kCOLBK, 0x00, 0x0F, Gtia_COLBK},
+    {kPRIOR, 0x00, 0xFF, Gtia_PRIOR},
+    {kVDELAY, 0x00, 0xFF, Gtia_VDELAY},
+    {kGRACTL, 0x00, 0xFF, Gtia_GRACTL},
+    {kHITCLR, 0x00, 0xFF, Gtia_HITCLR},
+    {kCONSOL, 0x00, 0x07, Gtia_CONSOL},
     // POKEY: every read register $FF.
-    {0xD200, 0x00, 0xFF, Pokey_AUDF1_POT0},
-    {0xD201, 0x00, 0xFF, Pokey_AUDC1_POT1},
-    {0xD202, 0x00, 0xFF, Pokey_AUDF2_POT2},
-    {0xD203, 0x00, 0xFF, Pokey_AUDC2_POT3},
-    {0xD204, 0x00, 0xFF, Pokey_AUDF3_POT4},
-    {0xD205, 0x00, 0xFF, Pokey_AUDC3_POT5},
-    {0xD206, 0x00, 0xFF, Pokey_AUDF4_POT6},
-    {0xD207, 0x00, 0xFF, Pokey_AUDC4_POT7},
-    {0xD208, 0x00, 0xFF, Pokey_AUDCTL_ALLPOT},
-    {0xD209, 0x00, 0xFF, Pokey_STIMER_KBCODE},
-    {0xD20A, 0x00, 0xFF, Pokey_SKREST_RANDOM},
-    {0xD20B, 0x00, 0xFF, Pokey_POTGO},
-    {0xD20D, 0x00, 0xFF, Pokey_SEROUT_SERIN},
-    {0xD20E, 0x00, 0xFF, Pokey_IRQEN_IRQST},
-    {0xD20F, 0x00, 0xFF, Pokey_SKCTL_SKSTAT},
+    {kAUDF1, 0x00, 0xFF, Pokey_AUDF1_POT0},
+    {kAUDC1, 0x00, 0xFF, Pokey_AUDC1_POT1},
+    {kAUDF2, 0x00, 0xFF, Pokey_AUDF2_POT2},
+    {kAUDC2, 0x00, 0xFF, Pokey_AUDC2_POT3},
+    {kAUDF3, 0x00, 0xFF, Pokey_AUDF3_POT4},
+    {kAUDC3, 0x00, 0xFF, Pokey_AUDC3_POT5},
+    {kAUDF4, 0x00, 0xFF, Pokey_AUDF4_POT6},
+    {kAUDC4, 0x00, 0xFF, Pokey_AUDC4_POT7},
+    {kAUDCTL, 0x00, 0xFF, Pokey_AUDCTL_ALLPOT},
+    {kSTIMER, 0x00, 0xFF, Pokey_STIMER_KBCODE},
+    {kSKREST, 0x00, 0xFF, Pokey_SKREST_RANDOM},
+    {kPOTGO, 0x00, 0xFF, Pokey_POTGO},
+    {kSEROUT, 0x00, 0xFF, Pokey_SEROUT_SERIN},
+    {kIRQEN, 0x00, 0xFF, Pokey_IRQEN_IRQST},
+    {kSKCTL, 0x00, 0xFF, Pokey_SKCTL_SKSTAT},
     // PIA: port B $FD = OS ROM in, BASIC in, self-test out.
-    {0xD300, 0xFF, 0xFF, Pia_PORTA},
-    {0xD301, 0xFD, 0xFD, Pia_PORTB},
-    {0xD302, 0x00, 0x3C, Pia_PACTL},
-    {0xD303, 0x00, 0x3C, Pia_PBCTL},
+    {kPORTA, 0xFF, 0xFF, Pia_PORTA},
+    {kPORTB, 0xFD, 0xFD, Pia_PORTB},
+    {kPACTL, 0x00, 0x3C, Pia_PACTL},
+    {kPBCTL, 0x00, 0x3C, Pia_PBCTL},
     // ANTIC: VCOUNT and NMIST start at 0, the rest read $FF.
-    {0xD400, 0x00, 0xFF, Antic_DMACTL},
-    {0xD401, 0x00, 0xFF, Antic_CHACTL},
-    {0xD402, 0x00, 0xFF, Antic_DLISTL},
-    {0xD403, 0x00, 0xFF, Antic_DLISTH},
-    {0xD404, 0x00, 0xFF, Antic_HSCROL},
-    {0xD405, 0x00, 0xFF, Antic_VSCROL},
-    {0xD407, 0x00, 0xFF, Antic_PMBASE},
-    {0xD409, 0x00, 0xFF, Antic_CHBASE},
-    {0xD40A, 0x00, 0xFF, Antic_WSYNC},
-    {0xD40B, 0x00, 0x00, Antic_VCOUNT},
-    {0xD40C, 0x00, 0xFF, Antic_PENH},
-    {0xD40D, 0x00, 0xFF, Antic_PENV},
-    {0xD40E, 0x00, 0xFF, Antic_NMIEN},
-    {0xD40F, 0x00, 0x00, Antic_NMIRES_NMIST},
+    {kDMACTL, 0x00, 0xFF, Antic_DMACTL},
+    {kCHACTL, 0x00, 0xFF, Antic_CHACTL},
+    {kDLISTL, 0x00, 0xFF, Antic_DLISTL},
+    {kDLISTH, 0x00, 0xFF, Antic_DLISTH},
+    {kHSCROL, 0x00, 0xFF, Antic_HSCROL},
+    {kVSCROL, 0x00, 0xFF, Antic_VSCROL},
+    {kPMBASE, 0x00, 0xFF, Antic_PMBASE},
+    {kCHBASE, 0x00, 0xFF, Antic_CHBASE},
+    {kWSYNC, 0x00, 0xFF, Antic_WSYNC},
+    {kVCOUNT, 0x00, 0x00, Antic_VCOUNT},
+    {kPENH, 0x00, 0xFF, Antic_PENH},
+    {kPENV, 0x00, 0xFF, Antic_PENV},
+    {kNMIEN, 0x00, 0xFF, Antic_NMIEN},
+    {kNMIRES, 0x00, 0x00, Antic_NMIRES_NMIST},
     {0x0000, 0x00, 0x00, nullptr},
 };
 
@@ -153,7 +148,7 @@ void Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari) {
         printf("the BASIC area is left as an empty cartridge slot\n");
         memset(pAtari->pBasicRom, 0xFF, kBasicRomBytes);
     }
-    memcpy(pContext->pMemory + kBasicAddress, pAtari->pBasicRom, kBasicRomBytes);
+    memcpy(pContext->pMemory + kBasicFirst, pAtari->pBasicRom, kBasicRomBytes);
 
     static uint8_t aOsImage[kOsRomBytes];
     if (!Atari_ReadRomFile(kOsRomFile, aOsImage, kOsRomBytes)) {
@@ -165,8 +160,8 @@ void Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari) {
     memcpy(pAtari->pOsRomC000, aOsImage, kOsRomC000Bytes);
     memcpy(pAtari->pSelfTestRom, aOsImage + kOsRomC000Bytes, kSelfTestRomBytes);
     memcpy(pAtari->pOsRomD800, aOsImage + kOsRomC000Bytes + kSelfTestRomBytes, kOsRomD800Bytes);
-    memcpy(pContext->pMemory + kOsC000Address, pAtari->pOsRomC000, kOsRomC000Bytes);
-    memcpy(pContext->pMemory + kOsD800Address, pAtari->pOsRomD800, kOsRomD800Bytes);
+    memcpy(pContext->pMemory + kOsC000First, pAtari->pOsRomC000, kOsRomC000Bytes);
+    memcpy(pContext->pMemory + kOsD800First, pAtari->pOsRomD800, kOsRomD800Bytes);
 }
 
 }  // namespace
@@ -205,10 +200,10 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     pAtari->pOsRomD800 = static_cast<uint8_t *>(malloc(kOsRomD800Bytes));
     Atari_LoadRomImages(pContext, pAtari);
 
-    _6502_SetRom(pContext, kBasicAddress, kOsC000Address - 1);
-    _6502_SetRom(pContext, kOsC000Address, kIoFirst - 1);
+    _6502_SetRom(pContext, kBasicFirst, kBasicLast);
+    _6502_SetRom(pContext, kOsC000First, kOsC000Last);
     _6502_SetRom(pContext, kIoFirst, kIoLast);
-    _6502_SetRom(pContext, kOsD800Address, 0xFFFF);
+    _6502_SetRom(pContext, kOsD800First, kOsD800Last);
 
     pContext->llCycle = kStartCycle;
     pAtari->llClock = kStartCycle;

@@ -12,10 +12,9 @@
 #ifndef KORVEX_MACHINE_ATARI_STEP_H
 #define KORVEX_MACHINE_ATARI_STEP_H
 
+#include "chips/registers.h"
 #include "machine/atari.h"
 
-constexpr uint16_t kVcountAddress = 0xD40B;
-constexpr uint16_t kNmistAddress = 0xD40F;
 constexpr uint32_t kEndOfLineStolenCycles = 9;
 
 // Fires every due event in the fixed order and recomputes llEventCycle.
@@ -42,8 +41,8 @@ static inline __attribute__((always_inline)) void Atari_StepCycle(_6502_Context 
 static inline __attribute__((always_inline)) void Atari_EndScanline(_6502_Context *pContext,
                                                                     AtariState *pAtari) {
     pAtari->lScanline++;
-    pContext->pMemory[kVcountAddress] = uint8_t(pAtari->lScanline >> 1);
-    pContext->pMemory[kNmistAddress] &= 0x7F;
+    pContext->pMemory[kVCOUNT] = uint8_t(pAtari->lScanline >> 1);
+    pContext->pMemory[kNMIST] &= uint8_t(~kNmiDisplayList);
     pContext->llCycle += kEndOfLineStolenCycles;
 }
 

@@ -38,19 +38,6 @@
 
 namespace {
 
-// Write-side register addresses read by the renderer.
-constexpr uint16_t kColpm0 = 0xD012;
-constexpr uint16_t kColpm1 = 0xD013;
-constexpr uint16_t kColpm2 = 0xD014;
-constexpr uint16_t kColpm3 = 0xD015;
-constexpr uint16_t kColpf0 = 0xD016;
-constexpr uint16_t kColpf1 = 0xD017;
-constexpr uint16_t kColpf2 = 0xD018;
-constexpr uint16_t kColpf3 = 0xD019;
-constexpr uint16_t kColbk = 0xD01A;
-constexpr uint16_t kPrior = 0xD01B;
-constexpr uint16_t kChbase = 0xD409;
-
 constexpr uint32_t kHeadCycles = 6;           // start of every line: no pixels
 constexpr uint32_t kBlankBorderCycles = 108;  // a blank line after its head
 constexpr uint32_t kPixelsPerCycle = 4;
@@ -88,31 +75,31 @@ constexpr uint32_t kSecondPair = m_aPairSelector.a[1];
 // 2-bit pixel value -> colour register, modes 4, 5 (characters without bit 7)
 // and the map modes 8, A, D, E.
 constexpr uint16_t m_aAnticMode4Table[4] = {
-    kColbk,   // 0
-    kColpf0,  // 1
-    kColpf1,  // 2
-    kColpf2,  // 3
+    kCOLBK,   // 0
+    kCOLPF0,  // 1
+    kCOLPF1,  // 2
+    kCOLPF2,  // 3
 };
 // The same for characters with bit 7 set in modes 4 and 5.
 constexpr uint16_t m_aAnticMode4InvertedTable[4] = {
-    kColbk,   // 0
-    kColpf0,  // 1
-    kColpf1,  // 2
-    kColpf3,  // 3
+    kCOLBK,   // 0
+    kCOLPF0,  // 1
+    kCOLPF1,  // 2
+    kCOLPF3,  // 3
 };
 // Screen-byte bits 7-6 -> foreground register of a mode 6/7 character.
 constexpr uint16_t m_aAnticMode6Table[4] = {
-    kColpf0,  // 0
-    kColpf1,  // 1
-    kColpf2,  // 2
-    kColpf3,  // 3
+    kCOLPF0,  // 0
+    kCOLPF1,  // 1
+    kCOLPF2,  // 2
+    kCOLPF3,  // 3
 };
 // Nibble -> colour register of the 9-colour GTIA mode (PRIOR bits 7-6 = 10).
 constexpr uint16_t m_aGtiaMode10ColorTable[16] = {
-    kColpm0, kColpm1, kColpm2, kColpm3,  // 0-3
-    kColpf0, kColpf1, kColpf2, kColpf3,  // 4-7
-    kColbk,  kColbk,  kColbk,  kColbk,   // 8-B
-    kColpf0, kColpf1, kColpf2, kColpf3,  // C-F
+    kCOLPM0, kCOLPM1, kCOLPM2, kCOLPM3,  // 0-3
+    kCOLPF0, kCOLPF1, kCOLPF2, kCOLPF3,  // 4-7
+    kCOLBK,  kCOLBK,  kCOLBK,  kCOLBK,   // 8-B
+    kCOLPF0, kCOLPF1, kCOLPF2, kCOLPF3,  // C-F
 };
 
 inline __attribute__((always_inline)) uint32_t Replicate(uint32_t c) {
@@ -168,37 +155,37 @@ inline __attribute__((always_inline)) T RegisterWord(const uint8_t *pW, uint16_t
 // Border colour by PRIOR bits 7-6: COLBK, COLBK, COLPM0, COLBK without its
 // luminance.
 inline __attribute__((always_inline)) uint32_t BorderPixels(const uint8_t *pW, ColourCache &cache) {
-    const uint16_t usKey = RegisterWord<uint16_t>(pW, kColbk);  // COLBK, PRIOR
+    const uint16_t usKey = RegisterWord<uint16_t>(pW, kCOLBK);  // COLBK, PRIOR
     if (usKey == cache.usBorderKey) [[likely]]
         return cache.lBorder;
-    const uint32_t cPrior = pW[kPrior];
+    const uint32_t cPrior = pW[kPRIOR];
     if (cPrior < 0x80) {
         cache.usBorderKey = usKey;
-        cache.lBorder = Replicate(pW[kColbk]);
+        cache.lBorder = Replicate(pW[kCOLBK]);
         return cache.lBorder;
     }
-    return Replicate(cPrior < 0xC0 ? pW[kColpm0] : pW[kColbk] & 0xF0);
+    return Replicate(cPrior < 0xC0 ? pW[kCOLPM0] : pW[kCOLBK] & 0xF0);
 }
 
 // Hi-res colour rule with the GTIA modes (modes 2, 3 and F): one nibble n of
 // the data byte in the cycle's 4 pixels, PRIOR read for this cycle.
 inline __attribute__((always_inline)) uint32_t HiResPixels(const uint8_t *pW, uint32_t n,
                                                            ColourCache &cache) {
-    const uint64_t llKey = RegisterWord<uint64_t>(pW, kColpf0);  // COLPF0 ... PRIOR and 2 more
+    const uint64_t llKey = RegisterWord<uint64_t>(pW, kCOLPF0);  // COLPF0 ... PRIOR and 2 more
     if (llKey != cache.llHiResKey) [[unlikely]] {
-        const uint32_t cPrior = pW[kPrior];
+        const uint32_t cPrior = pW[kPRIOR];
         if (cPrior >= 0x40) {
-            if (cPrior < 0x80) return Replicate(n | pW[kColbk]);                  // 16 luminances
+            if (cPrior < 0x80) return Replicate(n | pW[kCOLBK]);                  // 16 luminances
             if (cPrior < 0xC0) return Replicate(pW[m_aGtiaMode10ColorTable[n]]);  // 9 colours
             // 16 hues on the background luminance; 0 is the bare background hue
-            return Replicate(n ? (n << 4) | pW[kColbk] : pW[kColbk] & 0xF0);
+            return Replicate(n ? (n << 4) | pW[kCOLBK] : pW[kCOLBK] & 0xF0);
         }
         // 1 bit: COLPF2 hue with COLPF1 luminance; 0 bit: COLPF2. The two
         // differ only in the luminance bits.
-        const uint32_t c2 = pW[kColpf2];
+        const uint32_t c2 = pW[kCOLPF2];
         cache.llHiResKey = llKey;
         cache.lHiResOff = Replicate(c2);
-        cache.lHiResDelta = (c2 ^ pW[kColpf1]) & 0x0F;
+        cache.lHiResDelta = (c2 ^ pW[kCOLPF1]) & 0x0F;
     }
     return cache.lHiResOff ^ (cache.lHiResDelta * m_aNibbleSelector.a[n]);
 }
@@ -260,15 +247,15 @@ inline __attribute__((always_inline)) uint32_t UnitPixels(const uint8_t *pW, Col
         uint32_t v1 = (d >> (6 - 4 * k)) & 3, v2 = (d >> (4 - 4 * k)) & 3;
         return Pairs(pW[pTable[v1]], pW[pTable[v2]]);
     } else if constexpr (kMode == 6 || kMode == 7) {
-        return Blend(pW[kColbk], pW[usReg], m_aPairSelector.a[(d >> (6 - 2 * k)) & 3]);
+        return Blend(pW[kCOLBK], pW[usReg], m_aPairSelector.a[(d >> (6 - 2 * k)) & 3]);
     } else if constexpr (kMode == 8) {
         return Replicate(pW[m_aAnticMode4Table[(d >> (6 - 2 * (k / 2))) & 3]]);
     } else if constexpr (kMode == 9) {
-        return Replicate(pW[((d >> (7 - k)) & 1) ? kColpf0 : kColbk]);
+        return Replicate(pW[((d >> (7 - k)) & 1) ? kCOLPF0 : kCOLBK]);
     } else if constexpr (kMode == 0xA) {
         return Replicate(pW[m_aAnticMode4Table[(d >> (6 - 2 * k)) & 3]]);
     } else if constexpr (kMode == 0xB || kMode == 0xC) {
-        return Blend(pW[kColbk], pW[kColpf0], m_aPairSelector.a[(d >> (6 - 2 * k)) & 3]);
+        return Blend(pW[kCOLBK], pW[kCOLPF0], m_aPairSelector.a[(d >> (6 - 2 * k)) & 3]);
     } else {  // D, E
         return Pairs(pW[m_aAnticMode4Table[(d >> (6 - 4 * k)) & 3]],
                      pW[m_aAnticMode4Table[(d >> (4 - 4 * k)) & 3]]);
@@ -316,7 +303,7 @@ inline __attribute__((always_inline)) uint8_t *Playfield(_6502_Context *pContext
         if constexpr (T::kCharacter) {
             uint32_t lCharBase;
             if constexpr (!T::kLatchedBase || kFirstLine) {
-                lCharBase = uint32_t(pW[kChbase] & T::kBaseMask) << 8;
+                lCharBase = uint32_t(pW[kCHBASE] & T::kBaseMask) << 8;
                 if constexpr (T::kLatchedBase) lBase = lCharBase;
             } else {
                 lCharBase = lBase;

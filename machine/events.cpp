@@ -3,14 +3,10 @@
 // interrupts), one slot each in AtariState, plus llEventCycle, the earliest
 // of them, so that the per-cycle step needs a single compare. An empty slot
 // holds kNoEvent (all ones), which never wins the minimum.
+#include "chips/registers.h"
 #include "machine/atari_step.h"
 
 namespace {
-
-constexpr uint16_t kIrqenAddress = 0xD20E;  // write side: IRQEN
-constexpr uint16_t kIrqstAddress = 0xD20E;  // read side: IRQST, active low
-constexpr uint16_t kNmienAddress = 0xD40E;  // write side: NMIEN
-constexpr uint8_t kNmiDisplayListBit = 0x80;
 
 struct AtariIrqEvent {
     uint64_t AtariState::*pSlot;
@@ -21,12 +17,12 @@ struct AtariIrqEvent {
 // unlike their order in the record.
 // clang-format off
 constexpr AtariIrqEvent m_aIrqEvents[] = {
-    {&AtariState::llSerialOutputDoneCycle, 0x08},
-    {&AtariState::llSerialOutputNeededCycle, 0x10},
-    {&AtariState::llSerialInputReadyCycle, 0x20},
-    {&AtariState::llTimer1Cycle, 0x01},
-    {&AtariState::llTimer2Cycle, 0x02},
-    {&AtariState::llTimer4Cycle, 0x04},
+    {&AtariState::llSerialOutputDoneCycle, kIrqSerialOutputDone},
+    {&AtariState::llSerialOutputNeededCycle, kIrqSerialOutputNeeded},
+    {&AtariState::llSerialInputReadyCycle, kIrqSerialInputReady},
+    {&AtariState::llTimer1Cycle, kIrqTimer1},
+    {&AtariState::llTimer2Cycle, kIrqTimer2},
+    {&AtariState::llTimer4Cycle, kIrqTimer4},
 };
 // clang-format on
 
@@ -51,8 +47,8 @@ void Atari_TimedEvent(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     if (pAtari->llDliCycle <= pAtari->llClock) {
         pAtari->llDliCycle = kNoEvent;
-        if (pContext->pWriteShadow[kNmienAddress] & kNmiDisplayListBit) {
-            pContext->pMemory[kNmistAddress] |= kNmiDisplayListBit;
+        if (pContext->pWriteShadow[kNMIEN] & kNmiDisplayList) {
+            pContext->pMemory[kNMIST] |= kNmiDisplayList;
             _6502_Nmi(pContext);
         }
     }
@@ -60,8 +56,8 @@ void Atari_TimedEvent(_6502_Context *pContext) {
         uint64_t &llSlot = pAtari->*event.pSlot;
         if (llSlot <= pAtari->llClock) {
             llSlot = kNoEvent;
-            if (pContext->pWriteShadow[kIrqenAddress] & event.cBit) {
-                pContext->pMemory[kIrqstAddress] &= uint8_t(~event.cBit);
+            if (pContext->pWriteShadow[kIRQEN] & event.cBit) {
+                pContext->pMemory[kIRQST] &= uint8_t(~event.cBit);
                 _6502_Irq(pContext);
             }
         }

@@ -17,12 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kDmactlAddress = 0xD400;  // write side
-constexpr uint16_t kHscrolAddress = 0xD404;  // write side, 0-15
-constexpr uint16_t kVscrolAddress = 0xD405;  // write side, 0-15
-constexpr uint16_t kNmienAddress = 0xD40E;   // write side
-constexpr uint8_t kFineScrollMask = 0x0F;
-constexpr uint8_t kNmiVerticalBlankBit = 0x40;
 constexpr uint32_t kTopLines = kFirstDisplayLine;                           // 0-7
 constexpr uint32_t kBottomLines = kLinesPerFrame - kVerticalBlankLine - 1;  // 249-311
 
@@ -95,13 +89,13 @@ void Atari_RunFrame(_6502_Context *pContext) {
     uint8_t *pPixels = static_cast<uint8_t *>(pAtari->pSurface->pixels);
 
     pAtari->lScanline = 0;
-    pContext->pMemory[kVcountAddress] = 0;
+    pContext->pMemory[kVCOUNT] = 0;
     Atari_RunBareLines<kTrace>(pContext, pAtari, kTopLines);
 
     uint8_t cInstruction = 0;
     uint8_t cPrevious = 0;
     while (pAtari->lScanline < kVerticalBlankLine) {
-        uint8_t cDmactl = pShadow[kDmactlAddress] & 0x03;
+        uint8_t cDmactl = pShadow[kDMACTL] & kDmactlWidthMask;
         if (cDmactl == 0 || cInstruction == kJvbEndsDisplay) {
             pDrawTable[0].pDraw(pContext,
                                 pPixels + pAtari->lScanline * kSurfaceWidth + kFirstCyclePixel,
@@ -133,7 +127,7 @@ void Atari_RunFrame(_6502_Context *pContext) {
         // row VSCROL; the instruction after the region, whatever it is, is cut
         // to VSCROL + 1 lines.
         uint32_t lRow = 0;
-        uint32_t lVscrol = pShadow[kVscrolAddress] & kFineScrollMask;
+        uint32_t lVscrol = pShadow[kVSCROL] & kFineScrollMask;
         bool bScrolled = Atari_IsVerticallyScrolled(cInstruction);
         bool bPreviousScrolled = Atari_IsVerticallyScrolled(cPrevious);
         if (bScrolled && !bPreviousScrolled) {
@@ -150,7 +144,7 @@ void Atari_RunFrame(_6502_Context *pContext) {
         uint32_t lLeft = width.lLeft;
         uint32_t lShift = 0;
         if (cInstruction & kHscrolBit) {
-            uint32_t lHscrol = pShadow[kHscrolAddress] & kFineScrollMask;
+            uint32_t lHscrol = pShadow[kHSCROL] & kFineScrollMask;
             lLeft = (lHscrol + width.lScrollOffset) >> 1;
             lShift = 2 * (lHscrol & 1);
         }
@@ -174,8 +168,8 @@ void Atari_RunFrame(_6502_Context *pContext) {
 
     Atari_RunBareLines<kTrace>(pContext, pAtari, 1);  // line 248
 
-    if (pShadow[kNmienAddress] & kNmiVerticalBlankBit) {
-        pContext->pMemory[kNmistAddress] |= kNmiVerticalBlankBit;
+    if (pShadow[kNMIEN] & kNmiVerticalBlank) {
+        pContext->pMemory[kNMIST] |= kNmiVerticalBlank;
         _6502_Nmi(pContext);
     }
     Atari_RunBareLines<kTrace>(pContext, pAtari, kBottomLines);

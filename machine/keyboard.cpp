@@ -9,19 +9,11 @@
 // held key shows only through SKSTAT bit 2.
 #include <cstdio>
 
+#include "chips/registers.h"
 #include "machine/atari.h"
 
 namespace {
 
-constexpr uint16_t kTrig0Address = 0xD010;
-constexpr uint16_t kConsolAddress = 0xD01F;
-constexpr uint16_t kKbcodeAddress = 0xD209;
-constexpr uint16_t kIrqAddress = 0xD20E;  // IRQEN written, IRQST read
-constexpr uint16_t kSkstatAddress = 0xD20F;
-constexpr uint16_t kPortAAddress = 0xD300;
-
-constexpr uint8_t kIrqKeyboard = 0x40;
-constexpr uint8_t kIrqBreak = 0x80;
 constexpr uint8_t kSkstatKeyHeld = 0x04;    // 0 = a key is held
 constexpr uint8_t kSkstatShiftHeld = 0x08;  // 0 = shift is held
 constexpr uint8_t kCodeShift = 0x40;
@@ -99,24 +91,22 @@ void Atari_ReloadDiskImage(_6502_Context *pContext) {
 bool Atari_DedicatedKey(_6502_Context *pContext, SDLKey eKey, bool bPressed) {
     uint8_t *pMemory = pContext->pMemory;
     switch (eKey) {
-    case SDLK_UP: Atari_SetBits(pMemory[kPortAAddress], kJoystickUp, bPressed); return true;
-    case SDLK_DOWN: Atari_SetBits(pMemory[kPortAAddress], kJoystickDown, bPressed); return true;
-    case SDLK_LEFT: Atari_SetBits(pMemory[kPortAAddress], kJoystickLeft, bPressed); return true;
-    case SDLK_RIGHT: Atari_SetBits(pMemory[kPortAAddress], kJoystickRight, bPressed); return true;
-    case SDLK_LALT: pMemory[kTrig0Address] = bPressed ? 0 : 1; return true;
-    case SDLK_F2: Atari_SetBits(pMemory[kConsolAddress], kConsolOption, bPressed); return true;
-    case SDLK_F3: Atari_SetBits(pMemory[kConsolAddress], kConsolSelect, bPressed); return true;
-    case SDLK_F4: Atari_SetBits(pMemory[kConsolAddress], kConsolStart, bPressed); return true;
+    case SDLK_UP: Atari_SetBits(pMemory[kPORTA], kJoystickUp, bPressed); return true;
+    case SDLK_DOWN: Atari_SetBits(pMemory[kPORTA], kJoystickDown, bPressed); return true;
+    case SDLK_LEFT: Atari_SetBits(pMemory[kPORTA], kJoystickLeft, bPressed); return true;
+    case SDLK_RIGHT: Atari_SetBits(pMemory[kPORTA], kJoystickRight, bPressed); return true;
+    case SDLK_LALT: pMemory[kTRIG0] = bPressed ? 0 : 1; return true;
+    case SDLK_F2: Atari_SetBits(pMemory[kCONSOL], kConsolOption, bPressed); return true;
+    case SDLK_F3: Atari_SetBits(pMemory[kCONSOL], kConsolSelect, bPressed); return true;
+    case SDLK_F4: Atari_SetBits(pMemory[kCONSOL], kConsolStart, bPressed); return true;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-        Atari_SetBits(pMemory[kSkstatAddress], kSkstatShiftHeld, bPressed);
-        return true;
+    case SDLK_RSHIFT: Atari_SetBits(pMemory[kSKSTAT], kSkstatShiftHeld, bPressed); return true;
     case SDLK_F5:
         if (bPressed) _6502_Reset(pContext);
         return true;
     case SDLK_F8:
-        if (bPressed && (pContext->pWriteShadow[kIrqAddress] & kIrqBreak)) {
-            pMemory[kIrqAddress] &= uint8_t(~kIrqBreak);
+        if (bPressed && (pContext->pWriteShadow[kIRQEN] & kIrqBreak)) {
+            pMemory[kIRQST] &= uint8_t(~kIrqBreak);
             _6502_Irq(pContext);
         }
         return true;
@@ -145,17 +135,17 @@ void AtariKeyboardEvent(_6502_Context *pContext, SDL_Event *pEvent) {
         SDLMod eMod = pEvent->key.keysym.mod;
         if (eMod & KMOD_CTRL) cCode |= kCodeControl;
         if (eMod & KMOD_SHIFT) cCode |= kCodeShift;
-        pMemory[kKbcodeAddress] = cCode;
-        if (pContext->pWriteShadow[kIrqAddress] & kIrqKeyboard) {
-            pMemory[kIrqAddress] &= uint8_t(~kIrqKeyboard);
+        pMemory[kKBCODE] = cCode;
+        if (pContext->pWriteShadow[kIRQEN] & kIrqKeyboard) {
+            pMemory[kIRQST] &= uint8_t(~kIrqKeyboard);
             _6502_Irq(pContext);
         }
         pAtari->lKeysDown++;
-        pMemory[kSkstatAddress] &= uint8_t(~kSkstatKeyHeld);
+        pMemory[kSKSTAT] &= uint8_t(~kSkstatKeyHeld);
         return;
     }
     // A release without its press (key went down before the window had the
     // focus) must not wrap the count.
     if (pAtari->lKeysDown != 0 && --pAtari->lKeysDown != 0) return;
-    pMemory[kSkstatAddress] |= kSkstatKeyHeld;
+    pMemory[kSKSTAT] |= kSkstatKeyHeld;
 }

@@ -9,13 +9,11 @@
 // divided by its cycles per character (2 in modes 2-5, 4 in modes 6 and 7).
 #include "frontend/run/screen_text.h"
 
+#include "chips/registers.h"
 #include "machine/atari.h"
 
 namespace {
 
-constexpr uint16_t kDmactlAddress = 0xD400;
-constexpr uint16_t kVscrolAddress = 0xD405;
-constexpr uint16_t kChbaseAddress = 0xD409;
 constexpr uint8_t kJumpAndWaitForVerticalBlank = 0x41;
 
 // Scan lines of one mode line, by mode (0 and 1 count from the instruction).
@@ -72,7 +70,7 @@ std::vector<std::string> KorvexScreenText(const _6502_Context *pContext,
     uint8_t cPrevious = 0;
 
     while (lScanline < kVerticalBlankLine) {
-        const uint8_t cDmactl = pWrite[kDmactlAddress];
+        const uint8_t cDmactl = pWrite[kDMACTL];
         if ((cDmactl & 3) == 0 || cInstruction == kJumpAndWaitForVerticalBlank) break;
 
         cPrevious = cInstruction;
@@ -95,7 +93,7 @@ std::vector<std::string> KorvexScreenText(const _6502_Context *pContext,
         }
 
         // Vertical scrolling changes the line count at the region's edges.
-        const uint32_t lVscrol = pWrite[kVscrolAddress] & 0x0F;
+        const uint32_t lVscrol = pWrite[kVSCROL] & 0x0F;
         const bool bScrolled = (cInstruction & 0x2F) > 0x21;
         const bool bPreviousScrolled = (cPrevious & 0x2F) > 0x21;
         if (bScrolled && !bPreviousScrolled) {
@@ -110,7 +108,7 @@ std::vector<std::string> KorvexScreenText(const _6502_Context *pContext,
                 PlayfieldCycles(cDmactl, (cInstruction & 0x10) != 0) / m_aCyclesPerByte[lMode];
             if (lMode <= 7) {
                 const bool bSixtyFour = lMode >= 6;
-                const bool bUpperHalf = (pWrite[kChbaseAddress] & 0x02) != 0;
+                const bool bUpperHalf = (pWrite[kCHBASE] & 0x02) != 0;
                 std::string text;
                 uint16_t usAddress = usScanAddress;
                 for (uint32_t i = 0; i < lBytes; i++) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "chips/registers.h"  // the chip registers the programs touch
+
 namespace korvex_rom {
 
 // Opcodes used by the workloads and tests (documented instructions only).
@@ -35,14 +37,6 @@ enum Opcode : uint8_t {
     TYA = 0x98, BIT_ABS = 0x2C,
 };
 // clang-format on
-
-// Chip registers the programs touch.
-constexpr uint16_t COLPF0 = 0xD016, COLPF1 = 0xD017, COLPF2 = 0xD018, COLPF3 = 0xD019;
-constexpr uint16_t COLBK = 0xD01A, PRIOR = 0xD01B, CONSOL = 0xD01F;
-constexpr uint16_t KBCODE = 0xD209, IRQEN = 0xD20E, SKSTAT = 0xD20F;
-constexpr uint16_t DMACTL = 0xD400, DLISTL = 0xD402, DLISTH = 0xD403, HSCROL = 0xD404;
-constexpr uint16_t VSCROL = 0xD405, CHBASE = 0xD409, WSYNC = 0xD40A, VCOUNT = 0xD40B;
-constexpr uint16_t NMIEN = 0xD40E, NMIRES = 0xD40F, NMIST = 0xD40F;
 
 constexpr uint16_t kOsFirst = 0xC000;
 constexpr size_t kOsBytes = 16384;

@@ -45,11 +45,11 @@ void EmitStart(Assembler &a, uint16_t usDisplayList, uint8_t cDmactl) {
     a.Op(LDX_IMM, 0xFF);
     a.Op(TXS);
     a.Op(LDA_IMM, uint8_t(usDisplayList));
-    a.OpW(STA_ABS, DLISTL);
+    a.OpW(STA_ABS, kDLISTL);
     a.Op(LDA_IMM, uint8_t(usDisplayList >> 8));
-    a.OpW(STA_ABS, DLISTH);
+    a.OpW(STA_ABS, kDLISTH);
     a.Op(LDA_IMM, cDmactl);
-    a.OpW(STA_ABS, DMACTL);
+    a.OpW(STA_ABS, kDMACTL);
 }
 
 void EmitEnd(Assembler &a) {
@@ -86,11 +86,11 @@ void EmitDelayedMessage(Assembler &a) {
     a.Op(LDA_IMM, 20);
     a.Op(STA_ZP, 0x80);
     a.Label("frame");
-    a.OpW(LDA_ABS, VCOUNT);
+    a.OpW(LDA_ABS, kVCOUNT);
     a.Op(CMP_IMM, 124);
     a.Branch(BNE, "frame");
     a.Label("leave");
-    a.OpW(LDA_ABS, VCOUNT);
+    a.OpW(LDA_ABS, kVCOUNT);
     a.Op(CMP_IMM, 124);
     a.Branch(BEQ, "leave");
     a.Op(DEC_ZP, 0x80);
@@ -263,10 +263,10 @@ TEST_F(KorvexRunTest, TypedKeysReachTheKeyboardRegisters) {
     EmitStart(a, 0xC800, 0x22);
     a.Op(LDX_IMM, 0);
     a.Label("down");
-    a.OpW(LDA_ABS, SKSTAT);
+    a.OpW(LDA_ABS, kSKSTAT);
     a.Op(AND_IMM, 0x04);
     a.Branch(BNE, "down");
-    a.OpW(LDA_ABS, KBCODE);
+    a.OpW(LDA_ABS, kKBCODE);
     a.Op(PHA);
     a.Op(LSR_A);
     a.Op(LSR_A);
@@ -282,7 +282,7 @@ TEST_F(KorvexRunTest, TypedKeysReachTheKeyboardRegisters) {
     a.OpL(LDA_ABSY, "hex");
     a.OpW(STA_ABSX, 0x3000);
     a.Op(INX);
-    a.OpW(LDA_ABS, SKSTAT);
+    a.OpW(LDA_ABS, kSKSTAT);
     a.Op(AND_IMM, 0x08);
     a.Branch(BNE, "unshifted");
     a.Op(LDA_IMM, ScreenCodes("S")[0]);
@@ -291,7 +291,7 @@ TEST_F(KorvexRunTest, TypedKeysReachTheKeyboardRegisters) {
     a.Op(INX);
     a.Op(INX);
     a.Label("up");
-    a.OpW(LDA_ABS, SKSTAT);
+    a.OpW(LDA_ABS, kSKSTAT);
     a.Op(AND_IMM, 0x04);
     a.Branch(BEQ, "up");
     a.OpL(JMP_ABS, "down");
@@ -315,13 +315,13 @@ TEST_F(KorvexRunTest, TypedKeysReachTheKeyboardRegisters) {
 void EmitColourBars(Assembler &a) {
     EmitStart(a, 0xC800, 0x22);
     a.Op(LDA_IMM, 0x34);
-    a.OpW(STA_ABS, COLBK);
+    a.OpW(STA_ABS, kCOLBK);
     a.Op(LDA_IMM, 0xC8);
-    a.OpW(STA_ABS, COLPF0);
+    a.OpW(STA_ABS, kCOLPF0);
     a.Op(LDA_IMM, 0x74);
-    a.OpW(STA_ABS, COLPF1);
+    a.OpW(STA_ABS, kCOLPF1);
     a.Op(LDA_IMM, 0x46);
-    a.OpW(STA_ABS, COLPF2);
+    a.OpW(STA_ABS, kCOLPF2);
     a.Label("idle");
     a.OpL(JMP_ABS, "idle");
     a.Org(0xC800);
