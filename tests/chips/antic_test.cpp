@@ -2,6 +2,7 @@
 // masks, NMIRES, ignored writes and the WSYNC stall.
 #include "chips/antic.h"
 
+#include "chips/registers.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -20,19 +21,19 @@ TEST_F(AnticTest, WritesLandWhereTheMachineReadsThem) {
     // {address, value written, write side after, read value}
     // clang-format off
     struct { uint16_t usAddress; uint8_t cValue; int lShadow; uint8_t cRead; } aCases[] = {
-        {0xD400, 0x22, 0x22, 0xFF},  // DMACTL
-        {0xD401, 0x02, 0x02, 0xFF},  // CHACTL
-        {0xD404, 0x1F, 0x0F, 0xFF},  // HSCROL, 4 bits
-        {0xD405, 0xF3, 0x03, 0xFF},  // VSCROL, 4 bits
-        {0xD407, 0x30, 0x30, 0xFF},  // PMBASE
-        {0xD409, 0xE0, 0xE0, 0xFF},  // CHBASE
-        {0xD40E, 0xC0, 0xC0, 0xFF},  // NMIEN
-        {0xD402, 0x34, -1, 0xFF},    // DLISTL: counter only
-        {0xD403, 0x12, -1, 0xFF},    // DLISTH: counter only
-        {0xD40A, 0x55, -1, 0xFF},    // WSYNC: not stored
-        {0xD40B, 0x77, -1, 0x00},    // VCOUNT: ignored
-        {0xD40C, 0x77, -1, 0xFF},    // PENH: ignored
-        {0xD40D, 0x77, -1, 0xFF},    // PENV: ignored
+        {kDMACTL, 0x22, 0x22, 0xFF},
+        {kCHACTL, 0x02, 0x02, 0xFF},
+        {kHSCROL, 0x1F, 0x0F, 0xFF},  // 4 bits
+        {kVSCROL, 0xF3, 0x03, 0xFF},  // 4 bits
+        {kPMBASE, 0x30, 0x30, 0xFF},
+        {kCHBASE, 0xE0, 0xE0, 0xFF},
+        {kNMIEN,  0xC0, 0xC0, 0xFF},
+        {kDLISTL, 0x34, -1,   0xFF},  // counter only
+        {kDLISTH, 0x12, -1,   0xFF},  // counter only
+        {kWSYNC,  0x55, -1,   0xFF},  // not stored
+        {kVCOUNT, 0x77, -1,   0x00},  // ignored
+        {kPENH,   0x77, -1,   0xFF},  // ignored
+        {kPENV,   0x77, -1,   0xFF},  // ignored
     };
     // clang-format on
     for (const auto &c : aCases) {
@@ -47,31 +48,31 @@ TEST_F(AnticTest, WritesLandWhereTheMachineReadsThem) {
 
 TEST_F(AnticTest, DisplayListCounterBytesAreLoadedSeparately) {
     Boot();
-    Write(0xD402, 0x00);
-    Write(0xD403, 0x20);
+    Write(kDLISTL, 0x00);
+    Write(kDLISTH, 0x20);
     EXPECT_EQ(Atari()->usDisplayListAddress, 0x2000);
-    Write(0xD403, 0x3C);
+    Write(kDLISTH, 0x3C);
     EXPECT_EQ(Atari()->usDisplayListAddress, 0x3C00);
-    Write(0xD402, 0x80);
+    Write(kDLISTL, 0x80);
     EXPECT_EQ(Atari()->usDisplayListAddress, 0x3C80);
 }
 
 TEST_F(AnticTest, NmiresClearsNmistAndAReadChangesNothing) {
     Boot();
-    Memory()[0xD40F] = 0xC0;
-    EXPECT_EQ(*Access(0xD40F, nullptr), 0xC0);
-    EXPECT_EQ(Memory()[0xD40F], 0xC0);
-    Write(0xD40F, 0x00);
-    EXPECT_EQ(Memory()[0xD40F], 0x00);
-    Memory()[0xD40F] = 0x80;
-    Write(0xD40F, 0xFF);
-    EXPECT_EQ(Memory()[0xD40F], 0x00);
+    Memory()[kNMIST] = 0xC0;
+    EXPECT_EQ(*Access(kNMIST, nullptr), 0xC0);
+    EXPECT_EQ(Memory()[kNMIST], 0xC0);
+    Write(kNMIRES, 0x00);
+    EXPECT_EQ(Memory()[kNMIST], 0x00);
+    Memory()[kNMIST] = 0x80;
+    Write(kNMIRES, 0xFF);
+    EXPECT_EQ(Memory()[kNMIST], 0x00);
 }
 
 TEST_F(AnticTest, VcountReadsTheFrameDriversValue) {
     Boot();
-    Memory()[0xD40B] = 50;  // as during line 100
-    EXPECT_EQ(*Access(0xD40B, nullptr), 50);
+    Memory()[kVCOUNT] = 50;  // as during line 100
+    EXPECT_EQ(*Access(kVCOUNT, nullptr), 50);
 }
 
 TEST_F(AnticTest, WsyncStallsToTheNextReleasePoint) {
@@ -83,13 +84,13 @@ TEST_F(AnticTest, WsyncStallsToTheNextReleasePoint) {
     };
     for (const auto &c : aCases) {
         Context()->llCycle = c.llCycle;
-        Write(0xD40A, 0);
+        Write(kWSYNC, 0);
         EXPECT_EQ(Context()->llStallCycle, c.llStallTo) << "write at " << c.llCycle;
         EXPECT_EQ(Context()->llStallCycle % 114, 106u);
     }
     Context()->llCycle = 2000;
     Context()->llStallCycle = 0;
-    EXPECT_EQ(*Access(0xD40A, nullptr), 0xFF);
+    EXPECT_EQ(*Access(kWSYNC, nullptr), 0xFF);
     EXPECT_EQ(Context()->llStallCycle, 0u) << "a read does not stall";
 }
 

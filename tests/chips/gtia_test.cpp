@@ -2,6 +2,7 @@
 // untouched by writes, HITCLR, and the CONSOL substitution at PC $C49D.
 #include "chips/gtia.h"
 
+#include "chips/registers.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -18,15 +19,15 @@ protected:
 TEST_F(GtiaTest, EveryRegisterStoresItsWriteAndReturnsTheReadSide) {
     Boot();
     Context()->usPC = 0xC100;
-    for (uint16_t a = 0xD000; a <= 0xD01F; a++) {
+    for (uint16_t a = kHPOSP0; a <= kCONSOL; a++) {
         SCOPED_TRACE(testing::Message() << "register $" << std::hex << a);
-        bool bColour = a >= 0xD012 && a <= 0xD01A;
+        bool bColour = a >= kCOLPM0 && a <= kCOLBK;
         uint8_t cBefore = Memory()[a];
         uint8_t cValue = 0xFF;
         uint8_t *pRead = Access(a, &cValue);
         EXPECT_EQ(pRead, &Memory()[a]);
         EXPECT_EQ(WriteShadow()[a], bColour ? 0xFE : 0xFF);
-        if (a != 0xD01E) {
+        if (a != kHITCLR) {
             EXPECT_EQ(Memory()[a], cBefore) << "a write changed the read side";
         }
         EXPECT_EQ(Access(a, nullptr), &Memory()[a]);
@@ -36,47 +37,47 @@ TEST_F(GtiaTest, EveryRegisterStoresItsWriteAndReturnsTheReadSide) {
 TEST_F(GtiaTest, ColourAndPriorityExamples) {
     Boot();
     uint8_t c = 0xFF;
-    Access(0xD01A, &c);
-    EXPECT_EQ(WriteShadow()[0xD01A], 0xFE);
-    EXPECT_EQ(*Access(0xD01A, nullptr), 0x0F) << "COLBK reads its start-up value";
+    Access(kCOLBK, &c);
+    EXPECT_EQ(WriteShadow()[kCOLBK], 0xFE);
+    EXPECT_EQ(*Access(kCOLBK, nullptr), 0x0F) << "COLBK reads its start-up value";
     c = 0x35;
-    Access(0xD01B, &c);
-    EXPECT_EQ(WriteShadow()[0xD01B], 0x35);
+    Access(kPRIOR, &c);
+    EXPECT_EQ(WriteShadow()[kPRIOR], 0x35);
     c = 0x80;
-    Access(0xD000, &c);
-    EXPECT_EQ(*Access(0xD000, nullptr), 0) << "M0PF stays 0";
+    Access(kHPOSP0, &c);
+    EXPECT_EQ(*Access(kM0PF, nullptr), 0) << "M0PF stays 0";
 }
 
 TEST_F(GtiaTest, HitclrClearsTheCollisionRegisters) {
     Boot();
-    for (uint16_t a = 0xD000; a <= 0xD00F; a++) Memory()[a] = uint8_t(a);
-    Memory()[0xD010] = 0x01;
-    (void)Access(0xD01E, nullptr);
-    EXPECT_EQ(Memory()[0xD005], 0x05) << "a read of HITCLR changes nothing";
+    for (uint16_t a = kM0PF; a <= kP3PL; a++) Memory()[a] = uint8_t(a);
+    Memory()[kTRIG0] = 0x01;
+    (void)Access(kHITCLR, nullptr);
+    EXPECT_EQ(Memory()[kP1PF], 0x05) << "a read of HITCLR changes nothing";
     uint8_t c = 0x42;
-    Access(0xD01E, &c);
-    for (uint16_t a = 0xD000; a <= 0xD00F; a++) EXPECT_EQ(Memory()[a], 0) << std::hex << a;
-    EXPECT_EQ(Memory()[0xD010], 0x01) << "TRIG0 is not a collision register";
-    EXPECT_EQ(WriteShadow()[0xD01E], 0x42);
+    Access(kHITCLR, &c);
+    for (uint16_t a = kM0PF; a <= kP3PL; a++) EXPECT_EQ(Memory()[a], 0) << std::hex << a;
+    EXPECT_EQ(Memory()[kTRIG0], 0x01) << "TRIG0 is not a collision register";
+    EXPECT_EQ(WriteShadow()[kHITCLR], 0x42);
 }
 
 TEST_F(GtiaTest, ConsolReadAtTheDecisionPcGetsTheBasicByte) {
     for (int lFlags : {0, 1}) {
         Boot(lFlags);
         uint8_t cHack = lFlags ? 7 : 3;
-        Memory()[0xD01F] = 0x00;  // START, SELECT and OPTION all held
+        Memory()[kCONSOL] = 0x00;  // START, SELECT and OPTION all held
         Context()->usPC = 0xC49D;
-        EXPECT_EQ(*Access(0xD01F, nullptr), cHack);
+        EXPECT_EQ(*Access(kCONSOL, nullptr), cHack);
         Context()->usPC = 0xC49E;
-        EXPECT_EQ(*Access(0xD01F, nullptr), 0x00);
+        EXPECT_EQ(*Access(kCONSOL, nullptr), 0x00);
         Context()->usPC = 0xC49C;
-        EXPECT_EQ(*Access(0xD01F, nullptr), 0x00);
+        EXPECT_EQ(*Access(kCONSOL, nullptr), 0x00);
         // A write is stored and never changes what CONSOL reads.
         Context()->usPC = 0xC49D;
         uint8_t c = 0x08;
-        EXPECT_EQ(Access(0xD01F, &c), &Memory()[0xD01F]);
-        EXPECT_EQ(WriteShadow()[0xD01F], 0x08);
-        EXPECT_EQ(Memory()[0xD01F], 0x00);
+        EXPECT_EQ(Access(kCONSOL, &c), &Memory()[kCONSOL]);
+        EXPECT_EQ(WriteShadow()[kCONSOL], 0x08);
+        EXPECT_EQ(Memory()[kCONSOL], 0x00);
     }
 }
 

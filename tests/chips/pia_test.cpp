@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "chips/pia.h"
+#include "chips/registers.h"
 #include "machine/atari.h"
 #include "support/machine_fixture.h"
 
 namespace {
-
-constexpr uint16_t kPortA = 0xD300, kPortB = 0xD301, kPactl = 0xD302, kPbctl = 0xD303;
 
 struct Range {
     const char *pName;
@@ -77,53 +76,53 @@ protected:
 
 TEST_F(PiaTest, ControlRegistersReadBackBitsZeroTwoThreeAndFourFive) {
     Boot();
-    EXPECT_EQ(Read(kPactl), 0x3C);
-    EXPECT_EQ(Read(kPbctl), 0x3C);
+    EXPECT_EQ(Read(kPACTL), 0x3C);
+    EXPECT_EQ(Read(kPBCTL), 0x3C);
     const std::pair<uint8_t, uint8_t> aCases[] = {
         {0xFF, 0x3D}, {0x00, 0x30}, {0x34, 0x34}, {0xC2, 0x30}, {0x09, 0x39}};
     for (auto [cWritten, cRead] : aCases) {
         SCOPED_TRACE(int(cWritten));
-        Write(kPactl, cWritten);
-        Write(kPbctl, cWritten);
-        EXPECT_EQ(Read(kPactl), cRead);
-        EXPECT_EQ(Read(kPbctl), cRead);
-        EXPECT_EQ(WriteShadow()[kPactl], cWritten);
-        EXPECT_EQ(WriteShadow()[kPbctl], cWritten);
+        Write(kPACTL, cWritten);
+        Write(kPBCTL, cWritten);
+        EXPECT_EQ(Read(kPACTL), cRead);
+        EXPECT_EQ(Read(kPBCTL), cRead);
+        EXPECT_EQ(WriteShadow()[kPACTL], cWritten);
+        EXPECT_EQ(WriteShadow()[kPBCTL], cWritten);
     }
 }
 
 TEST_F(PiaTest, PortAAgainstItsDataDirectionRegister) {
     Boot();
-    EXPECT_EQ(Read(kPortA), 0x00) << "direction register selected at start-up";
-    Write(kPortA, 0x0F);
+    EXPECT_EQ(Read(kPORTA), 0x00) << "direction register selected at start-up";
+    Write(kPORTA, 0x0F);
     EXPECT_EQ(Atari()->cPortADirection, 0x0F);
-    EXPECT_EQ(Read(kPortA), 0x0F);
-    EXPECT_EQ(WriteShadow()[kPortA], 0xFF);
+    EXPECT_EQ(Read(kPORTA), 0x0F);
+    EXPECT_EQ(WriteShadow()[kPORTA], 0xFF);
 
-    Write(kPactl, 0x3C);
-    EXPECT_EQ(Read(kPortA), 0xFF) << "port: the joystick bits";
-    Write(kPortA, 0x12);
-    EXPECT_EQ(WriteShadow()[kPortA], 0x12);
-    EXPECT_EQ(Read(kPortA), 0xFF) << "a port write does not change what the port reads";
+    Write(kPACTL, 0x3C);
+    EXPECT_EQ(Read(kPORTA), 0xFF) << "port: the joystick bits";
+    Write(kPORTA, 0x12);
+    EXPECT_EQ(WriteShadow()[kPORTA], 0x12);
+    EXPECT_EQ(Read(kPORTA), 0xFF) << "a port write does not change what the port reads";
     EXPECT_EQ(Atari()->cPortADirection, 0x0F);
 
-    Memory()[kPortA] = 0xFB;  // joystick left, as the keyboard sets it
-    EXPECT_EQ(Read(kPortA), 0xFB);
-    Write(kPactl, 0x38);
-    EXPECT_EQ(Read(kPortA), 0x0F);
+    Memory()[kPORTA] = 0xFB;  // joystick left, as the keyboard sets it
+    EXPECT_EQ(Read(kPORTA), 0xFB);
+    Write(kPACTL, 0x38);
+    EXPECT_EQ(Read(kPORTA), 0x0F);
 }
 
 TEST_F(PiaTest, PortBDataDirectionModeSwitchesNothing) {
     BootPatterned();
-    Write(kPbctl, 0x30);
-    Write(kPortB, 0x00);
+    Write(kPBCTL, 0x30);
+    Write(kPORTB, 0x00);
     EXPECT_EQ(Atari()->cPortBDirection, 0x00);
-    EXPECT_EQ(Read(kPortB), 0x00);
+    EXPECT_EQ(Read(kPORTB), 0x00);
     EXPECT_EQ(Seen(kOsC000), RomBytes(kOsC000));
     EXPECT_EQ(Seen(kBasic), RomBytes(kBasic));
     EXPECT_EQ(Read(0x5000), 0x00);
-    Write(kPbctl, 0x34);
-    EXPECT_EQ(Read(kPortB), 0xFD);
+    Write(kPBCTL, 0x34);
+    EXPECT_EQ(Read(kPORTB), 0xFD);
 }
 
 struct SwitchCase {
@@ -144,43 +143,43 @@ TEST_F(PiaTest, EachRomSwitchesInAndOutKeepingTheRamBeneath) {
     for (const SwitchCase &c : aCases) {
         SCOPED_TRACE(c.range.pName);
         BootPatterned();
-        Write(kPbctl, 0x34);
-        Write(kPortB, c.cOut);
-        EXPECT_EQ(Read(kPortB), c.cOut | 0x7C);
+        Write(kPBCTL, 0x34);
+        Write(kPORTB, c.cOut);
+        EXPECT_EQ(Read(kPORTB), c.cOut | 0x7C);
         EXPECT_EQ(Seen(c.range), std::vector<uint8_t>(c.range.lBytes, 0)) << "fresh RAM";
         Fill(c.range, 1);
         ASSERT_EQ(Seen(c.range), Pattern(c.range, 1));
 
-        Write(kPortB, c.cIn);
+        Write(kPORTB, c.cIn);
         EXPECT_EQ(Seen(c.range), RomBytes(c.range));
         Fill(c.range, 2);
         EXPECT_EQ(Seen(c.range), RomBytes(c.range)) << "writes to ROM are dropped";
-        Write(kPortB, c.cIn);  // the same value again copies nothing
+        Write(kPORTB, c.cIn);  // the same value again copies nothing
 
-        Write(kPortB, c.cOut);
+        Write(kPORTB, c.cOut);
         EXPECT_EQ(Seen(c.range), Pattern(c.range, 1)) << "the RAM comes back";
         // And once more round.
-        Write(kPortB, c.cIn);
+        Write(kPORTB, c.cIn);
         EXPECT_EQ(Seen(c.range), RomBytes(c.range));
-        Write(kPortB, c.cOut);
+        Write(kPORTB, c.cOut);
         EXPECT_EQ(Seen(c.range), Pattern(c.range, 1));
     }
 }
 
 TEST_F(PiaTest, PortBZeroSwapsOsOutAndSelfTestIn) {
     BootPatterned();
-    Write(kPbctl, 0x34);
-    Write(kPortB, 0x00);
-    EXPECT_EQ(Read(kPortB), 0x7C);
-    EXPECT_EQ(WriteShadow()[kPortB], 0x7C);
+    Write(kPBCTL, 0x34);
+    Write(kPORTB, 0x00);
+    EXPECT_EQ(Read(kPORTB), 0x7C);
+    EXPECT_EQ(WriteShadow()[kPORTB], 0x7C);
     EXPECT_EQ(Seen(kOsC000), std::vector<uint8_t>(4096, 0));
     EXPECT_EQ(Seen(kOsD800), std::vector<uint8_t>(10240, 0));
     EXPECT_EQ(Seen(kBasic), RomBytes(kBasic));
     EXPECT_EQ(Seen(kSelfTest), RomBytes(kSelfTest));
     // The I/O area is never banked: the PIA still answers.
-    EXPECT_EQ(Read(kPbctl), 0x34);
+    EXPECT_EQ(Read(kPBCTL), 0x34);
 
-    Write(kPortB, 0xFF);
+    Write(kPORTB, 0xFF);
     EXPECT_EQ(Seen(kOsC000), RomBytes(kOsC000));
     EXPECT_EQ(Seen(kOsD800), RomBytes(kOsD800));
     EXPECT_EQ(Seen(kBasic), std::vector<uint8_t>(8192, 0));
@@ -219,7 +218,7 @@ TEST_F(PiaTest, ProgramSeesTheNewMapAtItsNextInstruction) {
     EXPECT_EQ(Memory()[0x0602], 0x55) << "RAM back, the dropped write left no trace";
     EXPECT_EQ(Memory()[0x0603], 0x77) << "code in the self-test ROM ran";
     EXPECT_EQ(Memory()[0x0604], 0x99) << "RAM under the self-test ROM kept";
-    EXPECT_EQ(Memory()[kPortB], 0xFF);
+    EXPECT_EQ(Memory()[kPORTB], 0xFF);
 }
 
 }  // namespace

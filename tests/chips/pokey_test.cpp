@@ -6,13 +6,11 @@
 #include <set>
 
 #include "chips/pokey.h"
+#include "chips/registers.h"
 #include "machine/atari.h"
 #include "support/machine_fixture.h"
 
 namespace {
-
-constexpr uint16_t kAudf1 = 0xD200, kAudf2 = 0xD202, kAudf4 = 0xD206;
-constexpr uint16_t kStimer = 0xD209, kRandom = 0xD20A, kIrq = 0xD20E;
 
 class PokeyTest : public korvex_test::MachineTest {
 protected:
@@ -30,32 +28,32 @@ protected:
 
 TEST_F(PokeyTest, StimerSchedulesTimersFromTheirAudfValues) {
     Boot();
-    Write(kAudf1, 10);
-    Write(kAudf2, 0);
-    Write(kAudf4, 200);
+    Write(kAUDF1, 10);
+    Write(kAUDF2, 0);
+    Write(kAUDF4, 200);
     Atari()->llTimer2Cycle = 5000;  // pending from an earlier start
     AtariTimedEventUpdate(Context());
     Atari()->llClock = 1000;
-    Write(kStimer, 0x00);
+    Write(kSTIMER, 0x00);
     EXPECT_EQ(Atari()->llTimer1Cycle, 1010u);
     EXPECT_EQ(Atari()->llTimer2Cycle, 5000u) << "AUDF2 = 0 leaves timer 2 as it was";
     EXPECT_EQ(Atari()->llTimer4Cycle, 1200u);
     EXPECT_EQ(Atari()->llEventCycle, 1010u);
-    EXPECT_EQ(WriteShadow()[kStimer], 0x00);
+    EXPECT_EQ(WriteShadow()[kSTIMER], 0x00);
 
     // A later start replaces pending events; AUDF3 and AUDCTL play no part.
-    Write(0xD204, 1);
-    Write(0xD208, 0xFF);
-    Write(kAudf1, 255);
+    Write(kAUDF3, 1);
+    Write(kAUDCTL, 0xFF);
+    Write(kAUDF1, 255);
     Atari()->llClock = 1005;
-    Write(kStimer, 0x42);
+    Write(kSTIMER, 0x42);
     EXPECT_EQ(Atari()->llTimer1Cycle, 1260u);
     EXPECT_EQ(Atari()->llTimer4Cycle, 1205u);
     EXPECT_EQ(Atari()->llEventCycle, 1205u);
 
     // A read of $D209 is KBCODE and starts nothing.
     Atari()->llClock = 2000;
-    EXPECT_EQ(Read(kStimer), 0xFF);
+    EXPECT_EQ(Read(kKBCODE), 0xFF);
     EXPECT_EQ(Atari()->llTimer1Cycle, 1260u);
 }
 
@@ -109,7 +107,7 @@ TEST_F(PokeyTest, TimerInterruptsReachTheIrqVectorAtTheirCycles) {
             aEntries.push_back(llStepClock);
             // The event cleared its status bit before the handler ran.
             uint8_t cBit = aEntries.size() == 1 ? 0x01 : 0x04;
-            EXPECT_EQ(Memory()[kIrq] & cBit, 0) << "entry " << aEntries.size();
+            EXPECT_EQ(Memory()[kIRQST] & cBit, 0) << "entry " << aEntries.size();
         }
         usPreviousPC = Context()->usPC;
     }
@@ -117,73 +115,73 @@ TEST_F(PokeyTest, TimerInterruptsReachTheIrqVectorAtTheirCycles) {
     EXPECT_EQ(aEntries, (std::vector<uint64_t>{llStimerClock + 10, llStimerClock + 200}));
     EXPECT_EQ(Memory()[0x80], 1) << "timer 1 fires once: it is not reloaded";
     EXPECT_EQ(Memory()[0x81], 1);
-    EXPECT_EQ(Memory()[kIrq], 0xFF) << "both acknowledged";
+    EXPECT_EQ(Memory()[kIRQST], 0xFF) << "both acknowledged";
     EXPECT_EQ(Atari()->llTimer1Cycle, kNoEvent);
     EXPECT_EQ(Atari()->llTimer4Cycle, kNoEvent);
 }
 
 TEST_F(PokeyTest, TimerWithItsInterruptDisabledIsDiscarded) {
     Boot();
-    Write(kIrq, 0x00);
-    Write(kAudf1, 20);
-    Write(kAudf2, 0);
-    Write(kAudf4, 0);
+    Write(kIRQEN, 0x00);
+    Write(kAUDF1, 20);
+    Write(kAUDF2, 0);
+    Write(kAUDF4, 0);
     uint8_t cPendingBefore = Context()->cIrqPending;
-    Write(kStimer, 0);
+    Write(kSTIMER, 0);
     uint64_t llDue = Atari()->llTimer1Cycle;
     ASSERT_EQ(llDue, Atari()->llClock + 20);
     RunCycles(40);
     EXPECT_EQ(Atari()->llTimer1Cycle, kNoEvent);
-    EXPECT_EQ(Memory()[kIrq], 0xFF);
+    EXPECT_EQ(Memory()[kIRQST], 0xFF);
     EXPECT_EQ(Context()->cIrqPending, cPendingBefore);
     EXPECT_NE(Context()->usPC, korvex_test::kDefaultIrqHandler);
     // Enabling afterwards does not bring it back.
-    Write(kIrq, 0x01);
+    Write(kIRQEN, 0x01);
     RunCycles(40);
-    EXPECT_EQ(Memory()[kIrq], 0xFF);
+    EXPECT_EQ(Memory()[kIRQST], 0xFF);
 }
 
 TEST_F(PokeyTest, IrqenSetsTheStatusOfDisabledInterruptsOnly) {
     Boot();
-    Write(kIrq, 0x00);
-    EXPECT_EQ(Read(kIrq), 0xFF);
-    EXPECT_EQ(WriteShadow()[kIrq], 0x00);
+    Write(kIRQEN, 0x00);
+    EXPECT_EQ(Read(kIRQST), 0xFF);
+    EXPECT_EQ(WriteShadow()[kIRQEN], 0x00);
 
-    Memory()[kIrq] = 0xF7;  // serial output finished pending
-    Write(kIrq, 0xFF);
-    EXPECT_EQ(Read(kIrq), 0xF7) << "enabled: stays pending";
-    Write(kIrq, 0xF7);
-    EXPECT_EQ(Read(kIrq), 0xFF) << "disabled: no longer pending";
+    Memory()[kIRQST] = 0xF7;  // serial output finished pending
+    Write(kIRQEN, 0xFF);
+    EXPECT_EQ(Read(kIRQST), 0xF7) << "enabled: stays pending";
+    Write(kIRQEN, 0xF7);
+    EXPECT_EQ(Read(kIRQST), 0xFF) << "disabled: no longer pending";
 
-    Memory()[kIrq] = 0x3E;  // BREAK, keyboard and timer 1 pending
-    Write(kIrq, 0x41);
-    EXPECT_EQ(Read(kIrq), 0xBE);
-    EXPECT_EQ(Read(kIrq), 0xBE) << "a read changes nothing";
+    Memory()[kIRQST] = 0x3E;  // BREAK, keyboard and timer 1 pending
+    Write(kIRQEN, 0x41);
+    EXPECT_EQ(Read(kIRQST), 0xBE);
+    EXPECT_EQ(Read(kIRQST), 0xBE) << "a read changes nothing";
 }
 
 TEST_F(PokeyTest, RandomIsDrawnOnEveryReadAndWrite) {
     Boot();
     std::set<uint8_t> aSeen;
-    for (int i = 0; i < 64; i++) aSeen.insert(Read(kRandom));
+    for (int i = 0; i < 64; i++) aSeen.insert(Read(kRANDOM));
     EXPECT_GT(aSeen.size(), 8u) << "64 reads should not repeat a handful of values";
 
     // A write (SKREST) is stored and draws too: over many writes the read
     // side moves although nothing reads in between.
     std::set<uint8_t> aAfterWrites;
     for (int i = 0; i < 64; i++) {
-        Write(kRandom, uint8_t(i));
-        aAfterWrites.insert(Memory()[kRandom]);
+        Write(kSKREST, uint8_t(i));
+        aAfterWrites.insert(Memory()[kRANDOM]);
     }
     EXPECT_GT(aAfterWrites.size(), 8u);
-    EXPECT_EQ(WriteShadow()[kRandom], 63);
+    EXPECT_EQ(WriteShadow()[kSKREST], 63);
 }
 
 // Registers that are stored only: the byte lands on the write side and the
 // read side (POTs, ALLPOT, KBCODE, SKSTAT) keeps its value.
 TEST_F(PokeyTest, StoredRegistersChangeOnlyTheWriteSide) {
     Boot();
-    const uint16_t aAddresses[] = {0xD200, 0xD201, 0xD202, 0xD203, 0xD204, 0xD205,
-                                   0xD206, 0xD207, 0xD208, 0xD20B, 0xD20F};
+    const uint16_t aAddresses[] = {kAUDF1, kAUDC1, kAUDF2,  kAUDC2, kAUDF3, kAUDC3,
+                                   kAUDF4, kAUDC4, kAUDCTL, kPOTGO, kSKCTL};
     for (uint16_t usAddress : aAddresses) {
         SCOPED_TRACE(usAddress);
         uint8_t c = uint8_t(usAddress * 5 + 1);
@@ -193,13 +191,13 @@ TEST_F(PokeyTest, StoredRegistersChangeOnlyTheWriteSide) {
     }
     EXPECT_EQ(Atari()->llTimer1Cycle, kNoEvent) << "only STIMER starts timers";
     EXPECT_EQ(Atari()->llTimer4Cycle, kNoEvent);
-    for (uint16_t usPot = 0xD200; usPot <= 0xD208; usPot++) EXPECT_EQ(Read(usPot), 0xFF);
+    for (uint16_t usPot = kPOT0; usPot <= kALLPOT; usPot++) EXPECT_EQ(Read(usPot), 0xFF);
 }
 
 TEST_F(PokeyTest, SeroutIsNotStoredOnTheWriteSide) {
     Boot();
-    Write(0xD20D, 0x31);
-    EXPECT_EQ(WriteShadow()[0xD20D], 0x00);
+    Write(kSEROUT, 0x31);
+    EXPECT_EQ(WriteShadow()[kSEROUT], 0x00);
     EXPECT_EQ(Atari()->llSerialOutputNeededCycle, Atari()->llClock + 900);
 }
 

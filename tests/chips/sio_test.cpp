@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "chips/pokey.h"
+#include "chips/registers.h"
 #include "machine/atari.h"
 #include "support/machine_fixture.h"
 
 namespace {
 
-constexpr uint16_t kSerial = 0xD20D;
 constexpr uint64_t kStartClock = 100000;  // any clock; distances are relative
 constexpr uint64_t kClockPerByte = 37;    // the test moves the clock between bytes
 
@@ -84,8 +84,8 @@ protected:
     // output-needed event and the event invariant.
     void Serout(uint8_t c) {
         Atari()->llClock += kClockPerByte;
-        Context()->usAddress = kSerial;
-        Context()->pAccessTable[kSerial](Context(), &c);
+        Context()->usAddress = kSEROUT;
+        Context()->pAccessTable[kSEROUT](Context(), &c);
         EXPECT_EQ(Atari()->llSerialOutputNeededCycle, Atari()->llClock + 900);
         ExpectEventInvariant();
     }
@@ -101,8 +101,8 @@ protected:
     }
 
     uint8_t Serin() {
-        Context()->usAddress = kSerial;
-        return *Context()->pAccessTable[kSerial](Context(), nullptr);
+        Context()->usAddress = kSERIN;
+        return *Context()->pAccessTable[kSERIN](Context(), nullptr);
     }
 
     void ClearSerialSlots() {
@@ -178,7 +178,7 @@ TEST_F(SioTest, ReadSectorOneStreamsAckCompleteDataAndChecksumWithItsEvents) {
     EXPECT_EQ(Serin(), aExpected.back());
     EXPECT_EQ(Serin(), aExpected.back());
     EXPECT_EQ(Atari()->llSerialInputReadyCycle, kNoEvent);
-    EXPECT_EQ(Memory()[kSerial], aExpected.back());
+    EXPECT_EQ(Memory()[kSERIN], aExpected.back());
 }
 
 struct SectorCase {
@@ -369,7 +369,7 @@ TEST_F(SioTest, ANewMachineStartsWithTheDriveIdle) {
     Serout(0x52);
 
     BootWithImage(MakeAtr(128, 10, 0x55));
-    const uint8_t cIdle = Memory()[kSerial];
+    const uint8_t cIdle = Memory()[kSERIN];
     EXPECT_EQ(Serin(), cIdle) << "a response of the last machine was still being delivered";
     EXPECT_EQ(Atari()->llSerialInputReadyCycle, kNoEvent);
     SendFrame(0x31, 0x53, 0);

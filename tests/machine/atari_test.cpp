@@ -23,7 +23,9 @@ struct RegisterStart {
     uint8_t cRead;   // pMemory after AtariOpen
 };
 
-// The 65 chip registers and their start-up values.
+// The 65 chip registers and their start-up values. The addresses are written
+// out here on purpose rather than taken from chips/registers.h: this table pins
+// the register map itself to the hardware's addresses.
 std::vector<RegisterStart> ExpectedRegisters() {
     std::vector<RegisterStart> a;
     for (uint16_t r = 0xD000; r <= 0xD00F; r++) a.push_back({r, 0x00, 0x00});  // collisions

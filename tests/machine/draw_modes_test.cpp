@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chips/registers.h"
 #include "machine/atari_step.h"
 #include "support/machine_fixture.h"
 
@@ -39,15 +40,15 @@ protected:
     // Colours, PRIOR, DMACTL and CHBASE as every test starts with them.
     void ResetDisplay() {
         uint8_t *pW = WriteShadow();
-        pW[0xD01A] = kBk;
-        pW[0xD016] = kPf0;
-        pW[0xD017] = kPf1;
-        pW[0xD018] = kPf2;
-        pW[0xD019] = kPf3;
-        pW[0xD012] = kPm0;
-        pW[0xD01B] = 0x00;  // PRIOR
-        pW[0xD400] = 0x22;  // DMACTL: normal playfield
-        pW[0xD409] = uint8_t(kCharset >> 8);
+        pW[kCOLBK] = kBk;
+        pW[kCOLPF0] = kPf0;
+        pW[kCOLPF1] = kPf1;
+        pW[kCOLPF2] = kPf2;
+        pW[kCOLPF3] = kPf3;
+        pW[kCOLPM0] = kPm0;
+        pW[kPRIOR] = 0x00;
+        pW[kDMACTL] = 0x22;  // DMACTL: normal playfield
+        pW[kCHBASE] = uint8_t(kCharset >> 8);
     }
 
     void SetDisplayList(std::initializer_list<uint8_t> aBytes) {
@@ -134,7 +135,7 @@ TEST_F(DrawTest, EveryModeAndWidthDrawsItsPatternBetweenBorders) {
             const uint32_t lCyclesPerUnit = uint32_t(aUnit.size() / 4);
             const uint32_t lBytes = kPlayfieldCycles[cWidth] / lCyclesPerUnit;
 
-            WriteShadow()[0xD400] = uint8_t(0x20 | cWidth);
+            WriteShadow()[kDMACTL] = uint8_t(0x20 | cWidth);
             // 8 blank lines, the mode line at line 16, then blank to the end.
             SetDisplayList({0x70, uint8_t(0x40 | mc.cMode), uint8_t(kScreen), uint8_t(kScreen >> 8),
                             0x41, uint8_t(kDisplayList), uint8_t(kDisplayList >> 8)});
@@ -215,7 +216,7 @@ TEST_F(DrawTest, StolenCyclesAndCountersPerCall) {
         EXPECT_EQ(Context()->llCycle - llCycle, sc.lStolen);
         EXPECT_EQ(Atari()->llClock - llClock, 114u * sc.lProduced);
         EXPECT_EQ(Atari()->lScanline, 20 + sc.lProduced);
-        EXPECT_EQ(Memory()[0xD40B], (20 + sc.lProduced) / 2);  // VCOUNT
+        EXPECT_EQ(Memory()[kVCOUNT], (20 + sc.lProduced) / 2);  // VCOUNT
         // The counter wraps inside its 4 KiB block: $3FFF is followed by $3000.
         EXPECT_EQ(Atari()->usScanAddress,
                   sc.lBytes ? 0x3000 + (0xFF0 + sc.lBytes) % 0x1000 : 0x3FF0);
@@ -286,11 +287,11 @@ TEST_F(DrawTest, BorderFollowsPriorBits7And6) {
         uint8_t cPrior, cBorder;
     } const aCases[] = {{0x00, 0x46}, {0x40, 0x46}, {0x80, kPm0},
                         {0xC0, 0x40}, {0xFF, 0x40}, {0x3F, 0x46}};
-    WriteShadow()[0xD01A] = 0x46;
+    WriteShadow()[kCOLBK] = 0x46;
     for (const auto &c : aCases) {
         for (uint8_t cMode : {0x0, 0x2, 0xE}) {
             SCOPED_TRACE(testing::Message() << "PRIOR " << int(c.cPrior) << " mode " << int(cMode));
-            WriteShadow()[0xD01B] = c.cPrior;
+            WriteShadow()[kPRIOR] = c.cPrior;
             std::memset(Surface(), 0, kSurfaceWidth * kSurfaceHeight);
             m_aDrawModeInfoTable[cMode].pDraw(Context(), LineStart(30), 1, 0, 10, 80, 18);
             const uint32_t xPlayfield = cMode ? 96 : 488, xRight = cMode ? 416 : 488;
@@ -313,10 +314,10 @@ TEST_F(DrawTest, ColourWriteShowsFromTheNextCycle) {
         uint8_t cBefore, cAfter;  // border pixel
         // clang-format off
     } const aCases[] = {
-        {0xD01A, 0x44, kBk, 0x44},   // COLBK
-        {0xD012, 0x44, kBk, kBk},    // COLPM0 alone: border stays COLBK
-        {0xD01B, 0x80, kBk, kPm0},   // PRIOR: border turns COLPM0
-        {0xD01B, 0xC0, kBk, kBk & 0xF0},
+        {kCOLBK, 0x44, kBk, 0x44},
+        {kCOLPM0, 0x44, kBk, kBk},    // COLPM0 alone: border stays COLBK
+        {kPRIOR, 0x80, kBk, kPm0},   // PRIOR: border turns COLPM0
+        {kPRIOR, 0xC0, kBk, kBk & 0xF0},
     };
     // clang-format on
     for (const auto &c : aCases) {
@@ -348,7 +349,7 @@ TEST_F(DrawTest, ChbaseWrittenMidLineChangesMode3AtOnce) {
     HoldProcessor(200);
     Atari()->usScanAddress = kScreen;
     Atari_DrawMode3(Context(), LineStart(20), 8, 0, 10, 80, 18);
-    ASSERT_EQ(WriteShadow()[0xD409], 0x48);
+    ASSERT_EQ(WriteShadow()[kCHBASE], 0x48);
     // In drawing order: set A up to the write, set B from the next character on.
     uint32_t lFirstB = 8 * 40;
     for (uint32_t n = 0; n < 8 * 40; n++) {
@@ -372,7 +373,7 @@ TEST_F(DrawTest, Mode2KeepsTheFirstLinesBaseUntilTheNextModeLine) {
     HoldProcessor(200);  // the write comes during the fourth line
     Atari()->usScanAddress = kScreen;
     Atari_DrawMode2(Context(), LineStart(20), 8, 0, 10, 80, 18);
-    ASSERT_EQ(WriteShadow()[0xD409], 0x48);
+    ASSERT_EQ(WriteShadow()[kCHBASE], 0x48);
     for (uint32_t y = 20; y < 28; y++)
         for (uint32_t n = 0; n < 40; n++)
             ASSERT_EQ(HiResByte(96 + 8 * n, y), 0xF0) << "line " << y << " char " << n;
@@ -424,11 +425,11 @@ TEST_F(DrawTest, InverseAndGtiaModesInMode2) {
         {0x80, {0x5C, 0x5C, 0x5C, 0x5C, 0x06, 0x06, 0x06, 0x06}},  // COLPM1, then COLBK (11)
         {0xC0, {0x16, 0x16, 0x16, 0x16, 0xB6, 0xB6, 0xB6, 0xB6}},  // nibble * 16 OR COLBK
     };
-    WriteShadow()[0xD01A] = 0x06;  // COLBK
-    WriteShadow()[0xD013] = 0x5C;  // COLPM1
+    WriteShadow()[kCOLBK] = 0x06;
+    WriteShadow()[kCOLPM1] = 0x5C;
     for (const auto &c : aCases) {
         SCOPED_TRACE(testing::Message() << "PRIOR " << int(c.cPrior));
-        WriteShadow()[0xD01B] = c.cPrior;
+        WriteShadow()[kPRIOR] = c.cPrior;
         Atari()->usScanAddress = kScreen;
         Atari_DrawMode2(Context(), LineStart(60), 1, 0, 10, 80, 18);
         for (uint32_t j = 0; j < 8; j++)
@@ -470,7 +471,7 @@ TEST_F(ScrollTest, VerticalScrollingRowsAndLineCounts) {
     SetUpMode2Screen();
     for (const auto &c : aCases) {
         SCOPED_TRACE(testing::Message() << "VSCROL " << int(c.cVscrol));
-        WriteShadow()[0xD405] = c.cVscrol;
+        WriteShadow()[kVSCROL] = c.cVscrol;
         // Scrolled LMS mode 2, scrolled mode 2, plain mode 2, end of display.
         SetDisplayList({0x62, uint8_t(kScreen), uint8_t(kScreen >> 8), 0x22, 0x02, 0x41,
                         uint8_t(kDisplayList), uint8_t(kDisplayList >> 8)});
@@ -490,7 +491,7 @@ TEST_F(ScrollTest, OneLineModesAfterAScrolledRegionDrawOneLine) {
     } const aCases[] = {{0xC, kPf0}, {0xE, kPf2}, {0xF, kOn}};
     SetUpMode2Screen();
     Fill(0x5000, 0x100, 0xFF);
-    WriteShadow()[0xD405] = 3;
+    WriteShadow()[kVSCROL] = 3;
     for (const auto &c : aCases) {
         SCOPED_TRACE(testing::Message() << "mode " << int(c.cMode));
         SetDisplayList({0x62, uint8_t(kScreen), uint8_t(kScreen >> 8), uint8_t(0x40 | c.cMode),
@@ -517,10 +518,10 @@ TEST_F(ScrollTest, OddHscrolShiftsTheWholeLineTwoPixels) {
                     uint8_t(kDisplayList), uint8_t(kDisplayList >> 8)});
     for (uint8_t cEven : {0, 2, 6, 14}) {
         SCOPED_TRACE(testing::Message() << "HSCROL " << int(cEven) << " and " << int(cEven + 1));
-        WriteShadow()[0xD404] = cEven;
+        WriteShadow()[kHSCROL] = cEven;
         RunFrames(1);
         std::vector<uint8_t> aEven(Surface(), Surface() + kSurfaceWidth * kSurfaceHeight);
-        WriteShadow()[0xD404] = uint8_t(cEven + 1);
+        WriteShadow()[kHSCROL] = uint8_t(cEven + 1);
         std::memset(Surface(), 0xFF, kSurfaceWidth * kSurfaceHeight);
         RunFrames(1);
         // Line 16: everything from the first border pixel to the end of the line.

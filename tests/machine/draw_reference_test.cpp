@@ -11,19 +11,11 @@
 #include <random>
 #include <vector>
 
+#include "chips/registers.h"
 #include "machine/atari_step.h"
 #include "support/machine_fixture.h"
 
 namespace {
-
-constexpr uint16_t kColpm0 = 0xD012;
-constexpr uint16_t kColpf0 = 0xD016;
-constexpr uint16_t kColpf1 = 0xD017;
-constexpr uint16_t kColpf2 = 0xD018;
-constexpr uint16_t kColpf3 = 0xD019;
-constexpr uint16_t kColbk = 0xD01A;
-constexpr uint16_t kPrior = 0xD01B;
-constexpr uint16_t kChbase = 0xD409;
 
 // ---------------------------------------------------------------------------
 // Reference renderer: one cycle at a time, every rule spelled out.
@@ -50,24 +42,24 @@ uint16_t RefNextScan(uint16_t us) { return uint16_t((us & 0xF000) | ((us + 1) & 
 void RefFill(uint8_t *px, uint8_t c) { px[0] = px[1] = px[2] = px[3] = c; }
 
 void RefBorder(_6502_Context *pContext, uint8_t *px) {
-    switch (Reg(pContext, kPrior) >> 6) {
-    case 2: RefFill(px, Reg(pContext, kColpm0)); break;
-    case 3: RefFill(px, Reg(pContext, kColbk) & 0xF0); break;
-    default: RefFill(px, Reg(pContext, kColbk)); break;
+    switch (Reg(pContext, kPRIOR) >> 6) {
+    case 2: RefFill(px, Reg(pContext, kCOLPM0)); break;
+    case 3: RefFill(px, Reg(pContext, kCOLBK) & 0xF0); break;
+    default: RefFill(px, Reg(pContext, kCOLBK)); break;
     }
 }
 
 void RefHiRes(_6502_Context *pContext, uint8_t n, uint8_t *px) {
-    static const uint16_t aGtia10[16] = {0xD012, 0xD013, 0xD014, 0xD015, 0xD016, 0xD017,
-                                         0xD018, 0xD019, 0xD01A, 0xD01A, 0xD01A, 0xD01A,
-                                         0xD016, 0xD017, 0xD018, 0xD019};
-    uint8_t cBk = Reg(pContext, kColbk);
-    switch (Reg(pContext, kPrior) >> 6) {
+    static const uint16_t aGtia10[16] = {kCOLPM0, kCOLPM1, kCOLPM2, kCOLPM3, kCOLPF0, kCOLPF1,
+                                         kCOLPF2, kCOLPF3, kCOLBK,  kCOLBK,  kCOLBK,  kCOLBK,
+                                         kCOLPF0, kCOLPF1, kCOLPF2, kCOLPF3};
+    uint8_t cBk = Reg(pContext, kCOLBK);
+    switch (Reg(pContext, kPRIOR) >> 6) {
     case 0:
         for (int j = 0; j < 4; j++) {
             bool bOn = (n >> (3 - j)) & 1;
-            px[j] = bOn ? uint8_t((Reg(pContext, kColpf2) & 0xF0) | (Reg(pContext, kColpf1) & 0x0F))
-                        : Reg(pContext, kColpf2);
+            px[j] = bOn ? uint8_t((Reg(pContext, kCOLPF2) & 0xF0) | (Reg(pContext, kCOLPF1) & 0x0F))
+                        : Reg(pContext, kCOLPF2);
         }
         break;
     case 1: RefFill(px, uint8_t(n | cBk)); break;
@@ -77,8 +69,8 @@ void RefHiRes(_6502_Context *pContext, uint8_t n, uint8_t *px) {
 }
 
 uint16_t RefMode4Register(uint8_t v, bool bInverted) {
-    static const uint16_t aNormal[4] = {kColbk, kColpf0, kColpf1, kColpf2};
-    static const uint16_t aInverted[4] = {kColbk, kColpf0, kColpf1, kColpf3};
+    static const uint16_t aNormal[4] = {kCOLBK, kCOLPF0, kCOLPF1, kCOLPF2};
+    static const uint16_t aInverted[4] = {kCOLBK, kCOLPF0, kCOLPF1, kCOLPF3};
     return bInverted ? aInverted[v] : aNormal[v];
 }
 
@@ -127,9 +119,9 @@ void RefDraw(int lMode, _6502_Context *pContext, uint8_t *pLine, uint32_t lLines
                             uint32_t lMask = lMode <= 4 ? 0xFC : 0xFE;
                             uint32_t lBase;
                             if (lMode == 3) {
-                                lBase = (Reg(pContext, kChbase) & lMask) * 256;
+                                lBase = (Reg(pContext, kCHBASE) & lMask) * 256;
                             } else {
-                                if (i == 0) lLatchedBase = (Reg(pContext, kChbase) & lMask) * 256;
+                                if (i == 0) lLatchedBase = (Reg(pContext, kCHBASE) & lMask) * 256;
                                 lBase = lLatchedBase;
                             }
                             uint32_t lCode = lMode >= 6 ? (s & 0x3F) : (s & 0x7F);
@@ -169,8 +161,8 @@ void RefDraw(int lMode, _6502_Context *pContext, uint8_t *pLine, uint32_t lLines
                     case 7:
                         for (int j = 0; j < 4; j++) {
                             bool bOn = (d >> (7 - 2 * k - j / 2)) & 1;
-                            px[j] = bOn ? Reg(pContext, uint16_t(kColpf0 + (s >> 6)))
-                                        : Reg(pContext, kColbk);
+                            px[j] = bOn ? Reg(pContext, uint16_t(kCOLPF0 + (s >> 6)))
+                                        : Reg(pContext, kCOLBK);
                         }
                         break;
                     case 8:
@@ -178,8 +170,8 @@ void RefDraw(int lMode, _6502_Context *pContext, uint8_t *pLine, uint32_t lLines
                                         RefMode4Register((d >> (6 - 2 * (k / 2))) & 3, false)));
                         break;
                     case 9:
-                        RefFill(px, ((d >> (7 - k)) & 1) ? Reg(pContext, kColpf0)
-                                                         : Reg(pContext, kColbk));
+                        RefFill(px, ((d >> (7 - k)) & 1) ? Reg(pContext, kCOLPF0)
+                                                         : Reg(pContext, kCOLBK));
                         break;
                     case 0xA:
                         RefFill(px, Reg(pContext, RefMode4Register((d >> (6 - 2 * k)) & 3, false)));
@@ -188,7 +180,7 @@ void RefDraw(int lMode, _6502_Context *pContext, uint8_t *pLine, uint32_t lLines
                     case 0xC:
                         for (int j = 0; j < 4; j++) {
                             bool bOn = (d >> (7 - 2 * k - j / 2)) & 1;
-                            px[j] = bOn ? Reg(pContext, kColpf0) : Reg(pContext, kColbk);
+                            px[j] = bOn ? Reg(pContext, kCOLPF0) : Reg(pContext, kCOLBK);
                         }
                         break;
                     case 0xD:
@@ -303,11 +295,12 @@ class DrawReferenceTest : public korvex_test::MachineTest {};
 TEST_F(DrawReferenceTest, OptimisedDrawMatchesReferenceCycleByCycle) {
     Boot();
     _6502_Context *pContext = Context();
-    for (uint16_t a = 0xD012; a <= 0xD01B; a++) _6502_SetIo(pContext, a, RawRegister);
-    _6502_SetIo(pContext, kChbase, RawRegister);
+    for (uint16_t a = kCOLPM0; a <= kPRIOR; a++) _6502_SetIo(pContext, a, RawRegister);
+    _6502_SetIo(pContext, kCHBASE, RawRegister);
 
-    static const uint16_t aTargets[] = {0xD012, 0xD013, 0xD014, 0xD015, 0xD016, 0xD017, 0xD018,
-                                        0xD019, 0xD01A, 0xD01B, 0xD01B, 0xD409, 0xD409, 0x0500};
+    static const uint16_t aTargets[] = {kCOLPM0, kCOLPM1, kCOLPM2, kCOLPM3, kCOLPF0,
+                                        kCOLPF1, kCOLPF2, kCOLPF3, kCOLBK,  kPRIOR,
+                                        kPRIOR,  kCHBASE, kCHBASE, 0x0500};
     static const uint8_t aLinesPerMode[16] = {8, 8, 8, 10, 8, 16, 8, 16, 8, 4, 4, 2, 1, 2, 1, 1};
     const std::vector<Width> aWidths = AllWidths();
     std::mt19937 rng(20261222);
@@ -331,9 +324,9 @@ TEST_F(DrawReferenceTest, OptimisedDrawMatchesReferenceCycleByCycle) {
         uint8_t *pM = pContext->pMemory;
         LoadWriter(pM, rng, aTargets, 40, 6);
         uint8_t *pW = pContext->pWriteShadow;
-        for (uint16_t a = 0xD012; a <= 0xD01A; a++) pW[a] = uint8_t(rng());
-        pW[kPrior] = uint8_t(rng());
-        pW[kChbase] = uint8_t(rng());
+        for (uint16_t a = kCOLPM0; a <= kCOLBK; a++) pW[a] = uint8_t(rng());
+        pW[kPRIOR] = uint8_t(rng());
+        pW[kCHBASE] = uint8_t(rng());
         pContext->usPC = 0x0400;
         pContext->cI = 1;
         pContext->llStallCycle = 0;
@@ -399,11 +392,11 @@ void RefFrame(_6502_Context *pContext, uint8_t *pPixels) {
     AtariState *pAtari = pContext->pAtari;
     uint8_t *pW = pContext->pWriteShadow;
     pAtari->lScanline = 0;
-    pContext->pMemory[0xD40B] = 0;
+    pContext->pMemory[kVCOUNT] = 0;
     for (int i = 0; i < 8; i++) RefBareLine(pContext);
     uint8_t cCurrent = 0, cPrevious = 0;
     while (pAtari->lScanline <= 247) {
-        uint32_t lWidth = pW[0xD400] & 3;
+        uint32_t lWidth = pW[kDMACTL] & 3;
         if (lWidth == 0 || cCurrent == 0x41) {
             RefDraw(0, pContext, pPixels + pAtari->lScanline * 456 + 32, 248 - pAtari->lScanline, 0,
                     0, 0, 0);
@@ -420,7 +413,7 @@ void RefFrame(_6502_Context *pContext, uint8_t *pPixels) {
             uint8_t cLow = RefFetch(pContext), cHigh = RefFetch(pContext);
             pAtari->usScanAddress = uint16_t(cLow | cHigh << 8);
         }
-        uint32_t lRow = 0, lVscrol = pW[0xD405] & 0x0F;
+        uint32_t lRow = 0, lVscrol = pW[kVSCROL] & 0x0F;
         if (RefScrolled(cCurrent) && !RefScrolled(cPrevious)) {
             lRow = lVscrol;
             lLines = lVscrol < lLines ? lLines - lVscrol : 1;
@@ -428,7 +421,7 @@ void RefFrame(_6502_Context *pContext, uint8_t *pPixels) {
             lLines = lVscrol + 1;
         }
         if (pAtari->lScanline + lLines > 248) lLines = 248 - pAtari->lScanline;
-        uint32_t lLeft, lPlayfield, lShift = 0, lHscrol = pW[0xD404] & 0x0F;
+        uint32_t lLeft, lPlayfield, lShift = 0, lHscrol = pW[kHSCROL] & 0x0F;
         bool bHscrol = cCurrent & 0x10;
         if (lWidth == 1) {
             lLeft = bHscrol ? (lHscrol + 20) >> 1 : 18;
@@ -448,8 +441,8 @@ void RefFrame(_6502_Context *pContext, uint8_t *pPixels) {
     pAtari->llDliCycle = kNoEvent;
     AtariTimedEventUpdate(pContext);
     RefBareLine(pContext);
-    if (pW[0xD40E] & 0x40) {
-        pContext->pMemory[0xD40F] |= 0x40;
+    if (pW[kNMIEN] & 0x40) {
+        pContext->pMemory[kNMIST] |= 0x40;
         _6502_Nmi(pContext);
     }
     for (int i = 0; i < 63; i++) RefBareLine(pContext);
@@ -458,12 +451,12 @@ void RefFrame(_6502_Context *pContext, uint8_t *pPixels) {
 TEST_F(DrawReferenceTest, MixedDisplayListFramesMatchTheReference) {
     Boot();
     _6502_Context *pContext = Context();
-    for (uint16_t a = 0xD012; a <= 0xD01B; a++) _6502_SetIo(pContext, a, RawRegister);
-    _6502_SetIo(pContext, kChbase, RawRegister);
+    for (uint16_t a = kCOLPM0; a <= kPRIOR; a++) _6502_SetIo(pContext, a, RawRegister);
+    _6502_SetIo(pContext, kCHBASE, RawRegister);
     // Besides colours, PRIOR and CHBASE the writer hits HSCROL, VSCROL and
     // WSYNC through their own handlers, and now and then NMIEN.
-    static const uint16_t aTargets[] = {0xD016, 0xD017, 0xD018, 0xD019, 0xD01A, 0xD01B, 0xD012,
-                                        0xD409, 0xD404, 0xD405, 0xD40A, 0xD40E, 0x0500, 0x0500};
+    static const uint16_t aTargets[] = {kCOLPF0, kCOLPF1, kCOLPF2, kCOLPF3, kCOLBK, kPRIOR, kCOLPM0,
+                                        kCHBASE, kHSCROL, kVSCROL, kWSYNC,  kNMIEN, 0x0500, 0x0500};
     std::mt19937 rng(1979);
     auto Random = [&](uint32_t n) { return uint32_t(rng() % n); };
     std::vector<uint8_t> aReference(kSurfaceWidth * kSurfaceHeight);
@@ -510,13 +503,13 @@ TEST_F(DrawReferenceTest, MixedDisplayListFramesMatchTheReference) {
         }
         Atari()->usDisplayListAddress = usDl;
         uint8_t *pW = pContext->pWriteShadow;
-        for (uint16_t r = 0xD012; r <= 0xD01A; r++) pW[r] = uint8_t(rng());
-        pW[kPrior] = Random(2) ? 0 : uint8_t(rng());
-        pW[kChbase] = uint8_t(rng());
-        pW[0xD400] = uint8_t(Random(12) == 0 ? 0 : 1 + Random(3));  // DMACTL width
-        pW[0xD404] = uint8_t(Random(16));
-        pW[0xD405] = uint8_t(Random(16));
-        pW[0xD40E] = uint8_t(Random(4) << 6);  // NMIEN: DLI and VBI on or off
+        for (uint16_t r = kCOLPM0; r <= kCOLBK; r++) pW[r] = uint8_t(rng());
+        pW[kPRIOR] = Random(2) ? 0 : uint8_t(rng());
+        pW[kCHBASE] = uint8_t(rng());
+        pW[kDMACTL] = uint8_t(Random(12) == 0 ? 0 : 1 + Random(3));  // DMACTL width
+        pW[kHSCROL] = uint8_t(Random(16));
+        pW[kVSCROL] = uint8_t(Random(16));
+        pW[kNMIEN] = uint8_t(Random(4) << 6);  // NMIEN: DLI and VBI on or off
         pContext->usPC = 0x0400;
         pContext->cI = 1;
         pContext->llStallCycle = 0;
@@ -553,7 +546,7 @@ TEST_F(DrawReferenceTest, TracedTableDrawsTheSameAsThePlainOne) {
     _6502_Context *pContext = Context();
     std::mt19937 rng(7);
     for (uint32_t a = 0x1000; a < 0xC000; a++) pContext->pMemory[a] = uint8_t(rng());
-    pContext->pWriteShadow[kChbase] = 0x20;
+    pContext->pWriteShadow[kCHBASE] = 0x20;
     std::vector<uint8_t> aPlain(20 * kSurfaceWidth), aTraced(20 * kSurfaceWidth);
     for (int lMode = 0; lMode < 16; lMode++) {
         SCOPED_TRACE(testing::Message() << "mode " << lMode);

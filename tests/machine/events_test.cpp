@@ -2,6 +2,7 @@
 // llEventCycle invariant, run through the per-cycle step.
 #include <algorithm>
 
+#include "chips/registers.h"
 #include "machine/atari_step.h"
 #include "support/machine_fixture.h"
 
@@ -9,11 +10,6 @@ namespace {
 
 using korvex_test::kDefaultIrqHandler;
 using korvex_test::kDefaultNmiHandler;
-
-constexpr uint16_t kIrqen = 0xD20E;  // write side
-constexpr uint16_t kIrqst = 0xD20E;  // read side, active low
-constexpr uint16_t kNmien = 0xD40E;
-constexpr uint16_t kNmist = 0xD40F;
 
 class TimedEventTest : public korvex_test::MachineTest {
 protected:
@@ -49,17 +45,17 @@ protected:
 
 TEST_F(TimedEventTest, EventDueAtTFiresInTheStepAtTBeforeTheProcessor) {
     BootLoop(false);
-    WriteShadow()[kNmien] = 0x80;
+    WriteShadow()[kNMIEN] = 0x80;
     uint64_t llDue = Atari()->llClock + 10;
     Atari()->llDliCycle = llDue;
     AtariTimedEventUpdate(Context());
     EXPECT_EQ(Atari()->llEventCycle, llDue);
     RunCycles(10);
-    EXPECT_EQ(Memory()[kNmist], 0x00);
+    EXPECT_EQ(Memory()[kNMIST], 0x00);
     EXPECT_NE(Context()->usPC, kDefaultNmiHandler);
     uint64_t llCycleBefore = Context()->llCycle;
     RunCycles(1);  // llClock == llDue
-    EXPECT_EQ(Memory()[kNmist], 0x80);
+    EXPECT_EQ(Memory()[kNMIST], 0x80);
     EXPECT_EQ(Context()->usPC, kDefaultNmiHandler);
     EXPECT_EQ(Context()->llCycle, llCycleBefore + 7) << "entry charged, no instruction yet";
     EXPECT_EQ(Atari()->llDliCycle, kNoEvent);
@@ -68,11 +64,11 @@ TEST_F(TimedEventTest, EventDueAtTFiresInTheStepAtTBeforeTheProcessor) {
 
 TEST_F(TimedEventTest, SlotAlreadyPassedFiresInTheNextStep) {
     BootLoop(true);
-    WriteShadow()[kIrqen] = 0x01;
+    WriteShadow()[kIRQEN] = 0x01;
     Atari()->llTimer1Cycle = Atari()->llClock - 5;
     AtariTimedEventUpdate(Context());
     RunCycles(1);
-    EXPECT_EQ(Memory()[kIrqst], 0xFE);
+    EXPECT_EQ(Memory()[kIRQST], 0xFE);
     EXPECT_EQ(Context()->usPC, kDefaultIrqHandler);
     EXPECT_EQ(Atari()->llTimer1Cycle, kNoEvent);
 }
@@ -80,8 +76,8 @@ TEST_F(TimedEventTest, SlotAlreadyPassedFiresInTheNextStep) {
 TEST_F(TimedEventTest, DisplayListInterruptFiresBeforeTheIrqsOfTheSameCycle) {
     BootLoop(true);
     uint16_t usLoopPc = Context()->usPC;
-    WriteShadow()[kNmien] = 0x80;
-    WriteShadow()[kIrqen] = 0x01;
+    WriteShadow()[kNMIEN] = 0x80;
+    WriteShadow()[kIRQEN] = 0x01;
     uint64_t llDue = Atari()->llClock + 3;
     Atari()->llTimer1Cycle = llDue;
     Atari()->llDliCycle = llDue;
@@ -92,15 +88,15 @@ TEST_F(TimedEventTest, DisplayListInterruptFiresBeforeTheIrqsOfTheSameCycle) {
     EXPECT_EQ(Context()->usPC, kDefaultNmiHandler);
     EXPECT_EQ(Context()->cIrqPending, 1);
     EXPECT_EQ(ReturnAddressOnStack(), usLoopPc);
-    EXPECT_EQ(Memory()[kIrqst], 0xFE);
-    EXPECT_EQ(Memory()[kNmist], 0x80);
+    EXPECT_EQ(Memory()[kIRQST], 0xFE);
+    EXPECT_EQ(Memory()[kNMIST], 0x80);
 }
 
 TEST_F(TimedEventTest, SimultaneousIrqsAllFireInOneStep) {
     for (bool bClearI : {false, true}) {  // the CLI code stays in the image once set
         SCOPED_TRACE(bClearI ? "cI clear" : "cI set");
         BootLoop(bClearI);
-        WriteShadow()[kIrqen] = 0x20 | 0x01 | 0x08 | 0x10;
+        WriteShadow()[kIRQEN] = 0x20 | 0x01 | 0x08 | 0x10;
         uint64_t llDue = Atari()->llClock + 2;
         Atari()->llSerialInputReadyCycle = llDue;
         Atari()->llTimer1Cycle = llDue;
@@ -108,7 +104,7 @@ TEST_F(TimedEventTest, SimultaneousIrqsAllFireInOneStep) {
         Atari()->llSerialOutputNeededCycle = llDue;
         AtariTimedEventUpdate(Context());
         RunCycles(3);
-        EXPECT_EQ(Memory()[kIrqst], 0xFF & ~(0x20 | 0x01 | 0x08 | 0x10));
+        EXPECT_EQ(Memory()[kIRQST], 0xFF & ~(0x20 | 0x01 | 0x08 | 0x10));
         if (bClearI) {
             EXPECT_EQ(Context()->usPC, kDefaultIrqHandler);
             EXPECT_EQ(Context()->cIrqPending, 3);
@@ -121,32 +117,32 @@ TEST_F(TimedEventTest, SimultaneousIrqsAllFireInOneStep) {
 
 TEST_F(TimedEventTest, DisabledEventIsDroppedAndTheNextSlotTakesOver) {
     BootLoop(true);
-    WriteShadow()[kIrqen] = 0x02;  // timer 2 only
+    WriteShadow()[kIRQEN] = 0x02;  // timer 2 only
     uint64_t llNow = Atari()->llClock;
     Atari()->llTimer1Cycle = llNow + 2;
     Atari()->llTimer2Cycle = llNow + 50;
     AtariTimedEventUpdate(Context());
     RunCycles(3);
-    EXPECT_EQ(Memory()[kIrqst], 0xFF);
+    EXPECT_EQ(Memory()[kIRQST], 0xFF);
     EXPECT_EQ(Context()->cIrqPending, 0);
     EXPECT_NE(Context()->usPC, kDefaultIrqHandler);
     EXPECT_EQ(Atari()->llTimer1Cycle, kNoEvent);
     EXPECT_EQ(Atari()->llEventCycle, llNow + 50);
-    WriteShadow()[kIrqen] = 0x03;  // enabling it afterwards does not bring it back
+    WriteShadow()[kIRQEN] = 0x03;  // enabling it afterwards does not bring it back
     RunCycles(20);
-    EXPECT_EQ(Memory()[kIrqst], 0xFF);
+    EXPECT_EQ(Memory()[kIRQST], 0xFF);
     RunCycles(30);
-    EXPECT_EQ(Memory()[kIrqst], 0xFD);
+    EXPECT_EQ(Memory()[kIRQST], 0xFD);
 }
 
 TEST_F(TimedEventTest, DisabledDisplayListInterruptLeavesNmistAlone) {
     BootLoop(false);
-    WriteShadow()[kNmien] = 0x40;
-    Memory()[kNmist] = 0x40;
+    WriteShadow()[kNMIEN] = 0x40;
+    Memory()[kNMIST] = 0x40;
     Atari()->llDliCycle = Atari()->llClock + 1;
     AtariTimedEventUpdate(Context());
     RunCycles(5);
-    EXPECT_EQ(Memory()[kNmist], 0x40);
+    EXPECT_EQ(Memory()[kNMIST], 0x40);
     EXPECT_NE(Context()->usPC, kDefaultNmiHandler);
     EXPECT_EQ(Atari()->llDliCycle, kNoEvent);
 }
@@ -155,8 +151,8 @@ TEST_F(TimedEventTest, DisabledDisplayListInterruptLeavesNmistAlone) {
 // the rest; each slot fires exactly at its cycle.
 TEST_F(TimedEventTest, EventCycleInvariantHoldsEveryStep) {
     BootLoop(false);
-    WriteShadow()[kIrqen] = 0xFF;
-    WriteShadow()[kNmien] = 0x00;
+    WriteShadow()[kIRQEN] = 0xFF;
+    WriteShadow()[kNMIEN] = 0x00;
     uint64_t llStart = Atari()->llClock;
     const uint64_t aOffsets[7] = {30, 7, 7, 64, 1, 200, 64};
     for (int i = 0; i < 7; i++) *Slots(i) = llStart + aOffsets[i];
@@ -177,12 +173,12 @@ TEST_F(TimedEventTest, EventCycleInvariantHoldsEveryStep) {
 
 TEST_F(TimedEventTest, EmptySlotsNeverFire) {
     BootLoop(false);
-    WriteShadow()[kIrqen] = 0xFF;
-    WriteShadow()[kNmien] = 0xFF;
+    WriteShadow()[kIRQEN] = 0xFF;
+    WriteShadow()[kNMIEN] = 0xFF;
     RunCycles(5000);
     EXPECT_EQ(Atari()->llEventCycle, kNoEvent);
-    EXPECT_EQ(Memory()[kIrqst], 0xFF);
-    EXPECT_EQ(Memory()[kNmist], 0x00);
+    EXPECT_EQ(Memory()[kIRQST], 0xFF);
+    EXPECT_EQ(Memory()[kNMIST], 0x00);
 }
 
 // Events keep their cycle while the processor is stalled; the interrupt is
@@ -191,14 +187,14 @@ TEST_F(TimedEventTest, InterruptDuringStallIsEnteredAndWaits) {
     SetCode(0xC100, {0xE6, 0x80, 0x40});  // INC $80; RTI
     SetVectors(0xC100, 0xC000, kDefaultIrqHandler);
     BootLoop(false);
-    WriteShadow()[kNmien] = 0x80;
+    WriteShadow()[kNMIEN] = 0x80;
     Context()->llStallCycle = Context()->llCycle + 60;
     uint64_t llStall = Context()->llStallCycle;
     Atari()->llDliCycle = Atari()->llClock + 10;
     AtariTimedEventUpdate(Context());
     RunCycles(11);
     EXPECT_EQ(Context()->usPC, 0xC100);
-    EXPECT_EQ(Memory()[kNmist], 0x80);
+    EXPECT_EQ(Memory()[kNMIST], 0x80);
     while (Context()->llCycle < llStall) {
         ASSERT_EQ(Memory()[0x80], 0) << "handler ran during the stall";
         RunCycles(1);

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "chips/registers.h"
 #include "machine/atari_step.h"
 #include "support/machine_fixture.h"
 
@@ -21,11 +22,6 @@ constexpr uint16_t kMainLoop = 0xC000;
 constexpr uint16_t kNmiHandler = 0xC100;
 constexpr uint16_t kPcAfterMainProbe = kMainLoop + 3;
 constexpr uint16_t kPcAfterNmiProbe = kNmiHandler + 3;
-constexpr uint16_t kDmactl = 0xD400;
-constexpr uint16_t kVscrol = 0xD405;
-constexpr uint16_t kNmien = 0xD40E;
-constexpr uint16_t kNmist = 0xD40F;
-constexpr uint16_t kVcount = 0xD40B;
 constexpr uint16_t kDisplayList = 0x2000;
 
 struct Sample {
@@ -47,8 +43,8 @@ uint8_t *Probe(_6502_Context *pContext, uint8_t *) {
     AtariState *p = pContext->pAtari;
     g_aSamples.push_back({p->llClock, pContext->llCycle, p->lScanline, p->llDliCycle,
                           p->usDisplayListAddress, p->usScanAddress, pContext->usPC,
-                          pContext->pMemory[kVcount], pContext->pMemory[kNmist]});
-    if (int(p->lScanline) == g_lDmaOnAtLine) pContext->pWriteShadow[kDmactl] = 0x22;
+                          pContext->pMemory[kVCOUNT], pContext->pMemory[kNMIST]});
+    if (int(p->lScanline) == g_lDmaOnAtLine) pContext->pWriteShadow[kDMACTL] = 0x22;
     return &pContext->pMemory[kProbe];
 }
 
@@ -72,8 +68,8 @@ protected:
         _6502_SetIo(Context(), kProbe, Probe);
         for (size_t i = 0; i < aList.size(); i++) Memory()[kDisplayList + i] = aList[i];
         Atari()->usDisplayListAddress = kDisplayList;
-        WriteShadow()[kDmactl] = cDmactl;
-        WriteShadow()[kNmien] = cNmien;
+        WriteShadow()[kDMACTL] = cDmactl;
+        WriteShadow()[kNMIEN] = cNmien;
     }
 
     // Runs one frame with fresh samples; returns the clock at its start.
@@ -120,7 +116,7 @@ TEST_P(FrameGeometryTest, FrameIs312LinesOf114CyclesWithVcountPerLine) {
         EXPECT_EQ(llStart % kCyclesPerLine, 8u);
         EXPECT_EQ(Atari()->llClock - llStart, 35568u);
         EXPECT_EQ(Atari()->lScanline, 312u);
-        EXPECT_EQ(Memory()[kVcount], 156);
+        EXPECT_EQ(Memory()[kVCOUNT], 156);
         std::map<uint32_t, int> aSamplesPerLine;
         for (const Sample &s : g_aSamples) {
             uint32_t lLine = uint32_t((s.llClock - llStart) / kCyclesPerLine);
@@ -181,7 +177,7 @@ TEST_P(VerticalScrollTest, InstructionsCoverTheExpectedLines) {
     const ScrollCase &c = GetParam();
     // Narrow playfield: leaves the processor cycles in every line to probe.
     BootWithDisplayList(std::vector<uint8_t>{0x70} + c.aList + Repeat(0x70, 20), 0x21, 0x00);
-    WriteShadow()[kVscrol] = c.cVscrol;
+    WriteShadow()[kVSCROL] = c.cVscrol;
     uint64_t llStart = RunProbedFrame();
     // Every display line must have been probed for the starts to be exact.
     std::map<uint32_t, int> aPerLine;
@@ -276,7 +272,7 @@ TEST_F(FrameTest, LastInstructionIsCutAtLine248) {
 // for its interrupt, which then lands in a later instruction's lines.
 TEST_F(FrameTest, ModeFAfterARegionTimesItsInterruptByTheCountedLines) {
     BootWithDisplayList({0x70, 0x22, 0x8F, 0x70, 0x70, 0x41, 0x00, 0x20}, 0x21, 0x80);
-    WriteShadow()[kVscrol] = 3;
+    WriteShadow()[kVSCROL] = 3;
     uint64_t llStart = RunProbedFrame();
     auto aStarts = InstructionStarts(llStart);
     ASSERT_GE(aStarts.size(), 4u);
@@ -418,16 +414,16 @@ TEST_F(FrameTest, VerticalBlankInterruptEntersAtLine249) {
     EXPECT_EQ(aHandler[0].cVcount, 124);
     EXPECT_TRUE(aHandler[0].cNmist & 0x40);
     EXPECT_LE(aHandler[0].llClock - (llStart + 249 * kCyclesPerLine), 24u);
-    EXPECT_EQ(Memory()[kNmist], 0x40) << "bit 6 stays until NMIRES";
+    EXPECT_EQ(Memory()[kNMIST], 0x40) << "bit 6 stays until NMIRES";
 }
 
 TEST_F(FrameTest, NoVerticalBlankInterruptWhenDisabled) {
     for (uint8_t cNmist : {0x00, 0x40}) {
         BootWithDisplayList(Repeat(0x70, 4) + kJvbToStart, 0x22, 0x00);
-        Memory()[kNmist] = cNmist;
+        Memory()[kNMIST] = cNmist;
         RunProbedFrame();
         EXPECT_TRUE(Where(IsHandler).empty());
-        EXPECT_EQ(Memory()[kNmist], cNmist);
+        EXPECT_EQ(Memory()[kNMIST], cNmist);
     }
 }
 

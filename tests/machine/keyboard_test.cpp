@@ -8,13 +8,11 @@
 #include <map>
 #include <string>
 
+#include "chips/registers.h"
 #include "machine/atari.h"
 #include "support/machine_fixture.h"
 
 namespace {
-
-constexpr uint16_t kTrig0 = 0xD010, kConsol = 0xD01F, kKbcode = 0xD209;
-constexpr uint16_t kIrq = 0xD20E, kSkstat = 0xD20F, kPortA = 0xD300, kPactl = 0xD302;
 
 // The machine key behind each host key, as the machine's key map numbers
 // them (written out here independently of the product's table).
@@ -52,10 +50,10 @@ protected:
     }
     void Press(int lSymbol, int lMod = KMOD_NONE) { Key(lSymbol, true, lMod); }
     void Release(int lSymbol, int lMod = KMOD_NONE) { Key(lSymbol, false, lMod); }
-    bool KeyHeld() { return (Memory()[kSkstat] & 0x04) == 0; }
+    bool KeyHeld() { return (Memory()[kSKSTAT] & 0x04) == 0; }
     void EnableIrqs(uint8_t c) {
-        Context()->usAddress = kIrq;
-        Context()->pAccessTable[kIrq](Context(), &c);
+        Context()->usAddress = kIRQEN;
+        Context()->pAccessTable[kIRQEN](Context(), &c);
     }
 };
 
@@ -66,15 +64,15 @@ TEST_F(KeyboardTest, EveryKeySymbolGivesItsMachineCodeOrNothing) {
             std::end(kDedicatedKeys))
             continue;
         SCOPED_TRACE("key symbol " + std::to_string(lSymbol));
-        Memory()[kKbcode] = 0xEE;
+        Memory()[kKBCODE] = 0xEE;
         Press(lSymbol);
         auto it = kExpectedCodes.find(lSymbol);
         if (it == kExpectedCodes.end()) {
-            EXPECT_EQ(Memory()[kKbcode], 0xEE);
+            EXPECT_EQ(Memory()[kKBCODE], 0xEE);
             EXPECT_EQ(Atari()->lKeysDown, 0u);
             EXPECT_FALSE(KeyHeld());
         } else {
-            EXPECT_EQ(Memory()[kKbcode], it->second);
+            EXPECT_EQ(Memory()[kKBCODE], it->second);
             EXPECT_EQ(Atari()->lKeysDown, 1u);
             EXPECT_TRUE(KeyHeld());
         }
@@ -101,9 +99,9 @@ TEST_F(KeyboardTest, ShiftAndControlBitsFromTheModifierMasks) {
     for (auto [lMod, cCode] : aCases) {
         SCOPED_TRACE("modifiers " + std::to_string(lMod));
         Press(SDLK_a, lMod);
-        EXPECT_EQ(Memory()[kKbcode], cCode);
+        EXPECT_EQ(Memory()[kKBCODE], cCode);
         Release(SDLK_a, lMod);
-        EXPECT_EQ(Memory()[kKbcode], cCode) << "release keeps the code";
+        EXPECT_EQ(Memory()[kKBCODE], cCode) << "release keeps the code";
     }
 }
 
@@ -114,7 +112,7 @@ TEST_F(KeyboardTest, TwoKeysHeldAndReleased) {
     EXPECT_EQ(Atari()->lKeysDown, 2u);
     Release(SDLK_a);
     EXPECT_TRUE(KeyHeld());
-    EXPECT_EQ(Memory()[kKbcode], 0x15);
+    EXPECT_EQ(Memory()[kKBCODE], 0x15);
     Release(SDLK_b);
     EXPECT_FALSE(KeyHeld());
     EXPECT_EQ(Atari()->lKeysDown, 0u);
@@ -134,16 +132,16 @@ TEST_F(KeyboardTest, KeyboardInterruptOnlyWhenEnabled) {
     EnableIrqs(0x00);
     uint8_t cPending = Context()->cIrqPending;
     Press(SDLK_RETURN);
-    EXPECT_EQ(Memory()[kKbcode], 0x0C);
+    EXPECT_EQ(Memory()[kKBCODE], 0x0C);
     EXPECT_TRUE(KeyHeld());
-    EXPECT_EQ(Memory()[kIrq], 0xFF);
+    EXPECT_EQ(Memory()[kIRQST], 0xFF);
     EXPECT_EQ(Context()->cIrqPending, cPending);
     Release(SDLK_RETURN);
 
     EnableIrqs(0x40);
     ASSERT_NE(Context()->cI, 0) << "after reset the processor holds IRQs back";
     Press(SDLK_SPACE);
-    EXPECT_EQ(Memory()[kIrq], 0xBF);
+    EXPECT_EQ(Memory()[kIRQST], 0xBF);
     EXPECT_EQ(Context()->cIrqPending, cPending + 1);
 }
 
@@ -155,7 +153,7 @@ TEST_F(KeyboardTest, KeyboardInterruptEnteredAtOnceWithIClear) {
     EnableIrqs(0xC0);
     Press(SDLK_x);
     EXPECT_EQ(Context()->usPC, korvex_test::kDefaultIrqHandler);
-    EXPECT_EQ(Memory()[kIrq], 0xBF);
+    EXPECT_EQ(Memory()[kIRQST], 0xBF);
 }
 
 TEST_F(KeyboardTest, BreakKeyRaisesItsInterruptOnlyWhenEnabled) {
@@ -164,18 +162,18 @@ TEST_F(KeyboardTest, BreakKeyRaisesItsInterruptOnlyWhenEnabled) {
     EnableIrqs(0x40);
     Press(SDLK_F8);
     Release(SDLK_F8);
-    EXPECT_EQ(Memory()[kIrq], 0xFF);
+    EXPECT_EQ(Memory()[kIRQST], 0xFF);
     EXPECT_EQ(Context()->cIrqPending, cPending);
 
     EnableIrqs(0x80);
-    Memory()[kKbcode] = 0xEE;
+    Memory()[kKBCODE] = 0xEE;
     Press(SDLK_F8);
-    EXPECT_EQ(Memory()[kIrq], 0x7F);
+    EXPECT_EQ(Memory()[kIRQST], 0x7F);
     EXPECT_EQ(Context()->cIrqPending, cPending + 1);
-    EXPECT_EQ(Memory()[kKbcode], 0xEE);
+    EXPECT_EQ(Memory()[kKBCODE], 0xEE);
     EXPECT_EQ(Atari()->lKeysDown, 0u);
     Release(SDLK_F8);
-    EXPECT_EQ(Memory()[kIrq], 0x7F) << "release does nothing";
+    EXPECT_EQ(Memory()[kIRQST], 0x7F) << "release does nothing";
 }
 
 struct DedicatedKeyCase {
@@ -189,44 +187,44 @@ TEST_F(KeyboardTest, EveryDedicatedKeyDrivesItsRegisterBit) {
     Boot();
     // clang-format off
     const DedicatedKeyCase aCases[] = {
-        {SDLK_UP, kPortA, 0xFE, 0xFF},   {SDLK_DOWN, kPortA, 0xFD, 0xFF},
-        {SDLK_LEFT, kPortA, 0xFB, 0xFF}, {SDLK_RIGHT, kPortA, 0xF7, 0xFF},
-        {SDLK_LALT, kTrig0, 0x00, 0x01}, {SDLK_F2, kConsol, 0x03, 0x07},
-        {SDLK_F3, kConsol, 0x05, 0x07},  {SDLK_F4, kConsol, 0x06, 0x07},
-        {SDLK_LSHIFT, kSkstat, 0xF7, 0xFF}, {SDLK_RSHIFT, kSkstat, 0xF7, 0xFF},
+        {SDLK_UP, kPORTA, 0xFE, 0xFF},   {SDLK_DOWN, kPORTA, 0xFD, 0xFF},
+        {SDLK_LEFT, kPORTA, 0xFB, 0xFF}, {SDLK_RIGHT, kPORTA, 0xF7, 0xFF},
+        {SDLK_LALT, kTRIG0, 0x00, 0x01}, {SDLK_F2, kCONSOL, 0x03, 0x07},
+        {SDLK_F3, kCONSOL, 0x05, 0x07},  {SDLK_F4, kCONSOL, 0x06, 0x07},
+        {SDLK_LSHIFT, kSKSTAT, 0xF7, 0xFF}, {SDLK_RSHIFT, kSKSTAT, 0xF7, 0xFF},
     };
     // clang-format on
     for (const DedicatedKeyCase &c : aCases) {
         SCOPED_TRACE("key symbol " + std::to_string(c.lSymbol));
-        Memory()[kKbcode] = 0xEE;
+        Memory()[kKBCODE] = 0xEE;
         Press(c.lSymbol);
         EXPECT_EQ(Memory()[c.usAddress], c.cPressed);
-        EXPECT_EQ(Memory()[kKbcode], 0xEE);
+        EXPECT_EQ(Memory()[kKBCODE], 0xEE);
         EXPECT_EQ(Atari()->lKeysDown, 0u);
         EXPECT_FALSE(KeyHeld());
-        EXPECT_EQ(Memory()[kIrq], 0xFF);
+        EXPECT_EQ(Memory()[kIRQST], 0xFF);
         Release(c.lSymbol);
         EXPECT_EQ(Memory()[c.usAddress], c.cReleased);
     }
     // Two directions at once.
     Press(SDLK_UP);
     Press(SDLK_LEFT);
-    EXPECT_EQ(Memory()[kPortA], 0xFA);
+    EXPECT_EQ(Memory()[kPORTA], 0xFA);
     Release(SDLK_UP);
-    EXPECT_EQ(Memory()[kPortA], 0xFB);
+    EXPECT_EQ(Memory()[kPORTA], 0xFB);
     Release(SDLK_LEFT);
 }
 
 TEST_F(KeyboardTest, JoystickReadsThroughPortAWhenThePortIsSelected) {
     Boot();
     uint8_t cPactl = 0x3C;
-    Context()->usAddress = kPactl;
-    Context()->pAccessTable[kPactl](Context(), &cPactl);
+    Context()->usAddress = kPACTL;
+    Context()->pAccessTable[kPACTL](Context(), &cPactl);
     Press(SDLK_LEFT);
-    Context()->usAddress = kPortA;
-    EXPECT_EQ(*Context()->pAccessTable[kPortA](Context(), nullptr), 0xFB);
+    Context()->usAddress = kPORTA;
+    EXPECT_EQ(*Context()->pAccessTable[kPORTA](Context(), nullptr), 0xFB);
     Release(SDLK_LEFT);
-    EXPECT_EQ(*Context()->pAccessTable[kPortA](Context(), nullptr), 0xFF);
+    EXPECT_EQ(*Context()->pAccessTable[kPORTA](Context(), nullptr), 0xFF);
 }
 
 TEST_F(KeyboardTest, F5ResetsOnlyTheProcessor) {
@@ -237,7 +235,7 @@ TEST_F(KeyboardTest, F5ResetsOnlyTheProcessor) {
     Press(SDLK_F5);
     EXPECT_EQ(Context()->usPC, korvex_test::kDefaultResetEntry);
     EXPECT_NE(Context()->cI, 0);
-    EXPECT_EQ(Memory()[kKbcode], 0x3F) << "chip registers untouched";
+    EXPECT_EQ(Memory()[kKBCODE], 0x3F) << "chip registers untouched";
     EXPECT_TRUE(KeyHeld());
     Release(SDLK_F5);
     EXPECT_EQ(Context()->usPC, korvex_test::kDefaultResetEntry);
@@ -267,7 +265,7 @@ TEST_F(KeyboardTest, OtherEventTypesAreIgnored) {
     event.type = SDL_MOUSEBUTTONDOWN;
     event.key.keysym.sym = SDLK_a;  // overlapping bytes must not be read as a key
     AtariKeyboardEvent(Context(), &event);
-    EXPECT_EQ(Memory()[kKbcode], 0xFF);
+    EXPECT_EQ(Memory()[kKBCODE], 0xFF);
     EXPECT_FALSE(KeyHeld());
 }
 

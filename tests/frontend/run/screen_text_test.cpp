@@ -6,22 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "chips/registers.h"
 #include "frontend/run/screen_text.h"
 #include "support/machine_fixture.h"
 #include "support/rom_asm.h"
 
 namespace {
 
-constexpr uint16_t kDmactl = 0xD400;
-constexpr uint16_t kVscrol = 0xD405;
-constexpr uint16_t kChbase = 0xD409;
-
 class ScreenTextTest : public korvex_test::MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
         Boot();
-        WriteShadow()[kDmactl] = 0x22;
+        WriteShadow()[kDMACTL] = 0x22;
     }
     void PokeBytes(uint16_t usAddress, const std::vector<uint8_t> &aBytes) {
         for (uint8_t c : aBytes) Memory()[usAddress++] = c;
@@ -72,10 +69,10 @@ TEST_F(ScreenTextTest, VerticalScrollingChangesTheLineCount) {
     PokeBytes(0x0601, {0x00, 0x30});
     PokeBytes(0x0603, std::vector<uint8_t>(29, 0x22));
     PokeBytes(0x0620, std::vector<uint8_t>(5, 0x02));
-    WriteShadow()[kVscrol] = 3;
+    WriteShadow()[kVSCROL] = 3;
     const Lines aText = Text(0x0600);
     EXPECT_EQ(aText.size(), 31u);
-    WriteShadow()[kVscrol] = 0;
+    WriteShadow()[kVSCROL] = 0;
     EXPECT_EQ(Text(0x0600).size(), 30u) << "VSCROL 0: 8 + 29 x 8, then 8";
 }
 
@@ -87,22 +84,22 @@ TEST_F(ScreenTextTest, WidthFollowsDmactlAndTheHscrolBit) {
         size_t lPlain, lScrolled;
     };
     for (const Case &c : {Case{0x21, 32, 40}, Case{0x22, 40, 48}, Case{0x23, 48, 48}}) {
-        WriteShadow()[kDmactl] = c.cDmactl;
+        WriteShadow()[kDMACTL] = c.cDmactl;
         const Lines aText = Text(0x0600);
         ASSERT_EQ(aText.size(), 2u) << "DMACTL " << int(c.cDmactl);
         EXPECT_EQ(aText[0].size(), c.lPlain) << "DMACTL " << int(c.cDmactl);
         EXPECT_EQ(aText[1].size(), c.lScrolled) << "DMACTL " << int(c.cDmactl) << " with HSCROL";
     }
-    WriteShadow()[kDmactl] = 0x20;
+    WriteShadow()[kDMACTL] = 0x20;
     EXPECT_TRUE(Text(0x0600).empty()) << "no playfield width: no display";
 }
 
 TEST_F(ScreenTextTest, ModeSixShowsTheCharacterSetHalfThatChbaseSelects) {
     PokeBytes(0x0600, {0x46, 0x00, 0x30, 0x41, 0x00, 0x06});
     PokeBytes(0x3000, {0x21, 0x62, 0xA3, 0x00, 0x10});  // A B C (colour bits differ), ' ', '0'
-    WriteShadow()[kChbase] = 0xE0;
+    WriteShadow()[kCHBASE] = 0xE0;
     EXPECT_EQ(Text(0x0600), (Lines{"ABC 0"}));
-    WriteShadow()[kChbase] = 0xE2;  // internal codes $40-$7F: lower case, graphics
+    WriteShadow()[kCHBASE] = 0xE2;  // internal codes $40-$7F: lower case, graphics
     EXPECT_EQ(Text(0x0600), (Lines{std::string("abc").append(17, '.')}));
 }
 
