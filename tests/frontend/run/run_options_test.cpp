@@ -1,0 +1,213 @@
+// korvex-run's command line, parsed in the process: every refusal's exact
+// one-line message, and the forms that are accepted (a value attached with
+// '=' or as the next word whatever it starts with, options and the disk image
+// in any order, no abbreviated option names, no bundled short options). The
+// parser is called many times in one process, so leftover state of one call
+// would show in the next.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/run/run_options.h"
+
+namespace {
+
+struct Parsed {
+    bool bOk = false;
+    std::string sError;
+    KorvexRunOptions options;
+};
+
+Parsed Parse(const std::vector<std::string> &aArgs) {
+    std::vector<std::string> aWords = {"korvex-run"};
+    aWords.insert(aWords.end(), aArgs.begin(), aArgs.end());
+    std::vector<char *> aArgv;
+    for (std::string &s : aWords) aArgv.push_back(s.data());
+    aArgv.push_back(nullptr);
+    Parsed parsed;
+    parsed.bOk =
+        KorvexParseRunOptions(int(aWords.size()), aArgv.data(), &parsed.options, &parsed.sError);
+    return parsed;
+}
+
+std::string Shown(const std::vector<std::string> &aArgs) {
+    std::string s;
+    for (const std::string &sArg : aArgs) s += "[" + sArg + "]";
+    return s;
+}
+
+TEST(RunOptionsTest, EveryRefusalSaysWhatWasWrongInOneLine) {
+    struct Case {
+        std::vector<std::string> aArgs;
+        const char *pMessage;
+    };
+    const Case aCases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--bogus=1"}, "unknown option '--bogus'"},
+        {{"-q"}, "unknown option '-q'"},
+        {{"-bx"}, "unknown option '-bx'"},
+        {{"-x=1"}, "unknown option '-x=1'"},
+        {{"-"}, "unknown option '-'"},
+        {{"--"}, "unknown option '--'"},
+        {{"--", "disk.atr"}, "unknown option '--'"},
+        {{"--fr", "10"}, "unknown option '--fr'"},
+        {{"--frame=10"}, "unknown option '--frame'"},
+        {{"-frames", "10"}, "unknown option '-frames'"},
+        {{"--FRAMES", "10"}, "unknown option '--FRAMES'"},
+        {{"--frames"}, "option '--frames' needs a value"},
+        {{"--key"}, "option '--key' needs a value"},
+        {{"-b", "--screenshot"}, "option '--screenshot' needs a value"},
+        {{"--frames", "ten"}, "--frames wants a number of frames from 0 to 1000000000, got 'ten'"},
+        {{"--frames="}, "--frames wants a number of frames from 0 to 1000000000, got ''"},
+        {{"--frames", "-1"}, "--frames wants a number of frames from 0 to 1000000000, got '-1'"},
+        {{"--frames=1000000001"},
+         "--frames wants a number of frames from 0 to 1000000000, got '1000000001'"},
+        {{"--until-text", ""}, "--until-text wants a non-empty text"},
+        {{"--until-text="}, "--until-text wants a non-empty text"},
+        {{"--type", "5"}, "--type wants FRAME:TEXT, got '5'"},
+        {{"--type", "x:abc"}, "--type wants FRAME:TEXT, got 'x:abc'"},
+        {{"--type", "5:a\\q"}, "--type: unknown escape '\\q' (known: \\n \\t \\e \\b \\\\)"},
+        {{"--type", "5:a\\"}, "--type: unknown escape '\\' (known: \\n \\t \\e \\b \\\\)"},
+        {{"--type", "5:{"}, "--type: the machine's keyboard has no key for character $7B"},
+        {{"--key", "a"}, "--key wants FRAME:NAME[:FRAMES], got 'a'"},
+        {{"--key", "5:nosuchkey"}, "--key: unknown key name 'nosuchkey'"},
+        {{"--key", "5:nosuchkey:3"}, "--key: unknown key name 'nosuchkey:3'"},
+        {{"--key", "5:a:0"}, "--key: the key must be held for at least 1 frame"},
+        {{"--screenshot", ""}, "--screenshot wants a file name"},
+        {{"--full=yes"}, "option '--full' takes no value"},
+        {{"--help="}, "option '--help' takes no value"},
+        {{"--full"}, "--full needs --screenshot FILE.png"},
+        {{"one.atr", "two.atr"}, "more than one disk image: 'one.atr' and 'two.atr'"},
+        {{"one.atr", "--bogus", "two.atr"}, "unknown option '--bogus'"},
+        {{"one.atr", "--frames", "3", "two.atr"},
+         "more than one disk image: 'one.atr' and 'two.atr'"},
+        {{"--frames", "x", "--bogus"},
+         "--frames wants a number of frames from 0 to 1000000000, got 'x'"},
+    };
+    for (const Case &c : aCases) {
+        const Parsed parsed = Parse(c.aArgs);
+        EXPECT_FALSE(parsed.bOk) << Shown(c.aArgs);
+        EXPECT_EQ(parsed.sError, c.pMessage) << Shown(c.aArgs);
+    }
+}
+
+TEST(RunOptionsTest, ValuesComeAttachedOrAsTheNextWordWhateverTheyStartWith) {
+    struct Case {
+        std::vector<std::string> aArgs;
+        uint32_t lFrames;
+        const char *pUntil;  // null: no --until-text
+        const char *pDisk;   // null: no disk image named
+    };
+    const Case aCases[] = {
+        {{}, kDefaultRunFrames, nullptr, nullptr},
+        {{"--frames", "100"}, 100, nullptr, nullptr},
+        {{"--frames=0"}, 0, nullptr, nullptr},
+        {{"--frames", "1000000000"}, 1000000000, nullptr, nullptr},
+        {{"--until-text", "-x"}, kDefaultRunFrames, "-x", nullptr},
+        {{"--until-text", "--frames"}, kDefaultRunFrames, "--frames", nullptr},
+        {{"--until-text", "-"}, kDefaultRunFrames, "-", nullptr},
+        {{"--until-text=a=b", "--frames=7"}, 7, "a=b", nullptr},
+        {{"disk.atr", "--frames", "3"}, 3, nullptr, "disk.atr"},
+        {{"--frames", "3", "disk.atr"}, 3, nullptr, "disk.atr"},
+        {{"-b", "disk.atr", "-x"}, kDefaultRunFrames, nullptr, "disk.atr"},
+        {{""}, kDefaultRunFrames, nullptr, ""},
+        {{"--frames", "5", "--frames", "6"}, 6, nullptr, nullptr},
+    };
+    for (const Case &c : aCases) {
+        const Parsed parsed = Parse(c.aArgs);
+        ASSERT_TRUE(parsed.bOk) << Shown(c.aArgs) << ": " << parsed.sError;
+        EXPECT_EQ(parsed.options.lFrames, c.lFrames) << Shown(c.aArgs);
+        EXPECT_EQ(parsed.options.bUntilText, c.pUntil != nullptr) << Shown(c.aArgs);
+        EXPECT_EQ(parsed.options.sUntilText, c.pUntil ? c.pUntil : "") << Shown(c.aArgs);
+        EXPECT_EQ(parsed.options.bDiskPathGiven, c.pDisk != nullptr) << Shown(c.aArgs);
+        EXPECT_EQ(parsed.options.sDiskPath, c.pDisk ? c.pDisk : "") << Shown(c.aArgs);
+    }
+}
+
+TEST(RunOptionsTest, FlagsSwitchOnlyWhatTheyName) {
+    struct Case {
+        std::vector<std::string> aArgs;
+        int lBasic;
+        bool bFull, bHelp, bScreenText, bTrace, bBench, bFullShot;
+        const char *pShot;
+    };
+    const Case aCases[] = {
+        {{"-b"}, 1, false, false, false, false, false, false, ""},
+        {{"-B"}, 1, false, false, false, false, false, false, ""},
+        {{"-x"}, 0, true, false, false, false, false, false, ""},
+        {{"-X", "-b"}, 1, true, false, false, false, false, false, ""},
+        {{"--help"}, 0, false, true, false, false, false, false, ""},
+        {{"--screen-text"}, 0, false, false, true, false, false, false, ""},
+        {{"--trace"}, 0, false, false, false, true, false, false, ""},
+        {{"--bench"}, 0, false, false, false, false, true, false, ""},
+        {{"--full", "--screenshot", "a.png"}, 0, false, false, false, false, false, true, "a.png"},
+        {{"--screenshot=b.png"}, 0, false, false, false, false, false, false, "b.png"},
+    };
+    for (const Case &c : aCases) {
+        const Parsed parsed = Parse(c.aArgs);
+        ASSERT_TRUE(parsed.bOk) << Shown(c.aArgs) << ": " << parsed.sError;
+        const KorvexRunOptions &o = parsed.options;
+        EXPECT_EQ(o.lBasicFlag, c.lBasic) << Shown(c.aArgs);
+        EXPECT_EQ(o.bFullMachine, c.bFull) << Shown(c.aArgs);
+        EXPECT_EQ(o.bHelp, c.bHelp) << Shown(c.aArgs);
+        EXPECT_EQ(o.bScreenText, c.bScreenText) << Shown(c.aArgs);
+        EXPECT_EQ(o.bTrace, c.bTrace) << Shown(c.aArgs);
+        EXPECT_EQ(o.bBench, c.bBench) << Shown(c.aArgs);
+        EXPECT_EQ(o.bFullScreenshot, c.bFullShot) << Shown(c.aArgs);
+        EXPECT_EQ(o.sScreenshotPath, c.pShot) << Shown(c.aArgs);
+        EXPECT_TRUE(o.aKeyEvents.empty()) << Shown(c.aArgs);
+    }
+}
+
+TEST(RunOptionsTest, TypedTextAndNamedKeysBecomeTimedEvents) {
+    struct Event {
+        uint64_t llFrame;
+        SDLKey eSym;
+        bool bDown;
+        bool operator==(const KorvexRunKeyEvent &e) const {
+            return llFrame == e.llFrame && eSym == e.eSym && bDown == e.bDown;
+        }
+    };
+    struct Case {
+        std::vector<std::string> aArgs;
+        std::vector<Event> aEvents;
+    };
+    const uint64_t h = kTypeHoldFrames, g = kTypeGapFrames;
+    const Case aCases[] = {
+        {{"--type", "2:aA"},
+         {{2, SDLK_a, true},
+          {2 + h, SDLK_a, false},
+          {2 + h + g, SDLK_LSHIFT, true},
+          {2 + h + g, SDLK_a, true},
+          {2 + 2 * h + g, SDLK_a, false},
+          {2 + 2 * h + g, SDLK_LSHIFT, false}}},
+        {{"--type=0:\\n\\\\"},
+         {{0, SDLK_RETURN, true},
+          {h, SDLK_RETURN, false},
+          {h + g, SDLK_LSHIFT, true},
+          {h + g, SDLK_QUOTE, true},
+          {2 * h + g, SDLK_QUOTE, false},
+          {2 * h + g, SDLK_LSHIFT, false}}},
+        {{"--key", "40:RETURN"},
+         {{40, SDLK_RETURN, true}, {40 + kDefaultKeyHoldFrames, SDLK_RETURN, false}}},
+        {{"--key=50:left_shift:12"}, {{50, SDLK_LSHIFT, true}, {62, SDLK_LSHIFT, false}}},
+        {{"--key", "5:::2"}, {{5, SDLK_COLON, true}, {7, SDLK_COLON, false}}},
+        {{"--key", "5:1:4"}, {{5, SDLK_1, true}, {9, SDLK_1, false}}},
+        {{"--key", "5:f1", "--key", "1:a:1"},
+         {{5, SDLK_F1, true}, {8, SDLK_F1, false}, {1, SDLK_a, true}, {2, SDLK_a, false}}},
+    };
+    for (const Case &c : aCases) {
+        const Parsed parsed = Parse(c.aArgs);
+        ASSERT_TRUE(parsed.bOk) << Shown(c.aArgs) << ": " << parsed.sError;
+        const std::vector<KorvexRunKeyEvent> &aGot = parsed.options.aKeyEvents;
+        ASSERT_EQ(aGot.size(), c.aEvents.size()) << Shown(c.aArgs);
+        for (size_t i = 0; i < aGot.size(); i++) {
+            EXPECT_TRUE(c.aEvents[i] == aGot[i])
+                << Shown(c.aArgs) << " event " << i << ": frame " << aGot[i].llFrame << " key "
+                << aGot[i].eSym << (aGot[i].bDown ? " down" : " up");
+        }
+    }
+}
+
+}  // namespace
