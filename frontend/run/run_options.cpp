@@ -1,5 +1,7 @@
-// Command line of korvex-run (see run_options.h).
+// Command line of korvex-run (see run_options.h), read with getopt_long.
 #include "frontend/run/run_options.h"
+
+#include <getopt.h>
 
 #include <cstdio>
 #include <cstring>
@@ -133,63 +135,102 @@ bool ParseKey(const std::string &sValue, KorvexRunOptions *pOptions, std::string
     return true;
 }
 
+// The options for getopt_long. A leading '-' hands every word that is not
+// an option back in its place (code 1), so the disk image may stand anywhere
+// and a second one is refused where it stands; ':' reports a missing value.
+constexpr char m_aShortOptions[] = "-:bBxX";
+
+enum : int {
+    kOptionFrames = 256,
+    kOptionUntilText,
+    kOptionType,
+    kOptionKey,
+    kOptionScreenshot,
+    kOptionFull,
+    kOptionScreenText,
+    kOptionTrace,
+    kOptionBench,
+    kOptionHelp,
+};
+
+// clang-format off
+constexpr option m_aLongOptions[] = {
+    {"frames", required_argument, nullptr, kOptionFrames},
+    {"until-text", required_argument, nullptr, kOptionUntilText},
+    {"type", required_argument, nullptr, kOptionType},
+    {"key", required_argument, nullptr, kOptionKey},
+    {"screenshot", required_argument, nullptr, kOptionScreenshot},
+    {"full", no_argument, nullptr, kOptionFull},
+    {"screen-text", no_argument, nullptr, kOptionScreenText},
+    {"trace", no_argument, nullptr, kOptionTrace},
+    {"bench", no_argument, nullptr, kOptionBench},
+    {"help", no_argument, nullptr, kOptionHelp},
+    {nullptr, 0, nullptr, 0},
+};
+// clang-format on
+
+// "--name" of a long option's code.
+std::string LongName(int lCode) {
+    for (const option &o : m_aLongOptions) {
+        if (o.name != nullptr && o.val == lCode) return std::string("--") + o.name;
+    }
+    return "?";
+}
+
+// getopt_long would also take an abbreviated name ("--fr"), "--" as the end
+// of the options, a lone "-" as a disk image and bundled flags ("-bx");
+// korvex-run takes none of them. So every word that starts with '-' must be
+// one of the flags or name a long option in full (a value may follow '=');
+// otherwise *pName is what to report: the word, up to any '=' after "--".
+bool IsKnownWord(const char *pWord, std::string *pName) {
+    static constexpr const char *m_aFlags[] = {"-b", "-B", "-x", "-X"};
+    for (const char *pFlag : m_aFlags) {
+        if (strcmp(pWord, pFlag) == 0) return true;
+    }
+    *pName = pWord;
+    if (strncmp(pWord, "--", 2) != 0) return false;
+    pName->resize(pName->find('=') == std::string::npos ? pName->size() : pName->find('='));
+    for (const option &o : m_aLongOptions) {
+        if (o.name != nullptr && pName->compare(2, std::string::npos, o.name) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const char *KorvexRunUsage() { return m_aUsage; }
 
 bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOptions,
                            std::string *pError) {
-    for (int i = 1; i < argc; i++) {
-        std::string sArg = argv[i];
-        if (sArg.empty() || sArg[0] != '-') {
+    opterr = 0;  // the messages are korvex-run's own
+    optind = 0;  // GNU getopt: start afresh, the parser may run more than once
+    for (;;) {
+        const int lWord = optind < 1 ? 1 : optind;
+        std::string sWord;
+        if (lWord < argc && argv[lWord][0] == '-' && !IsKnownWord(argv[lWord], &sWord)) {
+            *pError = "unknown option '" + sWord + "'";
+            return false;
+        }
+        const int lCode = getopt_long(argc, argv, m_aShortOptions, m_aLongOptions, nullptr);
+        if (lCode == -1) break;
+        const std::string sValue = optarg ? optarg : "";
+        switch (lCode) {
+        case 1:  // a word that is not an option: the disk image
             if (pOptions->bDiskPathGiven) {
                 *pError =
-                    "more than one disk image: '" + pOptions->sDiskPath + "' and '" + sArg + "'";
+                    "more than one disk image: '" + pOptions->sDiskPath + "' and '" + sValue + "'";
                 return false;
             }
-            pOptions->sDiskPath = sArg;
+            pOptions->sDiskPath = sValue;
             pOptions->bDiskPathGiven = true;
-            continue;
-        }
-        if (sArg == "-b" || sArg == "-B") {
-            pOptions->lBasicFlag = 1;
-            continue;
-        }
-        if (sArg == "-x" || sArg == "-X") {
-            pOptions->bFullMachine = true;
-            continue;
-        }
-
-        // Long options, with the value attached after '=' or as the next word.
-        std::string sValue;
-        bool bValueAttached = false;
-        const size_t lEquals = sArg.find('=');
-        if (sArg.compare(0, 2, "--") == 0 && lEquals != std::string::npos) {
-            sValue = sArg.substr(lEquals + 1);
-            sArg.resize(lEquals);
-            bValueAttached = true;
-        }
-        const bool bWantsValue = sArg == "--frames" || sArg == "--until-text" || sArg == "--type" ||
-                                 sArg == "--key" || sArg == "--screenshot";
-        const bool bFlag = sArg == "--full" || sArg == "--screen-text" || sArg == "--trace" ||
-                           sArg == "--bench" || sArg == "--help";
-        if (!bWantsValue && !bFlag) {
-            *pError = "unknown option '" + sArg + "'";
-            return false;
-        }
-        if (bFlag && bValueAttached) {
-            *pError = "option '" + sArg + "' takes no value";
-            return false;
-        }
-        if (bWantsValue && !bValueAttached) {
-            if (i + 1 >= argc) {
-                *pError = "option '" + sArg + "' needs a value";
-                return false;
-            }
-            sValue = argv[++i];
-        }
-
-        if (sArg == "--frames") {
+            break;
+        case 'b':
+        case 'B': pOptions->lBasicFlag = 1; break;
+        case 'x':
+        case 'X': pOptions->bFullMachine = true; break;
+        case ':': *pError = "option '" + LongName(optopt) + "' needs a value"; return false;
+        case '?': *pError = "option '" + LongName(optopt) + "' takes no value"; return false;
+        case kOptionFrames: {
             uint64_t llFrames = 0;
             if (!ParseNumber(sValue, kMaxFrameNumber, &llFrames)) {
                 *pError =
@@ -197,33 +238,34 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
                 return false;
             }
             pOptions->lFrames = uint32_t(llFrames);
-        } else if (sArg == "--until-text") {
+            break;
+        }
+        case kOptionUntilText:
             if (sValue.empty()) {
                 *pError = "--until-text wants a non-empty text";
                 return false;
             }
             pOptions->bUntilText = true;
             pOptions->sUntilText = sValue;
-        } else if (sArg == "--type") {
+            break;
+        case kOptionType:
             if (!ParseType(sValue, pOptions, pError)) return false;
-        } else if (sArg == "--key") {
+            break;
+        case kOptionKey:
             if (!ParseKey(sValue, pOptions, pError)) return false;
-        } else if (sArg == "--screenshot") {
+            break;
+        case kOptionScreenshot:
             if (sValue.empty()) {
                 *pError = "--screenshot wants a file name";
                 return false;
             }
             pOptions->sScreenshotPath = sValue;
-        } else if (sArg == "--full") {
-            pOptions->bFullScreenshot = true;
-        } else if (sArg == "--screen-text") {
-            pOptions->bScreenText = true;
-        } else if (sArg == "--trace") {
-            pOptions->bTrace = true;
-        } else if (sArg == "--bench") {
-            pOptions->bBench = true;
-        } else if (sArg == "--help") {
-            pOptions->bHelp = true;
+            break;
+        case kOptionFull: pOptions->bFullScreenshot = true; break;
+        case kOptionScreenText: pOptions->bScreenText = true; break;
+        case kOptionTrace: pOptions->bTrace = true; break;
+        case kOptionBench: pOptions->bBench = true; break;
+        case kOptionHelp: pOptions->bHelp = true; break;
         }
     }
     if (pOptions->bFullScreenshot && pOptions->sScreenshotPath.empty()) {
