@@ -1,126 +1,51 @@
 // SDL 1.2 key names and the ASCII typing map (see key_names.h).
 //
-// The name table is SDL 1.2's own naming of its key symbols; a test checks it
-// against SDL_GetKeyName. The typing map follows the host key table of the
+// The names are SDL 1.2's own, read once from SDL_GetKeyName over the whole
+// key-symbol range. The typing map follows the host key table of the
 // keyboard handler: each character goes to the host key whose machine key
 // code yields it, with SHIFT where the machine's keyboard needs SHIFT.
 #include "frontend/run/key_names.h"
 
 #include <cctype>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
-struct KeyName {
-    SDLKey eSym;
-    const char *pName;
-};
+// SDL 1.2 answers this for a key it has no name for, and for every key
+// before its key-name table is filled.
+constexpr const char *kUnknownKeyName = "unknown key";
 
-// Named keys in key-symbol order; the keypad digits and the 96 "world" keys
-// are generated in KorvexKeyName.
-// clang-format off
-constexpr KeyName m_aKeyNameTable[] = {
-    {SDLK_BACKSPACE, "backspace"},     // $08
-    {SDLK_TAB, "tab"},                 // $09
-    {SDLK_CLEAR, "clear"},             // $0C
-    {SDLK_RETURN, "return"},           // $0D
-    {SDLK_PAUSE, "pause"},             // $13
-    {SDLK_ESCAPE, "escape"},           // $1B
-    {SDLK_SPACE, "space"},             // $20
-    {SDLK_EXCLAIM, "!"},
-    {SDLK_QUOTEDBL, "\""},
-    {SDLK_HASH, "#"},
-    {SDLK_DOLLAR, "$"},
-    {SDLK_AMPERSAND, "&"},
-    {SDLK_QUOTE, "'"},
-    {SDLK_LEFTPAREN, "("},
-    {SDLK_RIGHTPAREN, ")"},
-    {SDLK_ASTERISK, "*"},
-    {SDLK_PLUS, "+"},
-    {SDLK_COMMA, ","},
-    {SDLK_MINUS, "-"},
-    {SDLK_PERIOD, "."},
-    {SDLK_SLASH, "/"},
-    {SDLK_0, "0"}, {SDLK_1, "1"}, {SDLK_2, "2"}, {SDLK_3, "3"}, {SDLK_4, "4"},
-    {SDLK_5, "5"}, {SDLK_6, "6"}, {SDLK_7, "7"}, {SDLK_8, "8"}, {SDLK_9, "9"},
-    {SDLK_COLON, ":"},
-    {SDLK_SEMICOLON, ";"},
-    {SDLK_LESS, "<"},
-    {SDLK_EQUALS, "="},
-    {SDLK_GREATER, ">"},
-    {SDLK_QUESTION, "?"},
-    {SDLK_AT, "@"},                    // $40
-    {SDLK_LEFTBRACKET, "["},           // $5B
-    {SDLK_BACKSLASH, "\\"},
-    {SDLK_RIGHTBRACKET, "]"},
-    {SDLK_CARET, "^"},
-    {SDLK_UNDERSCORE, "_"},
-    {SDLK_BACKQUOTE, "`"},             // $60
-    {SDLK_a, "a"}, {SDLK_b, "b"}, {SDLK_c, "c"}, {SDLK_d, "d"}, {SDLK_e, "e"},
-    {SDLK_f, "f"}, {SDLK_g, "g"}, {SDLK_h, "h"}, {SDLK_i, "i"}, {SDLK_j, "j"},
-    {SDLK_k, "k"}, {SDLK_l, "l"}, {SDLK_m, "m"}, {SDLK_n, "n"}, {SDLK_o, "o"},
-    {SDLK_p, "p"}, {SDLK_q, "q"}, {SDLK_r, "r"}, {SDLK_s, "s"}, {SDLK_t, "t"},
-    {SDLK_u, "u"}, {SDLK_v, "v"}, {SDLK_w, "w"}, {SDLK_x, "x"}, {SDLK_y, "y"},
-    {SDLK_z, "z"},
-    {SDLK_DELETE, "delete"},           // $7F
-    {SDLK_KP_PERIOD, "[.]"},           // 266
-    {SDLK_KP_DIVIDE, "[/]"},
-    {SDLK_KP_MULTIPLY, "[*]"},
-    {SDLK_KP_MINUS, "[-]"},
-    {SDLK_KP_PLUS, "[+]"},
-    {SDLK_KP_ENTER, "enter"},
-    {SDLK_KP_EQUALS, "equals"},
-    {SDLK_UP, "up"},                   // 273
-    {SDLK_DOWN, "down"},
-    {SDLK_RIGHT, "right"},
-    {SDLK_LEFT, "left"},
-    {SDLK_INSERT, "insert"},
-    {SDLK_HOME, "home"},
-    {SDLK_END, "end"},
-    {SDLK_PAGEUP, "page up"},
-    {SDLK_PAGEDOWN, "page down"},
-    {SDLK_F1, "f1"},                   // 282
-    {SDLK_F2, "f2"}, {SDLK_F3, "f3"}, {SDLK_F4, "f4"}, {SDLK_F5, "f5"},
-    {SDLK_F6, "f6"}, {SDLK_F7, "f7"}, {SDLK_F8, "f8"}, {SDLK_F9, "f9"},
-    {SDLK_F10, "f10"}, {SDLK_F11, "f11"}, {SDLK_F12, "f12"}, {SDLK_F13, "f13"},
-    {SDLK_F14, "f14"}, {SDLK_F15, "f15"},
-    {SDLK_NUMLOCK, "numlock"},         // 300
-    {SDLK_CAPSLOCK, "caps lock"},
-    {SDLK_SCROLLOCK, "scroll lock"},
-    {SDLK_RSHIFT, "right shift"},
-    {SDLK_LSHIFT, "left shift"},
-    {SDLK_RCTRL, "right ctrl"},
-    {SDLK_LCTRL, "left ctrl"},
-    {SDLK_RALT, "right alt"},
-    {SDLK_LALT, "left alt"},
-    {SDLK_RMETA, "right meta"},
-    {SDLK_LMETA, "left meta"},
-    {SDLK_LSUPER, "left super"},
-    {SDLK_RSUPER, "right super"},
-    {SDLK_MODE, "alt gr"},
-    {SDLK_COMPOSE, "compose"},
-    {SDLK_HELP, "help"},               // 315
-    {SDLK_PRINT, "print screen"},
-    {SDLK_SYSREQ, "sys req"},
-    {SDLK_BREAK, "break"},
-    {SDLK_MENU, "menu"},
-    {SDLK_POWER, "power"},
-    {SDLK_EURO, "euro"},
-    {SDLK_UNDO, "undo"},
-};
-// clang-format on
+// SDL's names, copied once; empty for a key without a name.
+std::string m_aKeyNameTable[SDLK_LAST];
+bool m_bKeyNamesLoaded = false;
 
-// Generated names: "[0]".."[9]" for the keypad digits, "world 0".."world 95".
-char m_aKeypadNames[10][4];
-char m_aWorldNames[96][9];
-bool m_bGeneratedNames = false;
-
-void MakeGeneratedNames() {
-    if (m_bGeneratedNames) return;
-    for (int i = 0; i < 10; i++) snprintf(m_aKeypadNames[i], sizeof m_aKeypadNames[i], "[%d]", i);
-    for (int i = 0; i < 96; i++) snprintf(m_aWorldNames[i], sizeof m_aWorldNames[i], "world %d", i);
-    m_bGeneratedNames = true;
+// SDL 1.2 fills its key-name table when its event loop starts, that is with
+// the video subsystem. The runner has no window, so when the table is still
+// empty SDL's dummy video driver is brought up for the moment (the driver
+// only offers itself when SDL_VIDEODRIVER names it) and shut down again once
+// the names are copied.
+void LoadKeyNames() {
+    if (m_bKeyNamesLoaded) return;
+    m_bKeyNamesLoaded = true;
+    bool bVideoForNames = false;
+    if (strcmp(SDL_GetKeyName(SDLK_a), kUnknownKeyName) == 0 && !SDL_WasInit(SDL_INIT_VIDEO)) {
+        const char *pDriver = getenv("SDL_VIDEODRIVER");
+        const std::string sDriver = pDriver != nullptr ? pDriver : "";
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        bVideoForNames = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (pDriver != nullptr) {
+            setenv("SDL_VIDEODRIVER", sDriver.c_str(), 1);
+        } else {
+            unsetenv("SDL_VIDEODRIVER");
+        }
+    }
+    for (int lSym = SDLK_FIRST; lSym < SDLK_LAST; lSym++) {
+        const char *pName = SDL_GetKeyName(static_cast<SDLKey>(lSym));
+        if (pName != nullptr && strcmp(pName, kUnknownKeyName) != 0) m_aKeyNameTable[lSym] = pName;
+    }
+    if (bVideoForNames) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // Case-insensitive comparison in which '_' in the given name matches a space.
@@ -204,13 +129,10 @@ constexpr CharKey m_aCharKeyTable[0x5F] = {
 }  // namespace
 
 const char *KorvexKeyName(SDLKey eSym) {
-    MakeGeneratedNames();
-    if (eSym >= SDLK_WORLD_0 && eSym <= SDLK_WORLD_95) return m_aWorldNames[eSym - SDLK_WORLD_0];
-    if (eSym >= SDLK_KP0 && eSym <= SDLK_KP9) return m_aKeypadNames[eSym - SDLK_KP0];
-    for (const KeyName &key : m_aKeyNameTable) {
-        if (key.eSym == eSym) return key.pName;
-    }
-    return nullptr;
+    LoadKeyNames();
+    if (eSym <= SDLK_FIRST || eSym >= SDLK_LAST) return nullptr;
+    const std::string &sName = m_aKeyNameTable[eSym];
+    return sName.empty() ? nullptr : sName.c_str();
 }
 
 bool KorvexKeyFromName(const char *pName, SDLKey *pSym) {

@@ -35,6 +35,22 @@ TEST(KeyNamesTest, EveryNameIsSdlsOwnAndFindsItsKey) {
     EXPECT_GT(lNamed, 200);
 }
 
+// korvex-run has no window: the names must come without video set up, and
+// the dummy driver borrowed for them must leave neither the video subsystem
+// nor SDL_VIDEODRIVER behind.
+TEST(KeyNamesTest, NamesComeWithoutAWindowAndLeaveSdlAsItWas) {
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    SDLKey eSym = SDLK_UNKNOWN;
+    EXPECT_TRUE(KorvexKeyFromName("page down", &eSym));
+    EXPECT_EQ(eSym, SDLK_PAGEDOWN);
+    EXPECT_STREQ(KorvexKeyName(SDLK_KP7), "[7]");
+    EXPECT_STREQ(KorvexKeyName(SDLK_WORLD_95), "world 95");
+    EXPECT_EQ(KorvexKeyName(SDLKey(SDLK_UNDO + 1)), nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_EQ(getenv("SDL_VIDEODRIVER"), nullptr);
+}
+
 TEST(KeyNamesTest, NamesMatchWithoutRegardToCase) {
     struct Case {
         const char *pName;
