@@ -13,6 +13,7 @@
 #include "chips/pokey.h"
 #include "chips/registers.h"
 #include "machine/atari.h"
+#include "support/atr_image.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -42,20 +43,13 @@ uint8_t FrameChecksum(uint8_t cDevice, uint8_t cCommand, uint8_t cAux1, uint8_t 
     return ReferenceChecksum(a, 4);
 }
 
-// An ATR image: 16-byte header (disk present, sector size at bytes 4-5), then
-// three 128-byte boot sectors and lSectors - 3 sectors of usSectorSize bytes.
-// Every data byte depends on its file offset, so a wrong offset shows.
+// An ATR image of lSectors sectors (three 128-byte boot sectors, then
+// usSectorSize bytes each). Every data byte depends on its file offset, so a
+// wrong offset shows.
 std::vector<uint8_t> MakeAtr(uint16_t usSectorSize, uint32_t lSectors, uint8_t cSalt = 0) {
-    size_t lBytes = 16 + std::min<uint32_t>(lSectors, 3) * 128;
-    if (lSectors > 3) lBytes += size_t(lSectors - 3) * usSectorSize;
-    std::vector<uint8_t> a(lBytes, 0);
-    for (size_t i = 16; i < lBytes; i++) a[i] = uint8_t(i * 7 + (i >> 8) * 13 + cSalt);
-    a[0] = 0x96;
-    a[1] = 0x02;
-    a[2] = uint8_t(lBytes / 16);
-    a[3] = uint8_t(lBytes / 16 >> 8);
-    a[4] = uint8_t(usSectorSize);
-    a[5] = uint8_t(usSectorSize >> 8);
+    std::vector<uint8_t> a = korvex_atr::Image({}, lSectors, usSectorSize);
+    for (size_t i = korvex_atr::kHeaderBytes; i < a.size(); i++)
+        a[i] = uint8_t(i * 7 + (i >> 8) * 13 + cSalt);
     return a;
 }
 

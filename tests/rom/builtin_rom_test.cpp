@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "rom/builtin_rom.h"
+#include "support/atr_image.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -116,18 +117,7 @@ protected:
 
 // An ATR image of 128-byte sectors; sector n (1-based) at 16 + 128 (n - 1).
 std::vector<uint8_t> MakeAtr(const std::vector<std::vector<uint8_t>> &aSectors, int lTotalSectors) {
-    const uint32_t lBytes = uint32_t(lTotalSectors) * 128;
-    std::vector<uint8_t> aImage(16 + lBytes, 0);
-    aImage[0] = 0x96;
-    aImage[1] = 0x02;
-    aImage[2] = uint8_t(lBytes / 16);
-    aImage[3] = uint8_t((lBytes / 16) >> 8);
-    aImage[4] = 128;
-    for (size_t s = 0; s < aSectors.size(); s++) {
-        for (size_t i = 0; i < aSectors[s].size() && i < 128; i++)
-            aImage[16 + s * 128 + i] = aSectors[s][i];
-    }
-    return aImage;
+    return korvex_atr::ImageOfSectors(aSectors, uint32_t(lTotalSectors));
 }
 
 // Boot sector: one sector loaded at $3000, DOSINI -> the RTS at $307F,

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/atr_image.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -43,15 +44,7 @@ std::vector<uint8_t> ProgramDisk(const std::vector<uint8_t> &aLoader,
     aData[9] = uint8_t(aXex.size());  // FileLen, after the JMP at offset 6
     aData[10] = uint8_t(aXex.size() >> 8);
     aData.insert(aData.end(), aXex.begin(), aXex.end());
-    aData.resize((aData.size() + 127) / 128 * 128 + 128, 0);
-    std::vector<uint8_t> aImage(16 + aData.size(), 0);
-    aImage[0] = 0x96;
-    aImage[1] = 0x02;
-    aImage[2] = uint8_t(aData.size() / 16);
-    aImage[3] = uint8_t(aData.size() / 16 >> 8);
-    aImage[4] = 128;
-    for (size_t i = 0; i < aData.size(); i++) aImage[16 + i] = aData[i];
-    return aImage;
+    return korvex_atr::Image(aData, korvex_atr::SectorsFor(aData.size()) + 1);
 }
 
 class Cc65ProgramTest : public MachineTest, public testing::WithParamInterface<const char *> {
@@ -136,12 +129,7 @@ class ScreenModeTest : public MachineTest {};
 TEST_F(ScreenModeTest, GraphicsModesTextWindowAndBackToText) {
     const std::vector<uint8_t> aBoot = ReadBuildFile("graphics_boot.bin");
     ASSERT_EQ(aBoot.size(), 384u) << "graphics_boot.bin not built (cl65 missing?)";
-    std::vector<uint8_t> aImage(16 + 10 * 128, 0);
-    aImage[0] = 0x96;
-    aImage[1] = 0x02;
-    aImage[2] = uint8_t(10 * 128 / 16);
-    aImage[4] = 128;
-    for (size_t i = 0; i < aBoot.size(); i++) aImage[16 + i] = aBoot[i];
+    const std::vector<uint8_t> aImage = korvex_atr::Image(aBoot, 10);
     WriteFile("gr.atr", aImage);
     testing::internal::CaptureStdout();
     OpenMachine(0, "gr.atr");

@@ -31,13 +31,15 @@ code register KBCODE to COLBK. The window therefore shows colour $94 in its
 upper half (rows 0-119 plain) and the last key's code in its lower half.
 KBCODE reads $FF until a key is pressed; GTIA drops bit 0 of colour values.
 
-Uses only python3, Xvfb, xdotool and libX11 (through ctypes).
+The disk image and the palette come from the test kit's tool (korvex-test-kit,
+built with the tests), so the script shares the C++ tests' ATR builder and the
+machine's own palette code. Uses python3, Xvfb, xdotool and libX11 (through
+ctypes).
 """
 
 import argparse
 import ctypes
 import ctypes.util
-import math
 import os
 import shutil
 import subprocess
@@ -49,31 +51,28 @@ CAPTION = "Korvex 0.2"
 # The sanitizer build and Mesa's software renderer are slow to start.
 DEADLINE_SECONDS = 90.0
 
-# --- the machine palette, computed from the hue table and YUV conversion ----
-HUE_ANGLES = [0, 163, 150, 109, 42, 17, -3, -14, -26, -53, -80, -107, -134, -161, -188, -197]
+# --- the machine palette, written by the test kit's tool from the machine's
+# own palette code (korvex-test-kit palette) ---------------------------------
+PALETTE = []
+
+
+def load_palette(kit, work):
+    path = os.path.join(work, "palette.rgb")
+    subprocess.run([kit, "palette", path], check=True)
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) != 256 * 3:
+        raise Failure("the palette file has %d bytes, not 768" % len(data))
+    PALETTE[:] = [tuple(data[3 * c:3 * c + 3]) for c in range(256)]
+    # Checked against known entries so that a misread file shows here.
+    assert palette_rgb(0x94) == (0x00, 0x74, 0x9B)
+    assert palette_rgb(0x34) == (0xC7, 0x19, 0x25)
+    assert palette_rgb(0x0F) == (0xFF, 0xFF, 0xFF)
 
 
 def palette_rgb(colour):
-    hue, lum = colour >> 4, colour & 15
-    if hue == 0:
-        y, s = lum / 15.0, 0.0
-    else:
-        y, s = (lum + 0.9) / 15.9, 0.5
-    theta = HUE_ANGLES[hue] / 180.0 * math.pi
-    v, u = s * math.sin(theta), s * math.cos(theta)
-    rgb = (y + v, y - (27.0 / 53.0) * v - (10.0 / 53.0) * u, y + u)
+    return PALETTE[colour]
 
-    def byte(x):
-        x *= 256.0
-        return 255 if x > 255 else 0 if x < 0 else int(x)
-
-    return tuple(byte(c) for c in rgb)
-
-
-# Checked against known entries so that a slip in the formula shows here.
-assert palette_rgb(0x94) == (0x00, 0x74, 0x9B)
-assert palette_rgb(0x34) == (0xC7, 0x19, 0x25)
-assert palette_rgb(0x0F) == (0xFF, 0xFF, 0xFF)
 
 TOP_COLOUR = 0x94
 # The verbose frame lists the test program's VCOUNT read at $C00A.
@@ -116,15 +115,14 @@ def os_rom():
     return bytes(image)
 
 
-def atr_image(sectors=3):
-    """A small single-density ATR image: 16-byte header, 128-byte sectors."""
-    data = bytearray()
-    for n in range(sectors):
-        data += bytes([n + 1]) * 128
-    paragraphs = len(data) // 16
-    header = bytes([0x96, 0x02, paragraphs & 0xFF, (paragraphs >> 8) & 0xFF, 0x80, 0x00,
-                    (paragraphs >> 16) & 0xFF]) + bytes(9)
-    return header + bytes(data)
+def write_atr_image(kit, path, sectors=3):
+    """A small single-density ATR image from the test kit's builder
+    (korvex-test-kit atr): sector n holds the byte n throughout."""
+    data_path = path + ".data"
+    with open(data_path, "wb") as f:
+        for n in range(sectors):
+            f.write(bytes([n + 1]) * 128)
+    subprocess.run([kit, "atr", str(sectors), data_path, path], check=True)
 
 
 # --- Xlib through ctypes --------------------------------------------------
@@ -468,14 +466,13 @@ def run_case(prefix, body):
             shutil.rmtree(work, ignore_errors=True)
 
 
-def scenario(korvex, mode, ending):
+def scenario(korvex, kit, mode, ending):
     def body(work, start):
         with open(os.path.join(work, "ATARIXL.ROM"), "wb") as f:
             f.write(os_rom())
         with open(os.path.join(work, "ATARIBAS.ROM"), "wb") as f:
             f.write(bytes([0xEA] * 8192))
-        with open(os.path.join(work, "disk.atr"), "wb") as f:
-            f.write(atr_image())
+        write_atr_image(kit, os.path.join(work, "disk.atr"))
 
         session = start(korvex, mode["arguments"])
         window = session.find_window()
@@ -578,12 +575,21 @@ def no_video(korvex):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--korvex", required=True, help="path of the korvex program")
+    parser.add_argument("--kit", help="path of the korvex-test-kit program (disk image, palette)")
     parser.add_argument("--mode", choices=["plain", "opengl", "novideo", "demo"], required=True)
     parser.add_argument("--ending", choices=["escape", "close", "f12"])
     parser.add_argument("--disk", help="demo disk image (with --mode demo)")
     options = parser.parse_args()
     if options.mode == "novideo":
         return 0 if no_video(os.path.abspath(options.korvex)) else 1
+    if options.kit is None:
+        parser.error("--kit is needed with a window")
+    kit = os.path.abspath(options.kit)
+    palette_dir = tempfile.mkdtemp(prefix="korvex-palette-")
+    try:
+        load_palette(kit, palette_dir)
+    finally:
+        shutil.rmtree(palette_dir, ignore_errors=True)
     if options.mode == "demo":
         if options.disk is None:
             parser.error("--disk is needed with --mode demo")
@@ -595,7 +601,7 @@ def main():
             print("FAIL: %s is not installed (scripts/setup.sh installs it)" % tool)
             return 1
     mode = PLAIN if options.mode == "plain" else OPENGL
-    return 0 if scenario(os.path.abspath(options.korvex), mode, options.ending) else 1
+    return 0 if scenario(os.path.abspath(options.korvex), kit, mode, options.ending) else 1
 
 
 if __name__ == "__main__":
