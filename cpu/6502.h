@@ -15,10 +15,23 @@
 //
 // Use: _6502_Init once per program (builds the shared opcode table), then
 // _6502_Open; fill pMemory, mark ROM and chip registers with _6502_SetRom /
-// _6502_SetIo; _6502_Reset; _6502_Execute or _6502_Run; _6502_Close (which
-// also frees pAtari, a block from malloc/calloc). Undocumented instructions
-// print their mnemonic on standard output; an opcode without a function
-// prints a dump and ends the process with exit status -1.
+// _6502_SetIo; _6502_Reset; _6502_Execute, _6502_Run or _6502_RunBlock;
+// _6502_Close (which also frees pAtari, a block from malloc/calloc).
+// Undocumented instructions print their mnemonic on standard output; an
+// opcode without a function prints a dump and ends the process with exit
+// status -1.
+//
+// _6502_RunBlock is the fast way through long stretches: it runs whole
+// instructions with the registers held in locals (direct threading where the
+// compiler has computed goto) while llCycle < llUntil, and leaves the context
+// exactly as the same number of _6502_Execute steps would. It stops early,
+// before the step, at anything it does not do itself: a stalled processor, a
+// waiting IRQ that can enter (also right after CLI, PLP or RTI let one in),
+// an instruction whose data operand lies on a page flagged for the access
+// table (or, for a write, watched), a push while page 1 is watched, BRK and
+// every undocumented or halt opcode. The caller then runs that one step with
+// _6502_Execute. pAccess and usAddress are left as the last _6502_Execute
+// step set them.
 #ifndef KORVEX_CPU_6502_H
 #define KORVEX_CPU_6502_H
 
@@ -53,7 +66,15 @@ struct _6502_Context {
     uint64_t llStallCycle;               // nothing executes while llCycle is below this
     uint8_t cIrqPending;                 // IRQ requests held back while cI was set
     AtariState *pAtari;                  // machine state, owned by the context
+    uint8_t aPageFlags[256];             // per 256-byte page: k6502Page... bits
 };
+
+// Page flags, for _6502_RunBlock. The first two follow the access table
+// (_6502_SetRom, _6502_SetRam and _6502_SetIo keep them); the third belongs
+// to whoever drives the core and is left alone by them.
+constexpr uint8_t k6502PageWriteThroughTable = 0x01;  // some write is not a plain RAM store
+constexpr uint8_t k6502PageReadThroughTable = 0x02;   // some read is not a plain memory read
+constexpr uint8_t k6502PageWatched = 0x04;            // a write must stop the block
 
 // Context and memory bus.
 _6502_Context *_6502_Open();
@@ -66,6 +87,7 @@ void _6502_SetIo(_6502_Context *pContext, uint16_t usAddress, _6502_AccessFuncti
 void _6502_Init();
 void _6502_Execute(_6502_Context *pContext);
 uint64_t _6502_Run(_6502_Context *pContext, uint64_t llUntil);
+uint64_t _6502_RunBlock(_6502_Context *pContext, uint64_t llUntil);
 void _6502_Stall(_6502_Context *pContext, uint64_t llCycles);
 void _6502_Nmi(_6502_Context *pContext);
 void _6502_Irq(_6502_Context *pContext);

@@ -71,7 +71,8 @@ struct _6502_CodeTableRow {
 
 constexpr int k6502CodeListRows = 221;
 
-extern const _6502_CodeListRow m_a6502CodeList[k6502CodeListRows];
+#include "cpu/opcode_list.h"
+
 extern _6502_CodeTableRow m_a6502CodeTable[256];
 extern const _6502_Function m_a6502AddressTypeFunctionList[k6502ModeCount];
 extern const _6502_Function m_a6502OpcodeFunctionList[k6502InstructionCount];
