@@ -35,6 +35,7 @@
 #include <cstring>
 
 #include "machine/atari_step.h"
+#include "machine/display_list.h"
 
 namespace {
 
@@ -127,10 +128,9 @@ inline __attribute__((always_inline)) void Put(uint8_t *p, uint32_t lPixels) {
     *reinterpret_cast<AtariPixelWord *>(p) = lPixels;
 }
 
-// Memory-scan counter: the low 12 bits count, the upper 4 stay, so a mode
-// line never leaves its 4 KiB block ($1FFF is followed by $1000).
-constexpr uint32_t kScanBlockMask = 0xF000;
-constexpr uint32_t kScanOffsetMask = 0x0FFF;
+// Memory-scan counter (kScanBlockMask, kScanOffsetMask): the low 12 bits
+// count, the upper 4 stay, so a mode line never leaves its 4 KiB block ($1FFF
+// is followed by $1000).
 
 // The last register values seen by a draw call and the pixel words they
 // give. Each cycle still reads its registers (one wide load) and compares them
@@ -194,11 +194,8 @@ inline __attribute__((always_inline)) uint32_t HiResPixels(const uint8_t *pW, ui
 template <int kMode>
 struct ModeTraits {
     static constexpr bool kCharacter = kMode >= 2 && kMode <= 7;
-    static constexpr bool kOneLine = kMode == 0xC || kMode == 0xE || kMode == 0xF;
-    static constexpr uint32_t kCyclesPerUnit = (kMode == 6 || kMode == 7)       ? 4
-                                               : (kMode == 8 || kMode == 9)     ? 8
-                                               : (kMode >= 0xA && kMode <= 0xC) ? 4
-                                                                                : 2;
+    static constexpr bool kOneLine = m_aAnticModeTable[kMode].bOneLine;
+    static constexpr uint32_t kCyclesPerUnit = m_aAnticModeTable[kMode].cCyclesPerByte;
     static constexpr uint32_t kBaseMask = (kMode >= 2 && kMode <= 4) ? 0xFC : 0xFE;
     static constexpr uint32_t kCodeMask = (kMode == 6 || kMode == 7) ? 0x3F : 0x7F;
     static constexpr bool kDoubleHeight = kMode == 5 || kMode == 7;
@@ -413,25 +410,30 @@ KORVEX_DRAW_MODE(Atari_DrawModeF, 0xF)
 
 // Mode -> {scan lines of a full mode line, draw function}. Modes 0 and 1 take
 // their line count from the instruction.
-// clang-format off
+namespace {
+constexpr AtariDrawModeInfo DrawRow(uint8_t cMode, AtariDrawFunction pDraw) {
+    return {m_aAnticModeTable[cMode].cLines, pDraw};
+}
+}  // namespace
+
 const AtariDrawModeInfo m_aDrawModeInfoTable[16] = {
-    {0, Atari_DrawBlank},  // 0 blank
-    {0, Atari_DrawBlank},  // 1 jump
-    {8, Atari_DrawMode2},  {10, Atari_DrawMode3}, {8, Atari_DrawMode4},  {16, Atari_DrawMode5},
-    {8, Atari_DrawMode6},  {16, Atari_DrawMode7}, {8, Atari_DrawMode8},  {4, Atari_DrawMode9},
-    {4, Atari_DrawModeA},  {2, Atari_DrawModeB},  {1, Atari_DrawModeC},  {2, Atari_DrawModeD},
-    {1, Atari_DrawModeE},  {1, Atari_DrawModeF},
+    DrawRow(0x0, Atari_DrawBlank),  // blank
+    DrawRow(0x1, Atari_DrawBlank),  // jump
+    DrawRow(0x2, Atari_DrawMode2), DrawRow(0x3, Atari_DrawMode3), DrawRow(0x4, Atari_DrawMode4),
+    DrawRow(0x5, Atari_DrawMode5), DrawRow(0x6, Atari_DrawMode6), DrawRow(0x7, Atari_DrawMode7),
+    DrawRow(0x8, Atari_DrawMode8), DrawRow(0x9, Atari_DrawMode9), DrawRow(0xA, Atari_DrawModeA),
+    DrawRow(0xB, Atari_DrawModeB), DrawRow(0xC, Atari_DrawModeC), DrawRow(0xD, Atari_DrawModeD),
+    DrawRow(0xE, Atari_DrawModeE), DrawRow(0xF, Atari_DrawModeF),
 };
-// clang-format on
 
 // The same functions built with the tracing step.
-// clang-format off
 const AtariDrawModeInfo m_aDrawModeInfoTableTraced[16] = {
-    {0, DrawBlank<true>},       {0, DrawBlank<true>},       {8, DrawMode<0x2, true>},
-    {10, DrawMode<0x3, true>},  {8, DrawMode<0x4, true>},   {16, DrawMode<0x5, true>},
-    {8, DrawMode<0x6, true>},   {16, DrawMode<0x7, true>},  {8, DrawMode<0x8, true>},
-    {4, DrawMode<0x9, true>},   {4, DrawMode<0xA, true>},   {2, DrawMode<0xB, true>},
-    {1, DrawMode<0xC, true>},   {2, DrawMode<0xD, true>},   {1, DrawMode<0xE, true>},
-    {1, DrawMode<0xF, true>},
+    DrawRow(0x0, DrawBlank<true>),     DrawRow(0x1, DrawBlank<true>),
+    DrawRow(0x2, DrawMode<0x2, true>), DrawRow(0x3, DrawMode<0x3, true>),
+    DrawRow(0x4, DrawMode<0x4, true>), DrawRow(0x5, DrawMode<0x5, true>),
+    DrawRow(0x6, DrawMode<0x6, true>), DrawRow(0x7, DrawMode<0x7, true>),
+    DrawRow(0x8, DrawMode<0x8, true>), DrawRow(0x9, DrawMode<0x9, true>),
+    DrawRow(0xA, DrawMode<0xA, true>), DrawRow(0xB, DrawMode<0xB, true>),
+    DrawRow(0xC, DrawMode<0xC, true>), DrawRow(0xD, DrawMode<0xD, true>),
+    DrawRow(0xE, DrawMode<0xE, true>), DrawRow(0xF, DrawMode<0xF, true>),
 };
-// clang-format on
