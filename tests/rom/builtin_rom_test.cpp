@@ -25,84 +25,17 @@ using korvex_test::MachineTest;
 using korvex_test::WriteFile;
 
 constexpr uint32_t kFontOffset = 6144 + (0xE000 - 0xD800);  // $E000 in the image
-constexpr int kKeyHoldFrames = 3;
-constexpr int kKeyGapFrames = 3;
 
 class BuiltinRomTest : public MachineTest {
 protected:
     // No ATARIXL.ROM / ATARIBAS.ROM: the built-in ROM and an empty slot.
-    void Start(int lFlags = 0, const char *pDisk = nullptr) {
-        testing::internal::CaptureStdout();
-        OpenMachine(lFlags, pDisk);
-        testing::internal::GetCapturedStdout();
-    }
+    void Start(int lFlags = 0, const char *pDisk = nullptr) { OpenMachineQuietly(lFlags, pDisk); }
 
-    // The 24 x 40 text screen at SAVMSC as ASCII (inverse video ignored,
-    // graphics characters as '~').
-    std::string ScreenText() const {
-        const uint16_t usScreen = uint16_t(Memory()[0x58] | (Memory()[0x59] << 8));
-        if (usScreen == 0) return "";
-        std::string sText;
-        for (int lRow = 0; lRow < 24; lRow++) {
-            for (int lCol = 0; lCol < 40; lCol++) {
-                const uint8_t c = Memory()[uint16_t(usScreen + lRow * 40 + lCol)] & 0x7F;
-                sText += c < 0x40 ? char(c + 0x20) : c < 0x60 ? '~' : char(c);
-            }
-            sText += '\n';
-        }
-        return sText;
-    }
-    bool ScreenHas(const std::string &s) const { return ScreenText().find(s) != std::string::npos; }
-    // Row n of the screen without its trailing blanks.
+    // Line n of the screen.
     std::string Row(int n) const {
-        std::string s = ScreenText().substr(size_t(n) * 41, 40);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    }
-
-    // Runs frames until pDone holds; returns the frames run (lMax + 1 if never).
-    template <typename F>
-    int RunUntil(F pDone, int lMax) {
-        for (int i = 1; i <= lMax; i++) {
-            RunFrames(1);
-            if (pDone()) return i;
-        }
-        return lMax + 1;
-    }
-    int RunUntilScreenHas(const std::string &s, int lMax) {
-        return RunUntil([&] { return ScreenHas(s); }, lMax);
-    }
-
-    void Key(SDLKey eSym, bool bDown, int lMod = 0) {
-        SDL_Event ev{};
-        ev.type = bDown ? SDL_KEYDOWN : SDL_KEYUP;
-        ev.key.keysym.sym = eSym;
-        ev.key.keysym.mod = SDLMod(lMod);
-        AtariKeyboardEvent(Context(), &ev);
-    }
-    // Press, hold, release, pause, as a person types.
-    void Press(SDLKey eSym, int lMod = 0) {
-        if (lMod & KMOD_LSHIFT) Key(SDLK_LSHIFT, true);
-        Key(eSym, true, lMod);
-        RunFrames(kKeyHoldFrames);
-        Key(eSym, false, lMod);
-        if (lMod & KMOD_LSHIFT) Key(SDLK_LSHIFT, false);
-        RunFrames(kKeyGapFrames);
-    }
-    // Letters, digits, space and RETURN ('\n').
-    void Type(const std::string &s) {
-        for (char c : s) {
-            if (c == '\n')
-                Press(SDLK_RETURN);
-            else if (c == ' ')
-                Press(SDLK_SPACE);
-            else if (c >= '0' && c <= '9')
-                Press(SDLKey(SDLK_0 + (c - '0')));
-            else if (c >= 'a' && c <= 'z')
-                Press(SDLKey(SDLK_a + (c - 'a')));
-            else
-                FAIL() << "no key for " << c;
-        }
+        const std::vector<std::string> aLines = ScreenLines();
+        return size_t(n) < aLines.size() ? aLines[size_t(n)]
+                                         : "(no line " + std::to_string(n) + ")";
     }
 
     // A command line for the monitor, then time for its answer: keys typed
@@ -111,8 +44,6 @@ protected:
         Type(s + "\n");
         RunFrames(40);
     }
-
-    uint8_t Peek(uint16_t us) const { return Memory()[us]; }
 };
 
 // An ATR image of 128-byte sectors; sector n (1-based) at 16 + 128 (n - 1).
@@ -172,7 +103,16 @@ TEST_F(BuiltinRomTest, MonitorChangesShowsDisassemblesAndRunsCode) {
     EXPECT_EQ(Peek(0x600), 0xA9);
     EXPECT_EQ(Peek(0x604), 0x60);
     Command("m 600");
-    EXPECT_TRUE(ScreenHas("0600 A9 42 A2 07 60 00 00 00 .B..`...")) << ScreenText();
+    EXPECT_TRUE(ScreenHas("0600 A9 42 A2 07 60 00 00 00 .B......")) << ScreenText();
+    // The ASCII column shows the byte $60 as the character it is, the
+    // diamond (internal code $60), which the screen text reads as '.'.
+    const std::vector<std::string> aLines = ScreenLines();
+    const auto itDump = std::find_if(aLines.begin(), aLines.end(), [](const std::string &sLine) {
+        return sLine.find("0600 A9 42") != std::string::npos;
+    });
+    ASSERT_NE(itDump, aLines.end()) << ScreenText();
+    const size_t lRow = size_t(itDump - aLines.begin()), lColumn = itDump->find(".B......") + 4;
+    EXPECT_EQ(Peek(uint16_t(PeekWord(0x58) + 40 * lRow + lColumn)) & 0x7F, 0x60);
     EXPECT_TRUE(ScreenHas("0638 00 00 00 00 00 00 00 00")) << ScreenText();
     Command("d 600");
     EXPECT_TRUE(ScreenHas("0600 A9 42    LDA #$42")) << ScreenText();
@@ -364,7 +304,7 @@ TEST_F(EditorTest, LongLinesWrapIntoOneLogicalLine) {
     std::string sUpper;
     for (char c : s) sUpper += char(c >= 'a' && c <= 'z' ? c - 32 : c);
     EXPECT_EQ(Line(), sUpper);
-    EXPECT_TRUE(ScreenHas("  ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789AB\n  CDEFGHIJ ")) << ScreenText();
+    EXPECT_TRUE(ScreenHas("  ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789AB\n  CDEFGHIJ\n")) << ScreenText();
     EXPECT_EQ(Peek(0x54), 2);  // ROWCRS: after the two-row logical line
     EXPECT_EQ(Peek(0x55), 2);  // COLCRS = LMARGN
 }
@@ -411,9 +351,8 @@ TEST_F(EditorTest, OutputScrollsAtTheBottom) {
         Type(std::string(1, char('a' + i)) + "\n");
     }
     RunFrames(5);
-    const std::string s = ScreenText();
-    EXPECT_EQ(s.find("  A "), std::string::npos) << s;  // scrolled away
-    EXPECT_NE(s.find("  Z "), std::string::npos) << s;
+    EXPECT_FALSE(ScreenHasLine("  A")) << ScreenText();  // scrolled away
+    EXPECT_TRUE(ScreenHasLine("  Z")) << ScreenText();
     EXPECT_EQ(Peek(0x54), 23);
     EXPECT_EQ(Line(), "Z");
 }

@@ -47,37 +47,7 @@ std::vector<uint8_t> ProgramDisk(const std::vector<uint8_t> &aLoader,
     return korvex_atr::Image(aData, korvex_atr::SectorsFor(aData.size()) + 1);
 }
 
-class Cc65ProgramTest : public MachineTest, public testing::WithParamInterface<const char *> {
-protected:
-    std::string ScreenText() const {
-        const uint16_t us = uint16_t(Memory()[0x58] | (Memory()[0x59] << 8));
-        std::string s;
-        if (us == 0) return s;
-        for (int i = 0; i < 960; i++) {
-            const uint8_t c = Memory()[uint16_t(us + i)] & 0x7F;
-            s += c < 0x40 ? char(c + 0x20) : c < 0x60 ? '~' : char(c);
-            if (i % 40 == 39) s += '\n';
-        }
-        return s;
-    }
-    bool RunUntilScreenHas(const std::string &s, int lMax) {
-        for (int i = 0; i < lMax; i++) {
-            RunFrames(1);
-            if (ScreenText().find(s) != std::string::npos) return true;
-        }
-        return false;
-    }
-    void Press(SDLKey e) {
-        SDL_Event ev{};
-        ev.type = SDL_KEYDOWN;
-        ev.key.keysym.sym = e;
-        AtariKeyboardEvent(Context(), &ev);
-        RunFrames(3);
-        ev.type = SDL_KEYUP;
-        AtariKeyboardEvent(Context(), &ev);
-        RunFrames(3);
-    }
-};
+class Cc65ProgramTest : public MachineTest, public testing::WithParamInterface<const char *> {};
 
 TEST_P(Cc65ProgramTest, StdioWorksThroughCio) {
     const std::vector<uint8_t> aLoader = ReadBuildFile("xex_loader.bin");
@@ -85,15 +55,13 @@ TEST_P(Cc65ProgramTest, StdioWorksThroughCio) {
     ASSERT_EQ(aLoader.size(), 384u) << "xex_loader.bin not built (cl65 missing?)";
     ASSERT_GT(aXex.size(), 100u);
     WriteFile("prog.atr", ProgramDisk(aLoader, aXex));
-    testing::internal::CaptureStdout();
-    OpenMachine(0, "prog.atr");
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(RunUntilScreenHas("NAME? ", 1000)) << ScreenText();
+    OpenMachineQuietly(0, "prog.atr");
+    ASSERT_LE(RunUntilScreenHas("\nNAME?\n", 1000), 1000) << ScreenText();
     EXPECT_NE(ScreenText().find("HELLO FROM CC65"), std::string::npos);
-    for (SDLKey e : {SDLK_b, SDLK_o, SDLK_b, SDLK_RETURN}) Press(e);
+    Type("bob\n");
     // cc65 sets SHFLOK to 0: lower case
-    EXPECT_TRUE(RunUntilScreenHas("HI bob", 100)) << ScreenText();
-    EXPECT_TRUE(RunUntilScreenHas("DONE", 100)) << ScreenText();
+    EXPECT_LE(RunUntilScreenHas("HI bob", 100), 100) << ScreenText();
+    EXPECT_LE(RunUntilScreenHas("DONE", 100), 100) << ScreenText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, Cc65ProgramTest, testing::Values("atari", "atarixl"));
@@ -106,9 +74,7 @@ TEST_F(Cc65ProgramTest, TgiDriverOpensGraphics8AndDraws) {
     ASSERT_EQ(aLoader.size(), 384u) << "xex_loader.bin not built (cl65 missing?)";
     ASSERT_GT(aXex.size(), 100u);
     WriteFile("tgi.atr", ProgramDisk(aLoader, aXex));
-    testing::internal::CaptureStdout();
-    OpenMachine(0, "tgi.atr");
-    testing::internal::GetCapturedStdout();
+    OpenMachineQuietly(0, "tgi.atr");
     uint8_t *m = Memory();
     for (int i = 0; i < 1000 && m[0x602] != 0x5A; i++) RunFrames(1);
     ASSERT_EQ(m[0x602], 0x5A);
@@ -131,9 +97,7 @@ TEST_F(ScreenModeTest, GraphicsModesTextWindowAndBackToText) {
     ASSERT_EQ(aBoot.size(), 384u) << "graphics_boot.bin not built (cl65 missing?)";
     const std::vector<uint8_t> aImage = korvex_atr::Image(aBoot, 10);
     WriteFile("gr.atr", aImage);
-    testing::internal::CaptureStdout();
-    OpenMachine(0, "gr.atr");
-    testing::internal::GetCapturedStdout();
+    OpenMachineQuietly(0, "gr.atr");
     uint8_t *m = Memory();
     for (int i = 0; i < 200 && m[0x6FF] != 1; i++) RunFrames(1);
     ASSERT_EQ(m[0x6FF], 1);

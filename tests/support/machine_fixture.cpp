@@ -4,10 +4,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
+#include "frontend/run/key_names.h"
+#include "frontend/run/run_options.h"
+#include "frontend/run/screen_text.h"
 #include "machine/atari_step.h"
 
 namespace korvex_test {
@@ -126,6 +131,14 @@ void MachineTest::OpenMachine(int lFlags, const char *pDiskPath) {
     ASSERT_NE(m_pContext, nullptr);
     AtariOpen(m_pContext, lFlags, pDiskPath);
     _6502_Reset(m_pContext);
+    m_usFrameDisplayList = m_pContext->pAtari->usDisplayListAddress;
+    m_usFrameScan = m_pContext->pAtari->usScanAddress;
+}
+
+void MachineTest::OpenMachineQuietly(int lFlags, const char *pDiskPath) {
+    testing::internal::CaptureStdout();
+    OpenMachine(lFlags, pDiskPath);
+    testing::internal::GetCapturedStdout();
 }
 
 uint8_t *MachineTest::Surface() const {
@@ -137,7 +150,58 @@ void MachineTest::Poke(uint16_t usAddress, std::initializer_list<uint8_t> aBytes
 }
 
 void MachineTest::RunFrames(int lFrames) {
-    for (int i = 0; i < lFrames; i++) AtariExecuteOneFrame(m_pContext);
+    for (int i = 0; i < lFrames; i++) {
+        m_usFrameDisplayList = m_pContext->pAtari->usDisplayListAddress;
+        m_usFrameScan = m_pContext->pAtari->usScanAddress;
+        AtariExecuteOneFrame(m_pContext);
+    }
+}
+
+std::vector<std::string> MachineTest::ScreenLines() const {
+    return KorvexScreenText(m_pContext, m_usFrameDisplayList, m_usFrameScan);
+}
+
+std::string MachineTest::ScreenText() const {
+    std::string sText;
+    for (const std::string &sLine : ScreenLines()) sText += sLine + '\n';
+    return sText;
+}
+
+bool MachineTest::ScreenHasLine(const std::string &sLine) const {
+    const std::vector<std::string> aLines = ScreenLines();
+    return std::find(aLines.begin(), aLines.end(), sLine) != aLines.end();
+}
+
+void MachineTest::Key(SDLKey eSym, bool bDown, int lMod) {
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    event.type = bDown ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.type = event.type;
+    event.key.state = bDown ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = eSym;
+    event.key.keysym.mod = SDLMod(lMod);
+    AtariKeyboardEvent(m_pContext, &event);
+}
+
+void MachineTest::Press(SDLKey eSym, int lMod) {
+    if (lMod & KMOD_LSHIFT) Key(SDLK_LSHIFT, true);
+    Key(eSym, true, lMod);
+    RunFrames(int(kTypeHoldFrames));
+    Key(eSym, false, lMod);
+    if (lMod & KMOD_LSHIFT) Key(SDLK_LSHIFT, false);
+    RunFrames(int(kTypeGapFrames));
+}
+
+void MachineTest::Type(const std::string &sText) {
+    for (char c : sText) {
+        SDLKey eSym = SDLK_UNKNOWN;
+        bool bShift = false;
+        if (!KorvexKeyForChar(c, &eSym, &bShift)) {
+            ADD_FAILURE() << "Type: the machine's keyboard has no key for '" << c << "'";
+            return;
+        }
+        Press(eSym, bShift ? KMOD_LSHIFT : 0);
+    }
 }
 
 void MachineTest::RunCycles(uint64_t lCycles) {

@@ -86,6 +86,9 @@ protected:
     // Start-up as the front end does it, with whatever files are present:
     // _6502_Init, _6502_Open, AtariOpen(ctx, lFlags, pDiskPath), _6502_Reset.
     void OpenMachine(int lFlags = 0, const char *pDiskPath = nullptr);
+    // OpenMachine with what the machine prints while it starts (the ROM
+    // images it found or not) kept off the test's output.
+    void OpenMachineQuietly(int lFlags = 0, const char *pDiskPath = nullptr);
 
     // --- after Boot ---------------------------------------------------------
     _6502_Context *Context() const { return m_pContext; }
@@ -99,8 +102,52 @@ protected:
     // Copy bytes into RAM (pMemory) directly, e.g. code to run from RAM.
     void Poke(uint16_t usAddress, std::initializer_list<uint8_t> aBytes);
 
+    uint8_t Peek(uint16_t usAddress) const { return m_pContext->pMemory[usAddress]; }
+    uint16_t PeekWord(uint16_t usAddress) const {
+        return uint16_t(Peek(usAddress) | Peek(uint16_t(usAddress + 1)) << 8);
+    }
+
     // Whole frames through the frame driver, exactly as the front end runs them.
     void RunFrames(int lFrames);
+    // Runs frames until bDone() holds; returns the frames run (lMax + 1 if
+    // it never did).
+    template <typename F>
+    int RunUntil(F bDone, int lMax) {
+        for (int i = 1; i <= lMax; i++) {
+            RunFrames(1);
+            if (bDone()) return i;
+        }
+        return lMax + 1;
+    }
+    int RunUntilScreenHas(const std::string &sText, int lMax) {
+        return RunUntil([&] { return ScreenHas(sText); }, lMax);
+    }
+
+    // --- the screen's text ------------------------------------------------------
+    // Read as korvex-run reads it for --until-text and --screen-text
+    // (frontend/run/screen_text.h): the display list the last frame started
+    // from, one line a character mode line, trailing blanks dropped, inverse
+    // shown as normal, graphics characters as '.'.
+    std::vector<std::string> ScreenLines() const;
+    // The lines, each ending in '\n'.
+    std::string ScreenText() const;
+    bool ScreenHas(const std::string &sText) const {
+        return ScreenText().find(sText) != std::string::npos;
+    }
+    // Some line is exactly sLine.
+    bool ScreenHasLine(const std::string &sLine) const;
+
+    // --- typing -------------------------------------------------------------------
+    // One host key event, delivered to the machine's keyboard handler as the
+    // front ends deliver it.
+    void Key(SDLKey eSym, bool bDown, int lMod = 0);
+    // Press, hold, release, pause, as korvex-run's --type does it: held
+    // kTypeHoldFrames frames, then kTypeGapFrames frames before the next key.
+    // With KMOD_LSHIFT in lMod the left SHIFT key goes down first and up last.
+    void Press(SDLKey eSym, int lMod = 0);
+    // Each character on the key (and SHIFT) that types it on the machine's
+    // keyboard, korvex-run's typing map; '\n' is RETURN.
+    void Type(const std::string &sText);
     // lCycles bare Atari_StepCycle steps, no end-of-line step and no display:
     // for cycle-level tests of the processor, events and registers.
     void RunCycles(uint64_t lCycles);
@@ -115,6 +162,8 @@ private:
     _6502_Context *m_pContext = nullptr;
     std::vector<uint8_t> m_aOsImage;
     std::vector<uint8_t> m_aBasicImage;
+    uint16_t m_usFrameDisplayList = 0;  // where the last frame started reading
+    uint16_t m_usFrameScan = 0;
 };
 
 }  // namespace korvex_test
