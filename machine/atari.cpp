@@ -20,6 +20,7 @@
 #include "chips/pokey.h"
 #include "chips/registers.h"
 #include "machine/palette.h"
+#include "machine/program_file.h"
 #include "rom/builtin_rom.h"
 
 // CONSOL value that the operating system's BASIC decision read gets: 3
@@ -223,12 +224,7 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     }
 
     pAtari->pDiskImage = static_cast<uint8_t *>(calloc(kDiskImageBytes, 1));
-    if (pDiskPath) {
-        if (FILE *pFile = fopen(pDiskPath, "rb")) {
-            pAtari->lDiskImageSize = uint32_t(fread(pAtari->pDiskImage, 1, kDiskImageBytes, pFile));
-            fclose(pFile);
-        }
-    }
+    if (pDiskPath) AtariInsertFileAndSay(pContext, pDiskPath, kInsertMissingIsEmpty);
 
     srand(unsigned(time(nullptr)));
 }
@@ -240,7 +236,9 @@ void AtariClose(_6502_Context *pContext) {
     free(pAtari->pOsRomC000);
     free(pAtari->pSelfTestRom);
     free(pAtari->pOsRomD800);
+    free(pAtari->pExecutablePath);
     pAtari->pDiskImage = nullptr;
+    pAtari->pExecutablePath = nullptr;
     pAtari->pBasicRom = nullptr;
     pAtari->pOsRomC000 = nullptr;
     pAtari->pSelfTestRom = nullptr;

@@ -60,6 +60,7 @@ struct AtariState {
     uint8_t *pSelfTestRom;               // 2 KiB
     uint8_t *pOsRomD800;                 // 10 KiB
     bool bFullMachine;                   // kAtariFlagFullMachine given to AtariOpen
+    char *pExecutablePath;               // executable started (malloc), or null
 };
 
 // AtariOpen flags.
@@ -75,8 +76,10 @@ constexpr const char *kAtariCaptionFullMachine = "Korvex 0.2 (full machine)";
 extern uint8_t m_cConsolHack;
 
 // Builds the machine on a fresh context. lFlags: kAtariFlagBasic requests
-// BASIC, kAtariFlagFullMachine the full machine; pDiskPath may be null (no
-// disk).
+// BASIC, kAtariFlagFullMachine the full machine. pDiskPath names the file to
+// start (machine/program_file.h: a disk image, an executable or a
+// cartridge); it may be null (no disk), and a missing file is an empty
+// drive. What the file is, or why it is refused, is printed as one line.
 void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath);
 void AtariClose(_6502_Context *pContext);
 

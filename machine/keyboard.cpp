@@ -11,6 +11,7 @@
 
 #include "chips/registers.h"
 #include "machine/atari.h"
+#include "machine/program_file.h"
 
 namespace {
 
@@ -77,14 +78,12 @@ inline void Atari_SetBits(uint8_t &cRegister, uint8_t cMask, bool bPressed) {
     }
 }
 
-// Refills the disk image buffer from "D1.ATR" in place; bytes past the new
-// size keep what an earlier image left there. A missing file changes nothing.
+// Refills the disk image buffer from "D1.ATR" in place (a disk image, or an
+// executable as its boot disk); bytes past the new size keep what an earlier
+// image left there. A missing or refused file changes nothing and says so in
+// one line; a FIFO or device there is refused without waiting.
 void Atari_ReloadDiskImage(_6502_Context *pContext) {
-    FILE *pFile = fopen(kReloadImageName, "rb");
-    if (!pFile) return;
-    AtariState *pAtari = pContext->pAtari;
-    pAtari->lDiskImageSize = uint32_t(fread(pAtari->pDiskImage, 1, kDiskImageBytes, pFile));
-    fclose(pFile);
+    AtariInsertFileAndSay(pContext, kReloadImageName, kInsertDriveOnly);
 }
 
 // The keys handled without the code table. Returns false for any other key.

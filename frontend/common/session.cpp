@@ -4,15 +4,22 @@
 #include <cstdio>
 
 #include "machine/atari.h"
+#include "machine/program_file.h"
 
-_6502_Context *KorvexStartMachine(int lFlags, const char *pDiskPath) {
+_6502_Context *KorvexStartMachine(int lFlags, const char *pPath, bool bNamed, bool *pRefused) {
+    if (pRefused) *pRefused = false;
     _6502_Init();
     _6502_Context *pContext = _6502_Open();
     if (pContext == nullptr) {
         puts("_6502_Open() failed!");
         return nullptr;
     }
-    AtariOpen(pContext, lFlags, pDiskPath);
+    AtariOpen(pContext, lFlags, nullptr);
+    if (pPath) {
+        const int lOptions = bNamed ? 0 : kInsertMissingIsEmpty;
+        const bool bRefused = AtariInsertFileAndSay(pContext, pPath, lOptions) == kInsertRefused;
+        if (pRefused) *pRefused = bRefused;
+    }
     _6502_Reset(pContext);
     return pContext;
 }

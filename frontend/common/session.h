@@ -17,13 +17,20 @@
 // Disk image attached as drive 1 when none is named.
 inline constexpr const char *kDefaultDiskPath = "d1.atr";
 
-// lFlags are AtariOpen's (BASIC, full machine); pDiskPath names the drive-1 image (null:
-// no disk). Returns the processor context, owned by the caller until
+// lFlags are AtariOpen's (BASIC, full machine); pPath names the file to
+// start (null: none): a disk image, an executable or a cartridge
+// (machine/program_file.h), inserted before the reset. bNamed: the user
+// named it, so a missing file is reported; otherwise (the default d1.atr) a
+// missing file is silently an empty drive. What the file is goes to
+// standard output as one line; a file refused (one line on standard error)
+// sets *pRefused, and the machine then starts without it. Returns the
+// processor context, owned by the caller until
 // KorvexStopMachine. When no context can be created it prints
 // "_6502_Open() failed!" on standard output and returns null; the caller then
 // ends with exit status -1. Failures inside AtariOpen (frame surface) end the
 // process there, as AtariOpen documents.
-_6502_Context *KorvexStartMachine(int lFlags, const char *pDiskPath);
+_6502_Context *KorvexStartMachine(int lFlags, const char *pPath, bool bNamed = false,
+                                  bool *pRefused = nullptr);
 
 // Orderly shut-down of a context from KorvexStartMachine; null is ignored.
 void KorvexStopMachine(_6502_Context *pContext);

@@ -47,7 +47,10 @@ extern "C" int SDL_main(int argc, char *argv[]) {
     SDL_WM_SetCaption(options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption, nullptr);
 
     const int lFlags = options.lBasicFlag | (options.cFullMachine ? kAtariFlagFullMachine : 0);
-    _6502_Context *pContext = KorvexStartMachine(lFlags, options.pDiskPath);
+    // A refused file was reported; the window starts without it.
+    bool bRefused = false;
+    const bool bNamed = options.pDiskPath != kDefaultDiskPath;
+    _6502_Context *pContext = KorvexStartMachine(lFlags, options.pDiskPath, bNamed, &bRefused);
     if (pContext == nullptr) {
         exit(-1);  // KorvexStartMachine has said why
     }

@@ -12,7 +12,9 @@
 // standard output, and a halt still ends the process with status -1.
 //
 // Exit status: 0 done (or --until-text found); 1 --until-text not found
-// before the frames ran out; 2 bad command line; 3 screenshot not written;
+// before the frames ran out; 2 bad command line, or the file named on it
+// refused (missing, unreadable, not a program or disk, malformed); 3
+// screenshot not written;
 // -1 halt or machine start-up failure.
 #include <SDL.h>
 
@@ -106,8 +108,18 @@ int main(int argc, char *argv[]) {
     SDL_Init(SDL_INIT_NOPARACHUTE);
     const char *pDiskPath = options.bDiskPathGiven ? options.sDiskPath.c_str() : kDefaultDiskPath;
     const int lFlags = options.lBasicFlag | (options.bFullMachine ? kAtariFlagFullMachine : 0);
-    _6502_Context *pContext = KorvexStartMachine(lFlags, pDiskPath);
+    bool bRefused = false;
+    _6502_Context *pContext =
+        KorvexStartMachine(lFlags, pDiskPath, options.bDiskPathGiven, &bRefused);
     if (pContext == nullptr) return kStatusStartFailed;
+    if (bRefused) {
+        // The file was named and refused (one line on standard error).
+        SDL_Surface *pSurface = pContext->pAtari->pSurface;
+        KorvexStopMachine(pContext);
+        SDL_FreeSurface(pSurface);
+        SDL_Quit();
+        return kStatusUsage;
+    }
 
     std::stable_sort(options.aKeyEvents.begin(), options.aKeyEvents.end(),
                      [](const KorvexRunKeyEvent &a, const KorvexRunKeyEvent &b) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,11 +67,15 @@ protected:
         MachineTest::TearDown();
     }
 
+    // The image goes straight into the drive's buffer, as a loaded file
+    // would: these tests give the drive headers that no file would pass
+    // (odd sector sizes, no disk byte).
     void BootWithImage(const std::vector<uint8_t> &aImage, int lFlags = 0) {
         m_aImage = aImage;
-        korvex_test::WriteFile("disk.atr", aImage);
-        Boot(lFlags, "disk.atr");
-        ASSERT_EQ(Atari()->lDiskImageSize, aImage.size());
+        Boot(lFlags, nullptr);
+        ASSERT_LE(aImage.size(), kDiskImageBytes);
+        memcpy(Atari()->pDiskImage, aImage.data(), aImage.size());
+        Atari()->lDiskImageSize = uint32_t(aImage.size());
         Atari()->llClock = kStartClock;
     }
 

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include "rom/builtin_rom.h"
+#include "support/atr_image.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -272,31 +273,39 @@ INSTANTIATE_TEST_SUITE_P(
                                "BASIC area is left as an empty cartridge slot\n"}),
     [](const testing::TestParamInfo<RomFailure> &info) { return std::string(info.param.pName); });
 
-TEST_F(AtariOpenTest, DiskImageIsCappedAtSixteenMebibytes) {
-    // A sparse 20 MiB file with markers at its start, at the last byte kept
-    // and at the first byte beyond the cap.
+TEST_F(AtariOpenTest, DiskImageOverSixteenMebibytesIsRefused) {
+    // A sparse 20 MiB file with a valid header and markers at the last byte
+    // the buffer could hold and beyond: nothing of it is read.
     int fd = open("big.atr", O_CREAT | O_WRONLY | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, 20 * 1024 * 1024), 0);
-    const uint8_t cFirst = 0x96, cLast = 0x5A, cBeyond = 0xC3;
-    ASSERT_EQ(pwrite(fd, &cFirst, 1, 0), 1);
+    const std::vector<uint8_t> aHeader = korvex_atr::Image({}, 720);
+    ASSERT_EQ(pwrite(fd, aHeader.data(), 16, 0), 16);
+    const uint8_t cLast = 0x5A, cBeyond = 0xC3;
     ASSERT_EQ(pwrite(fd, &cLast, 1, kDiskImageBytes - 1), 1);
     ASSERT_EQ(pwrite(fd, &cBeyond, 1, kDiskImageBytes), 1);
     close(fd);
+    testing::internal::CaptureStderr();
     Boot(0, "big.atr");
-    EXPECT_EQ(Atari()->lDiskImageSize, kDiskImageBytes);
-    EXPECT_EQ(Atari()->pDiskImage[0], cFirst);
-    EXPECT_EQ(Atari()->pDiskImage[kDiskImageBytes - 1], cLast);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "big.atr: is 20971520 bytes, over the limit of 16777216 bytes\n");
+    EXPECT_EQ(Atari()->lDiskImageSize, 0u);
+    EXPECT_EQ(Atari()->pDiskImage[0], 0);
+    EXPECT_EQ(Atari()->pDiskImage[kDiskImageBytes - 1], 0);
 }
 
 TEST_F(AtariOpenTest, SmallDiskImageIsReadAndTheRestIsZero) {
-    std::vector<uint8_t> aDisk(1000);
-    for (size_t i = 0; i < aDisk.size(); i++) aDisk[i] = uint8_t(i + 1);
+    std::vector<uint8_t> aSectors(7 * 128);
+    for (size_t i = 0; i < aSectors.size(); i++) aSectors[i] = uint8_t(i + 1);
+    const std::vector<uint8_t> aDisk = korvex_atr::Image(aSectors, 7);
     WriteFile("d1.atr", aDisk);
+    testing::internal::CaptureStdout();
     Boot(0, "d1.atr");
-    EXPECT_EQ(Atari()->lDiskImageSize, 1000u);
-    EXPECT_EQ(memcmp(Atari()->pDiskImage, aDisk.data(), 1000), 0);
-    for (uint32_t i = 1000; i < 70000; i++) ASSERT_EQ(Atari()->pDiskImage[i], 0) << i;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "d1.atr: ATR disk image, 7 sectors of 128 bytes\n");
+    EXPECT_EQ(Atari()->lDiskImageSize, 912u);
+    EXPECT_EQ(memcmp(Atari()->pDiskImage, aDisk.data(), 912), 0);
+    for (uint32_t i = 912; i < 70000; i++) ASSERT_EQ(Atari()->pDiskImage[i], 0) << i;
     EXPECT_EQ(Atari()->pDiskImage[kDiskImageBytes - 1], 0);
 }
 

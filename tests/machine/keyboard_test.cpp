@@ -10,6 +10,7 @@
 
 #include "chips/registers.h"
 #include "machine/atari.h"
+#include "support/atr_image.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -242,21 +243,28 @@ TEST_F(KeyboardTest, F5ResetsOnlyTheProcessor) {
 }
 
 TEST_F(KeyboardTest, F11WithoutAD1AtrFileKeepsTheImage) {
-    std::vector<uint8_t> aImage(400, 0x11);
+    std::vector<uint8_t> aImage = korvex_atr::Image(std::vector<uint8_t>(384, 0x11), 3);
     korvex_test::WriteFile("other.atr", aImage);
+    testing::internal::CaptureStdout();
     Boot(0, "other.atr");
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStderr();
     Press(SDLK_F11);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "D1.ATR: not found\n");
     EXPECT_EQ(Atari()->lDiskImageSize, 400u);
     EXPECT_EQ(Atari()->pDiskImage[399], 0x11);
 
     // With the file present the image is read from it (the drive tests check
     // what the drive then answers).
-    std::vector<uint8_t> aNew(300, 0x22);
+    std::vector<uint8_t> aNew = korvex_atr::Image(std::vector<uint8_t>(256, 0x22), 2);
     korvex_test::WriteFile("D1.ATR", aNew);
+    testing::internal::CaptureStdout();
     Press(SDLK_F11);
-    EXPECT_EQ(Atari()->lDiskImageSize, 300u);
-    EXPECT_EQ(Atari()->pDiskImage[299], 0x22);
-    EXPECT_EQ(Atari()->pDiskImage[300], 0x11) << "bytes past the new size are kept";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "D1.ATR: ATR disk image, 2 sectors of 128 bytes\n");
+    EXPECT_EQ(Atari()->lDiskImageSize, 272u);
+    EXPECT_EQ(Atari()->pDiskImage[271], 0x22);
+    EXPECT_EQ(Atari()->pDiskImage[272], 0x11) << "bytes past the new size are kept";
 }
 
 TEST_F(KeyboardTest, OtherEventTypesAreIgnored) {

@@ -435,8 +435,12 @@ TEST_F(BuiltinRomTest, SiovReadsASectorNaksAMissingOneAndTimesOutWithoutDisk) {
 }
 
 TEST_F(BuiltinRomTest, SiovStatusWithoutDiskTimesOut) {
-    WriteFile("nodisk.atr", SioDisk(false));
-    Start(0, "nodisk.atr");
+    // The image without its disk byte is no file the machine takes: the
+    // drive gets it directly.
+    const std::vector<uint8_t> aImage = SioDisk(false);
+    Start();
+    memcpy(Atari()->pDiskImage, aImage.data(), aImage.size());
+    Atari()->lDiskImageSize = uint32_t(aImage.size());
     // 2 x 14 command frames, each waiting at most 2 VBIs for the ACK.
     const int lFrames = RunUntil([&] { return Peek(0x603) == 1; }, 200);
     ASSERT_LE(lFrames, 200);

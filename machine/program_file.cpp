@@ -1,0 +1,139 @@
+// Recognising and inserting the file the user starts (see program_file.h).
+#include "machine/program_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "machine/atari.h"
+#include "machine/disk_image.h"
+#include "machine/executable.h"
+#include "machine/input_file.h"
+
+namespace {
+
+// Puts an ATR-form image into drive 1. Bytes past its end keep what an
+// earlier image left there (the drive refuses sectors that start there).
+void Atari_LoadDrive(_6502_Context *pContext, const std::vector<uint8_t> &aImage) {
+    AtariState *pAtari = pContext->pAtari;
+    memcpy(pAtari->pDiskImage, aImage.data(), aImage.size());
+    pAtari->lDiskImageSize = uint32_t(aImage.size());
+}
+
+void Atari_SetExecutablePath(_6502_Context *pContext, const char *pPath) {
+    AtariState *pAtari = pContext->pAtari;
+    free(pAtari->pExecutablePath);
+    pAtari->pExecutablePath = pPath ? strdup(pPath) : nullptr;
+}
+
+std::string Atari_Hex4(uint32_t l) {
+    char a[8];
+    snprintf(a, sizeof a, "$%04X", unsigned(l & 0xFFFF));
+    return a;
+}
+
+std::string Atari_Plural(uint32_t l, const char *pOne, const char *pMany) {
+    return std::to_string(l) + " " + (l == 1 ? pOne : pMany);
+}
+
+std::string Atari_DescribeDisk(const char *pKind, const AtariDiskImage &disk) {
+    std::string s = std::string(pKind) + " disk image, " +
+                    Atari_Plural(disk.lSectors, "sector", "sectors") + " of " +
+                    std::to_string(disk.lSectorSize) + " bytes";
+    if (disk.lMissingBytes) {
+        s += " (the last " + std::to_string(disk.lMissingBytes) +
+             " bytes the header gives are missing)";
+    }
+    return s;
+}
+
+// Recognises and inserts the bytes; *pText is the description or the fault.
+bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
+                       const std::vector<uint8_t> &aBytes, int lOptions, std::string *pText) {
+    (void)lOptions;
+    const uint8_t *p = aBytes.data();
+    const size_t lSize = aBytes.size();
+    if (Atari_LooksLikeAtr(p, lSize)) {
+        AtariDiskImage disk;
+        if (!Atari_ParseAtr(p, lSize, &disk, pText)) return false;
+        Atari_LoadDrive(pContext, aBytes);
+        Atari_SetExecutablePath(pContext, nullptr);
+        *pText = Atari_DescribeDisk("ATR", disk);
+        return true;
+    }
+    if (Atari_LooksLikeExecutable(p, lSize)) {
+        AtariExecutable executable;
+        std::vector<uint8_t> aDisk;
+        if (!Atari_ParseExecutable(p, lSize, &executable, pText)) return false;
+        if (!Atari_BuildExecutableDisk(p, lSize, executable, &aDisk, pText)) return false;
+        Atari_LoadDrive(pContext, aDisk);
+        Atari_SetExecutablePath(pContext, pPath);
+        *pText = "executable, " +
+                 Atari_Plural(uint32_t(executable.aSegments.size()), "segment", "segments") + ", " +
+                 Atari_Plural(executable.lInitCalls, "init call", "init calls") + ", run address " +
+                 Atari_Hex4(executable.usRunAddress) +
+                 (executable.bRunAddressGiven ? "" : " (the first segment's start)");
+        return true;
+    }
+    if (Atari_LooksLikeXfd(lSize)) {
+        AtariDiskImage disk;
+        std::vector<uint8_t> aDisk;
+        if (!Atari_BuildXfdDisk(p, lSize, &disk, &aDisk, pText)) return false;
+        Atari_LoadDrive(pContext, aDisk);
+        Atari_SetExecutablePath(pContext, nullptr);
+        *pText = Atari_DescribeDisk("XFD", disk);
+        return true;
+    }
+    *pText = "is not a disk image (ATR, XFD), an executable or a cartridge image (" +
+             Atari_Plural(uint32_t(lSize), "byte", "bytes") + ")";
+    return false;
+}
+
+}  // namespace
+
+AtariInsertResult AtariInsertFile(_6502_Context *pContext, const char *pPath, int lOptions,
+                                  std::string *pLine) {
+    const std::string sName = Atari_QuoteForMessage(pPath);
+    std::vector<uint8_t> aBytes;
+    std::string sText;
+    switch (Atari_ReadInputFile(pPath, kDiskImageBytes, true, &aBytes, &sText)) {
+    case kInputFileMissing:
+        if (lOptions & kInsertMissingIsEmpty) return kInsertMissing;
+        *pLine = sName + ": not found";
+        return kInsertRefused;
+    case kInputFileRefused: *pLine = sName + ": " + sText; return kInsertRefused;
+    case kInputFileRead: break;
+    }
+    const bool bDone = Atari_InsertBytes(pContext, pPath, aBytes, lOptions, &sText);
+    // Descriptions start with the kind, faults with a verb ("is ...") or a
+    // part of the file ("segment 2 ..."): both read well after a colon.
+    *pLine = sName + ": " + sText;
+    return bDone ? kInsertDone : kInsertRefused;
+}
+
+AtariInsertResult AtariInsertFileAndSay(_6502_Context *pContext, const char *pPath, int lOptions) {
+    std::string sLine;
+    const AtariInsertResult eResult = AtariInsertFile(pContext, pPath, lOptions, &sLine);
+    if (eResult == kInsertDone) {
+        printf("%s\n", sLine.c_str());
+        fflush(stdout);
+    } else if (eResult == kInsertRefused) {
+        fprintf(stderr, "%s\n", sLine.c_str());
+    }
+    return eResult;
+}
+
+const char *AtariExecutablePath(const _6502_Context *pContext) {
+    return pContext->pAtari->pExecutablePath;
+}
+
+std::string AtariExecutableFolder(const _6502_Context *pContext) {
+    const char *pPath = AtariExecutablePath(pContext);
+    if (!pPath) return std::string();
+    const std::string sPath = pPath;
+    const size_t lSlash = sPath.find_last_of('/');
+    if (lSlash == std::string::npos) return ".";
+    if (lSlash == 0) return "/";
+    return sPath.substr(0, lSlash);
+}
