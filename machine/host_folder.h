@@ -1,0 +1,58 @@
+// A host folder seen as a disk of DOS files, for the D: device and for
+// korvex-disk's host-side names.
+//
+// Names: a host file shows as a DOS name when its name, upper-cased, is one
+// (1-8 letters and digits, the first a letter, optionally "." and 1-3 more):
+// "atr8.tgi" and "ATR8.TGI" are both ATR8.TGI. Other names are not shown.
+// When several host names give one DOS name, the first in byte order counts.
+// A file created from the machine gets the lower-case host name
+// ("D:SCORE.DAT" -> "score.dat").
+//
+// Safety: the machine's program is untrusted. It only reaches regular files
+// directly inside the folder, through names that this mapping produced from
+// the folder's own entries or from a checked DOS name: no path separators,
+// no "..", no absolute names can arise. Files are opened relative to the
+// folder with O_NOFOLLOW and checked to be regular files after opening, so
+// neither a link (inside or out of the folder) nor a device, pipe or socket
+// is ever read or written. Writing replaces a file whole (safe_file.h).
+//
+// Permissions: a file without any write permission bit is "locked"; a
+// folder without any write permission bit (or that the process cannot
+// write) is write-protected.
+#ifndef KORVEX_MACHINE_HOST_FOLDER_H
+#define KORVEX_MACHINE_HOST_FOLDER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Largest file the folder hands to the machine (and takes from it).
+constexpr size_t kHostFolderMaxFileBytes = 16 * 1024 * 1024;
+
+struct HostFolderFile {
+    std::string sHostName;  // the entry's own name in the folder
+    uint8_t aName[11];      // the DOS name, 8 + 3 space padded
+    uint64_t llBytes;
+    bool bLocked;  // no write permission bit
+};
+
+// The DOS name of a host name (false when it has none).
+bool HostName_ToDos(const char *pHostName, uint8_t aName[11]);
+// The host name of a new file: lower case, "NAME.EXT" or "NAME".
+std::string HostName_FromDos(const uint8_t aName[11]);
+
+// The regular files of the folder open as lDirFd that have DOS names, one
+// per DOS name, in DOS-name order.
+std::vector<HostFolderFile> HostFolder_List(int lDirFd);
+// Opens the folder for the calls below; -1 (errno set) when pPath is not a
+// folder.
+int HostFolder_Open(const char *pPath);
+// Whether files may be created, replaced, renamed and deleted there.
+bool HostFolder_Writable(int lDirFd);
+// Reads a whole regular file of the folder: 0, or an errno value (ELOOP for
+// a link, EINVAL for a name with "/" or "..", ENODEV for a device, pipe or
+// socket, EFBIG above kHostFolderMaxFileBytes).
+int HostFolder_ReadFile(int lDirFd, const std::string &sHostName, std::vector<uint8_t> *pData);
+
+#endif
