@@ -1,0 +1,300 @@
+// korvex-disk: DOS 2 disk images from the host's command line, in exactly
+// the format the D: device reads and writes (machine/dos2.h).
+//
+//   korvex-disk create IMAGE [--enhanced]     blank DOS 2.0S disk (720 sectors),
+//                                             or DOS 2.5 enhanced (1040)
+//   korvex-disk list IMAGE [PATTERN]          the directory, as D: lists it
+//   korvex-disk add IMAGE FILE... [--as NAME] host files in, named as D: maps
+//                                             host names (atr8.tgi -> ATR8.TGI)
+//   korvex-disk extract IMAGE [PATTERN...] [--to FOLDER]
+//                                             files out, lower-case host names
+//   korvex-disk delete IMAGE PATTERN...
+//   korvex-disk check IMAGE                   status 0 when the file system is sound
+//
+// An image is written whole (machine/safe_file.h) and only when its file
+// system passes Dos2_Check: a damaged one (the VTOC disagreeing with the
+// chains, a loop, a sector outside the disk) is refused with a message and
+// left untouched. list and extract read a damaged image with a warning.
+// Exit status: 0 done, 1 refused or failed (message on standard error),
+// 2 bad command line.
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "machine/dos2.h"
+#include "machine/host_folder.h"
+#include "machine/safe_file.h"
+
+namespace {
+
+constexpr int kStatusDone = 0;
+constexpr int kStatusFailed = 1;
+constexpr int kStatusUsage = 2;
+constexpr size_t kMaxImageBytes = kDos2AtrHeaderBytes + kDos2EnhancedSectors * kDos2SectorBytes;
+
+const char *m_pProgram = "korvex-disk";
+
+void Usage(FILE *pOut) {
+    fprintf(pOut,
+            "usage: korvex-disk create IMAGE [--enhanced]\n"
+            "       korvex-disk list IMAGE [PATTERN]\n"
+            "       korvex-disk add IMAGE FILE... [--as NAME]\n"
+            "       korvex-disk extract IMAGE [PATTERN...] [--to FOLDER]\n"
+            "       korvex-disk delete IMAGE PATTERN...\n"
+            "       korvex-disk check IMAGE\n"
+            "DOS 2 disk images: 720 sectors (DOS 2.0S) or 1040 (DOS 2.5 enhanced density).\n"
+            "Names are DOS names (NAME.EXT, wildcards * and ?); host files map to them\n"
+            "in upper case, files taken out get lower-case host names.\n");
+}
+
+int Fail(const char *pFormat, const char *pA = "", const char *pB = "") {
+    fprintf(stderr, "%s: ", m_pProgram);
+    fprintf(stderr, pFormat, pA, pB);
+    fputc('\n', stderr);
+    return kStatusFailed;
+}
+
+bool ReadHostFile(const char *pPath, std::vector<uint8_t> *pData, size_t lMax) {
+    pData->clear();
+    FILE *p = fopen(pPath, "rb");
+    if (!p) return false;
+    uint8_t aChunk[8192];
+    size_t n;
+    while ((n = fread(aChunk, 1, sizeof aChunk, p)) > 0 && pData->size() <= lMax)
+        pData->insert(pData->end(), aChunk, aChunk + n);
+    const bool bGood = !ferror(p);
+    fclose(p);
+    return bGood;
+}
+
+const char *DosMessage(uint8_t cStatus) {
+    switch (cStatus) {
+    case kDos2DiskFull: return "disk full";
+    case kDos2DirectoryFull: return "directory full (64 files)";
+    case kDos2Locked: return "file locked";
+    case kDos2NotFound: return "file not found";
+    case kDos2BadName: return "bad file name";
+    case kDos2FileNumber: return "a sector of the file belongs to another file";
+    case kDos2SystemData: return "the file's sector chain is damaged";
+    default: return "error";
+    }
+}
+
+// The image of a command, read and viewed.
+struct Disk {
+    std::string sPath;
+    std::vector<uint8_t> aBytes;
+    Dos2Image image;
+};
+
+// Reads and checks the image. bWrite: refuse a damaged one; otherwise warn.
+bool OpenDisk(const char *pPath, bool bWrite, Disk *pDisk) {
+    pDisk->sPath = pPath;
+    if (!ReadHostFile(pPath, &pDisk->aBytes, kMaxImageBytes)) {
+        Fail("%s: %s", pPath, strerror(errno));
+        return false;
+    }
+    if (!Dos2_Attach(pDisk->aBytes.data(), pDisk->aBytes.size(), &pDisk->image) ||
+        pDisk->aBytes.size() > kMaxImageBytes) {
+        Fail("%s: not an ATR image of 720 or 1040 sectors of 128 bytes", pPath);
+        return false;
+    }
+    const std::string sDamage = Dos2_Check(pDisk->image);
+    if (!sDamage.empty()) {
+        if (bWrite) {
+            Fail("%s: damaged, not written: %s", pPath, sDamage.c_str());
+            return false;
+        }
+        fprintf(stderr, "%s: warning: %s: %s\n", m_pProgram, pPath, sDamage.c_str());
+    }
+    if (bWrite) {
+        struct stat st;
+        if (stat(pPath, &st) == 0 && !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) {
+            Fail("%s: write protected (no write permission)", pPath);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SaveDisk(const Disk &disk) {
+    const int lError = SafeFile_Write(disk.sPath.c_str(), disk.aBytes.data(), disk.aBytes.size());
+    if (lError != 0) {
+        Fail("%s: not written: %s", disk.sPath.c_str(), strerror(lError));
+        return false;
+    }
+    return true;
+}
+
+bool ParsePattern(const char *pText, Dos2Name *pName, bool bWildcards = true) {
+    size_t lUsed = 0;
+    const size_t lLength = strlen(pText);
+    if (Dos2_ParseName(reinterpret_cast<const uint8_t *>(pText), lLength, bWildcards, pName,
+                       &lUsed) != kDos2Ok ||
+        lUsed != lLength) {
+        Fail("%s: not a DOS file name (NAME.EXT: letters and digits, a letter first, upper case)",
+             pText);
+        return false;
+    }
+    return true;
+}
+
+int Create(const std::vector<std::string> &aArgs, bool bEnhanced) {
+    if (aArgs.size() != 1) return Usage(stderr), kStatusUsage;
+    const std::vector<uint8_t> a =
+        Dos2_BlankImage(bEnhanced ? kDos2EnhancedSectors : kDos2SingleSectors);
+    struct stat st;
+    if (stat(aArgs[0].c_str(), &st) == 0) return Fail("%s: exists, not replaced", aArgs[0].c_str());
+    const int lError = SafeFile_Write(aArgs[0].c_str(), a.data(), a.size());
+    if (lError != 0) return Fail("%s: %s", aArgs[0].c_str(), strerror(lError));
+    return kStatusDone;
+}
+
+int List(const std::vector<std::string> &aArgs) {
+    if (aArgs.empty() || aArgs.size() > 2) return Usage(stderr), kStatusUsage;
+    Disk disk;
+    if (!OpenDisk(aArgs[0].c_str(), false, &disk)) return kStatusFailed;
+    Dos2Name pattern;
+    if (!ParsePattern(aArgs.size() > 1 ? aArgs[1].c_str() : "*.*", &pattern)) return kStatusFailed;
+    for (const std::string &s : Dos2_Listing(disk.image, pattern)) puts(s.c_str());
+    return kStatusDone;
+}
+
+int Add(const std::vector<std::string> &aArgs, const char *pAs) {
+    if (aArgs.size() < 2 || (pAs && aArgs.size() != 2)) return Usage(stderr), kStatusUsage;
+    Disk disk;
+    if (!OpenDisk(aArgs[0].c_str(), true, &disk)) return kStatusFailed;
+    for (size_t i = 1; i < aArgs.size(); i++) {
+        const std::string &sFile = aArgs[i];
+        const size_t lSlash = sFile.rfind('/');
+        const std::string sBase = lSlash == std::string::npos ? sFile : sFile.substr(lSlash + 1);
+        Dos2Name name;
+        if (pAs) {
+            if (!ParsePattern(pAs, &name, false)) return kStatusFailed;
+        } else if (!HostName_ToDos(sBase.c_str(), reinterpret_cast<uint8_t *>(name.aName))) {
+            return Fail("%s: the name has no DOS form (8 + 3 letters and digits); use --as NAME",
+                        sFile.c_str());
+        }
+        std::vector<uint8_t> aData;
+        if (!ReadHostFile(sFile.c_str(), &aData, kMaxImageBytes))
+            return Fail("%s: %s", sFile.c_str(), strerror(errno));
+        const uint8_t cStatus = Dos2_WriteFile(disk.image, name, aData.data(), aData.size());
+        if (cStatus != kDos2Ok) {
+            return Fail("%s: not added: %s (nothing written)", sFile.c_str(), DosMessage(cStatus));
+        }
+    }
+    return SaveDisk(disk) ? kStatusDone : kStatusFailed;
+}
+
+int Extract(const std::vector<std::string> &aArgs, const char *pTo) {
+    if (aArgs.empty()) return Usage(stderr), kStatusUsage;
+    Disk disk;
+    if (!OpenDisk(aArgs[0].c_str(), false, &disk)) return kStatusFailed;
+    std::vector<std::string> aPatterns(aArgs.begin() + 1, aArgs.end());
+    if (aPatterns.empty()) aPatterns.push_back("*.*");
+    const int lDirFd = HostFolder_Open(pTo ? pTo : ".");
+    if (lDirFd < 0) return Fail("%s: %s", pTo ? pTo : ".", strerror(errno));
+    int lStatus = kStatusDone;
+    for (const std::string &sPattern : aPatterns) {
+        Dos2Name pattern;
+        if (!ParsePattern(sPattern.c_str(), &pattern)) {
+            lStatus = kStatusFailed;
+            continue;
+        }
+        int i = Dos2_Find(disk.image, pattern);
+        if (i < 0) lStatus = Fail("%s: %s", sPattern.c_str(), DosMessage(kDos2NotFound));
+        for (; i >= 0; i = Dos2_Find(disk.image, pattern, i + 1)) {
+            const uint8_t *pName = Dos2_Entry(disk.image, uint32_t(i)) + 5;
+            std::vector<uint8_t> aData;
+            const uint8_t cStatus = Dos2_ReadFile(disk.image, uint32_t(i), &aData);
+            const std::string sHost = HostName_FromDos(pName);
+            if (cStatus != kDos2Ok) {
+                lStatus = Fail("%s: %s", Dos2_NameText(pName).c_str(), DosMessage(cStatus));
+                continue;
+            }
+            const int lError = SafeFile_WriteAt(lDirFd, sHost.c_str(), aData.data(), aData.size());
+            if (lError != 0) lStatus = Fail("%s: %s", sHost.c_str(), strerror(lError));
+        }
+    }
+    close(lDirFd);
+    return lStatus;
+}
+
+int Delete(const std::vector<std::string> &aArgs) {
+    if (aArgs.size() < 2) return Usage(stderr), kStatusUsage;
+    Disk disk;
+    if (!OpenDisk(aArgs[0].c_str(), true, &disk)) return kStatusFailed;
+    for (size_t a = 1; a < aArgs.size(); a++) {
+        Dos2Name pattern;
+        if (!ParsePattern(aArgs[a].c_str(), &pattern)) return kStatusFailed;
+        int i = Dos2_Find(disk.image, pattern);
+        if (i < 0)
+            return Fail("%s: %s (nothing written)", aArgs[a].c_str(), DosMessage(kDos2NotFound));
+        for (; i >= 0; i = Dos2_Find(disk.image, pattern, i + 1)) {
+            const uint8_t *pEntry = Dos2_Entry(disk.image, uint32_t(i));
+            if (pEntry[0] & kDos2FlagLocked) {
+                return Fail("%s: %s (nothing written)", Dos2_NameText(pEntry + 5).c_str(),
+                            DosMessage(kDos2Locked));
+            }
+            Dos2_Delete(disk.image, uint32_t(i));
+        }
+    }
+    return SaveDisk(disk) ? kStatusDone : kStatusFailed;
+}
+
+int Check(const std::vector<std::string> &aArgs) {
+    if (aArgs.size() != 1) return Usage(stderr), kStatusUsage;
+    std::vector<uint8_t> aBytes;
+    if (!ReadHostFile(aArgs[0].c_str(), &aBytes, kMaxImageBytes))
+        return Fail("%s: %s", aArgs[0].c_str(), strerror(errno));
+    Dos2Image image;
+    if (!Dos2_Attach(aBytes.data(), aBytes.size(), &image) || aBytes.size() > kMaxImageBytes)
+        return Fail("%s: not an ATR image of 720 or 1040 sectors of 128 bytes", aArgs[0].c_str());
+    const std::string sDamage = Dos2_Check(image);
+    if (!sDamage.empty()) return Fail("%s: damaged: %s", aArgs[0].c_str(), sDamage.c_str());
+    printf("%s: sound, %u sectors, %u free\n", aArgs[0].c_str(), image.lSectors,
+           Dos2_FreeSectors(image));
+    return kStatusDone;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    enum { kOptionEnhanced = 1, kOptionAs, kOptionTo, kOptionHelp };
+    static const option aOptions[] = {
+        {"enhanced", no_argument, nullptr, kOptionEnhanced},
+        {"as", required_argument, nullptr, kOptionAs},
+        {"to", required_argument, nullptr, kOptionTo},
+        {"help", no_argument, nullptr, kOptionHelp},
+        {nullptr, 0, nullptr, 0},
+    };
+    bool bEnhanced = false;
+    const char *pAs = nullptr, *pTo = nullptr;
+    int lOption;
+    while ((lOption = getopt_long(argc, argv, "", aOptions, nullptr)) != -1) {
+        switch (lOption) {
+        case kOptionEnhanced: bEnhanced = true; break;
+        case kOptionAs: pAs = optarg; break;
+        case kOptionTo: pTo = optarg; break;
+        case kOptionHelp: Usage(stdout); return kStatusDone;
+        default: Usage(stderr); return kStatusUsage;
+        }
+    }
+    if (optind >= argc) return Usage(stderr), kStatusUsage;
+    const std::string sCommand = argv[optind];
+    const std::vector<std::string> aArgs(argv + optind + 1, argv + argc);
+    if (sCommand == "create") return Create(aArgs, bEnhanced);
+    if (sCommand == "list") return List(aArgs);
+    if (sCommand == "add") return Add(aArgs, pAs);
+    if (sCommand == "extract") return Extract(aArgs, pTo);
+    if (sCommand == "delete") return Delete(aArgs);
+    if (sCommand == "check") return Check(aArgs);
+    Usage(stderr);
+    return kStatusUsage;
+}

@@ -1,0 +1,178 @@
+// korvex-disk as a user runs it: create, add, list, extract, delete on
+// images in a temporary folder, the image bytes read back against the DOS 2
+// format, and damaged or protected images refused with a message and left
+// byte for byte as they were.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "machine/dos2.h"
+#include "support/machine_fixture.h"
+#include "support/run_program.h"
+
+namespace {
+
+using korvex_test::ProgramRun;
+using korvex_test::ReadWholeFile;
+using korvex_test::TempWorkDir;
+using korvex_test::WriteFile;
+
+std::string ProgramPath() {
+#ifdef KORVEX_DISK_PROGRAM
+    return KORVEX_DISK_PROGRAM;
+#else
+    const char *pBuild = getenv("KORVEX_BUILD_DIR");
+    return std::string(pBuild ? pBuild : ".") + "/frontend/korvex-disk";
+#endif
+}
+
+ProgramRun Disk(const std::vector<std::string> &aArgs) {
+    return korvex_test::RunProgramHere(ProgramPath(), aArgs, 30);
+}
+
+std::vector<uint8_t> Bytes(size_t n, uint8_t cSeed) {
+    std::vector<uint8_t> a(n);
+    for (size_t i = 0; i < n; i++) a[i] = uint8_t(i * 31 + cSeed);
+    return a;
+}
+
+std::string Text(const std::vector<uint8_t> &a) { return std::string(a.begin(), a.end()); }
+
+TEST(KorvexDiskTest, CreateAddListExtractDelete) {
+    TempWorkDir dir;
+    for (const char *pDensity : {"single", "enhanced"}) {
+        const bool bEnhanced = std::string(pDensity) == "enhanced";
+        std::vector<std::string> aCreate = {"create", "d.atr"};
+        if (bEnhanced) aCreate.push_back("--enhanced");
+        ASSERT_EQ(Disk(aCreate).lStatus, 0) << pDensity;
+        EXPECT_EQ(ReadWholeFile("d.atr").size(), 16u + (bEnhanced ? 1040 : 720) * 128);
+        EXPECT_EQ(Disk({"create", "d.atr"}).lStatus, 1) << "an existing file is not replaced";
+
+        WriteFile("atr8.tgi", Bytes(1000, 1));
+        WriteFile("exact.bin", Bytes(250, 2));  // two full sectors
+        WriteFile("empty.dat", {});
+        ProgramRun run = Disk({"add", "d.atr", "atr8.tgi", "exact.bin", "empty.dat"});
+        ASSERT_EQ(run.lStatus, 0) << run.sErr;
+        run = Disk({"add", "d.atr", "exact.bin", "--as", "COPY.BIN"});
+        ASSERT_EQ(run.lStatus, 0) << run.sErr;
+        run = Disk({"list", "d.atr"});
+        EXPECT_EQ(run.lStatus, 0);
+        const std::string sFree = bEnhanced ? "997" : "694";  // 13 sectors used
+        EXPECT_EQ(run.sOut,
+                  "  ATR8    TGI 008\n  EXACT   BIN 002\n  EMPTY   DAT 001\n"
+                  "  COPY    BIN 002\n" +
+                      sFree + " FREE SECTORS\n");
+
+        // the image, read by the library, holds exactly the host bytes
+        std::string sImage = ReadWholeFile("d.atr");
+        std::vector<uint8_t> aImage(sImage.begin(), sImage.end());
+        Dos2Image image;
+        ASSERT_TRUE(Dos2_Attach(aImage.data(), aImage.size(), &image));
+        EXPECT_EQ(Dos2_Check(image), "");
+        std::vector<uint8_t> aData;
+        ASSERT_EQ(Dos2_ReadFile(image, 0, &aData), kDos2Ok);
+        EXPECT_EQ(aData, Bytes(1000, 1));
+        const uint8_t *pExact = Dos2_Entry(image, 1);
+        const uint8_t *pLast = Dos2_Sector(image, Dos2_Next(Dos2_Sector(image, pExact[3])));
+        EXPECT_EQ(pLast[127], 125);  // 125 x 2: the last sector full
+        EXPECT_EQ(Dos2_Next(pLast), 0u);
+
+        const std::string sOut = std::string("out-") + pDensity;
+        ASSERT_EQ(mkdir(sOut.c_str(), 0755), 0);
+        run = Disk({"extract", "d.atr", "*.BIN", "ATR8.TGI", "--to", sOut});
+        EXPECT_EQ(run.lStatus, 0) << run.sErr;
+        EXPECT_EQ(ReadWholeFile(sOut + "/exact.bin"), Text(Bytes(250, 2)));
+        EXPECT_EQ(ReadWholeFile(sOut + "/copy.bin"), Text(Bytes(250, 2)));
+        EXPECT_EQ(ReadWholeFile(sOut + "/atr8.tgi"), Text(Bytes(1000, 1)));
+        struct stat st;
+        EXPECT_NE(stat((sOut + "/empty.dat").c_str(), &st), 0);
+
+        run = Disk({"delete", "d.atr", "E*.*"});
+        EXPECT_EQ(run.lStatus, 0) << run.sErr;
+        run = Disk({"list", "d.atr", "*.*"});
+        EXPECT_EQ(run.sOut, "  ATR8    TGI 008\n  COPY    BIN 002\n" +
+                                std::to_string(std::stoi(sFree) + 3) + " FREE SECTORS\n");
+        EXPECT_EQ(Disk({"check", "d.atr"}).lStatus, 0);
+        EXPECT_EQ(Disk({"delete", "d.atr", "NOTHERE"}).lStatus, 1);
+        remove("d.atr");
+    }
+}
+
+TEST(KorvexDiskTest, RefusesNamesWithoutADosForm) {
+    TempWorkDir dir;
+    ASSERT_EQ(Disk({"create", "d.atr"}).lStatus, 0);
+    const std::string sBefore = ReadWholeFile("d.atr");
+    WriteFile("a-very-long-name.txt", {1});
+    ProgramRun run = Disk({"add", "d.atr", "a-very-long-name.txt"});
+    EXPECT_EQ(run.lStatus, 1);
+    EXPECT_NE(run.sErr.find("--as"), std::string::npos) << run.sErr;
+    EXPECT_EQ(Disk({"add", "d.atr", "a-very-long-name.txt", "--as", "../X"}).lStatus, 1);
+    EXPECT_EQ(Disk({"add", "d.atr", "a-very-long-name.txt", "--as", "A*"}).lStatus, 1);
+    EXPECT_EQ(Disk({"list", "d.atr", "lower"}).lStatus, 1);
+    EXPECT_EQ(ReadWholeFile("d.atr"), sBefore);
+    EXPECT_EQ(Disk({"frobnicate", "d.atr"}).lStatus, 2);
+    EXPECT_EQ(Disk({}).lStatus, 2);
+}
+
+// Damage of each kind the issue names: the VTOC against the chains, a loop,
+// an entry past the image. Writes are refused untouched; reads warn.
+TEST(KorvexDiskTest, RefusesToWriteDamagedImages) {
+    TempWorkDir dir;
+    ASSERT_EQ(Disk({"create", "good.atr"}).lStatus, 0);
+    WriteFile("f.dat", Bytes(400, 3));
+    ASSERT_EQ(Disk({"add", "good.atr", "f.dat"}).lStatus, 0);
+    const std::string sGood = ReadWholeFile("good.atr");
+    // f.dat: sectors 4, 5, 6, 7 of a blank disk
+    struct Case {
+        const char *pWhat;
+        void (*fnDamage)(std::string &, char *(*)(std::string &, uint32_t));
+    };
+    const Case aCases[] = {
+        {"VTOC marks a file sector free",
+         [](std::string &s, char *(*fn)(std::string &, uint32_t)) {
+             fn(s, 360)[10] |= 0x08;  // sector 4
+             fn(s, 360)[3]++;
+         }},
+        {"loop", [](std::string &s, char *(*fn)(std::string &, uint32_t)) { fn(s, 5)[126] = 4; }},
+        {"entry past the image",
+         [](std::string &s, char *(*fn)(std::string &, uint32_t)) {
+             fn(s, 361)[3] = char(0xD0);
+             fn(s, 361)[4] = 0x07;
+         }},
+    };
+    for (const Case &c : aCases) {
+        std::string s = sGood;
+        c.fnDamage(
+            s, +[](std::string &t, uint32_t n) { return &t[16 + (n - 1) * 128]; });
+        WriteFile("bad.atr", std::vector<uint8_t>(s.begin(), s.end()));
+        for (const std::vector<std::string> &aArgs :
+             {std::vector<std::string>{"add", "bad.atr", "f.dat", "--as", "NEW"},
+              std::vector<std::string>{"delete", "bad.atr", "F.DAT"}}) {
+            const ProgramRun run = Disk(aArgs);
+            EXPECT_EQ(run.lStatus, 1) << c.pWhat;
+            EXPECT_NE(run.sErr.find("damaged, not written"), std::string::npos) << run.sErr;
+            EXPECT_EQ(ReadWholeFile("bad.atr"), s) << c.pWhat;
+        }
+        EXPECT_EQ(Disk({"check", "bad.atr"}).lStatus, 1) << c.pWhat;
+        const ProgramRun list = Disk({"list", "bad.atr"});
+        EXPECT_EQ(list.lStatus, 0);
+        EXPECT_NE(list.sErr.find("warning"), std::string::npos) << c.pWhat;
+    }
+    WriteFile("short.atr", std::vector<uint8_t>(sGood.begin(), sGood.begin() + 5000));
+    EXPECT_EQ(Disk({"list", "short.atr"}).lStatus, 1);
+}
+
+TEST(KorvexDiskTest, WriteProtectedImageIsRefused) {
+    TempWorkDir dir;
+    ASSERT_EQ(Disk({"create", "d.atr"}).lStatus, 0);
+    ASSERT_EQ(chmod("d.atr", 0444), 0);
+    WriteFile("f.dat", {1, 2});
+    const ProgramRun run = Disk({"add", "d.atr", "f.dat"});
+    EXPECT_EQ(run.lStatus, 1);
+    EXPECT_NE(run.sErr.find("write protected"), std::string::npos) << run.sErr;
+    EXPECT_EQ(Disk({"list", "d.atr"}).sOut, "707 FREE SECTORS\n");
+}
+
+}  // namespace
