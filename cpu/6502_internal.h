@@ -78,7 +78,8 @@ extern const _6502_Function m_a6502AddressTypeFunctionList[k6502ModeCount];
 extern const _6502_Function m_a6502OpcodeFunctionList[k6502InstructionCount];
 extern const char *const m_a6502MnemonicList[k6502InstructionCount];
 
-// Decimal mode: two BCD digits to 0-99 (0 for an invalid digit), 0-99 to BCD.
+// Decimal mode: two BCD digits to 0-99 (0 for an invalid digit), 0-99 to BCD
+// (cpu/decimal_tables.cpp).
 extern const uint8_t m_aBcdToBinTable[256];
 extern const uint8_t m_aBinToBcdTable[128];
 
@@ -99,7 +100,8 @@ inline uint8_t *_6502_AccumulatorAccess(_6502_Context *pContext, uint8_t *pValue
     return &pContext->cA;
 }
 
-// The halt handler, the row of every opcode without a function of its own.
+// The halt handler, the row of every opcode without a function of its own
+// (cpu/halt.cpp).
 void _6502_XXX(_6502_Context *pContext);
 
 // Interrupt entry common to NMI, IRQ, reset and the pending IRQ: push PC and

@@ -1,6 +1,6 @@
 // Undocumented 6502 instructions, defined inline so that the fused dispatch
 // functions built in 6502.cpp can take them into their own code. The halt
-// handler _6502_XXX is in undocumented.cpp.
+// handler _6502_XXX is in halt.cpp.
 //
 // Twelve undocumented opcode groups have a function of their own. Each prints
 // its mnemonic as a line on standard output every time it runs (before or
