@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "chips/antic.h"
 #include "chips/gtia.h"
@@ -151,16 +152,18 @@ void Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari) {
     }
     memcpy(pContext->pMemory + kBasicFirst, pAtari->pBasicRom, kBasicRomBytes);
 
-    static uint8_t aOsImage[kOsRomBytes];
-    if (!Atari_ReadRomFile(kOsRomFile, aOsImage, kOsRomBytes)) {
+    // The whole OS image is only needed until its three parts are copied out.
+    std::vector<uint8_t> aOsImage(kOsRomBytes);
+    if (!Atari_ReadRomFile(kOsRomFile, aOsImage.data(), kOsRomBytes)) {
         printf("using the built-in system ROM instead\n");
         static_assert(kBuiltinOsRomBytes == kOsRomBytes, "built-in ROM has the image layout");
-        memcpy(aOsImage, AtariBuiltinOsRom(), kOsRomBytes);
+        memcpy(aOsImage.data(), AtariBuiltinOsRom(), kOsRomBytes);
     }
     fflush(stdout);
-    memcpy(pAtari->pOsRomC000, aOsImage, kOsRomC000Bytes);
-    memcpy(pAtari->pSelfTestRom, aOsImage + kOsRomC000Bytes, kSelfTestRomBytes);
-    memcpy(pAtari->pOsRomD800, aOsImage + kOsRomC000Bytes + kSelfTestRomBytes, kOsRomD800Bytes);
+    memcpy(pAtari->pOsRomC000, aOsImage.data(), kOsRomC000Bytes);
+    memcpy(pAtari->pSelfTestRom, aOsImage.data() + kOsRomC000Bytes, kSelfTestRomBytes);
+    memcpy(pAtari->pOsRomD800, aOsImage.data() + kOsRomC000Bytes + kSelfTestRomBytes,
+           kOsRomD800Bytes);
     memcpy(pContext->pMemory + kOsC000First, pAtari->pOsRomC000, kOsRomC000Bytes);
     memcpy(pContext->pMemory + kOsD800First, pAtari->pOsRomD800, kOsRomD800Bytes);
 }
