@@ -68,9 +68,13 @@ constexpr int kAtariFlagBasic = 1;        // BASIC on
 constexpr int kAtariFlagFullMachine = 2;  // the full machine (-x): POKEY sound, free-running timers
 
 // Window caption, and the same with the full machine on; the drive adds the
-// sector it reads.
-constexpr const char *kAtariCaption = "Korvex 0.2";
-constexpr const char *kAtariCaptionFullMachine = "Korvex 0.2 (full machine)";
+// sector it reads. KORVEX_VERSION is the project's version, handed in by the
+// build (CMakeLists.txt).
+#ifndef KORVEX_VERSION
+#error "KORVEX_VERSION is defined by the build: project(Korvex VERSION ...) in CMakeLists.txt"
+#endif
+constexpr const char *kAtariCaption = "Korvex " KORVEX_VERSION;
+constexpr const char *kAtariCaptionFullMachine = "Korvex " KORVEX_VERSION " (full machine)";
 
 // BASIC decision byte handed to the CONSOL read at $C49D (3, or 7 with BASIC).
 extern uint8_t m_cConsolHack;

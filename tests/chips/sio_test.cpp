@@ -166,7 +166,7 @@ TEST_F(SioTest, ReadSectorOneStreamsAckCompleteDataAndChecksumWithItsEvents) {
     EXPECT_EQ(Atari()->llSerialOutputDoneCycle, llLastByte + 1500);
     EXPECT_EQ(Atari()->llSerialInputReadyCycle, llLastByte + 3000);
     EXPECT_EQ(Atari()->llEventCycle, llLastByte + 900);
-    EXPECT_EQ(m_sCaption, "Korvex 0.2  [1]");
+    EXPECT_EQ(m_sCaption, std::string(kAtariCaption) + "  [1]");
 
     std::vector<uint8_t> aExpected = SectorResponse(16, 128);
     ASSERT_EQ(aExpected.size(), 131u);
@@ -195,7 +195,8 @@ TEST_F(SioTest, SectorOffsetsOnADoubleDensityImage) {
     for (const SectorCase &c : aCases) {
         SCOPED_TRACE("sector " + std::to_string(c.usSector));
         SendFrame(0x31, 0x52, c.usSector);
-        EXPECT_EQ(m_sCaption, "Korvex 0.2  [" + std::to_string(c.usSector) + "]");
+        EXPECT_EQ(m_sCaption,
+                  std::string(kAtariCaption) + "  [" + std::to_string(c.usSector) + "]");
         EXPECT_EQ(Drain(), SectorResponse(c.lOffset, c.lLength));
     }
 }
@@ -211,7 +212,7 @@ TEST_F(SioTest, LargestSectorThatFitsTheBufferIsAnswered) {
 TEST_F(SioTest, DeviceIdIsNotExamined) {
     BootWithImage(MakeAtr(128, 720));
     SendFrame(0x32, 0x52, 2);
-    EXPECT_EQ(m_sCaption, "Korvex 0.2  [2]");
+    EXPECT_EQ(m_sCaption, std::string(kAtariCaption) + "  [2]");
     EXPECT_EQ(Drain(), SectorResponse(144, 128));
 }
 
@@ -219,10 +220,10 @@ TEST_F(SioTest, DeviceIdIsNotExamined) {
 TEST_F(SioTest, FullMachineCaptionKeepsItsName) {
     BootWithImage(MakeAtr(128, 720), kAtariFlagFullMachine);
     SendFrame(0x31, 0x52, 2);
-    EXPECT_EQ(m_sCaption, "Korvex 0.2 (full machine)  [2]");
+    EXPECT_EQ(m_sCaption, std::string(kAtariCaptionFullMachine) + "  [2]");
     EXPECT_EQ(Drain(), SectorResponse(144, 128));
     SendFrame(0x31, 0x53, 0);
-    EXPECT_EQ(m_sCaption, "Korvex 0.2 (full machine)  [-]");
+    EXPECT_EQ(m_sCaption, std::string(kAtariCaptionFullMachine) + "  [-]");
 }
 
 TEST_F(SioTest, IdleBytesBeforeAFrameAreIgnoredButEachSchedulesOutputNeeded) {
@@ -246,7 +247,7 @@ TEST_F(SioTest, WrongChecksumDropsTheFrameSilently) {
 
     // The drive waits for a fresh frame: the next five bytes are one.
     SendFrame(0x31, 0x52, 1);
-    EXPECT_EQ(m_sCaption, "Korvex 0.2  [1]");
+    EXPECT_EQ(m_sCaption, std::string(kAtariCaption) + "  [1]");
     EXPECT_EQ(Drain(), SectorResponse(16, 128));
 }
 
@@ -280,7 +281,7 @@ TEST_F(SioTest, StatusAnswersByDensity) {
         BootWithImage(MakeAtr(c.usSectorSize, 4));
         ClearSerialSlots();
         SendFrame(0x31, 0x53, 0);
-        EXPECT_EQ(m_sCaption, "Korvex 0.2  [-]");
+        EXPECT_EQ(m_sCaption, std::string(kAtariCaption) + "  [-]");
         EXPECT_EQ(Atari()->llSerialInputReadyCycle, Atari()->llClock + 3000);
         EXPECT_EQ(Drain(), c.aAnswer);
         EXPECT_EQ(ReferenceChecksum(&c.aAnswer[2], 4), c.aAnswer[6]);
@@ -293,7 +294,7 @@ TEST_F(SioTest, StatusWithoutADiskIsNotAnnounced) {
     BootWithImage(aImage);
     ClearSerialSlots();
     SendFrame(0x31, 0x53, 0);
-    EXPECT_EQ(m_sCaption, "Korvex 0.2  [-]");
+    EXPECT_EQ(m_sCaption, std::string(kAtariCaption) + "  [-]");
     EXPECT_EQ(Atari()->llSerialOutputDoneCycle, Atari()->llClock + 1500);
     EXPECT_EQ(Atari()->llSerialInputReadyCycle, kNoEvent);
 }
@@ -330,7 +331,8 @@ TEST_F(SioTest, RefusedReadsAnswerOneNakWithAnInputReadyEvent) {
         if (c.lPretendSize) Atari()->lDiskImageSize = c.lPretendSize;
         ClearSerialSlots();
         SendFrame(0x31, 0x52, c.usSector);
-        EXPECT_EQ(m_sCaption, "Korvex 0.2  [" + std::to_string(c.usSector) + "]");
+        EXPECT_EQ(m_sCaption,
+                  std::string(kAtariCaption) + "  [" + std::to_string(c.usSector) + "]");
         EXPECT_EQ(Atari()->llSerialOutputDoneCycle, Atari()->llClock + 1500);
         EXPECT_EQ(Atari()->llSerialInputReadyCycle, Atari()->llClock + 3000);
         EXPECT_EQ(Drain(), std::vector<uint8_t>{0x4E});
@@ -484,7 +486,7 @@ TEST_F(SioTest, InterruptDrivenSectorReadByA6502Program) {
     ASSERT_EQ(Memory()[0x81], 131) << "response bytes received";
     std::vector<uint8_t> aReceived(Memory() + 0x600, Memory() + 0x600 + 131);
     EXPECT_EQ(aReceived, SectorResponse(16, 128));
-    EXPECT_EQ(m_sCaption, "Korvex 0.2  [1]");
+    EXPECT_EQ(m_sCaption, std::string(kAtariCaption) + "  [1]");
 }
 
 }  // namespace

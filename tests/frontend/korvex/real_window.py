@@ -5,7 +5,7 @@ Each scenario starts its own Xvfb (a free display number, chosen by the
 server), writes a tiny ROM image pair and a disk image into a fresh temporary
 working directory, starts korvex there, and then:
 
-  * waits for a mapped window captioned "Korvex 0.2" and checks its size;
+  * waits for a mapped window captioned "Korvex <version>" and checks its size;
   * takes screenshots of the window and checks pixels against the RGB colours
     of the machine palette that the test program draws;
   * types keys with xdotool (through the XTEST extension, like a keyboard)
@@ -41,13 +41,14 @@ import argparse
 import ctypes
 import ctypes.util
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
-CAPTION = "Korvex 0.2"
+CAPTION = None  # "Korvex " and the project version, from --version
 # The sanitizer build and Mesa's software renderer are slow to start.
 DEADLINE_SECONDS = 90.0
 
@@ -322,7 +323,7 @@ class Session:
 
     def find_window(self):
         def search():
-            found = self.xdotool("search", "--onlyvisible", "--name", "^Korvex 0\\.2$")
+            found = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(CAPTION))
             ids = found.stdout.split()
             return int(ids[0]) if found.returncode == 0 and ids else None
 
@@ -579,7 +580,10 @@ def main():
     parser.add_argument("--mode", choices=["plain", "opengl", "novideo", "demo"], required=True)
     parser.add_argument("--ending", choices=["escape", "close", "f12"])
     parser.add_argument("--disk", help="demo disk image (with --mode demo)")
+    parser.add_argument("--version", required=True, help="the project version the caption names")
     options = parser.parse_args()
+    global CAPTION
+    CAPTION = "Korvex " + options.version
     if options.mode == "novideo":
         return 0 if no_video(os.path.abspath(options.korvex)) else 1
     if options.kit is None:
