@@ -29,21 +29,27 @@ std::string WorkloadDir(const char *pName) {
     return std::string(pRoot != nullptr ? pRoot : KORVEX_BENCH_WORKLOADS) + "/" + pName;
 }
 
-void Frames(benchmark::State &state, const char *pWorkload) {
+// lFlags are AtariOpen's; with the full machine each frame's samples are
+// also taken from the sound generator, as a front end takes them.
+void Frames(benchmark::State &state, const char *pWorkload, int lFlags) {
     const std::string sDir = WorkloadDir(pWorkload);
     if (chdir(sDir.c_str()) != 0) {
         state.SkipWithError(("no workload directory " + sDir).c_str());
         return;
     }
-    _6502_Context *pContext = KorvexStartMachine(0, nullptr);
+    _6502_Context *pContext = KorvexStartMachine(lFlags, nullptr);
     if (pContext == nullptr) {
         state.SkipWithError("the machine did not start");
         return;
     }
     for (int i = 0; i < kWarmUpFrames; i++) AtariExecuteOneFrame(pContext);
 
+    PokeySoundState *pSound = &pContext->pAtari->sound;
+    const bool bSound = pContext->pAtari->bFullMachine;
+    static int16_t aSamples[kPokeyOutputSamples];
     for (auto _ : state) {
         AtariExecuteOneFrame(pContext);
+        if (bSound) PokeySound_Read(pSound, aSamples, kPokeyOutputSamples);
     }
     benchmark::DoNotOptimize(pContext->pMemory[0x82]);
 
@@ -58,8 +64,13 @@ void Frames(benchmark::State &state, const char *pWorkload) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Frames, text, "text")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Frames, mixed, "mixed")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Frames, dma_off, "dma-off")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, text, "text", 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, mixed, "mixed", 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, dma_off, "dma-off", 0)->Unit(benchmark::kMicrosecond);
+// The full machine: the text workload with POKEY idle (as most programs
+// leave it), and the tune, with the same tune on the default machine.
+BENCHMARK_CAPTURE(Frames, text_x, "text", kAtariFlagFullMachine)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, tune, "tune", 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, tune_x, "tune", kAtariFlagFullMachine)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

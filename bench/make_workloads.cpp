@@ -2,14 +2,18 @@
 // ROM image files the machine starts from (ATARIXL.ROM with the workload's
 // program, display list, font and vectors; ATARIBAS.ROM all NOPs).
 //
-//   make_workloads OUTPUT-DIR   writes OUTPUT-DIR/{text,mixed,dma-off}/
+//   make_workloads OUTPUT-DIR   writes OUTPUT-DIR/{text,mixed,dma-off,tune}/
 //
 // text     a normal-width mode 2 screen of 24 lines (the usual text screen),
 //          processor busy in a load/add/store loop all frame long;
 // mixed    every mode 2-F twice with LMS, a display-list interrupt on every
 //          mode line whose handler waits for WSYNC and changes COLBK, COLPF0
 //          and COLPF2, and the busy loop between;
-// dma-off  DMACTL 0 (no display list, every line blank), the busy loop only.
+// dma-off  DMACTL 0 (no display list, every line blank), the busy loop only;
+// tune     the text screen and busy loop, with POKEY playing: channels 1-3
+//          pure tones whose dividers the vertical-blank interrupt changes
+//          every frame, channel 4 noise whose timer interrupt (about 250 a
+//          second) the IRQ handler acknowledges; for the full machine (-x).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -27,8 +31,10 @@ constexpr uint16_t kTextScreen = 0x3000;  // 24 x 40 bytes
 constexpr uint16_t kMapScreen = 0x4000;   // 4 KiB of patterns for all modes
 
 // Start-up shared by all workloads: stack, font, display list, colours, the
-// screen memory filled, then the busy loop. cDmactl 0 leaves DMA off.
-void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t usScreen) {
+// screen memory filled, then the busy loop. cDmactl 0 leaves DMA off. bTune
+// starts the sound and its timer, and plays in the vertical blank.
+void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t usScreen,
+                 bool bTune = false) {
     a.Org(0xC000);
     a.Label("reset");
     a.Op(SEI);
@@ -72,6 +78,22 @@ void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t usScree
     a.OpW(STA_ABS, kDMACTL);
     a.Op(LDA_IMM, cNmien);
     a.OpW(STA_ABS, kNMIEN);
+    if (bTune) {
+        a.Op(LDA_IMM, 3);
+        a.OpW(STA_ABS, kSKCTL);
+        a.Op(LDA_IMM, 0);
+        a.OpW(STA_ABS, kAUDCTL);
+        const uint8_t aAudc[4] = {0xA8, 0xA6, 0xA4, 0x83};
+        for (uint16_t i = 0; i < 4; i++) {
+            a.Op(LDA_IMM, uint8_t(60 + 40 * i));
+            a.OpW(STA_ABS, uint16_t(kAUDF1 + 2 * i));
+            a.Op(LDA_IMM, aAudc[i]);
+            a.OpW(STA_ABS, uint16_t(kAUDC1 + 2 * i));
+        }
+        a.Op(LDA_IMM, 0x04);
+        a.OpW(STA_ABS, kIRQEN);
+        a.OpW(STA_ABS, kSTIMER);
+    }
     a.Op(CLI);
     // The busy loop: loads, adds and stores through RAM all frame long.
     a.Label("busy");
@@ -109,9 +131,33 @@ void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t usScree
     a.OpW(STA_ABS, kNMIRES);
     a.Op(LDA_IMM, 0);
     a.Op(STA_ZP, 0x84);
+    if (bTune) {
+        // Next step of the tune: three dividers from a frame counter.
+        a.Op(INC_ZP, 0x86);
+        a.Op(LDA_ZP, 0x86);
+        a.Op(AND_IMM, 0x3F);
+        a.Op(ADC_IMM, 40);
+        a.OpW(STA_ABS, kAUDF1);
+        a.Op(ASL_A);
+        a.OpW(STA_ABS, kAUDF2);
+        a.Op(LSR_A);
+        a.Op(LSR_A);
+        a.Op(ADC_IMM, 20);
+        a.OpW(STA_ABS, kAUDF3);
+    }
     a.Op(PLA);
     a.Op(RTI);
     a.Label("irq");
+    if (bTune) {
+        // Timer 4: acknowledged, counted.
+        a.Op(PHA);
+        a.Op(LDA_IMM, 0);
+        a.OpW(STA_ABS, kIRQEN);
+        a.Op(LDA_IMM, 0x04);
+        a.OpW(STA_ABS, kIRQEN);
+        a.Op(INC_ZP, 0x87);
+        a.Op(PLA);
+    }
     a.Op(RTI);
 
     // Font: any 1 KiB of changing bytes.
@@ -175,8 +221,12 @@ int main(int argc, char *argv[]) {
     EmitProgram(dmaOff, 0x00, 0x00, kTextScreen);
     EmitTextDisplayList(dmaOff);
 
+    Assembler tune;
+    EmitProgram(tune, 0x22, 0x40, kTextScreen, true);
+    EmitTextDisplayList(tune);
+
     if (!WriteWorkload(sOut + "/text", text) || !WriteWorkload(sOut + "/mixed", mixed) ||
-        !WriteWorkload(sOut + "/dma-off", dmaOff)) {
+        !WriteWorkload(sOut + "/dma-off", dmaOff) || !WriteWorkload(sOut + "/tune", tune)) {
         perror("make_workloads");
         return 1;
     }

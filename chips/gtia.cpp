@@ -71,6 +71,8 @@ uint8_t *Gtia_HITCLR(_6502_Context *pContext, uint8_t *pValue) {
 uint8_t *Gtia_CONSOL(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) {
         pContext->pWriteShadow[kCONSOL] = *pValue;
+        AtariState *pAtari = pContext->pAtari;
+        if (pAtari->bFullMachine) PokeySound_Speaker(&pAtari->sound, pAtari->llClock, *pValue);
         return &pContext->pMemory[kCONSOL];
     }
     if (pContext->usPC == kConsolDecisionPc) return &m_cConsolHack;

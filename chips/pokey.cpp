@@ -6,6 +6,13 @@
 // Timers: an STIMER write schedules timers 1, 2 and 4 as one-shot timed
 // events AUDFn machine cycles after llClock (1-255 cycles, AUDCTL plays no
 // part). A zero AUDF leaves that timer's slot as it was.
+//
+// The full machine instead hands every write of the sound registers (AUDF,
+// AUDC, AUDCTL, STIMER, SKCTL) with its machine cycle to the sound generator
+// (pokey_sound.h), and the timer slots follow channels 1, 2 and 4's pulses:
+// each enabled timer's slot holds its channel's next pulse, and firing it
+// moves it on to the one after (Pokey_TimerPulse), so the timers run freely.
+// RANDOM is then the polynomial counter at the cycle of the read.
 #include "chips/pokey.h"
 
 #include <cstdlib>
@@ -15,6 +22,21 @@
 #include "machine/atari.h"
 
 namespace {
+
+// Full machine: a sound register write at the machine clock, then the timer
+// slots after it.
+inline void Pokey_SoundWrite(_6502_Context *pContext, uint16_t usAddress, uint8_t cValue) {
+    AtariState *pAtari = pContext->pAtari;
+    PokeySound_Write(&pAtari->sound, pAtari->llClock, uint8_t(usAddress - kAUDF1), cValue);
+    Pokey_UpdateTimers(pContext, pAtari->llClock);
+}
+
+// A sound register: stored, and with the full machine heard.
+template <uint16_t kAddress>
+inline uint8_t *Pokey_StoreSound(_6502_Context *pContext, uint8_t *pValue) {
+    if (pValue && pContext->pAtari->bFullMachine) Pokey_SoundWrite(pContext, kAddress, *pValue);
+    return Chip_Store<kAddress>(pContext, pValue);
+}
 
 // Schedules one timer from its AUDF value; zero starts nothing.
 inline void Pokey_StartTimer(_6502_Context *pContext, uint64_t &llSlot, uint16_t usAudfAddress) {
@@ -27,47 +49,51 @@ inline void Pokey_StartTimer(_6502_Context *pContext, uint64_t &llSlot, uint16_t
 }  // namespace
 
 uint8_t *Pokey_AUDF1_POT0(_6502_Context *pContext, uint8_t *pValue) {
-    return Chip_Store<kAUDF1>(pContext, pValue);
+    return Pokey_StoreSound<kAUDF1>(pContext, pValue);
 }
 
 uint8_t *Pokey_AUDC1_POT1(_6502_Context *pContext, uint8_t *pValue) {
-    return Chip_Store<kAUDC1>(pContext, pValue);
+    return Pokey_StoreSound<kAUDC1>(pContext, pValue);
 }
 
 uint8_t *Pokey_AUDF2_POT2(_6502_Context *pContext, uint8_t *pValue) {
-    return Chip_Store<kAUDF2>(pContext, pValue);
+    return Pokey_StoreSound<kAUDF2>(pContext, pValue);
 }
 
 uint8_t *Pokey_AUDC2_POT3(_6502_Context *pContext, uint8_t *pValue) {
-    return Chip_Store<kAUDC2>(pContext, pValue);
+    return Pokey_StoreSound<kAUDC2>(pContext, pValue);
 }
 
 uint8_t *Pokey_AUDF3_POT4(_6502_Context *pContext, uint8_t *pValue) {
-    return Chip_Store<kAUDF3>(pContext, pValue);
+    return Pokey_StoreSound<kAUDF3>(pContext, pValue);
 }
 
 uint8_t *Pokey_AUDC3_POT5(_6502_Context *pContext, uint8_t *pValue) {
-    return Chip_Store<kAUDC3>(pContext, pValue);
+    return Pokey_StoreSound<kAUDC3>(pContext, pValue);
 }
 
 uint8_t *Pokey_AUDF4_POT6(_6502_Context *pContext, uint8_t *pValue) {
-    return Chip_Store<kAUDF4>(pContext, pValue);
+    return Pokey_StoreSound<kAUDF4>(pContext, pValue);
 }
 
 uint8_t *Pokey_AUDC4_POT7(_6502_Context *pContext, uint8_t *pValue) {
-    return Chip_Store<kAUDC4>(pContext, pValue);
+    return Pokey_StoreSound<kAUDC4>(pContext, pValue);
 }
 
 uint8_t *Pokey_AUDCTL_ALLPOT(_6502_Context *pContext, uint8_t *pValue) {
-    return Chip_Store<kAUDCTL>(pContext, pValue);
+    return Pokey_StoreSound<kAUDCTL>(pContext, pValue);
 }
 
-// Any write starts timers 1, 2 and 4 from AUDF1, AUDF2 and AUDF4; a read
-// returns KBCODE and starts nothing.
+// Any write starts timers 1, 2 and 4 from AUDF1, AUDF2 and AUDF4 (the full
+// machine: restarts the dividers); a read returns KBCODE and starts nothing.
 uint8_t *Pokey_STIMER_KBCODE(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) {
         pContext->pWriteShadow[kSTIMER] = *pValue;
         AtariState *pAtari = pContext->pAtari;
+        if (pAtari->bFullMachine) {
+            Pokey_SoundWrite(pContext, kSTIMER, *pValue);
+            return &pContext->pMemory[kKBCODE];
+        }
         Pokey_StartTimer(pContext, pAtari->llTimer1Cycle, kAUDF1);
         Pokey_StartTimer(pContext, pAtari->llTimer2Cycle, kAUDF2);
         Pokey_StartTimer(pContext, pAtari->llTimer4Cycle, kAUDF4);
@@ -76,10 +102,13 @@ uint8_t *Pokey_STIMER_KBCODE(_6502_Context *pContext, uint8_t *pValue) {
 }
 
 // Every access, read or write, draws a new RANDOM byte from the C library's
-// generator (seeded once at start-up); SKREST resets nothing else.
+// generator (seeded once at start-up); SKREST resets nothing else. The full
+// machine reads the polynomial counter at the machine clock instead.
 uint8_t *Pokey_SKREST_RANDOM(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) pContext->pWriteShadow[kSKREST] = *pValue;
-    pContext->pMemory[kRANDOM] = uint8_t(rand());
+    AtariState *pAtari = pContext->pAtari;
+    pContext->pMemory[kRANDOM] =
+        pAtari->bFullMachine ? PokeySound_Random(&pAtari->sound, pAtari->llClock) : uint8_t(rand());
     return &pContext->pMemory[kRANDOM];
 }
 
@@ -94,10 +123,26 @@ uint8_t *Pokey_IRQEN_IRQST(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) {
         pContext->pWriteShadow[kIRQEN] = *pValue;
         pContext->pMemory[kIRQST] |= uint8_t(~*pValue);
+        if (pContext->pAtari->bFullMachine) Pokey_UpdateTimers(pContext, pContext->pAtari->llClock);
     }
     return &pContext->pMemory[kIRQST];
 }
 
 uint8_t *Pokey_SKCTL_SKSTAT(_6502_Context *pContext, uint8_t *pValue) {
-    return Chip_Store<kSKCTL>(pContext, pValue);
+    return Pokey_StoreSound<kSKCTL>(pContext, pValue);
+}
+
+void Pokey_UpdateTimers(_6502_Context *pContext, uint64_t llCycle) {
+    AtariState *pAtari = pContext->pAtari;
+    PokeySound_Run(&pAtari->sound, llCycle);
+    const uint8_t cIrqen = pContext->pWriteShadow[kIRQEN];
+    const PokeyChannel *aChannel = pAtari->sound.aChannel;
+    pAtari->llTimer1Cycle = (cIrqen & kIrqTimer1) ? aChannel[0].llNext : kNoEvent;
+    pAtari->llTimer2Cycle = (cIrqen & kIrqTimer2) ? aChannel[1].llNext : kNoEvent;
+    pAtari->llTimer4Cycle = (cIrqen & kIrqTimer4) ? aChannel[3].llNext : kNoEvent;
+    AtariTimedEventUpdate(pContext);
+}
+
+void Pokey_TimerPulse(_6502_Context *pContext) {
+    Pokey_UpdateTimers(pContext, pContext->pAtari->llClock + 1);
 }

@@ -18,7 +18,8 @@
 // Modelled: the three timers as one-shot timed events, RANDOM, the interrupt
 // enable/status pair, one disk drive on the serial bus. Not modelled: sound,
 // AUDCTL clocks and channel joining, paddles, serial errors and timing at the
-// bit level, the keyboard scan.
+// bit level, the keyboard scan. The full machine (-x) adds the sound, AUDCTL
+// and free-running timers (pokey_sound.h).
 //
 // Timing, in machine cycles from llClock at the access: timer n fires AUDFn
 // cycles after an STIMER write; the drive's serial events follow a SEROUT
@@ -44,6 +45,15 @@ uint8_t *Pokey_POTGO(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Pokey_SEROUT_SERIN(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Pokey_IRQEN_IRQST(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Pokey_SKCTL_SKSTAT(_6502_Context *pContext, uint8_t *pValue);
+
+// Full machine: catches the sound generator up to llCycle and points the
+// timer slots of the enabled timers 1, 2 and 4 at their channels' next
+// pulses (kNoEvent for a disabled timer or a held channel).
+void Pokey_UpdateTimers(_6502_Context *pContext, uint64_t llCycle);
+
+// Full machine: a timer slot has fired at llClock; the slots move on to the
+// pulses after this cycle.
+void Pokey_TimerPulse(_6502_Context *pContext);
 
 // The disk drive shows the sector it reads in the window caption through this
 // function: SDL_WM_SetCaption, unless a headless front end or a test puts its

@@ -219,6 +219,7 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     pAtari->llTimer2Cycle = kNoEvent;
     pAtari->llTimer4Cycle = kNoEvent;
     AtariTimedEventUpdate(pContext);
+    if (pAtari->bFullMachine) PokeySound_Reset(&pAtari->sound, kStartCycle, kPokeyDefaultRate);
 
     for (const AtariIoInitValue *pRow = m_aIoInitValues; pRow->usAddress != 0; pRow++) {
         pContext->pWriteShadow[pRow->usAddress] = pRow->cWriteValue;

@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 
+#include "chips/pokey_sound.h"
 #include "cpu/6502.h"
 
 // Frame geometry, in processor cycles and surface pixels.
@@ -61,6 +62,7 @@ struct AtariState {
     uint8_t *pOsRomD800;                 // 10 KiB
     bool bFullMachine;                   // kAtariFlagFullMachine given to AtariOpen
     char *pExecutablePath;               // executable started (malloc), or null
+    PokeySoundState sound;               // full machine: POKEY's sound and timers
 };
 
 // AtariOpen flags.

@@ -3,6 +3,7 @@
 // interrupts), one slot each in AtariState, plus llEventCycle, the earliest
 // of them, so that the per-cycle step needs a single compare. An empty slot
 // holds kNoEvent (all ones), which never wins the minimum.
+#include "chips/pokey.h"
 #include "chips/registers.h"
 #include "machine/atari_step.h"
 
@@ -11,18 +12,19 @@ namespace {
 struct AtariIrqEvent {
     uint64_t AtariState::*pSlot;
     uint8_t cBit;  // IRQEN enable bit and IRQST status bit
+    bool bTimer;   // timers 1, 2, 4: free-running with the full machine
 };
 
 // POKEY's interrupts in firing order. Output done fires before output needed,
 // unlike their order in the record.
 // clang-format off
 constexpr AtariIrqEvent m_aIrqEvents[] = {
-    {&AtariState::llSerialOutputDoneCycle, kIrqSerialOutputDone},
-    {&AtariState::llSerialOutputNeededCycle, kIrqSerialOutputNeeded},
-    {&AtariState::llSerialInputReadyCycle, kIrqSerialInputReady},
-    {&AtariState::llTimer1Cycle, kIrqTimer1},
-    {&AtariState::llTimer2Cycle, kIrqTimer2},
-    {&AtariState::llTimer4Cycle, kIrqTimer4},
+    {&AtariState::llSerialOutputDoneCycle, kIrqSerialOutputDone, false},
+    {&AtariState::llSerialOutputNeededCycle, kIrqSerialOutputNeeded, false},
+    {&AtariState::llSerialInputReadyCycle, kIrqSerialInputReady, false},
+    {&AtariState::llTimer1Cycle, kIrqTimer1, true},
+    {&AtariState::llTimer2Cycle, kIrqTimer2, true},
+    {&AtariState::llTimer4Cycle, kIrqTimer4, true},
 };
 // clang-format on
 
@@ -43,6 +45,10 @@ void AtariTimedEventUpdate(_6502_Context *pContext) {
 // Fires every slot at or before llClock, in the fixed order: display-list
 // interrupt, then the POKEY interrupts of m_aIrqEvents. A fired slot is
 // emptied whether or not its interrupt is enabled; a disabled one is lost.
+// With the full machine a fired timer slot moves on to its channel's next
+// pulse, and a timer whose status bit is still pending (not acknowledged by
+// IRQEN) requests no second interrupt: the chip's interrupt line is a level,
+// held until the program clears it, not a queue of requests.
 void Atari_TimedEvent(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     if (pAtari->llDliCycle <= pAtari->llClock) {
@@ -52,15 +58,22 @@ void Atari_TimedEvent(_6502_Context *pContext) {
             _6502_Nmi(pContext);
         }
     }
+    bool bTimerFired = false;
     for (const AtariIrqEvent &event : m_aIrqEvents) {
         uint64_t &llSlot = pAtari->*event.pSlot;
         if (llSlot <= pAtari->llClock) {
             llSlot = kNoEvent;
             if (pContext->pWriteShadow[kIRQEN] & event.cBit) {
+                const bool bPending = !(pContext->pMemory[kIRQST] & event.cBit);
                 pContext->pMemory[kIRQST] &= uint8_t(~event.cBit);
-                _6502_Irq(pContext);
+                if (!(event.bTimer && pAtari->bFullMachine && bPending)) _6502_Irq(pContext);
             }
+            bTimerFired |= event.bTimer;
         }
+    }
+    if (bTimerFired && pAtari->bFullMachine) {
+        Pokey_TimerPulse(pContext);  // also brings llEventCycle up to date
+        return;
     }
     AtariTimedEventUpdate(pContext);
 }

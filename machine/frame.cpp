@@ -100,6 +100,10 @@ void Atari_RunFrame(_6502_Context *pContext) {
     }
     Atari_RunBareLines<kTrace>(pContext, pAtari, kBottomLines);
 
+    // The full machine's sound catches up once a frame, so a frame's samples
+    // are ready when it ends.
+    if (pAtari->bFullMachine) PokeySound_Run(&pAtari->sound, pAtari->llClock);
+
     SDL_UnlockSurface(pAtari->pSurface);
 }
 
