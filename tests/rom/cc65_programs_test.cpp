@@ -6,7 +6,7 @@
 // reaches the OS through its RAM stubs, interrupts included.
 //
 // The programs are built by tests/rom/CMakeLists.txt into
-// $KORVEX_BUILD_DIR/tests/rom/programs.
+// <build>/tests/rom/programs, where support/test_programs.h reads them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,25 +16,13 @@
 
 #include "support/atr_image.h"
 #include "support/machine_fixture.h"
+#include "support/test_programs.h"
 
 namespace {
 
 using korvex_test::MachineTest;
+using korvex_test::ReadTestProgram;
 using korvex_test::WriteFile;
-
-std::vector<uint8_t> ReadBuildFile(const std::string &sName) {
-    const char *pDir = getenv("KORVEX_BUILD_DIR");
-    std::vector<uint8_t> a;
-    if (!pDir) return a;
-    const std::string sPath = std::string(pDir) + "/tests/rom/programs/" + sName;
-    if (FILE *p = fopen(sPath.c_str(), "rb")) {
-        uint8_t aChunk[4096];
-        size_t n;
-        while ((n = fread(aChunk, 1, sizeof aChunk, p)) > 0) a.insert(a.end(), aChunk, aChunk + n);
-        fclose(p);
-    }
-    return a;
-}
 
 // Loader in sectors 1-3 with the file length patched in, the file from
 // sector 4 on, 128-byte sectors.
@@ -50,8 +38,8 @@ std::vector<uint8_t> ProgramDisk(const std::vector<uint8_t> &aLoader,
 class Cc65ProgramTest : public MachineTest, public testing::WithParamInterface<const char *> {};
 
 TEST_P(Cc65ProgramTest, StdioWorksThroughCio) {
-    const std::vector<uint8_t> aLoader = ReadBuildFile("xex_loader.bin");
-    const std::vector<uint8_t> aXex = ReadBuildFile(std::string("hello_") + GetParam() + ".xex");
+    const std::vector<uint8_t> aLoader = ReadTestProgram("xex_loader.bin");
+    const std::vector<uint8_t> aXex = ReadTestProgram(std::string("hello_") + GetParam() + ".xex");
     ASSERT_EQ(aLoader.size(), 384u) << "xex_loader.bin not built (cl65 missing?)";
     ASSERT_GT(aXex.size(), 100u);
     WriteFile("prog.atr", ProgramDisk(aLoader, aXex));
@@ -69,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, Cc65ProgramTest, testing::Values("atari", "ata
 // cc65's graphics library (TGI, graphics-8 driver) opens its screen through
 // S: and draws into it: two diagonals and a pixel read back.
 TEST_F(Cc65ProgramTest, TgiDriverOpensGraphics8AndDraws) {
-    const std::vector<uint8_t> aLoader = ReadBuildFile("xex_loader.bin");
-    const std::vector<uint8_t> aXex = ReadBuildFile("tgi_lines_atari.xex");
+    const std::vector<uint8_t> aLoader = ReadTestProgram("xex_loader.bin");
+    const std::vector<uint8_t> aXex = ReadTestProgram("tgi_lines_atari.xex");
     ASSERT_EQ(aLoader.size(), 384u) << "xex_loader.bin not built (cl65 missing?)";
     ASSERT_GT(aXex.size(), 100u);
     WriteFile("tgi.atr", ProgramDisk(aLoader, aXex));
@@ -93,7 +81,7 @@ TEST_F(Cc65ProgramTest, TgiDriverOpensGraphics8AndDraws) {
 class ScreenModeTest : public MachineTest {};
 
 TEST_F(ScreenModeTest, GraphicsModesTextWindowAndBackToText) {
-    const std::vector<uint8_t> aBoot = ReadBuildFile("graphics_boot.bin");
+    const std::vector<uint8_t> aBoot = ReadTestProgram("graphics_boot.bin");
     ASSERT_EQ(aBoot.size(), 384u) << "graphics_boot.bin not built (cl65 missing?)";
     const std::vector<uint8_t> aImage = korvex_atr::Image(aBoot, 10);
     WriteFile("gr.atr", aImage);

@@ -1,7 +1,8 @@
 // The floating-point package of the built-in system ROM, called on the
 // running machine: a short stub at $0700 calls an entry point, keeps the
 // status byte and loops. Numbers are 6 bytes: exponent (bit 7 sign, power
-// of 100 plus 64) and five base-100 BCD digits.
+// of 100 plus 64) and five base-100 BCD digits. And the entries as a booted
+// program calls them.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,11 +10,16 @@
 #include <cstring>
 #include <string>
 
+#include "support/builtin_rom_fixture.h"
 #include "support/machine_fixture.h"
+#include "support/test_programs.h"
 
 namespace {
 
+using korvex_test::BootDisk;
+using korvex_test::BuiltinRomTest;
 using korvex_test::MachineTest;
+using korvex_test::WriteFile;
 using Number = std::array<uint8_t, 6>;
 
 constexpr uint16_t kAfp = 0xD800, kFasc = 0xD8E6, kFadd = 0xDA66, kFsub = 0xDA60;
@@ -25,10 +31,8 @@ class FloatingPointTest : public MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        testing::internal::CaptureStdout();
-        OpenMachine();  // no ROM files: the built-in ROM
-        testing::internal::GetCapturedStdout();
-        RunFrames(50);  // up to the monitor
+        OpenMachineQuietly();  // no ROM files: the built-in ROM
+        RunFrames(50);         // up to the monitor
     }
     // LDA/LDX/LDY; JSR usEntry; PHP; PLA; STA $06F0; INC $06F1; JMP *.
     // Returns the status.
@@ -362,6 +366,22 @@ TEST_F(FloatingPointTest, Log10ThenExp10GivesTheNumberBack) {
         const double dRelative = 1E-8 * (1 + 2.3 * std::fabs(std::log10(double(x))));
         EXPECT_NEAR(double(Value(a) / Value(Encode(x))), 1.0, dRelative) << double(x);
     }
+}
+
+// --- the entries called by a booted program ------------------------------------
+
+TEST_F(BuiltinRomTest, FloatingPointEntriesConvertIntegersAndExpOverflows) {
+    // programs/boot_fp.s: IFP of 12345 (FR0 to $0620-$0625), FPI back
+    // ($0626-$0627, carry to $0628), EXP of 30.45E64 (carry to $0629);
+    // $062A = 1 when done.
+    WriteFile("fp.atr", BootDisk("boot_fp.bin", 10));
+    Start(0, "fp.atr");
+    ASSERT_LE(RunUntil([&] { return Peek(0x62A) == 1; }, 100), 100);
+    const uint8_t aNumber[6] = {0x42, 0x01, 0x23, 0x45, 0x00, 0x00};  // 1 23 45 (base 100)
+    for (int i = 0; i < 6; i++) EXPECT_EQ(Peek(uint16_t(0x620 + i)), aNumber[i]) << i;
+    EXPECT_EQ(Peek(0x626) | (Peek(0x627) << 8), 12345);
+    EXPECT_EQ(Peek(0x628), 0);  // FPI: carry clear
+    EXPECT_EQ(Peek(0x629), 1);  // EXP: carry set, e^(3E65) overflows
 }
 
 }  // namespace
