@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl1.2-dev libgl-dev libgl1-mesa-dev libgl1-mesa-dri
-  libpng-dev cc65
+  libpng-dev libsndfile1-dev cc65
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps imagemagick python3
 )

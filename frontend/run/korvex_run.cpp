@@ -30,6 +30,7 @@
 #include "frontend/run/run_options.h"
 #include "frontend/run/screen_text.h"
 #include "frontend/run/screenshot.h"
+#include "frontend/run/wav_file.h"
 #include "machine/atari.h"
 
 namespace {
@@ -38,6 +39,7 @@ constexpr int kStatusDone = 0;
 constexpr int kStatusTextNotFound = 1;
 constexpr int kStatusUsage = 2;
 constexpr int kStatusScreenshotFailed = 3;
+constexpr int kStatusWavFailed = 4;
 constexpr int kStatusStartFailed = -1;
 constexpr double kFramesPerSecond = 50.0;  // PAL
 
@@ -121,6 +123,10 @@ int main(int argc, char *argv[]) {
         return kStatusUsage;
     }
 
+    const bool bWav = !options.sWavPath.empty();
+    std::vector<int16_t> aSound;
+    if (bWav) PokeySound_SetRate(&pContext->pAtari->sound, options.lWavRate);
+
     std::stable_sort(options.aKeyEvents.begin(), options.aKeyEvents.end(),
                      [](const KorvexRunKeyEvent &a, const KorvexRunKeyEvent &b) {
                          return a.llFrame < b.llFrame;
@@ -154,6 +160,13 @@ int main(int argc, char *argv[]) {
             AtariExecuteOneFrame(pContext);
         }
         lFramesRun++;
+        if (bWav) {
+            PokeySoundState *pSound = &pAtari->sound;
+            const size_t lHave = aSound.size();
+            aSound.resize(lHave + PokeySound_Available(pSound));
+            aSound.resize(lHave + PokeySound_Read(pSound, aSound.data() + lHave,
+                                                  uint32_t(aSound.size() - lHave)));
+        }
         if (options.bUntilText &&
             ScreenContains(KorvexScreenText(pContext, usFrameDisplayList, usFrameScan),
                            options.sUntilText)) {
@@ -172,6 +185,11 @@ int main(int argc, char *argv[]) {
                                &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
         lStatus = kStatusScreenshotFailed;
+    }
+    if (bWav && !KorvexWriteWav(options.sWavPath.c_str(), aSound.data(), aSound.size(),
+                                options.lWavRate, &sError)) {
+        fprintf(stderr, "korvex-run: %s\n", sError.c_str());
+        lStatus = kStatusWavFailed;
     }
     if (options.bScreenText) {
         for (const std::string &sLine :

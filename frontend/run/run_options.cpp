@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chips/pokey_sound.h"
 #include "frontend/run/key_names.h"
 
 namespace {
@@ -29,6 +30,8 @@ const char m_aUsage[] =
     "  --screenshot FILE.png  after the run, write the picture (336 x 240)\n"
     "  --full                 with --screenshot: the whole 456 x 312 surface\n"
     "  --screen-text          after the run, print the text of the screen\n"
+    "  --wav FILE             with -x: write the run's sound to FILE (16-bit mono WAV)\n"
+    "  --wav-rate N           samples per second for --wav, 8000-192000 (default 44100)\n"
     "  --trace                trace every instruction from the first frame on\n"
     "  --bench                after the run, print frames, seconds and speed\n"
     "  --help                 print this help\n";
@@ -151,6 +154,8 @@ enum : int {
     kOptionTrace,
     kOptionBench,
     kOptionHelp,
+    kOptionWav,
+    kOptionWavRate,
 };
 
 // clang-format off
@@ -165,6 +170,8 @@ constexpr option m_aLongOptions[] = {
     {"trace", no_argument, nullptr, kOptionTrace},
     {"bench", no_argument, nullptr, kOptionBench},
     {"help", no_argument, nullptr, kOptionHelp},
+    {"wav", required_argument, nullptr, kOptionWav},
+    {"wav-rate", required_argument, nullptr, kOptionWavRate},
     {nullptr, 0, nullptr, 0},
 };
 // clang-format on
@@ -266,10 +273,36 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         case kOptionTrace: pOptions->bTrace = true; break;
         case kOptionBench: pOptions->bBench = true; break;
         case kOptionHelp: pOptions->bHelp = true; break;
+        case kOptionWav:
+            if (sValue.empty()) {
+                *pError = "--wav wants a file name";
+                return false;
+            }
+            pOptions->sWavPath = sValue;
+            break;
+        case kOptionWavRate: {
+            uint64_t llRate = 0;
+            if (!ParseNumber(sValue, kPokeyMaxRate, &llRate) || llRate < kPokeyMinRate) {
+                *pError =
+                    "--wav-rate wants samples per second from 8000 to 192000, got '" + sValue + "'";
+                return false;
+            }
+            pOptions->lWavRate = uint32_t(llRate);
+            pOptions->bWavRateGiven = true;
+            break;
+        }
         }
     }
     if (pOptions->bFullScreenshot && pOptions->sScreenshotPath.empty()) {
         *pError = "--full needs --screenshot FILE.png";
+        return false;
+    }
+    if (!pOptions->sWavPath.empty() && !pOptions->bFullMachine) {
+        *pError = "--wav needs -x: only the full machine makes sound";
+        return false;
+    }
+    if (pOptions->bWavRateGiven && pOptions->sWavPath.empty()) {
+        *pError = "--wav-rate needs --wav FILE";
         return false;
     }
     return true;

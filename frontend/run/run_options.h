@@ -46,6 +46,9 @@ struct KorvexRunOptions {
     bool bScreenText = false;
     bool bTrace = false;
     bool bBench = false;
+    std::string sWavPath;  // empty: no WAV file (needs bFullMachine)
+    uint32_t lWavRate = 44100;
+    bool bWavRateGiven = false;
 };
 
 // Reads argv[1..argc-1]. Returns false with a one-line *pError on a bad

@@ -434,6 +434,11 @@ TEST_F(KorvexRunTest, BadCommandLinesPrintOneLineAndTheUsage) {
         {"--full"},
         {"--bench=yes"},
         {"one.atr", "two.atr"},
+        {"--wav", "a.wav"},
+        {"-x", "--wav", ""},
+        {"-x", "--wav", "a.wav", "--wav-rate", "7999"},
+        {"-x", "--wav", "a.wav", "--wav-rate", "192001"},
+        {"-x", "--wav-rate", "48000"},
     };
     for (const std::vector<std::string> &aArgs : aCases) {
         RunResult result = RunProgram(aArgs);
@@ -467,6 +472,153 @@ TEST_F(KorvexRunTest, HaltKeepsItsExitStatus) {
     EXPECT_EQ(result.lStatus, 255);
     EXPECT_NE(result.sOut, "");
     EXPECT_EQ(result.sOut.find("frames,"), std::string::npos) << "no bench line after a halt";
+}
+
+// --- sound -------------------------------------------------------------------
+
+// The fields of a 16-bit PCM WAV file, read by hand so that the header
+// libsndfile writes is checked too.
+struct WavFile {
+    bool bValid = false;
+    uint32_t lRate = 0;
+    std::vector<int16_t> aSamples;
+};
+
+uint32_t Le32(const std::string &s, size_t i) {
+    return uint8_t(s[i]) | uint8_t(s[i + 1]) << 8 | uint8_t(s[i + 2]) << 16 |
+           uint32_t(uint8_t(s[i + 3])) << 24;
+}
+uint16_t Le16(const std::string &s, size_t i) {
+    return uint16_t(uint8_t(s[i]) | uint8_t(s[i + 1]) << 8);
+}
+
+WavFile ReadWav(const std::string &sBytes) {
+    WavFile wav;
+    if (sBytes.size() < 12 || sBytes.compare(0, 4, "RIFF") != 0 ||
+        sBytes.compare(8, 4, "WAVE") != 0)
+        return wav;
+    if (Le32(sBytes, 4) != sBytes.size() - 8) return wav;
+    bool bFormat = false;
+    for (size_t i = 12; i + 8 <= sBytes.size();) {
+        const std::string sId = sBytes.substr(i, 4);
+        const uint32_t lSize = Le32(sBytes, i + 4);
+        if (i + 8 + lSize > sBytes.size()) return wav;
+        if (sId == "fmt ") {
+            // PCM, mono, 2 bytes a frame, 16 bits; byte rate = 2 * rate.
+            if (Le16(sBytes, i + 8) != 1 || Le16(sBytes, i + 10) != 1) return wav;
+            wav.lRate = Le32(sBytes, i + 12);
+            if (Le32(sBytes, i + 16) != 2 * wav.lRate || Le16(sBytes, i + 20) != 2 ||
+                Le16(sBytes, i + 22) != 16)
+                return wav;
+            bFormat = true;
+        } else if (sId == "data" && bFormat) {
+            for (size_t j = 0; j + 1 < lSize; j += 2)
+                wav.aSamples.push_back(int16_t(Le16(sBytes, i + 8 + j)));
+            wav.bValid = true;
+        }
+        i += 8 + lSize + (lSize & 1);
+    }
+    return wav;
+}
+
+// Frequency from the first and last rising crossings of the mean.
+double WavFrequency(const WavFile &wav, size_t lFrom) {
+    double dMean = 0;
+    for (size_t i = lFrom; i < wav.aSamples.size(); i++) dMean += wav.aSamples[i];
+    dMean /= double(wav.aSamples.size() - lFrom);
+    double dFirst = -1, dLast = -1;
+    int lCrossings = 0;
+    for (size_t i = lFrom + 1; i < wav.aSamples.size(); i++) {
+        const double y0 = wav.aSamples[i - 1] - dMean, y1 = wav.aSamples[i] - dMean;
+        if (y0 < 0 && y1 >= 0) {
+            const double t = double(i - 1) + y0 / (y0 - y1);
+            if (dFirst < 0) dFirst = t;
+            dLast = t;
+            lCrossings++;
+        }
+    }
+    return lCrossings < 3 ? 0 : (lCrossings - 1) * double(wav.lRate) / (dLast - dFirst);
+}
+
+// Channel 1 at 64 kHz / (2 * 101): 314.4 Hz.
+void EmitTone(Assembler &a) {
+    EmitStart(a, 0xC800, 0x00);
+    a.Op(LDA_IMM, 3);
+    a.OpW(STA_ABS, kSKCTL);
+    a.Op(LDA_IMM, 100);
+    a.OpW(STA_ABS, kAUDF1);
+    a.Op(LDA_IMM, 0xAF);
+    a.OpW(STA_ABS, kAUDC1);
+    a.OpW(STA_ABS, kSTIMER);
+    a.Label("idle");
+    a.OpL(JMP_ABS, "idle");
+    EmitTextDisplayList(a);
+    EmitEnd(a);
+}
+
+// The console speaker as the key click drives it: CONSOL bit 3 flipped
+// every 8 scan lines (WSYNC), a 975 Hz square wave.
+void EmitSpeaker(Assembler &a) {
+    EmitStart(a, 0xC800, 0x00);
+    a.Label("half");
+    a.Op(LDX_IMM, 8);
+    a.Label("line");
+    a.OpW(STA_ABS, kWSYNC);
+    a.Op(DEX);
+    a.Branch(BNE, "line");
+    a.Op(LDA_ZP, 0x80);
+    a.Op(EOR_IMM, 0x08);
+    a.Op(STA_ZP, 0x80);
+    a.OpW(STA_ABS, kCONSOL);
+    a.OpL(JMP_ABS, "half");
+    EmitTextDisplayList(a);
+    EmitEnd(a);
+}
+
+TEST_F(KorvexRunTest, WavFileHoldsTheRunsSoundAtItsRate) {
+    struct Case {
+        const char *pName;
+        void (*pEmit)(Assembler &);
+        uint32_t lRate;
+        double dFrequency;
+    };
+    const Case aCases[] = {
+        {"tone", EmitTone, 44100, 1778400.0 / 28 / (2 * 101)},
+        {"tone", EmitTone, 48000, 1778400.0 / 28 / (2 * 101)},
+        {"speaker", EmitSpeaker, 44100, 1778400.0 / (2 * 8 * 114)},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(std::string(c.pName) + " at " + std::to_string(c.lRate));
+        Assembler a;
+        c.pEmit(a);
+        WriteRoms(a);
+        const std::string sRate = std::to_string(c.lRate);
+        RunResult run =
+            RunProgram({"-x", "--frames", "100", "--wav", "out.wav", "--wav-rate", sRate});
+        EXPECT_EQ(run.lStatus, 0) << run.sErr;
+        const std::string sBytes = korvex_test::ReadWholeFile("out.wav");
+        const WavFile wav = ReadWav(sBytes);
+        ASSERT_TRUE(wav.bValid) << sBytes.size() << " bytes";
+        EXPECT_EQ(wav.lRate, c.lRate);
+        EXPECT_EQ(wav.aSamples.size(), 100u * c.lRate / 50) << "two seconds of samples";
+        EXPECT_NEAR(WavFrequency(wav, 500), c.dFrequency, c.dFrequency * 0.005);
+
+        // The same run again writes the same file, byte for byte.
+        RunResult again =
+            RunProgram({"-x", "--frames", "100", "--wav", "again.wav", "--wav-rate", sRate});
+        EXPECT_EQ(again.lStatus, 0);
+        EXPECT_EQ(korvex_test::ReadWholeFile("again.wav"), sBytes);
+    }
+}
+
+TEST_F(KorvexRunTest, WavFileThatCannotBeWrittenIsReported) {
+    Assembler a;
+    EmitTone(a);
+    WriteRoms(a);
+    RunResult run = RunProgram({"-x", "--frames", "5", "--wav", "no-such-dir/out.wav"});
+    EXPECT_EQ(run.lStatus, 4);
+    EXPECT_NE(run.sErr.find("korvex-run: cannot write no-such-dir/out.wav"), std::string::npos)
+        << run.sErr;
 }
 
 }  // namespace
