@@ -5,6 +5,9 @@ namespace {
 
 constexpr uint32_t kBootSectors = 3;  // always 128 bytes, whatever the sector size
 constexpr uint32_t kBootSectorBytes = 128;
+constexpr uint8_t kAtrMagic0 = 0x96;
+constexpr uint8_t kAtrMagic1 = 0x02;
+constexpr uint32_t kAtrParagraphBytes = 16;
 
 uint32_t Atari_SectorsIn(uint32_t lImageBytes, uint32_t lSectorSize) {
     if (lSectorSize == kBootSectorBytes) return lImageBytes / kBootSectorBytes;
@@ -15,8 +18,20 @@ uint32_t Atari_SectorsIn(uint32_t lImageBytes, uint32_t lSectorSize) {
 
 }  // namespace
 
+void Atari_WriteAtrHeader(uint8_t *pHeader, uint32_t lImageBytes, uint32_t lSectorSize) {
+    const uint32_t lParagraphs = lImageBytes / kAtrParagraphBytes;
+    for (uint32_t i = 0; i < kAtrHeaderSize; i++) pHeader[i] = 0;
+    pHeader[0] = kAtrMagic0;
+    pHeader[1] = kAtrMagic1;
+    pHeader[2] = uint8_t(lParagraphs);
+    pHeader[3] = uint8_t(lParagraphs >> 8);
+    pHeader[4] = uint8_t(lSectorSize);
+    pHeader[5] = uint8_t(lSectorSize >> 8);
+    pHeader[6] = uint8_t(lParagraphs >> 16);
+}
+
 bool Atari_LooksLikeAtr(const uint8_t *pData, size_t lSize) {
-    return lSize >= 2 && pData[0] == 0x96 && pData[1] == 0x02;
+    return lSize >= 2 && pData[0] == kAtrMagic0 && pData[1] == kAtrMagic1;
 }
 
 bool Atari_LooksLikeXfd(size_t lSize) {
@@ -63,15 +78,9 @@ bool Atari_BuildXfdDisk(const uint8_t *pData, size_t lSize, AtariDiskImage *pDis
                   std::to_string(kXfdEnhancedDensityBytes) + " expected)";
         return false;
     }
-    const uint32_t lParagraphs = uint32_t(lSize / 16);
     pImage->assign(kAtrHeaderSize + lSize, 0);
     uint8_t *p = pImage->data();
-    p[0] = 0x96;
-    p[1] = 0x02;
-    p[2] = uint8_t(lParagraphs);
-    p[3] = uint8_t(lParagraphs >> 8);
-    p[4] = uint8_t(kBootSectorBytes);
-    p[6] = uint8_t(lParagraphs >> 16);
+    Atari_WriteAtrHeader(p, uint32_t(lSize), kBootSectorBytes);
     for (size_t i = 0; i < lSize; i++) p[kAtrHeaderSize + i] = pData[i];
     pDisk->lSectorSize = kBootSectorBytes;
     pDisk->lImageBytes = uint32_t(lSize);

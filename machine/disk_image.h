@@ -25,6 +25,12 @@ struct AtariDiskImage {
     uint32_t lMissingBytes;  // of those, how many the file lacks (0: complete)
 };
 
+// Writes the kAtrHeaderSize bytes of an ATR header at pHeader for
+// lImageBytes bytes of sectors (the paragraph count is lImageBytes / 16) of
+// lSectorSize bytes: the one writer of ATR headers, in the machine and in the
+// tests' disk builder.
+void Atari_WriteAtrHeader(uint8_t *pHeader, uint32_t lImageBytes, uint32_t lSectorSize);
+
 // True when the bytes start with the ATR magic $96 $02.
 bool Atari_LooksLikeAtr(const uint8_t *pData, size_t lSize);
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/disk_image.h"
+
 namespace {
 
 constexpr uint8_t kEol = 0x9B;
@@ -154,12 +156,7 @@ void Dos2_Format(const Dos2Image &image) {
 
 std::vector<uint8_t> Dos2_BlankImage(uint32_t lSectors) {
     std::vector<uint8_t> a(kDos2AtrHeaderBytes + size_t(lSectors) * kDos2SectorBytes, 0);
-    const uint32_t lParagraphs = lSectors * kDos2SectorBytes / 16;
-    a[0] = 0x96;
-    a[1] = 0x02;
-    SetWord(&a[2], lParagraphs);
-    SetWord(&a[4], kDos2SectorBytes);
-    a[6] = uint8_t(lParagraphs >> 16);
+    Atari_WriteAtrHeader(a.data(), lSectors * kDos2SectorBytes, kDos2SectorBytes);
     Dos2Image image;
     if (Dos2_Attach(a.data(), a.size(), &image)) Dos2_Format(image);
     return a;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "machine/disk_image.h"
 #include "rom/exe_loader.h"
 
 namespace {
@@ -113,14 +114,7 @@ bool Atari_BuildExecutableDisk(const uint8_t *pData, size_t lSize,
     const uint32_t lDataBytes = uint32_t(llSectors) * kSectorBytes;
     pImage->assign(kAtrHeaderBytes + lDataBytes, 0);
     uint8_t *pAtr = pImage->data();
-    const uint32_t lParagraphs = lDataBytes / 16;
-    pAtr[0] = 0x96;
-    pAtr[1] = 0x02;
-    pAtr[2] = uint8_t(lParagraphs);
-    pAtr[3] = uint8_t(lParagraphs >> 8);
-    pAtr[4] = uint8_t(kSectorBytes);
-    pAtr[5] = uint8_t(kSectorBytes >> 8);
-    pAtr[6] = uint8_t(lParagraphs >> 16);
+    Atari_WriteAtrHeader(pAtr, lDataBytes, kSectorBytes);
 
     uint8_t *pLoader = pAtr + kAtrHeaderBytes;
     const uint8_t *pImageOfLoader = AtariExecutableLoader();

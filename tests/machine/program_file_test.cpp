@@ -104,15 +104,7 @@ struct KindCase {
 
 // A header with the given fields, right or wrong, and lData zero bytes.
 std::vector<uint8_t> AtrWithHeader(uint32_t lSectorSize, uint32_t lParagraphs, size_t lData) {
-    std::vector<uint8_t> a(16 + lData, 0);
-    a[0] = 0x96;
-    a[1] = 0x02;
-    a[2] = uint8_t(lParagraphs);
-    a[3] = uint8_t(lParagraphs >> 8);
-    a[6] = uint8_t(lParagraphs >> 16);
-    a[4] = uint8_t(lSectorSize);
-    a[5] = uint8_t(lSectorSize >> 8);
-    return a;
+    return korvex_atr::ImageWithHeader(lSectorSize, lParagraphs, lData);
 }
 
 class FileKindTest : public ProgramFileTest, public testing::WithParamInterface<KindCase> {};

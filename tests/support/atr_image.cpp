@@ -3,13 +3,11 @@
 
 #include <algorithm>
 
+#include "machine/disk_image.h"
+
 namespace korvex_atr {
 
 namespace {
-
-constexpr uint8_t kMagic0 = 0x96;
-constexpr uint8_t kMagic1 = 0x02;
-constexpr size_t kParagraphBytes = 16;
 
 size_t SectorSize(uint32_t lSector, uint16_t usSectorSize) {
     return lSector <= kBootSectors ? kSingleDensityBytes : usSectorSize;
@@ -30,16 +28,16 @@ std::vector<uint8_t> Image(const std::vector<uint8_t> &aData, uint32_t lSectors,
                            uint16_t usSectorSize) {
     const size_t lDataBytes = SectorBytes(lSectors, usSectorSize);
     if (aData.size() > lDataBytes) return {};
-    const size_t lParagraphs = lDataBytes / kParagraphBytes;
     std::vector<uint8_t> aImage(kHeaderBytes + lDataBytes, 0);
-    aImage[0] = kMagic0;
-    aImage[1] = kMagic1;
-    aImage[2] = uint8_t(lParagraphs);
-    aImage[3] = uint8_t(lParagraphs >> 8);
-    aImage[4] = uint8_t(usSectorSize);
-    aImage[5] = uint8_t(usSectorSize >> 8);
-    aImage[6] = uint8_t(lParagraphs >> 16);
+    Atari_WriteAtrHeader(aImage.data(), uint32_t(lDataBytes), usSectorSize);
     std::copy(aData.begin(), aData.end(), aImage.begin() + kHeaderBytes);
+    return aImage;
+}
+
+std::vector<uint8_t> ImageWithHeader(uint32_t lSectorSize, uint32_t lParagraphs,
+                                     size_t lDataBytes) {
+    std::vector<uint8_t> aImage(kHeaderBytes + lDataBytes, 0);
+    Atari_WriteAtrHeader(aImage.data(), lParagraphs * 16, lSectorSize);
     return aImage;
 }
 

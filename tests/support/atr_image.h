@@ -1,5 +1,6 @@
 // ATR disk images, built in memory: the one builder of the demo disk, the
-// tests and the test kit's tool.
+// tests and the test kit's tool, on the machine's own header writer
+// (Atari_WriteAtrHeader in machine/disk_image.h).
 //
 // Layout: a 16-byte header, then the sectors one after another. Header: magic
 // $96 $02; the size of the sectors (the image without its header) in 16-byte
@@ -30,6 +31,11 @@ uint32_t SectorsFor(size_t lBytes);
 // it; empty when aData does not fit.
 std::vector<uint8_t> Image(const std::vector<uint8_t> &aData, uint32_t lSectors,
                            uint16_t usSectorSize = kSingleDensityBytes);
+
+// A header with the given fields, right or wrong (a paragraph count that
+// does not match the data, a sector size the drive refuses), and lDataBytes
+// zero bytes after it: for tests of how images are checked.
+std::vector<uint8_t> ImageWithHeader(uint32_t lSectorSize, uint32_t lParagraphs, size_t lDataBytes);
 
 // An image of lSectors sectors whose first sectors hold aSectors, one entry
 // a sector (shorter entries padded with zeros); empty when an entry is longer

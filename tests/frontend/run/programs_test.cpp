@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "machine/palette.h"
+#include "support/atr_image.h"
 #include "support/machine_fixture.h"
 #include "support/run_program.h"
 
@@ -138,15 +139,7 @@ TEST_P(RefusedTest, OneLineAndStatusTwo) {
 }
 
 std::vector<uint8_t> AtrHeader(uint16_t usSectorSize, uint32_t lParagraphs) {
-    std::vector<uint8_t> a(16 + 256, 0);
-    a[0] = 0x96;
-    a[1] = 0x02;
-    a[2] = uint8_t(lParagraphs);
-    a[3] = uint8_t(lParagraphs >> 8);
-    a[4] = uint8_t(usSectorSize);
-    a[5] = uint8_t(usSectorSize >> 8);
-    a[6] = uint8_t(lParagraphs >> 16);
-    return a;
+    return korvex_atr::ImageWithHeader(usSectorSize, lParagraphs, 256);
 }
 
 // clang-format off
