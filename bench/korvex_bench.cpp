@@ -6,7 +6,7 @@
 // second.
 //
 // The workloads are ROM images that make_workloads builds at build time
-// (see make_workloads.cpp); each runs 50 frames of warm-up (its start-up code
+// (see bench/workloads.h); each runs 50 frames of warm-up (its start-up code
 // and a first full frame) before the timed frames. KORVEX_BENCH_WORKLOADS in
 // the environment overrides the directory they are read from.
 #include <benchmark/benchmark.h>
@@ -67,6 +67,8 @@ void Frames(benchmark::State &state, const char *pWorkload, int lFlags) {
 BENCHMARK_CAPTURE(Frames, text, "text", 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Frames, mixed, "mixed", 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Frames, dma_off, "dma-off", 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, mode_f, "mode-f", 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, raster, "raster", 0)->Unit(benchmark::kMicrosecond);
 // The full machine: the text workload with POKEY idle (as most programs
 // leave it), and the tune, with the same tune on the default machine.
 BENCHMARK_CAPTURE(Frames, text_x, "text", kAtariFlagFullMachine)->Unit(benchmark::kMicrosecond);

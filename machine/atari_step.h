@@ -58,9 +58,20 @@ struct AtariDrawModeInfo {
     AtariDrawFunction pDraw;
 };
 
+// The fast draw functions (machine/scanline.cpp), which the frame uses.
 extern const AtariDrawModeInfo m_aDrawModeInfoTable[16];
-// The same draw functions built with the tracing step, for the tracing frame.
+// The cycle-by-cycle draw functions (machine/draw.cpp): the reference, and
+// the same built with the tracing step, for the tracing frame.
+extern const AtariDrawModeInfo m_aDrawModeInfoTableCycleByCycle[16];
 extern const AtariDrawModeInfo m_aDrawModeInfoTableTraced[16];
+
+// Fast bare lines: lLines scan lines with nothing drawn and nothing stolen
+// but the end-of-line cycles (machine/scanline.cpp).
+void Atari_RunBareLines(_6502_Context *pContext, uint32_t lLines);
+
+// The frame as the cycle-by-cycle machine runs it (the reference of
+// AtariExecuteOneFrame, which gives the same state, picture and timing).
+void Atari_ExecuteOneFrameCycleByCycle(_6502_Context *pContext);
 
 void Atari_DrawBlank(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
 void Atari_DrawMode2(_6502_Context *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);

@@ -1,6 +1,9 @@
-// ANTIC/GTIA playfield renderer: the draw functions for blank lines and for
-// ANTIC modes 2 to F, each producing every scan line of one display-list
-// instruction cycle by cycle while the processor runs in between.
+// ANTIC/GTIA playfield renderer, cycle by cycle: the draw functions for blank
+// lines and for ANTIC modes 2 to F, each producing every scan line of one
+// display-list instruction cycle by cycle while the processor runs in
+// between. This is the machine as its rules read, kept as the reference of
+// the fast scan line (machine/scanline.cpp, m_aDrawModeInfoTable), which
+// gives the same picture and timing, and as the traced frame's renderer.
 //
 // Timing of one scan line (114 cycles, 4 surface pixels per cycle, the first
 // pixel of cycle c at pLine + 4c):
@@ -382,48 +385,24 @@ void DrawBlank(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_
 
 }  // namespace
 
-void Atari_DrawBlank(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t lRow,
-                     uint32_t lLeft, uint32_t lPlayfield, uint32_t lRight) {
-    DrawBlank<false>(pContext, pLine, lLines, lRow, lLeft, lPlayfield, lRight);
-}
-
-#define KORVEX_DRAW_MODE(name, mode)                                                     \
-    void name(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t lRow,   \
-              uint32_t lLeft, uint32_t lPlayfield, uint32_t lRight) {                    \
-        DrawMode<mode, false>(pContext, pLine, lLines, lRow, lLeft, lPlayfield, lRight); \
-    }
-KORVEX_DRAW_MODE(Atari_DrawMode2, 0x2)
-KORVEX_DRAW_MODE(Atari_DrawMode3, 0x3)
-KORVEX_DRAW_MODE(Atari_DrawMode4, 0x4)
-KORVEX_DRAW_MODE(Atari_DrawMode5, 0x5)
-KORVEX_DRAW_MODE(Atari_DrawMode6, 0x6)
-KORVEX_DRAW_MODE(Atari_DrawMode7, 0x7)
-KORVEX_DRAW_MODE(Atari_DrawMode8, 0x8)
-KORVEX_DRAW_MODE(Atari_DrawMode9, 0x9)
-KORVEX_DRAW_MODE(Atari_DrawModeA, 0xA)
-KORVEX_DRAW_MODE(Atari_DrawModeB, 0xB)
-KORVEX_DRAW_MODE(Atari_DrawModeC, 0xC)
-KORVEX_DRAW_MODE(Atari_DrawModeD, 0xD)
-KORVEX_DRAW_MODE(Atari_DrawModeE, 0xE)
-KORVEX_DRAW_MODE(Atari_DrawModeF, 0xF)
-#undef KORVEX_DRAW_MODE
-
-// Mode -> {scan lines of a full mode line, draw function}. Modes 0 and 1 take
-// their line count from the instruction.
+// Mode -> {scan lines of a full mode line, draw function}, cycle by cycle:
+// the reference that the fast draw functions of machine/scanline.cpp are
+// proved against. Modes 0 and 1 take their line count from the instruction.
 namespace {
 constexpr AtariDrawModeInfo DrawRow(uint8_t cMode, AtariDrawFunction pDraw) {
     return {m_aAnticModeTable[cMode].cLines, pDraw};
 }
 }  // namespace
 
-const AtariDrawModeInfo m_aDrawModeInfoTable[16] = {
-    DrawRow(0x0, Atari_DrawBlank),  // blank
-    DrawRow(0x1, Atari_DrawBlank),  // jump
-    DrawRow(0x2, Atari_DrawMode2), DrawRow(0x3, Atari_DrawMode3), DrawRow(0x4, Atari_DrawMode4),
-    DrawRow(0x5, Atari_DrawMode5), DrawRow(0x6, Atari_DrawMode6), DrawRow(0x7, Atari_DrawMode7),
-    DrawRow(0x8, Atari_DrawMode8), DrawRow(0x9, Atari_DrawMode9), DrawRow(0xA, Atari_DrawModeA),
-    DrawRow(0xB, Atari_DrawModeB), DrawRow(0xC, Atari_DrawModeC), DrawRow(0xD, Atari_DrawModeD),
-    DrawRow(0xE, Atari_DrawModeE), DrawRow(0xF, Atari_DrawModeF),
+const AtariDrawModeInfo m_aDrawModeInfoTableCycleByCycle[16] = {
+    DrawRow(0x0, DrawBlank<false>),     DrawRow(0x1, DrawBlank<false>),
+    DrawRow(0x2, DrawMode<0x2, false>), DrawRow(0x3, DrawMode<0x3, false>),
+    DrawRow(0x4, DrawMode<0x4, false>), DrawRow(0x5, DrawMode<0x5, false>),
+    DrawRow(0x6, DrawMode<0x6, false>), DrawRow(0x7, DrawMode<0x7, false>),
+    DrawRow(0x8, DrawMode<0x8, false>), DrawRow(0x9, DrawMode<0x9, false>),
+    DrawRow(0xA, DrawMode<0xA, false>), DrawRow(0xB, DrawMode<0xB, false>),
+    DrawRow(0xC, DrawMode<0xC, false>), DrawRow(0xD, DrawMode<0xD, false>),
+    DrawRow(0xE, DrawMode<0xE, false>), DrawRow(0xF, DrawMode<0xF, false>),
 };
 
 // The same functions built with the tracing step.

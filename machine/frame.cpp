@@ -10,8 +10,11 @@
 // Display-list fetches read pMemory directly and cost the processor one cycle
 // each (llCycle += 1); the instruction rules, the counter's 1 KiB wrap and the
 // line counts are machine/display_list.h's.
-// The traced frame is the same template built with kTrace set, so the
-// ordinary frame carries no trace test at all.
+// The frame is one template built three ways: fast (the scan lines of
+// machine/scanline.cpp, AtariExecuteOneFrame), cycle by cycle (the reference
+// it is proved against) and cycle by cycle with the trace, so that neither
+// ordinary frame carries a trace test at all and the traced frame lists
+// every instruction at its own cycle.
 #include <cstdio>
 
 #include "machine/atari_step.h"
@@ -22,19 +25,30 @@ namespace {
 constexpr uint32_t kTopLines = kFirstDisplayLine;                           // 0-7
 constexpr uint32_t kBottomLines = kLinesPerFrame - kVerticalBlankLine - 1;  // 249-311
 
-template <bool kTrace>
+// How a frame runs: fast (the scan lines of machine/scanline.cpp), cycle by
+// cycle (the reference, machine/draw.cpp), or cycle by cycle with the trace.
+enum class AtariFrameKind { kFast, kCycleByCycle, kTraced };
+
+template <AtariFrameKind kKind>
 inline void Atari_RunBareLines(_6502_Context *pContext, AtariState *pAtari, uint32_t lLines) {
-    for (uint32_t i = 0; i < lLines; i++) {
-        for (uint32_t c = 0; c < kCyclesPerLine; c++) Atari_StepCycle<kTrace>(pContext, pAtari);
-        Atari_EndScanline(pContext, pAtari);
+    if constexpr (kKind == AtariFrameKind::kFast) {
+        Atari_RunBareLines(pContext, lLines);
+    } else {
+        for (uint32_t i = 0; i < lLines; i++) {
+            for (uint32_t c = 0; c < kCyclesPerLine; c++)
+                Atari_StepCycle<kKind == AtariFrameKind::kTraced>(pContext, pAtari);
+            Atari_EndScanline(pContext, pAtari);
+        }
     }
 }
 
-template <bool kTrace>
+template <AtariFrameKind kKind>
 void Atari_RunFrame(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
-    const AtariDrawModeInfo *pDrawTable =
-        kTrace ? m_aDrawModeInfoTableTraced : m_aDrawModeInfoTable;
+    const AtariDrawModeInfo *pDrawTable = kKind == AtariFrameKind::kFast ? m_aDrawModeInfoTable
+                                          : kKind == AtariFrameKind::kTraced
+                                              ? m_aDrawModeInfoTableTraced
+                                              : m_aDrawModeInfoTableCycleByCycle;
     uint8_t *pShadow = pContext->pWriteShadow;
 
     SDL_LockSurface(pAtari->pSurface);
@@ -42,7 +56,7 @@ void Atari_RunFrame(_6502_Context *pContext) {
 
     pAtari->lScanline = 0;
     pContext->pMemory[kVCOUNT] = 0;
-    Atari_RunBareLines<kTrace>(pContext, pAtari, kTopLines);
+    Atari_RunBareLines<kKind>(pContext, pAtari, kTopLines);
 
     uint8_t cInstruction = 0;
     uint8_t cPrevious = 0;
@@ -92,13 +106,13 @@ void Atari_RunFrame(_6502_Context *pContext) {
     pAtari->llDliCycle = kNoEvent;
     AtariTimedEventUpdate(pContext);
 
-    Atari_RunBareLines<kTrace>(pContext, pAtari, 1);  // line 248
+    Atari_RunBareLines<kKind>(pContext, pAtari, 1);  // line 248
 
     if (pShadow[kNMIEN] & kNmiVerticalBlank) {
         pContext->pMemory[kNMIST] |= kNmiVerticalBlank;
         _6502_Nmi(pContext);
     }
-    Atari_RunBareLines<kTrace>(pContext, pAtari, kBottomLines);
+    Atari_RunBareLines<kKind>(pContext, pAtari, kBottomLines);
 
     // The full machine's sound catches up once a frame, so a frame's samples
     // are ready when it ends.
@@ -109,10 +123,19 @@ void Atari_RunFrame(_6502_Context *pContext) {
 
 }  // namespace
 
-void AtariExecuteOneFrame(_6502_Context *pContext) { Atari_RunFrame<false>(pContext); }
+void AtariExecuteOneFrame(_6502_Context *pContext) {
+    Atari_RunFrame<AtariFrameKind::kFast>(pContext);
+}
 
-// The same frame, printing one line per executed instruction before it runs.
-void AtariExecuteOneFrameVerbose(_6502_Context *pContext) { Atari_RunFrame<true>(pContext); }
+void Atari_ExecuteOneFrameCycleByCycle(_6502_Context *pContext) {
+    Atari_RunFrame<AtariFrameKind::kCycleByCycle>(pContext);
+}
+
+// The same frame cycle by cycle, printing one line per executed instruction
+// before it runs.
+void AtariExecuteOneFrameVerbose(_6502_Context *pContext) {
+    Atari_RunFrame<AtariFrameKind::kTraced>(pContext);
+}
 
 // Called by the tracing step whenever the processor gets a cycle. A stalled
 // step and the entry into a waiting IRQ run no instruction and print nothing.

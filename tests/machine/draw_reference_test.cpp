@@ -448,6 +448,47 @@ void RefFrame(_6502_Context *pContext, uint8_t *pPixels) {
     for (int i = 0; i < 63; i++) RefBareLine(pContext);
 }
 
+// A display list in the 1 KiB block at $2000 (entered near its end, so that
+// it wraps): blank lines, jumps, and mode lines with random LMS, scroll and
+// interrupt bits; LMS addresses are usScanBase + (random & usScanMask).
+// Returns where the walk starts.
+uint16_t RandomDisplayList(uint8_t *pM, std::mt19937 &rng, uint16_t usScanBase,
+                           uint16_t usScanMask) {
+    auto Random = [&](uint32_t n) { return uint32_t(rng() % n); };
+    uint16_t usDl = uint16_t(0x2000 + Random(0x400));
+    uint16_t a = usDl;
+    auto Put = [&](uint8_t c) {
+        pM[a] = c;
+        a = uint16_t((a & 0xFC00) | ((a + 1) & 0x03FF));
+    };
+    for (int n = 0; n < 60; n++) {
+        uint32_t lKind = Random(10);
+        if (lKind == 0) {
+            Put(uint8_t(Random(8) << 4 | (Random(4) == 0 ? 0x80 : 0)));  // blank lines
+        } else if (lKind == 1 && Random(3) == 0) {
+            Put(uint8_t(0x01 | Random(8) << 4 |
+                        (Random(4) == 0 ? 0x80 : 0)));  // jump, often to itself
+            uint16_t usTo = Random(2) ? a : uint16_t(0x2000 + Random(0x400));
+            uint16_t usAfter = uint16_t((a & 0xFC00) | ((a + 2) & 0x03FF));
+            if (Random(2)) usTo = usAfter;
+            Put(uint8_t(usTo));
+            Put(uint8_t(usTo >> 8));
+            a = usTo;
+        } else {
+            uint8_t c = uint8_t(2 + Random(14));
+            c |= uint8_t(Random(3) == 0 ? 0x10 : 0) | uint8_t(Random(3) == 0 ? 0x20 : 0) |
+                 uint8_t(Random(6) == 0 ? 0x80 : 0) | uint8_t(Random(3) == 0 ? 0x40 : 0);
+            Put(c);
+            if (c & 0x40) {
+                uint16_t usScan = uint16_t(usScanBase + (rng() & usScanMask));
+                Put(uint8_t(usScan));
+                Put(uint8_t(usScan >> 8));
+            }
+        }
+    }
+    return usDl;
+}
+
 TEST_F(DrawReferenceTest, MixedDisplayListFramesMatchTheReference) {
     Boot();
     _6502_Context *pContext = Context();
@@ -467,40 +508,7 @@ TEST_F(DrawReferenceTest, MixedDisplayListFramesMatchTheReference) {
         SCOPED_TRACE(testing::Message() << "frame " << lFrame);
         uint8_t *pM = pContext->pMemory;
         LoadWriter(pM, rng, aTargets, 60, 10);
-        // A display list in the 1 KiB block at $2000 (entered near its end,
-        // so that it wraps): blank lines, jumps, and mode lines with random
-        // LMS, scroll and interrupt bits.
-        uint16_t usDl = uint16_t(0x2000 + Random(0x400));
-        uint16_t a = usDl;
-        auto Put = [&](uint8_t c) {
-            pM[a] = c;
-            a = uint16_t((a & 0xFC00) | ((a + 1) & 0x03FF));
-        };
-        for (int n = 0; n < 60; n++) {
-            uint32_t lKind = Random(10);
-            if (lKind == 0) {
-                Put(uint8_t(Random(8) << 4 | (Random(4) == 0 ? 0x80 : 0)));  // blank lines
-            } else if (lKind == 1 && Random(3) == 0) {
-                Put(uint8_t(0x01 | Random(8) << 4 |
-                            (Random(4) == 0 ? 0x80 : 0)));  // jump, often to itself
-                uint16_t usTo = Random(2) ? a : uint16_t(0x2000 + Random(0x400));
-                uint16_t usAfter = uint16_t((a & 0xFC00) | ((a + 2) & 0x03FF));
-                if (Random(2)) usTo = usAfter;
-                Put(uint8_t(usTo));
-                Put(uint8_t(usTo >> 8));
-                a = usTo;
-            } else {
-                uint8_t c = uint8_t(2 + Random(14));
-                c |= uint8_t(Random(3) == 0 ? 0x10 : 0) | uint8_t(Random(3) == 0 ? 0x20 : 0) |
-                     uint8_t(Random(6) == 0 ? 0x80 : 0) | uint8_t(Random(3) == 0 ? 0x40 : 0);
-                Put(c);
-                if (c & 0x40) {
-                    uint16_t usScan = uint16_t(rng());
-                    Put(uint8_t(usScan));
-                    Put(uint8_t(usScan >> 8));
-                }
-            }
-        }
+        const uint16_t usDl = RandomDisplayList(pM, rng, 0x0000, 0xFFFF);
         Atari()->usDisplayListAddress = usDl;
         uint8_t *pW = pContext->pWriteShadow;
         for (uint16_t r = kCOLPM0; r <= kCOLBK; r++) pW[r] = uint8_t(rng());
@@ -537,6 +545,75 @@ TEST_F(DrawReferenceTest, MixedDisplayListFramesMatchTheReference) {
         ASSERT_TRUE(frame.aShadow == reference.aShadow);
         // Leave the machine where the real frame left it for the next round.
         Restore(pContext, frame);
+    }
+}
+
+// The fast frame against the cycle-by-cycle one on random display lists,
+// with every register through its own handler and the writer also storing
+// into the screen memory and character set the lines are fetching from (the
+// watched pages), starting POKEY's timers (timed events and their IRQs,
+// entered when I is clear) and moving CHBASE, the scrolls and NMIEN.
+TEST_F(DrawReferenceTest, FastFramesMatchTheCycleByCycleFrame) {
+    Boot();
+    _6502_Context *pContext = Context();
+    std::mt19937 rng(2027);
+    auto Random = [&](uint32_t n) { return uint32_t(rng() % n); };
+    uint16_t aTargets[32] = {kCOLPF0, kCOLPF1, kCOLPF2, kCOLBK,  kPRIOR, kCHBASE, kHSCROL, kVSCROL,
+                             kWSYNC,  kNMIEN,  kAUDF1,  kSTIMER, kIRQEN, kAUDF2,  kCOLPM0, kWSYNC};
+    std::vector<uint8_t> aSurface(kSurfaceWidth * kSurfaceHeight);
+    uint8_t *pSurface = static_cast<uint8_t *>(Atari()->pSurface->pixels);
+
+    for (int lFrame = 0; lFrame < 60; lFrame++) {
+        SCOPED_TRACE(testing::Message() << "frame " << lFrame);
+        // Half the targets in the screen memory ($3000-$31FF) and in the
+        // character set at $4000.
+        for (int i = 16; i < 32; i++)
+            aTargets[i] = uint16_t(i < 26 ? 0x3000 + Random(0x200) : 0x4000 + Random(0x400));
+        uint8_t *pM = pContext->pMemory;
+        LoadWriter(pM, rng, aTargets, 60, 10);
+        Atari()->usDisplayListAddress = RandomDisplayList(pM, rng, 0x3000, 0x01FF);
+        uint8_t *pW = pContext->pWriteShadow;
+        for (uint16_t r = kCOLPM0; r <= kCOLBK; r++) pW[r] = uint8_t(rng() & 0xFE);
+        pW[kPRIOR] = Random(2) ? 0 : uint8_t(rng());
+        pW[kCHBASE] = 0x40;
+        pW[kDMACTL] = uint8_t(Random(12) == 0 ? 0 : 1 + Random(3));
+        pW[kHSCROL] = uint8_t(Random(16));
+        pW[kVSCROL] = uint8_t(Random(16));
+        pW[kNMIEN] = uint8_t(Random(4) << 6);
+        pW[kIRQEN] = uint8_t(rng() & 0x07);
+        pContext->usPC = 0x0400;
+        pContext->cI = Random(2);
+        pContext->llStallCycle = 0;
+
+        for (auto &c : aSurface) c = uint8_t(rng());
+        std::memcpy(pSurface, aSurface.data(), aSurface.size());
+        const Snapshot before = Save(pContext);
+        AtariExecuteOneFrame(pContext);
+        const Snapshot fast = Save(pContext);
+        std::vector<uint8_t> aFast(pSurface, pSurface + aSurface.size());
+        Restore(pContext, before);
+        std::memcpy(pSurface, aSurface.data(), aSurface.size());
+        Atari_ExecuteOneFrameCycleByCycle(pContext);
+        const Snapshot reference = Save(pContext);
+
+        for (size_t i = 0; i < aSurface.size(); i++)
+            ASSERT_EQ(aFast[i], pSurface[i])
+                << "row " << i / kSurfaceWidth << " x " << i % kSurfaceWidth;
+        ASSERT_EQ(fast.atari.llClock, reference.atari.llClock);
+        ASSERT_EQ(fast.context.llCycle, reference.context.llCycle);
+        ASSERT_EQ(fast.context.llStallCycle, reference.context.llStallCycle);
+        ASSERT_EQ(fast.context.cIrqPending, reference.context.cIrqPending);
+        ASSERT_EQ(fast.context.usPC, reference.context.usPC);
+        ASSERT_EQ(fast.context.cI, reference.context.cI);
+        ASSERT_EQ(fast.context.cS, reference.context.cS);
+        ASSERT_EQ(fast.atari.llEventCycle, reference.atari.llEventCycle);
+        ASSERT_EQ(fast.atari.llTimer1Cycle, reference.atari.llTimer1Cycle);
+        ASSERT_EQ(fast.atari.usScanAddress, reference.atari.usScanAddress);
+        ASSERT_EQ(fast.atari.usDisplayListAddress, reference.atari.usDisplayListAddress);
+        ASSERT_TRUE(fast.aMemory == reference.aMemory);
+        ASSERT_TRUE(fast.aShadow == reference.aShadow);
+        for (int p = 0; p < 256; p++)
+            ASSERT_EQ(pContext->aPageFlags[p] & k6502PageWatched, 0) << "page " << p << " watched";
     }
 }
 

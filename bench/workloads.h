@@ -1,0 +1,271 @@
+// The benchmark workloads as ROM images, shared by make_workloads (which
+// writes them for korvex_bench) and the frame probe test (which runs each one
+// on the fast and on the cycle-by-cycle machine):
+//
+// text     a normal-width mode 2 screen of 24 lines (the usual text screen),
+//          processor busy in a load/add/store loop all frame long;
+// mixed    every mode 2-F twice with LMS, a display-list interrupt on every
+//          mode line whose handler waits for WSYNC and changes COLBK, COLPF0
+//          and COLPF2, and the busy loop between;
+// dma-off  DMACTL 0 (no display list, every line blank), the busy loop only;
+// tune     the text screen and busy loop, with POKEY playing: channels 1-3
+//          pure tones whose dividers the vertical-blank interrupt changes
+//          every frame, channel 4 noise whose timer interrupt (about 250 a
+//          second) the IRQ handler acknowledges; for the full machine (-x);
+// mode-f   192 lines of mode F (the 320-dot bitmap screen), busy loop;
+// raster   the text screen with the processor in a WSYNC loop that gives
+//          every scan line a new COLBK and COLPF2, moving each frame (the
+//          vertical-blank interrupt steps the phase).
+#ifndef KORVEX_BENCH_WORKLOADS_H
+#define KORVEX_BENCH_WORKLOADS_H
+
+#include <string>
+#include <vector>
+
+#include "tests/support/rom_asm.h"
+
+namespace korvex_workloads {
+
+using namespace korvex_rom;
+
+inline constexpr uint16_t kDisplayList = 0xC800;
+inline constexpr uint16_t kFont = 0xE000;
+inline constexpr uint16_t kTextScreen = 0x3000;  // 24 x 40 bytes
+inline constexpr uint16_t kMapScreen = 0x4000;   // 4 KiB of patterns for all modes
+
+// Start-up shared by all workloads: stack, font, display list, colours, the
+// screen memory filled, then the busy loop. cDmactl 0 leaves DMA off.
+enum class WorkloadLoop { kBusy, kRaster, kTune };
+
+// Start-up shared by all workloads: stack, font, display list, colours,
+// cScreenPages of screen memory filled, then the main loop. cDmactl 0 leaves
+// DMA off. kTune starts the sound and its timer and plays in the vertical
+// blank; kRaster runs the WSYNC loop instead of the busy one.
+inline void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t usScreen,
+                        uint8_t cScreenPages = 16, WorkloadLoop eLoop = WorkloadLoop::kBusy) {
+    const bool bTune = eLoop == WorkloadLoop::kTune;
+    const bool bRaster = eLoop == WorkloadLoop::kRaster;
+    a.Org(0xC000);
+    a.Label("reset");
+    a.Op(SEI);
+    a.Op(CLD);
+    a.Op(LDX_IMM, 0xFF);
+    a.Op(TXS);
+    a.Op(LDA_IMM, kFont >> 8);
+    a.OpW(STA_ABS, kCHBASE);
+    a.Op(LDA_IMM, uint8_t(kDisplayList));
+    a.OpW(STA_ABS, kDLISTL);
+    a.Op(LDA_IMM, kDisplayList >> 8);
+    a.OpW(STA_ABS, kDLISTH);
+    a.Op(LDA_IMM, 0x0F);
+    a.OpW(STA_ABS, kCOLPF1);
+    a.Op(LDA_IMM, 0x94);
+    a.OpW(STA_ABS, kCOLPF2);
+    a.Op(LDA_IMM, 0x34);
+    a.OpW(STA_ABS, kCOLBK);
+    a.Op(LDA_IMM, 0xC8);
+    a.OpW(STA_ABS, kCOLPF0);
+    a.Op(LDA_IMM, 0x46);
+    a.OpW(STA_ABS, kCOLPF3);
+    // Fill cScreenPages pages of screen memory with a changing pattern.
+    a.Op(LDA_IMM, 0);
+    a.Op(STA_ZP, 0x80);
+    a.Op(LDA_IMM, usScreen >> 8);
+    a.Op(STA_ZP, 0x81);
+    a.Op(LDX_IMM, cScreenPages);
+    a.Op(LDY_IMM, 0);
+    a.Label("fill");
+    a.Op(TYA);
+    a.Op(EOR_ZP, 0x81);
+    a.Op(AND_IMM, 0x7F);
+    a.Op(STA_INDY, 0x80);
+    a.Op(INY);
+    a.Branch(BNE, "fill");
+    a.Op(INC_ZP, 0x81);
+    a.Op(DEX);
+    a.Branch(BNE, "fill");
+    a.Op(LDA_IMM, cDmactl);
+    a.OpW(STA_ABS, kDMACTL);
+    a.Op(LDA_IMM, cNmien);
+    a.OpW(STA_ABS, kNMIEN);
+    if (bTune) {
+        a.Op(LDA_IMM, 3);
+        a.OpW(STA_ABS, kSKCTL);
+        a.Op(LDA_IMM, 0);
+        a.OpW(STA_ABS, kAUDCTL);
+        const uint8_t aAudc[4] = {0xA8, 0xA6, 0xA4, 0x83};
+        for (uint16_t i = 0; i < 4; i++) {
+            a.Op(LDA_IMM, uint8_t(60 + 40 * i));
+            a.OpW(STA_ABS, uint16_t(kAUDF1 + 2 * i));
+            a.Op(LDA_IMM, aAudc[i]);
+            a.OpW(STA_ABS, uint16_t(kAUDC1 + 2 * i));
+        }
+        a.Op(LDA_IMM, 0x04);
+        a.OpW(STA_ABS, kIRQEN);
+        a.OpW(STA_ABS, kSTIMER);
+    }
+    a.Op(CLI);
+    if (bRaster) {
+        // The raster loop: wait for the end of the line, then a colour for
+        // the next one from the scan line and the frame's phase.
+        a.Label("raster");
+        a.OpW(LDA_ABS, kVCOUNT);
+        a.Op(ASL_A);
+        a.Op(ADC_ZP, 0x85);
+        a.OpW(STA_ABS, kWSYNC);
+        a.OpW(STA_ABS, kCOLBK);
+        a.Op(EOR_IMM, 0x0F);
+        a.OpW(STA_ABS, kCOLPF2);
+        a.OpL(JMP_ABS, "raster");
+    }
+    // The busy loop: loads, adds and stores through RAM all frame long.
+    a.Label("busy");
+    a.Op(LDY_IMM, 0);
+    a.Label("busy_byte");
+    a.OpW(LDA_ABSY, 0x0500);
+    a.Op(ADC_ZP, 0x82);
+    a.Op(STA_ZP, 0x82);
+    a.Op(EOR_IMM, 0x55);
+    a.OpW(STA_ABSY, 0x0600);
+    a.Op(INY);
+    a.Branch(BNE, "busy_byte");
+    a.Op(INC_ZP, 0x83);
+    a.OpL(JMP_ABS, "busy");
+
+    // NMI: a display-list interrupt (NMIST bit 7) waits for the end of the
+    // line and sets three colours from a running value; the vertical-blank
+    // interrupt resets that value.
+    a.Label("nmi");
+    a.Op(PHA);
+    a.OpW(BIT_ABS, kNMIST);
+    a.Branch(BPL, "vbi");
+    a.Op(LDA_ZP, 0x84);
+    a.Op(CLC);
+    a.Op(ADC_IMM, 0x13);
+    a.Op(STA_ZP, 0x84);
+    a.OpW(STA_ABS, kWSYNC);
+    a.OpW(STA_ABS, kCOLBK);
+    a.OpW(STA_ABS, kCOLPF0);
+    a.Op(EOR_IMM, 0xFF);
+    a.OpW(STA_ABS, kCOLPF2);
+    a.Op(PLA);
+    a.Op(RTI);
+    a.Label("vbi");
+    a.OpW(STA_ABS, kNMIRES);
+    a.Op(LDA_IMM, 0);
+    a.Op(STA_ZP, 0x84);
+    if (bRaster) a.Op(INC_ZP, 0x85);  // the raster's phase
+    if (bTune) {
+        // Next step of the tune: three dividers from a frame counter.
+        a.Op(INC_ZP, 0x86);
+        a.Op(LDA_ZP, 0x86);
+        a.Op(AND_IMM, 0x3F);
+        a.Op(ADC_IMM, 40);
+        a.OpW(STA_ABS, kAUDF1);
+        a.Op(ASL_A);
+        a.OpW(STA_ABS, kAUDF2);
+        a.Op(LSR_A);
+        a.Op(LSR_A);
+        a.Op(ADC_IMM, 20);
+        a.OpW(STA_ABS, kAUDF3);
+    }
+    a.Op(PLA);
+    a.Op(RTI);
+    a.Label("irq");
+    if (bTune) {
+        // Timer 4: acknowledged, counted.
+        a.Op(PHA);
+        a.Op(LDA_IMM, 0);
+        a.OpW(STA_ABS, kIRQEN);
+        a.Op(LDA_IMM, 0x04);
+        a.OpW(STA_ABS, kIRQEN);
+        a.Op(INC_ZP, 0x87);
+        a.Op(PLA);
+    }
+    a.Op(RTI);
+
+    // Font: any 1 KiB of changing bytes.
+    a.Org(kFont);
+    for (int i = 0; i < 1024; i++) a.Byte(uint8_t(i * 37 + (i >> 3)));
+
+    a.Org(0xFFFA);
+    a.Word("nmi");
+    a.Word("reset");
+    a.Word("irq");
+}
+
+inline void EmitTextDisplayList(Assembler &a) {
+    a.Org(kDisplayList);
+    a.Bytes({0x70, 0x70, 0x70, 0x42});
+    a.Word(kTextScreen);
+    for (int i = 0; i < 23; i++) a.Byte(0x02);
+    a.Byte(0x41);
+    a.Word(kDisplayList);
+}
+
+// Modes 2-F (89 lines) twice, each line with LMS and a display-list interrupt.
+inline void EmitMixedDisplayList(Assembler &a) {
+    a.Org(kDisplayList);
+    a.Bytes({0x70, 0x70, 0x70});
+    for (int lPass = 0; lPass < 2; lPass++) {
+        for (uint8_t cMode = 2; cMode <= 0x0F; cMode++) {
+            a.Byte(uint8_t(0x80 | 0x40 | cMode));
+            a.Word(uint16_t(kMapScreen + 0x100 * cMode + 0x30 * lPass));
+        }
+    }
+    a.Byte(0x41);
+    a.Word(kDisplayList);
+}
+
+// 192 lines of mode F: 102 lines from kMapScreen (4 080 bytes, the most a
+// 4 KiB block holds), then a second LMS for the other 90.
+inline void EmitModeFDisplayList(Assembler &a) {
+    a.Org(kDisplayList);
+    a.Bytes({0x70, 0x70, 0x70, 0x4F});
+    a.Word(kMapScreen);
+    for (int i = 1; i < 102; i++) a.Byte(0x0F);
+    a.Byte(0x4F);
+    a.Word(uint16_t(kMapScreen + 0x1000));
+    for (int i = 1; i < 90; i++) a.Byte(0x0F);
+    a.Byte(0x41);
+    a.Word(kDisplayList);
+}
+
+inline const std::vector<std::string> &WorkloadNames() {
+    static const std::vector<std::string> aNames = {"text", "mixed", "dma-off", "mode-f", "raster"};
+    return aNames;
+}
+
+// The ATARIXL.ROM image of a workload (empty for an unknown name).
+inline std::vector<uint8_t> WorkloadOsRom(const std::string &sName) {
+    Assembler a;
+    if (sName == "text") {
+        EmitProgram(a, 0x22, 0x00, kTextScreen);
+        EmitTextDisplayList(a);
+    } else if (sName == "mixed") {
+        EmitProgram(a, 0x22, 0xC0, kMapScreen);
+        EmitMixedDisplayList(a);
+    } else if (sName == "dma-off") {
+        EmitProgram(a, 0x00, 0x00, kTextScreen);
+        EmitTextDisplayList(a);
+    } else if (sName == "tune") {
+        EmitProgram(a, 0x22, 0x40, kTextScreen, 16, WorkloadLoop::kTune);
+        EmitTextDisplayList(a);
+    } else if (sName == "mode-f") {
+        EmitProgram(a, 0x22, 0x00, kMapScreen, 32);
+        EmitModeFDisplayList(a);
+    } else if (sName == "raster") {
+        EmitProgram(a, 0x22, 0x40, kTextScreen, 16, WorkloadLoop::kRaster);
+        EmitTextDisplayList(a);
+    } else {
+        return {};
+    }
+    return a.OsRom();
+}
+
+// ATARIBAS.ROM of every workload: all NOPs.
+inline std::vector<uint8_t> WorkloadBasicRom() { return std::vector<uint8_t>(kBasicBytes, NOP); }
+
+}  // namespace korvex_workloads
+
+#endif

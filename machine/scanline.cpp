@@ -1,0 +1,641 @@
+// The fast scan line: the draw functions of m_aDrawModeInfoTable and the bare
+// lines of the frame, built so that a line costs what its work costs. The
+// machine they produce is the cycle-by-cycle one of machine/draw.cpp, bit for
+// bit and cycle for cycle (that one stays as the reference and the traced
+// frame); only the order in which the host does the work differs.
+//
+// One scan line, in three parts:
+//
+// 1. Stolen cycles laid out in advance. Everything a line takes from the
+//    processor is known when its display-list instruction is read: the mode,
+//    the width and scroll, and whether it is the first line of its mode line
+//    fix which cycles fetch a screen byte and a character byte. The layout
+//    (AtariStealLayout) holds, per cycle c of the line, C[c] = the cycles
+//    stolen at cycles 0 to c, the running maximum M[c] of c - C[c] and its
+//    inverse, F[v] = the first cycle c with c - C[c] >= v.
+//
+//    With Q = llCycle less the cycles stolen so far in this line, the
+//    processor in the cycle-by-cycle machine executes at cycle c exactly when
+//    Q - lineStart < c - C[c], so an instruction that begins at Q runs at
+//    cycle F[Q - lineStart + 1] and then simply adds its own cycles to Q.
+//    Stolen cycles vanish from the processor's view: during a line the
+//    context's llCycle holds Q, and the processor can run a whole block of
+//    instructions with _6502_RunBlock up to the limit lineStart + M[E - 1],
+//    the last Q that still executes before cycle E. This holds as long as
+//    the processor is never behind the machine clock at a line start (Q >=
+//    lineStart - 1), which every frame keeps; a line that starts with the
+//    processor further behind (only a hand-made state does that) runs cycle
+//    by cycle instead, with the same per-cycle rules as the reference.
+//
+// 2. The processor up to the next point where anything outside it can
+//    change. E is the next timed event (or the end of the line). A block
+//    stops early before any step it does not do itself (cpu/6502.h): a chip
+//    register access, a write to a watched page, a stall, an IRQ entry, BRK
+//    and the undocumented opcodes. That step then runs as in the reference:
+//    the picture is drawn up to and including its cycle, llClock and llCycle
+//    are made what they are at that cycle (Q + C[c]), _6502_Execute runs, and
+//    Q is taken back. A WSYNC stall is counted off in one go where no cycle
+//    is stolen, one cycle at a time elsewhere. At E the picture is drawn
+//    through E and the events fire in the same way.
+//
+// 3. The renderer catches up whole stretches. Pixels of cycle c show the
+//    registers as they stand before the step at cycle c, so drawing is only
+//    needed before something that changes what the renderer reads: a chip
+//    register write (always a slow step), a timed event, and a processor
+//    write into memory that the rest of the line still fetches (screen bytes,
+//    character data). Those pages are flagged k6502PageWatched while the line
+//    runs, so such a write stops the block and becomes a slow step too. The
+//    display list needs no watch: it is read between lines. A stretch is drawn
+//    with its registers read once, a whole unit (the cycles of one screen
+//    byte) at a time with per-mode tables; modes 2, 3 and F store 8 pixels at
+//    once.
+//
+// Where the full machine (-x) joins, costing nothing while it is off:
+// - Players and missiles: a per-line stage after the playfield stretch of a
+//   line is drawn, in AtariLineDraw::Through (marked there), fed the same
+//   stretch bounds, so that mid-line register writes still split it at the
+//   right cycle. Their DMA cycles belong in the steal layout (a second
+//   pattern beside the playfield's in BuildLayout), so the processor keeps
+//   its exact cycles.
+// - Sound: every POKEY write is a chip register access, hence a slow step, at
+//   which llClock is the machine cycle of the write; the sound stage is fed
+//   there by the POKEY handler itself. Nothing on the fast path changes.
+//
+// State: nothing of the machine lives here between calls. The layout cache is
+// derived data (a pure function of its key) and the per-line drawing state
+// lives on the stack for one line; the watch bits are set and cleared within
+// a line. So a save state needs only AtariState, the context and memory.
+#include <bit>
+#include <cstring>
+
+#include "machine/atari_step.h"
+#include "machine/display_list.h"
+
+namespace {
+
+constexpr uint32_t kHeadCycles = 6;  // start of every line: no pixels
+constexpr uint32_t kPixelsPerCycle = 4;
+
+// --- stolen-cycle layouts ------------------------------------------------------
+
+struct AtariStealLayout {
+    uint32_t lKey;                       // what it was built for; 0: unused
+    uint16_t aStolen[kCyclesPerLine];    // C[c]
+    int16_t aFreeMax[kCyclesPerLine];    // M[c], the running maximum of c - C[c]
+    uint8_t aFirst[kCyclesPerLine + 2];  // F[v]; kCyclesPerLine: not in this line
+};
+
+// The playfield steals lSteal cycles at the first cycle of each of lUnits
+// units of lCyclesPerUnit cycles from line cycle lStart on. A layout without
+// steals has the key of the bare line.
+inline uint32_t LayoutKey(uint32_t lStart, uint32_t lCyclesPerUnit, uint32_t lUnits,
+                          uint32_t lSteal) {
+    if (lSteal == 0 || lUnits == 0) return 1;
+    return 1 | lSteal << 1 | lCyclesPerUnit << 3 | lUnits << 8 | lStart << 16;
+}
+
+void BuildLayout(AtariStealLayout &t, uint32_t lKey) {
+    t.lKey = lKey;
+    const uint32_t lSteal = (lKey >> 1) & 3, lCyclesPerUnit = (lKey >> 3) & 31;
+    const uint32_t lUnits = (lKey >> 8) & 0xFF, lStart = lKey >> 16;
+    uint32_t lStolen = 0;
+    int32_t lMax = -1;
+    for (uint32_t c = 0; c < kCyclesPerLine; c++) {
+        if (lSteal && c >= lStart && (c - lStart) % lCyclesPerUnit == 0 &&
+            (c - lStart) / lCyclesPerUnit < lUnits)
+            lStolen += lSteal;
+        t.aStolen[c] = uint16_t(lStolen);
+        const int32_t lFree = int32_t(c) - int32_t(lStolen);
+        while (lMax < lFree) t.aFirst[++lMax] = uint8_t(c);
+        t.aFreeMax[c] = int16_t(lMax);
+    }
+    while (lMax < int32_t(kCyclesPerLine + 1)) t.aFirst[++lMax] = uint8_t(kCyclesPerLine);
+}
+
+// A few layouts in use at once (the text screen needs two, first and later
+// lines of a mode line); built on first use.
+struct AtariLayoutCache {
+    AtariStealLayout aLayout[8];
+    uint32_t lLast;
+    uint32_t lNext;
+};
+AtariLayoutCache m_layoutCache;
+
+const AtariStealLayout &Layout(uint32_t lKey) {
+    AtariLayoutCache &cache = m_layoutCache;
+    if (cache.aLayout[cache.lLast].lKey == lKey) [[likely]]
+        return cache.aLayout[cache.lLast];
+    for (uint32_t i = 0; i < 8; i++)
+        if (cache.aLayout[i].lKey == lKey) {
+            cache.lLast = i;
+            return cache.aLayout[i];
+        }
+    const uint32_t i = cache.lNext;
+    cache.lNext = (i + 1) % 8;
+    BuildLayout(cache.aLayout[i], lKey);
+    cache.lLast = i;
+    return cache.aLayout[i];
+}
+
+// --- the line runner -------------------------------------------------------------
+
+// The first cycle at or after lFrom whose step has a due event; kCyclesPerLine
+// for none in this line.
+inline uint32_t NextEvent(const AtariState *pAtari, uint64_t llStart, uint32_t lFrom) {
+    const uint64_t llEvent = pAtari->llEventCycle;
+    if (llEvent <= llStart + lFrom) return lFrom;
+    if (llEvent >= llStart + kCyclesPerLine) return kCyclesPerLine;
+    return uint32_t(llEvent - llStart);
+}
+
+// A line with the processor behind the machine clock: every cycle as the
+// reference steps it.
+template <class Draw>
+void RunLineByCycle(_6502_Context *pContext, AtariState *pAtari, const AtariStealLayout &t,
+                    Draw &draw) {
+    const uint64_t llStart = pAtari->llClock;
+    uint32_t lStolen = 0;
+    for (uint32_t c = 0; c < kCyclesPerLine; c++) {
+        pContext->llCycle += t.aStolen[c] - lStolen;
+        lStolen = t.aStolen[c];
+        pAtari->llClock = llStart + c;
+        if (pAtari->llEventCycle <= pAtari->llClock) {
+            draw.Through(pContext, c);
+            Atari_TimedEvent(pContext);
+        }
+        if (pContext->llCycle < pAtari->llClock) {
+            draw.Through(pContext, c);
+            _6502_Execute(pContext);
+        }
+    }
+    draw.Through(pContext, kCyclesPerLine - 1);
+    pAtari->llClock = llStart + kCyclesPerLine;
+    Atari_EndScanline(pContext, pAtari);
+}
+
+// One scan line from its cycle 0 (pAtari->llClock) to its end step.
+template <class Draw>
+inline void RunLine(_6502_Context *pContext, AtariState *pAtari, const AtariStealLayout &t,
+                    Draw &draw) {
+    const uint64_t llStart = pAtari->llClock;
+    if (pContext->llCycle + 1 < llStart) [[unlikely]] {
+        RunLineByCycle(pContext, pAtari, t, draw);
+        return;
+    }
+    draw.Watch(pContext);
+    uint32_t lEventFrom = 0;
+    for (;;) {
+        uint32_t lEvent = NextEvent(pAtari, llStart, lEventFrom);
+        // Every step the processor takes before cycle lEvent.
+        while (lEvent > 0) {
+            const uint64_t llLimit = llStart + uint64_t(t.aFreeMax[lEvent - 1]);
+            if (pContext->llCycle >= llLimit) break;
+            if (_6502_RunBlock(pContext, llLimit) >= llLimit) break;
+            // The block stopped before a step of its own: the one at cycle c.
+            const uint32_t c = t.aFirst[pContext->llCycle - llStart + 1];
+            const uint64_t llCycle = pContext->llCycle + t.aStolen[c];
+            if (pContext->llStallCycle > llCycle) {
+                // Stalled: one cycle per step. Where nothing more is stolen
+                // before lEvent, the steps are the consecutive cycles and the
+                // stall is counted off at once.
+                if (t.aStolen[lEvent - 1] == t.aStolen[c]) {
+                    const uint64_t llEnd = pContext->llStallCycle - t.aStolen[c];
+                    pContext->llCycle = llEnd < llLimit ? llEnd : llLimit;
+                } else {
+                    pContext->llCycle++;
+                }
+                continue;
+            }
+            draw.Through(pContext, c);
+            pAtari->llClock = llStart + c;
+            pContext->llCycle = llCycle;
+            _6502_Execute(pContext);
+            pContext->llCycle -= t.aStolen[c];
+            draw.Watch(pContext);  // CHBASE may have moved the character data
+            lEventFrom = c + 1;
+            lEvent = NextEvent(pAtari, llStart, lEventFrom);
+        }
+        if (lEvent >= kCyclesPerLine) break;
+        draw.Through(pContext, lEvent);
+        pAtari->llClock = llStart + lEvent;
+        pContext->llCycle += t.aStolen[lEvent];
+        Atari_TimedEvent(pContext);
+        pContext->llCycle -= t.aStolen[lEvent];
+        lEventFrom = lEvent + 1;
+    }
+    draw.Through(pContext, kCyclesPerLine - 1);
+    draw.Unwatch(pContext);
+    pContext->llCycle += t.aStolen[kCyclesPerLine - 1];
+    pAtari->llClock = llStart + kCyclesPerLine;
+    Atari_EndScanline(pContext, pAtari);
+}
+
+// --- pixels ---------------------------------------------------------------------------
+
+constexpr uint32_t PixelShift(uint32_t j) {
+    return std::endian::native == std::endian::little ? 8 * j : 8 * (3 - j);
+}
+
+// Selectors: byte 1 in each pixel a 1 bit covers (most significant bit
+// leftmost), so that (c XOR c') * selector puts c XOR c' into those pixels.
+// Nibble: one pixel per bit; pair: two pixels per bit of a 2-bit value; byte:
+// the two nibbles as 8 pixels.
+struct AtariSelectors {
+    uint32_t aNibble[16];
+    uint32_t aPair[4];
+    uint64_t aByte[256];
+    constexpr AtariSelectors() : aNibble{}, aPair{}, aByte{} {
+        for (uint32_t n = 0; n < 16; n++)
+            for (uint32_t j = 0; j < 4; j++)
+                if ((n >> (3 - j)) & 1) aNibble[n] |= 1u << PixelShift(j);
+        for (uint32_t v = 0; v < 4; v++)
+            for (uint32_t j = 0; j < 4; j++)
+                if ((v >> (1 - j / 2)) & 1) aPair[v] |= 1u << PixelShift(j);
+        for (uint32_t d = 0; d < 256; d++) {
+            const uint64_t llLeft = aNibble[d >> 4], llRight = aNibble[d & 15];
+            aByte[d] = std::endian::native == std::endian::little ? llLeft | llRight << 32
+                                                                  : llLeft << 32 | llRight;
+        }
+    }
+};
+constexpr AtariSelectors m_selectors;
+
+// Nibble -> colour register of the 9-colour GTIA mode (PRIOR bits 7-6 = 10).
+constexpr uint16_t m_aGtiaMode10ColorTable[16] = {
+    kCOLPM0, kCOLPM1, kCOLPM2, kCOLPM3,  // 0-3
+    kCOLPF0, kCOLPF1, kCOLPF2, kCOLPF3,  // 4-7
+    kCOLBK,  kCOLBK,  kCOLBK,  kCOLBK,   // 8-B
+    kCOLPF0, kCOLPF1, kCOLPF2, kCOLPF3,  // C-F
+};
+
+inline uint32_t Replicate(uint32_t c) { return (c & 0xFF) * 0x01010101u; }
+
+// The registers of one stretch, read once, as the colour rules need them.
+struct AtariColours {
+    const uint8_t *pW;
+    uint32_t cPrior, cBk;
+    uint32_t lBorder;
+    uint32_t lHiResOff, lHiResDelta;  // PRIOR < $40: COLPF2, COLPF2 XOR a 1 bit's colour
+    uint8_t aTable[4];                // bk, pf0, pf1, pf2: 2-bit values of modes 4, 5, 8, A, D, E
+    uint8_t aInverted[4];             // bk, pf0, pf1, pf3: modes 4, 5 with bit 7
+    uint8_t aPlayfield[4];            // pf0-pf3: mode 6, 7 foregrounds
+
+    explicit AtariColours(const uint8_t *pWrite) : pW(pWrite) {
+        cPrior = pW[kPRIOR];
+        cBk = pW[kCOLBK];
+        // Border by PRIOR bits 7-6: COLBK, COLBK, COLPM0, COLBK without its luminance.
+        lBorder = Replicate(cPrior < 0x80 ? cBk : cPrior < 0xC0 ? pW[kCOLPM0] : cBk & 0xF0);
+        lHiResOff = Replicate(pW[kCOLPF2]);
+        lHiResDelta = (pW[kCOLPF2] ^ pW[kCOLPF1]) & 0x0F;
+        aTable[0] = aInverted[0] = uint8_t(cBk);
+        aTable[1] = aInverted[1] = pW[kCOLPF0];
+        aTable[2] = aInverted[2] = pW[kCOLPF1];
+        aTable[3] = pW[kCOLPF2];
+        aInverted[3] = pW[kCOLPF3];
+        for (uint32_t i = 0; i < 4; i++) aPlayfield[i] = pW[kCOLPF0 + i];
+    }
+
+    // Hi-res rule with the GTIA modes (modes 2, 3 and F): one nibble.
+    uint32_t HiRes(uint32_t n) const {
+        if (cPrior < 0x40) return lHiResOff ^ (lHiResDelta * m_selectors.aNibble[n]);
+        if (cPrior < 0x80) return Replicate(n | cBk);                         // 16 luminances
+        if (cPrior < 0xC0) return Replicate(pW[m_aGtiaMode10ColorTable[n]]);  // 9 colours
+        return Replicate(n ? (n << 4) | cBk : cBk & 0xF0);  // 16 hues on the background
+    }
+};
+
+inline uint32_t Blend(uint32_t cOff, uint32_t cOn, uint32_t lSelector) {
+    return Replicate(cOff) ^ (((cOff ^ cOn) & 0xFF) * lSelector);
+}
+
+inline uint32_t Pairs(uint32_t a, uint32_t b) {
+    return (a & 0xFF) * m_selectors.aPair[2] + (b & 0xFF) * m_selectors.aPair[1];
+}
+
+template <int kMode>
+struct ModeTraits {
+    static constexpr bool kCharacter = kMode >= 2 && kMode <= 7;
+    static constexpr bool kOneLine = m_aAnticModeTable[kMode].bOneLine;
+    static constexpr uint32_t kCyclesPerUnit = m_aAnticModeTable[kMode].cCyclesPerByte;
+    static constexpr uint32_t kBaseMask = (kMode >= 2 && kMode <= 4) ? 0xFC : 0xFE;
+    static constexpr uint32_t kCodeMask = (kMode == 6 || kMode == 7) ? 0x3F : 0x7F;
+    static constexpr bool kDoubleHeight = kMode == 5 || kMode == 7;
+    static constexpr bool kLatchedBase = kCharacter && kMode != 3;
+    static constexpr bool kInverse = kMode == 2 || kMode == 3;
+    static constexpr bool kHiRes = kMode == 2 || kMode == 3 || kMode == 0xF;
+};
+
+// The kCyclesPerUnit pixel words of one unit with data byte d and screen byte s.
+template <int kMode>
+inline void UnitWords(const AtariColours &col, uint32_t d, uint32_t s, uint32_t *pOut) {
+    constexpr uint32_t kUnit = ModeTraits<kMode>::kCyclesPerUnit;
+    for (uint32_t k = 0; k < kUnit; k++) {
+        uint32_t w;
+        if constexpr (ModeTraits<kMode>::kHiRes) {
+            w = col.HiRes(k == 0 ? d >> 4 : d & 0x0F);
+        } else if constexpr (kMode == 4 || kMode == 5) {
+            const uint8_t *pTable = (s & 0x80) ? col.aInverted : col.aTable;
+            w = Pairs(pTable[(d >> (6 - 4 * k)) & 3], pTable[(d >> (4 - 4 * k)) & 3]);
+        } else if constexpr (kMode == 6 || kMode == 7) {
+            w = Blend(col.cBk, col.aPlayfield[s >> 6], m_selectors.aPair[(d >> (6 - 2 * k)) & 3]);
+        } else if constexpr (kMode == 8) {
+            w = Replicate(col.aTable[(d >> (6 - 2 * (k / 2))) & 3]);
+        } else if constexpr (kMode == 9) {
+            w = Replicate(((d >> (7 - k)) & 1) ? col.aPlayfield[0] : col.cBk);
+        } else if constexpr (kMode == 0xA) {
+            w = Replicate(col.aTable[(d >> (6 - 2 * k)) & 3]);
+        } else if constexpr (kMode == 0xB || kMode == 0xC) {
+            w = Blend(col.cBk, col.aPlayfield[0], m_selectors.aPair[(d >> (6 - 2 * k)) & 3]);
+        } else {  // D, E
+            w = Pairs(col.aTable[(d >> (6 - 4 * k)) & 3], col.aTable[(d >> (4 - 4 * k)) & 3]);
+        }
+        pOut[k] = w;
+    }
+}
+
+// A whole unit straight into the surface (may be unaligned: odd HSCROL).
+template <int kMode>
+inline void StoreUnit(const AtariColours &col, uint32_t d, uint32_t s, uint8_t *p) {
+    if constexpr (ModeTraits<kMode>::kHiRes) {
+        if (col.cPrior < 0x40) {
+            const uint64_t llPixels = uint64_t(col.lHiResOff) * 0x0000000100000001ull ^
+                                      uint64_t(col.lHiResDelta) * m_selectors.aByte[d];
+            std::memcpy(p, &llPixels, 8);
+            return;
+        }
+    }
+    uint32_t aWords[ModeTraits<kMode>::kCyclesPerUnit];
+    UnitWords<kMode>(col, d, s, aWords);
+    std::memcpy(p, aWords, sizeof aWords);
+}
+
+inline void FillBorder(uint8_t *p, uint32_t lWord, uint32_t lCycles) {
+    const uint64_t llPair = uint64_t(lWord) * 0x0000000100000001ull;
+    for (; lCycles >= 2; lCycles -= 2, p += 8) std::memcpy(p, &llPair, 8);
+    if (lCycles) std::memcpy(p, &lWord, 4);
+}
+
+// --- drawing one line ---------------------------------------------------------------
+
+// Draws nothing: the bare lines outside the display.
+struct AtariNoDraw {
+    void Through(_6502_Context *, uint32_t) {}
+    void Watch(_6502_Context *) {}
+    void Unwatch(_6502_Context *) {}
+};
+
+// A blank line: border from the end of the head on.
+struct AtariBlankDraw {
+    uint8_t *pLine;  // pixel of cycle 0
+    uint32_t lDone;  // cycles drawn so far
+    void Through(_6502_Context *pContext, uint32_t c) {
+        if (c < lDone) return;
+        const uint32_t lFrom = lDone < kHeadCycles ? kHeadCycles : lDone;
+        lDone = c + 1;
+        if (lDone <= lFrom) return;
+        FillBorder(pLine + lFrom * kPixelsPerCycle, AtariColours(pContext->pWriteShadow).lBorder,
+                   lDone - lFrom);
+    }
+    void Watch(_6502_Context *) {}
+    void Unwatch(_6502_Context *) {}
+};
+
+// What one scan line of a mode line needs beyond the registers.
+struct AtariRowSetup {
+    uint32_t lRowOffset;  // modes 2, 4-7: row within the character
+    uint32_t aOffset[2];  // mode 3: row offset for codes below $60 / from $60
+    uint8_t aMask[2];     // mode 3: $FF where the row is shown, 0 for a blank row
+};
+
+// One scan line of a mode line in mode kMode: the playfield's fetches in
+// order, the unit begun last, the pages watched.
+template <int kMode>
+struct AtariLineDraw {
+    using T = ModeTraits<kMode>;
+    uint8_t *pLine;         // pixel of cycle 0 (HSCROL's shift included)
+    const uint8_t *pBlock;  // the memory-scan counter's 4 KiB block
+    uint32_t lOffset;       // next screen byte in the block
+    uint32_t lStart, lEnd;  // playfield cycles [lStart, lEnd)
+    uint32_t lDone;         // cycles drawn so far
+    uint32_t d, s;          // data and screen byte of the unit fetched last
+    bool bFirstLine;        // the first line of the call latches the character base
+    uint32_t *pBase;        // the latched character base (modes 2, 4-7)
+    AtariRowSetup row;
+    uint32_t lScreenFirst;  // screen bytes of the line: first offset and count
+    uint32_t lUnits;
+    uint8_t aWatched[8];
+    uint32_t lWatched;
+
+    // Screen byte, then (character modes) the character data, as the
+    // reference fetches them at the unit's first cycle.
+    inline void Fetch(const uint8_t *pM, const uint8_t *pW) {
+        s = pBlock[lOffset];
+        lOffset = (lOffset + 1) & kScanOffsetMask;
+        d = s;
+        if constexpr (T::kCharacter) {
+            uint32_t lCharBase;
+            if (!T::kLatchedBase || bFirstLine) {
+                lCharBase = uint32_t(pW[kCHBASE] & T::kBaseMask) << 8;
+                if constexpr (T::kLatchedBase) *pBase = lCharBase;
+            } else {
+                lCharBase = *pBase;
+            }
+            const uint32_t lCode = s & T::kCodeMask;
+            if constexpr (kMode == 3) {
+                const uint32_t h = lCode >= 0x60;
+                d = pM[(lCharBase + lCode * 8 + row.aOffset[h]) & 0xFFFF] & row.aMask[h];
+            } else {
+                d = pM[(lCharBase + lCode * 8 + row.lRowOffset) & 0xFFFF];
+            }
+            if constexpr (T::kInverse) d ^= uint32_t(int32_t(s << 24) >> 31) & 0xFF;
+        }
+    }
+
+    void Through(_6502_Context *pContext, uint32_t c) {
+        if (c < lDone) return;
+        uint32_t x = lDone < kHeadCycles ? kHeadCycles : lDone;
+        const uint32_t lTo = c + 1;
+        lDone = lTo;
+        if (lTo <= x) return;
+        const AtariColours col(pContext->pWriteShadow);
+        uint8_t *p = pLine + x * kPixelsPerCycle;
+        if (x < lStart) {
+            const uint32_t n = (lTo < lStart ? lTo : lStart) - x;
+            FillBorder(p, col.lBorder, n);
+            x += n;
+            p += n * kPixelsPerCycle;
+        }
+        const uint32_t lPlayfieldTo = lTo < lEnd ? lTo : lEnd;
+        if (x < lPlayfieldTo) {
+            const uint8_t *pM = pContext->pMemory, *pW = pContext->pWriteShadow;
+            constexpr uint32_t kUnit = T::kCyclesPerUnit;
+            uint32_t k = (x - lStart) % kUnit;
+            if (k) {  // the rest of a unit begun in the last stretch
+                uint32_t aWords[kUnit];
+                UnitWords<kMode>(col, d, s, aWords);
+                const uint32_t n = (kUnit - k < lPlayfieldTo - x) ? kUnit - k : lPlayfieldTo - x;
+                std::memcpy(p, aWords + k, n * 4);
+                x += n;
+                p += n * kPixelsPerCycle;
+            }
+            for (; x + kUnit <= lPlayfieldTo; x += kUnit, p += kUnit * kPixelsPerCycle) {
+                Fetch(pM, pW);
+                StoreUnit<kMode>(col, d, s, p);
+            }
+            if (x < lPlayfieldTo) {  // a unit begun here, finished in a later stretch
+                Fetch(pM, pW);
+                uint32_t aWords[kUnit];
+                UnitWords<kMode>(col, d, s, aWords);
+                const uint32_t n = lPlayfieldTo - x;
+                std::memcpy(p, aWords, n * 4);
+                x += n;
+                p += n * kPixelsPerCycle;
+            }
+            // (players and missiles: the full machine's per-line stage draws
+            // its objects over [stretch start, x) here)
+        }
+        if (x < lTo) FillBorder(p, col.lBorder, lTo - x);
+    }
+
+    void MarkPage(_6502_Context *pContext, uint32_t lPage) {
+        lPage &= 0xFF;
+        for (uint32_t i = 0; i < lWatched; i++)
+            if (aWatched[i] == lPage) return;
+        aWatched[lWatched++] = uint8_t(lPage);
+        pContext->aPageFlags[lPage] |= k6502PageWatched;
+    }
+
+    // The pages the rest of the line may still fetch from: its screen bytes
+    // and, in the character modes, the 1 KiB (and a few rows past it) of
+    // character data the base in force points at.
+    void Watch(_6502_Context *pContext) {
+        Unwatch(pContext);
+        if (lUnits == 0) return;
+        const uint32_t lBlock = uint32_t(pBlock - pContext->pMemory);
+        MarkPage(pContext, (lBlock | lScreenFirst) >> 8);
+        MarkPage(pContext, (lBlock | ((lScreenFirst + lUnits - 1) & kScanOffsetMask)) >> 8);
+        if constexpr (T::kCharacter) {
+            const uint32_t lBase = (!T::kLatchedBase || bFirstLine)
+                                       ? uint32_t(pContext->pWriteShadow[kCHBASE] & T::kBaseMask)
+                                       : *pBase >> 8;
+            for (uint32_t i = 0; i <= 4; i++) MarkPage(pContext, lBase + i);
+        }
+    }
+
+    void Unwatch(_6502_Context *pContext) {
+        for (uint32_t i = 0; i < lWatched; i++)
+            pContext->aPageFlags[aWatched[i]] &= uint8_t(~k6502PageWatched);
+        lWatched = 0;
+    }
+};
+
+// Every scan line of one display-list instruction in mode kMode.
+template <int kMode>
+void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t lRow,
+              uint32_t lLeftCycles, uint32_t lPlayfieldCycles, uint32_t) {
+    using T = ModeTraits<kMode>;
+    AtariState *pAtari = pContext->pAtari;
+    if constexpr (T::kOneLine) lLines = 1;
+    // Every line reads the same screen bytes from the call's start address.
+    const uint16_t usStart = pAtari->usScanAddress;
+    const uint32_t lOffset = usStart & kScanOffsetMask;
+    const uint32_t lUnits = lPlayfieldCycles / T::kCyclesPerUnit;
+    const uint32_t lStart = kHeadCycles + lLeftCycles;
+    uint32_t lBase = 0;
+    for (uint32_t i = 0; i < lLines; i++, pLine += kSurfaceWidth) {
+        const uint32_t r = lRow + i;
+        AtariLineDraw<kMode> draw;
+        draw.pLine = pLine;
+        draw.pBlock = pContext->pMemory + (usStart & kScanBlockMask);
+        draw.lOffset = lOffset;
+        draw.lStart = lStart;
+        draw.lEnd = lStart + lUnits * T::kCyclesPerUnit;
+        draw.lDone = 0;
+        draw.d = draw.s = 0;
+        draw.bFirstLine = i == 0;
+        draw.pBase = &lBase;
+        draw.row.lRowOffset = T::kDoubleHeight ? r >> 1 : r;
+        if constexpr (kMode == 3) {
+            // Descenders: codes $60-$7F are blank in rows 0-1 and show their
+            // data rows 0-1 again in rows 8-9; other codes are blank from row
+            // 8 on. A blank row still fetches (and is charged for) a byte.
+            draw.row.aOffset[0] = r;
+            draw.row.aMask[0] = r < 8 ? 0xFF : 0x00;
+            draw.row.aOffset[1] = r >= 8 ? r - 8 : r;
+            draw.row.aMask[1] = r >= 2 ? 0xFF : 0x00;
+        }
+        draw.lScreenFirst = lOffset;
+        draw.lUnits = lUnits;
+        draw.lWatched = 0;
+        // Cycles stolen per unit: the screen byte on the first line, the
+        // character byte on every line (every other line of modes 5 and 7).
+        uint32_t lSteal = i == 0 ? 1 : 0;
+        if constexpr (T::kCharacter) lSteal += (i == 0 || !T::kDoubleHeight || !(i & 1)) ? 1 : 0;
+        RunLine(pContext, pAtari, Layout(LayoutKey(lStart, T::kCyclesPerUnit, lUnits, lSteal)),
+                draw);
+        if (i == 0) pAtari->usScanAddress = Antic_AdvanceScanAddress(usStart, lUnits);
+    }
+}
+
+void DrawBlank(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t, uint32_t,
+               uint32_t, uint32_t) {
+    AtariState *pAtari = pContext->pAtari;
+    const AtariStealLayout &t = Layout(LayoutKey(0, 0, 0, 0));
+    for (uint32_t i = 0; i < lLines; i++, pLine += kSurfaceWidth) {
+        AtariBlankDraw draw{pLine, 0};
+        RunLine(pContext, pAtari, t, draw);
+    }
+}
+
+}  // namespace
+
+void Atari_RunBareLines(_6502_Context *pContext, uint32_t lLines) {
+    AtariState *pAtari = pContext->pAtari;
+    const AtariStealLayout &t = Layout(LayoutKey(0, 0, 0, 0));
+    AtariNoDraw draw;
+    for (uint32_t i = 0; i < lLines; i++) RunLine(pContext, pAtari, t, draw);
+}
+
+void Atari_DrawBlank(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t lRow,
+                     uint32_t lLeft, uint32_t lPlayfield, uint32_t lRight) {
+    DrawBlank(pContext, pLine, lLines, lRow, lLeft, lPlayfield, lRight);
+}
+
+#define KORVEX_DRAW_MODE(name, mode)                                                   \
+    void name(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t lRow, \
+              uint32_t lLeft, uint32_t lPlayfield, uint32_t lRight) {                  \
+        DrawMode<mode>(pContext, pLine, lLines, lRow, lLeft, lPlayfield, lRight);      \
+    }
+KORVEX_DRAW_MODE(Atari_DrawMode2, 0x2)
+KORVEX_DRAW_MODE(Atari_DrawMode3, 0x3)
+KORVEX_DRAW_MODE(Atari_DrawMode4, 0x4)
+KORVEX_DRAW_MODE(Atari_DrawMode5, 0x5)
+KORVEX_DRAW_MODE(Atari_DrawMode6, 0x6)
+KORVEX_DRAW_MODE(Atari_DrawMode7, 0x7)
+KORVEX_DRAW_MODE(Atari_DrawMode8, 0x8)
+KORVEX_DRAW_MODE(Atari_DrawMode9, 0x9)
+KORVEX_DRAW_MODE(Atari_DrawModeA, 0xA)
+KORVEX_DRAW_MODE(Atari_DrawModeB, 0xB)
+KORVEX_DRAW_MODE(Atari_DrawModeC, 0xC)
+KORVEX_DRAW_MODE(Atari_DrawModeD, 0xD)
+KORVEX_DRAW_MODE(Atari_DrawModeE, 0xE)
+KORVEX_DRAW_MODE(Atari_DrawModeF, 0xF)
+#undef KORVEX_DRAW_MODE
+
+// Mode -> {scan lines of a full mode line, draw function}. Modes 0 and 1 take
+// their line count from the instruction.
+namespace {
+constexpr AtariDrawModeInfo DrawRow(uint8_t cMode, AtariDrawFunction pDraw) {
+    return {m_aAnticModeTable[cMode].cLines, pDraw};
+}
+}  // namespace
+
+const AtariDrawModeInfo m_aDrawModeInfoTable[16] = {
+    DrawRow(0x0, Atari_DrawBlank),  // blank
+    DrawRow(0x1, Atari_DrawBlank),  // jump
+    DrawRow(0x2, Atari_DrawMode2), DrawRow(0x3, Atari_DrawMode3), DrawRow(0x4, Atari_DrawMode4),
+    DrawRow(0x5, Atari_DrawMode5), DrawRow(0x6, Atari_DrawMode6), DrawRow(0x7, Atari_DrawMode7),
+    DrawRow(0x8, Atari_DrawMode8), DrawRow(0x9, Atari_DrawMode9), DrawRow(0xA, Atari_DrawModeA),
+    DrawRow(0xB, Atari_DrawModeB), DrawRow(0xC, Atari_DrawModeC), DrawRow(0xD, Atari_DrawModeD),
+    DrawRow(0xE, Atari_DrawModeE), DrawRow(0xF, Atari_DrawModeF),
+};
