@@ -171,11 +171,11 @@ protected:
                               << Differences(aFast[lFrame], aReference[lFrame]);
     }
 
-    std::function<void()> Workload(const std::string &sName) {
-        return [this, sName] {
+    std::function<void()> Workload(const std::string &sName, int lFlags = 0) {
+        return [this, sName, lFlags] {
             korvex_test::WriteFile("ATARIXL.ROM", korvex_workloads::WorkloadOsRom(sName));
             korvex_test::WriteFile("ATARIBAS.ROM", korvex_workloads::WorkloadBasicRom());
-            OpenMachineQuietly(0, nullptr);
+            OpenMachineQuietly(lFlags, nullptr);
         };
     }
 
@@ -191,6 +191,15 @@ TEST_F(FrameProbeTest, EveryBenchmarkWorkloadRunsTheSameFrames) {
     for (const std::string &sName : korvex_workloads::WorkloadNames()) {
         SCOPED_TRACE(sName);
         ExpectSameRun(Workload(sName), kWorkloadFrames);
+    }
+}
+
+// The full machine: free-running timers and the sound generator fed by the
+// POKEY writes of the tune.
+TEST_F(FrameProbeTest, FullMachineWorkloadsRunTheSameFrames) {
+    for (const char *pName : {"tune", "mixed"}) {
+        SCOPED_TRACE(pName);
+        ExpectSameRun(Workload(pName, kAtariFlagFullMachine), kWorkloadFrames);
     }
 }
 
