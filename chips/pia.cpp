@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "chips/cartridge.h"
 #include "chips/registers.h"
 #include "machine/atari.h"
 
@@ -57,7 +58,9 @@ void Pia_SwitchBanks(_6502_Context *pContext, uint8_t cValue) {
             Pia_RomOut(pContext, kOsD800First, kOsD800Last);
         }
     }
-    if (cChanged & kPortBBasic) {
+    if ((cChanged & kPortBBasic) && pAtari->pCartridge) {
+        Cartridge_PortBChanged(pContext, cValue);  // the cartridge has the window
+    } else if (cChanged & kPortBBasic) {
         if (cValue & kPortBBasic) {
             Pia_RomOut(pContext, kBasicFirst, kBasicLast);
         } else {

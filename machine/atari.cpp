@@ -13,13 +13,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "chips/antic.h"
+#include "chips/cartridge.h"
 #include "chips/gtia.h"
 #include "chips/pia.h"
 #include "chips/pokey.h"
 #include "chips/registers.h"
+#include "machine/input_file.h"
 #include "machine/palette.h"
 #include "machine/program_file.h"
 #include "rom/builtin_rom.h"
@@ -122,19 +125,29 @@ const AtariIoInitValue m_aIoInitValues[] = {
 };
 
 // Reads the first lBytes of a ROM image file into pBuffer. Returns false when
-// the file is missing or shorter; pBuffer's contents are then undefined and
-// the caller puts its replacement there. A longer file's extra bytes are
-// ignored.
+// the file is missing, refused (a directory, FIFO or device; unreadable) or
+// shorter; the start of a line is then printed, which the caller ends with
+// the replacement it puts in pBuffer. A longer file's extra bytes are
+// ignored and said so in a line of its own.
 bool Atari_ReadRomFile(const char *pName, uint8_t *pBuffer, size_t lBytes) {
-    size_t lRead = 0;
-    if (FILE *pFile = fopen(pName, "rb")) {
-        lRead = fread(pBuffer, 1, lBytes, pFile);
-        fclose(pFile);
+    // A ROM file past 16 MiB is surely no ROM: refused unread.
+    std::vector<uint8_t> aFile;
+    std::string sError;
+    switch (Atari_ReadInputFile(pName, kDiskImageBytes, false, &aFile, &sError)) {
+    case kInputFileMissing: printf("ROM image %s: not found; ", pName); return false;
+    case kInputFileRefused: printf("ROM image %s: %s; ", pName, sError.c_str()); return false;
+    case kInputFileRead: break;
     }
-    if (lRead < lBytes) {
-        printf("ROM image %s: %zu bytes found, %zu bytes expected; ", pName, lRead, lBytes);
+    if (aFile.size() < lBytes) {
+        printf("ROM image %s: %zu bytes found, %zu bytes expected; ", pName, aFile.size(), lBytes);
         return false;
     }
+    if (aFile.size() > lBytes) {
+        const size_t lExtra = aFile.size() - lBytes;
+        printf("ROM image %s: %zu bytes, %zu extra %s after the first %zu ignored\n", pName,
+               aFile.size(), lExtra, lExtra == 1 ? "byte" : "bytes", lBytes);
+    }
+    memcpy(pBuffer, aFile.data(), lBytes);
     return true;
 }
 
@@ -235,6 +248,7 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
 
 void AtariClose(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
+    Cartridge_Remove(pContext);
     free(pAtari->pDiskImage);
     free(pAtari->pBasicRom);
     free(pAtari->pOsRomC000);

@@ -37,6 +37,8 @@ constexpr uint32_t kOsRomD800Bytes = 10240;   // $D800-$FFFF
 
 constexpr uint64_t kNoEvent = ~uint64_t(0);  // an empty timed-event slot
 
+struct AtariCartridgeSlot;
+
 struct AtariState {
     uint64_t llClock;                    // machine clock
     uint64_t llEventCycle;               // earliest of the seven slots below
@@ -63,6 +65,7 @@ struct AtariState {
     bool bFullMachine;                   // kAtariFlagFullMachine given to AtariOpen
     char *pExecutablePath;               // executable started (malloc), or null
     PokeySoundState sound;               // full machine: POKEY's sound and timers
+    AtariCartridgeSlot *pCartridge;      // cartridge in the slot (chips/cartridge.h), or null
 };
 
 // AtariOpen flags.

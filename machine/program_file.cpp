@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "chips/cartridge.h"
 #include "machine/atari.h"
+#include "machine/cartridge.h"
 #include "machine/disk_image.h"
 #include "machine/executable.h"
 #include "machine/input_file.h"
@@ -48,10 +50,24 @@ std::string Atari_DescribeDisk(const char *pKind, const AtariDiskImage &disk) {
     return s;
 }
 
+bool Atari_InsertCartridge(_6502_Context *pContext, const uint8_t *p, size_t lSize, int lOptions,
+                           std::string *pText) {
+    AtariCartridgeImage image;
+    if (!Atari_ParseCartridge(p, lSize, &image, pText)) return false;
+    if (lOptions & kInsertDriveOnly) {
+        *pText = "is a cartridge image: cartridges are put in at start-up, on the command line";
+        return false;
+    }
+    Cartridge_Insert(pContext, image);
+    Atari_SetExecutablePath(pContext, nullptr);
+    *pText = "cartridge, " + Atari_DescribeCartridgeType(*image.pType) +
+             (image.bRaw ? ", a raw dump without a header" : "");
+    return true;
+}
+
 // Recognises and inserts the bytes; *pText is the description or the fault.
 bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
                        const std::vector<uint8_t> &aBytes, int lOptions, std::string *pText) {
-    (void)lOptions;
     const uint8_t *p = aBytes.data();
     const size_t lSize = aBytes.size();
     if (Atari_LooksLikeAtr(p, lSize)) {
@@ -62,8 +78,15 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
         *pText = Atari_DescribeDisk("ATR", disk);
         return true;
     }
+    // A raw 8 or 16 KiB cartridge dump may start with $FF $FF too: it is
+    // taken as a cartridge when it is no valid executable.
+    AtariExecutable executable;
+    std::string sExecutableError;
+    if (Atari_LooksLikeExecutable(p, lSize) && Atari_LooksLikeRawCartridge(lSize) &&
+        !Atari_ParseExecutable(p, lSize, &executable, &sExecutableError)) {
+        return Atari_InsertCartridge(pContext, p, lSize, lOptions, pText);
+    }
     if (Atari_LooksLikeExecutable(p, lSize)) {
-        AtariExecutable executable;
         std::vector<uint8_t> aDisk;
         if (!Atari_ParseExecutable(p, lSize, &executable, pText)) return false;
         if (!Atari_BuildExecutableDisk(p, lSize, executable, &aDisk, pText)) return false;
@@ -75,6 +98,9 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
                  Atari_Hex4(executable.usRunAddress) +
                  (executable.bRunAddressGiven ? "" : " (the first segment's start)");
         return true;
+    }
+    if (Atari_LooksLikeCar(p, lSize) || Atari_LooksLikeRawCartridge(lSize)) {
+        return Atari_InsertCartridge(pContext, p, lSize, lOptions, pText);
     }
     if (Atari_LooksLikeXfd(lSize)) {
         AtariDiskImage disk;

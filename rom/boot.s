@@ -13,6 +13,8 @@
 ; attempts.
 
 BOOT_ATTEMPTS = 3
+BOOT_NO_DISK = 0                ; BOOTWHY: the drive had no disk (or no drive)
+BOOT_FAILED  = 1                ; BOOTWHY: a disk, but it did not boot
 
 .segment "CODE"
 
@@ -36,7 +38,9 @@ again:  lda     #1
         cpy     #ST_NAK         ; sector refused: no disk
         beq     nodisk
         jmp     error
-nodisk: rts
+nodisk: lda     #BOOT_NO_DISK
+        sta     BOOTWHY
+        rts
 header: lda     $0400
         sta     DFLAGS
         lda     $0401
@@ -101,7 +105,9 @@ error:  lda     #<BootErrorText
         dec     BOOTTRY
         beq     none
         jmp     again
-none:   rts
+none:   lda     #BOOT_FAILED
+        sta     BOOTWHY
+        rts
 .endproc
 
 CallRamlo:
@@ -136,13 +142,35 @@ BootErrorText:
 
 ; The "no program" routine: DOSVEC's default, BLKBDV and PUPDIV. Shows the
 ; start screen on a fresh E: and enters the monitor. Also where cc65
-; programs end up when they abort through DOSVEC.
+; programs end up when they abort through DOSVEC. The screen's third line
+; says why no program runs: a booted program returned (BOOT? bit 0 set,
+; and control came back here), the disk did not boot, or there was none.
 .proc NoProgram
         ldx     #$FF
         txs
         cld
         cli
         jsr     OpenEditorIocb0
+        lda     #<StartTitle
+        ldy     #>StartTitle
+        jsr     PrintLine
+        lda     #<EmptyLine
+        ldy     #>EmptyLine
+        jsr     PrintLine
+        lda     BOOTQ
+        and     #$01
+        beq     notrun
+        lda     #<ReturnedText
+        ldy     #>ReturnedText
+        bne     why             ; always
+notrun: lda     BOOTWHY
+        beq     nodisk
+        lda     #<FailedText
+        ldy     #>FailedText
+        bne     why             ; always
+nodisk: lda     #<NoDiskText
+        ldy     #>NoDiskText
+why:    jsr     PrintLine
         lda     #<StartScreen
         sta     ZPTR2
         lda     #>StartScreen
@@ -172,14 +200,21 @@ done:   jmp     MonitorEnter
 .define VERSION_TEXT .sprintf("%d.%d", ROM_VERSION_MAJOR, ROM_VERSION_MINOR)
 
 ; At most 37 characters a line: the screen has 38 between the margins.
-StartScreen:
+StartTitle:
         .byte   "Korvex system ROM ", VERSION_TEXT, EOL
+EmptyLine:
         .byte   EOL
-        .byte   "No disk booted.", EOL
-        .byte   "To attach a disk, name an ATR file", EOL
-        .byte   "on the command line, or put D1.ATR", EOL
-        .byte   "in the working directory, press F11", EOL
-        .byte   "and type B to boot it.", EOL
+NoDiskText:
+        .byte   "No disk to boot.", EOL
+FailedText:
+        .byte   "The disk in drive 1 did not boot.", EOL
+ReturnedText:
+        .byte   "The program has returned.", EOL
+StartScreen:
+        .byte   "Name a disk image, an executable or", EOL
+        .byte   "a cartridge on the command line, or", EOL
+        .byte   "put D1.ATR in the working directory,", EOL
+        .byte   "press F11 and type B to boot it.", EOL
         .byte   EOL
         .byte   "F2 OPTION  F3 SELECT  F4 START", EOL
         .byte   "F5 reset   F8 BREAK   F11 load D1.ATR", EOL

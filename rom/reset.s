@@ -47,6 +47,8 @@
         .assert * = $C49D, error, "CONSOL read must end at $C49C"
         and     #$04            ; bit 2 = 0: OPTION held, BASIC stays out
         beq     basic_out
+        lda     TRIG3           ; 1: a cartridge is in the slot, BASIC stays out
+        bne     basic_out
         lda     #$FD            ; BASIC in (bit 1 = 0), OS in, self-test out
         sta     PORTB
 basic_out:

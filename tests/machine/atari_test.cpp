@@ -257,17 +257,23 @@ TEST_P(RomFailureTest, PrintsOneLineAndUsesTheReplacement) {
 INSTANTIATE_TEST_SUITE_P(
     Files, RomFailureTest,
     testing::Values(RomFailure{"OsMissing", SIZE_MAX, 8192,
-                               "ROM image ATARIXL\\.ROM: 0 bytes found, 16384 bytes expected; "
+                               "ROM image ATARIXL\\.ROM: not found; "
                                "using the built-in system ROM instead\n"},
                     RomFailure{"OsShort", 16383, 8192,
                                "ROM image ATARIXL\\.ROM: 16383 bytes found, 16384 bytes expected; "
                                "using the built-in system ROM instead\n"},
                     RomFailure{"BasicMissing", 16384, SIZE_MAX,
-                               "ROM image ATARIBAS\\.ROM: 0 bytes found, 8192 bytes expected; the "
+                               "ROM image ATARIBAS\\.ROM: not found; the "
                                "BASIC area is left as an empty cartridge slot\n"},
                     RomFailure{"BasicShort", 16384, 100,
                                "ROM image ATARIBAS\\.ROM: 100 bytes found, 8192 bytes expected; "
                                "the BASIC area is left as an empty cartridge slot\n"},
+                    RomFailure{"OsLonger", 16400, 8192,
+                               "ROM image ATARIXL\\.ROM: 16400 bytes, 16 extra bytes after the "
+                               "first 16384 ignored\n"},
+                    RomFailure{"BasicLonger", 16384, 8193,
+                               "ROM image ATARIBAS\\.ROM: 8193 bytes, 1 extra byte after the "
+                               "first 8192 ignored\n"},
                     RomFailure{"BasicEmpty", 16384, 0,
                                "ROM image ATARIBAS\\.ROM: 0 bytes found, 8192 bytes expected; the "
                                "BASIC area is left as an empty cartridge slot\n"}),

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "chips/cartridge.h"
 #include "machine/program_file.h"
 #include "support/atr_image.h"
 #include "support/machine_fixture.h"
@@ -93,6 +94,11 @@ std::vector<uint8_t> Shortened(std::vector<uint8_t> a, size_t lBy) {
     return a;
 }
 
+std::vector<uint8_t> Bytes(std::vector<uint8_t> a, size_t lAt, const std::vector<uint8_t> &aNew) {
+    std::copy(aNew.begin(), aNew.end(), a.begin() + long(lAt));
+    return a;
+}
+
 // What each kind of file is said to be, and that a refused one leaves the
 // drive as it was.
 struct KindCase {
@@ -116,12 +122,14 @@ TEST_P(FileKindTest, OneLineSaysWhatTheFileIs) {
     std::string sLine;
     EXPECT_EQ(Insert("f", 0, &sLine), c.eResult);
     EXPECT_EQ(sLine, std::string("f: ") + c.pLine);
-    if (c.eResult == kInsertRefused) {
+    const bool bCartridge = std::string(c.pLine).rfind("cartridge,", 0) == 0;
+    if (c.eResult == kInsertRefused || bCartridge) {
         EXPECT_EQ(Atari()->lDiskImageSize, 0u);
         EXPECT_EQ(Atari()->pDiskImage[0], 0);
     } else {
         EXPECT_EQ(Atari()->pDiskImage[0], 0x96) << "the drive holds an ATR image";
     }
+    EXPECT_EQ(Cartridge_BankA000(Context()) >= 0, bCartridge && c.eResult == kInsertDone);
 }
 
 // clang-format off
@@ -149,9 +157,32 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FileKindTest, testing::Values(
              "segment 1 ($2000-$1FFF) ends before it starts"},
     KindCase{"Unknown", {'h', 'e', 'l', 'l', 'o'}, kInsertRefused,
              "is not a disk image (ATR, XFD), an executable or a cartridge image (5 bytes)"},
-    KindCase{"Empty", {}, kInsertRefused, "is empty"}),
+    KindCase{"Empty", {}, kInsertRefused, "is empty"},
+    KindCase{"RawCartridge", std::vector<uint8_t>(16384, 0), kInsertDone,
+             "cartridge, type 2 (standard 16 KB), a raw dump without a header"},
+    // $FF $FF, then $2000-$1FFF: no executable, so a cartridge.
+    KindCase{"RawCartridgeStartingLikeAnExecutable",
+             Bytes(std::vector<uint8_t>(8192, 0xFF), 2, {0x00, 0x20, 0xFF, 0x1F}),
+             kInsertDone, "cartridge, type 1 (standard 8 KB), a raw dump without a header"},
+    // $FF $FF, then $2000-$3FF9: 8 186 bytes fill the 8 KiB.
+    KindCase{"ExecutableOfACartridgeSize",
+             Bytes(std::vector<uint8_t>(8192, 0xFF), 2, {0x00, 0x20, 0xF9, 0x3F}), kInsertDone,
+             "executable, 1 segment, 0 init calls, run address $2000 (the first segment's start)"},
+    KindCase{"CarCutShort", {'C', 'A', 'R', 'T', 0, 0}, kInsertRefused,
+             "CAR header cut short: 6 of 16 bytes"}),
     [](const testing::TestParamInfo<KindCase> &info) { return std::string(info.param.pName); });
 // clang-format on
+
+TEST_F(ProgramFileTest, WhileRunningOnlyTheDriveTakesAFile) {
+    Start();
+    WriteFile("D1.ATR", std::vector<uint8_t>(8192, 0));
+    std::string sLine;
+    EXPECT_EQ(Insert("D1.ATR", kInsertDriveOnly, &sLine), kInsertRefused);
+    EXPECT_EQ(
+        sLine,
+        "D1.ATR: is a cartridge image: cartridges are put in at start-up, on the command line");
+    EXPECT_EQ(Cartridge_BankA000(Context()), -1);
+}
 
 TEST_F(ProgramFileTest, MissingFileIsSilentOnlyWhenAsked) {
     Start();

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/atr_image.h"
 #include "support/builtin_rom_fixture.h"
+#include "support/test_programs.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ TEST_F(BuiltinRomTest, StartScreenAppearsWithinOneSecond) {
     const int lFrames = RunUntilScreenHas("Monitor: type ? for its commands.", 50);
     EXPECT_LE(lFrames, 50) << ScreenText();
     const std::string s = ScreenText();
-    EXPECT_THAT(s, testing::HasSubstr("No disk booted."));
+    EXPECT_THAT(s, testing::HasSubstr("No disk to boot."));
     EXPECT_THAT(s, testing::HasSubstr("D1.ATR"));
     EXPECT_THAT(s, testing::HasSubstr("F2 OPTION  F3 SELECT  F4 START"));
     EXPECT_THAT(s, testing::HasSubstr("F5 reset   F8 BREAK   F11 load D1.ATR"));
@@ -44,6 +46,39 @@ TEST_F(BuiltinRomTest, StartScreenAppearsWithinOneSecond) {
     EXPECT_NE(Peek(0xFCD8), 0xA2);                        // cc65 atarixl: an XL OS
     EXPECT_EQ(Peek(0xFFF1), 0x02);
 }
+
+// The start screen's third line says why no program runs: no disk; a disk
+// whose boot fails (its boot code returns carry set, three attempts); a
+// disk that booted and whose program came back to DOSVEC.
+struct ReasonCase {
+    const char *pName;
+    std::vector<uint8_t> aBootCode;  // empty: no disk
+    const char *pLine;
+};
+
+class StartScreenReasonTest : public BuiltinRomTest,
+                              public testing::WithParamInterface<ReasonCase> {};
+
+TEST_P(StartScreenReasonTest, ThirdLineSaysWhyNoProgramRuns) {
+    const ReasonCase &c = GetParam();
+    if (c.aBootCode.empty()) {
+        Start();
+    } else {
+        WriteFile("why.atr",
+                  korvex_atr::ImageOfSectors({korvex_test::BootSector(c.aBootCode)}, 10));
+        Start(0, "why.atr");
+    }
+    const int lFrames = RunUntilScreenHas("Monitor: type ? for its commands.", 200);
+    ASSERT_LE(lFrames, 200) << ScreenText();
+    EXPECT_EQ(Row(2), std::string("  ") + c.pLine) << ScreenText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, StartScreenReasonTest,
+    testing::Values(ReasonCase{"NoDisk", {}, "No disk to boot."},
+                    ReasonCase{"BootFails", {0x38, 0x60}, "The disk in drive 1 did not boot."},
+                    ReasonCase{"ProgramReturned", {0x18, 0x60}, "The program has returned."}),
+    [](const testing::TestParamInfo<ReasonCase> &info) { return std::string(info.param.pName); });
 
 TEST_F(BuiltinRomTest, ResetKeyGivesAWarmStartThatKeepsMemory) {
     Start();

@@ -77,18 +77,44 @@ protected:
 // --- cc65 programs started from their files ----------------------------------
 
 struct StartCase {
-    const char *pFile;
-    const char *pText;  // the line the program prints
-    const char *pKind;  // the start of what korvex-run says the file is
+    const char *pBuilt;  // the built program
+    const char *pFile;   // the file started: the program, or a CAR image of it
+    uint32_t lCarType;   // 0: the program as built; else wrapped in a CAR header of this type
+    const char *pText;   // the line the program prints
+    const char *pKind;   // the start of what korvex-run says the file is
 };
+
+// A CAR image: the header with the type and the ROM's checksum, the ROM.
+std::vector<uint8_t> CarImage(uint32_t lType, const std::vector<uint8_t> &aRom) {
+    uint32_t lSum = 0;
+    for (uint8_t c : aRom) lSum += c;
+    std::vector<uint8_t> a = {'C',
+                              'A',
+                              'R',
+                              'T',
+                              uint8_t(lType >> 24),
+                              uint8_t(lType >> 16),
+                              uint8_t(lType >> 8),
+                              uint8_t(lType),
+                              uint8_t(lSum >> 24),
+                              uint8_t(lSum >> 16),
+                              uint8_t(lSum >> 8),
+                              uint8_t(lSum),
+                              0,
+                              0,
+                              0,
+                              0};
+    a.insert(a.end(), aRom.begin(), aRom.end());
+    return a;
+}
 
 class StartTest : public ProgramsTest, public testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartTest, Cc65ProgramPrintsAndColoursTheBorder) {
     const StartCase &c = GetParam();
-    const std::vector<uint8_t> aProgram = BuiltProgram(c.pFile);
-    ASSERT_GT(aProgram.size(), 1000u) << c.pFile << " not built (cl65 missing?)";
-    korvex_test::WriteFile(c.pFile, aProgram);
+    const std::vector<uint8_t> aProgram = BuiltProgram(c.pBuilt);
+    ASSERT_GT(aProgram.size(), 1000u) << c.pBuilt << " not built (cl65 missing?)";
+    korvex_test::WriteFile(c.pFile, c.lCarType ? CarImage(c.lCarType, aProgram) : aProgram);
     // Long enough to load (about 130 frames for 3 KB at the drive's speed)
     // and for a few vertical blanks after the print to show the colours.
     const ProgramRun run =
@@ -112,13 +138,118 @@ TEST_P(StartTest, Cc65ProgramPrintsAndColoursTheBorder) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Files, StartTest, testing::Values(
-    StartCase{"show_atari.xex", "SHOWN BY CC65 AS ATARI", "executable, "},
-    StartCase{"show_atarixl.xex", "SHOWN BY CC65 AS ATARIXL", "executable, "}),
+    StartCase{"show_atari.xex", "show_atari.xex", 0, "SHOWN BY CC65 AS ATARI", "executable, "},
+    StartCase{"show_atarixl.xex", "show_atarixl.xex", 0, "SHOWN BY CC65 AS ATARIXL",
+              "executable, "},
+    StartCase{"show_cart8.rom", "show_cart8.rom", 0, "SHOWN BY CC65 AS CARTRIDGE",
+              "cartridge, type 1 (standard 8 KB), a raw dump without a header"},
+    StartCase{"show_cart8.rom", "show_cart8.car", 1, "SHOWN BY CC65 AS CARTRIDGE",
+              "cartridge, type 1 (standard 8 KB)\n"},
+    StartCase{"show_cart16.rom", "show_cart16.rom", 0, "SHOWN BY CC65 AS CARTRIDGE",
+              "cartridge, type 2 (standard 16 KB), a raw dump without a header"},
+    StartCase{"show_cart16.rom", "show_cart16.car", 2, "SHOWN BY CC65 AS CARTRIDGE",
+              "cartridge, type 2 (standard 16 KB)\n"}),
     [](const testing::TestParamInfo<StartCase> &info) {
         std::string s = info.param.pFile;
-        return s.substr(0, s.find('.'));
+        s[s.find('.')] = '_';
+        return s;
     });
 // clang-format on
+
+TEST_F(ProgramsTest, ProgramThatReturnsLeavesTheStartScreenSayingSo) {
+    const std::vector<uint8_t> aProgram = BuiltProgram("show_returns.xex");
+    ASSERT_GT(aProgram.size(), 1000u) << "show_returns.xex not built (cl65 missing?)";
+    korvex_test::WriteFile("show_returns.xex", aProgram);
+    const ProgramRun run = RunKorvex(
+        {"--frames", "600", "--until-text", "The program has returned.", "show_returns.xex"});
+    EXPECT_EQ(run.lStatus, 0) << run.sOut << run.sErr;
+}
+
+// --- bank-switched cartridges whose banks print their own numbers -------------
+
+// A bank's routine: the digit n (internal code) into row 0, column 2 + 2 x
+// (n mod 16), through SAVMSC; then RTS.
+std::vector<uint8_t> PrintOwnNumber(uint32_t n) {
+    const uint8_t cDigit = uint8_t(n % 16 < 10 ? 0x10 + n % 16 : 0x21 + n % 16 - 10);
+    return {0xA0, uint8_t(2 + 2 * (n % 16)),  // LDY #column
+            0xA9, cDigit,                     // LDA #digit
+            0x91, 0x58,                       // STA (SAVMSC),Y
+            0x60};                            // RTS
+}
+
+void Put(std::vector<uint8_t> *pRom, size_t lOffset, const std::vector<uint8_t> &aBytes) {
+    std::copy(aBytes.begin(), aBytes.end(), pRom->begin() + long(lOffset));
+}
+
+// The cartridge header at the end of an 8 KiB bank: run $A000, present,
+// flag 4 (start it), init at the RTS at $A010.
+void PutHeader(std::vector<uint8_t> *pRom, size_t lBank) {
+    Put(pRom, lBank * 8192 + 0x1FFA, {0x00, 0xA0, 0x00, 0x04, 0x10, 0xA0});
+    Put(pRom, lBank * 8192 + 0x0010, {0x60});
+}
+
+// XEGS 32 KB: banks 0-2 at $8000 each print their number; the fixed bank 3
+// at $A000 selects them in turn through $D500 and calls them.
+std::vector<uint8_t> XegsCartridge() {
+    std::vector<uint8_t> aRom(4 * 8192, 0xFF);
+    for (uint32_t n = 0; n < 3; n++) Put(&aRom, n * 8192, PrintOwnNumber(n));
+    Put(&aRom, 3 * 8192,
+        {0xA2, 0x00,          // $A000 LDX #0
+         0x8E, 0x00, 0xD5,    // $A002 STX $D500
+         0x20, 0x00, 0x80,    // $A005 JSR $8000
+         0xE8,                // $A008 INX
+         0xE0, 0x03,          // $A009 CPX #3
+         0xD0, 0xF5,          // $A00B BNE $A002
+         0x4C, 0x0D, 0xA0});  // $A00D JMP $A00D
+    PutHeader(&aRom, 3);
+    return CarImage(12, aRom);
+}
+
+// Atarimax 128 KB: 16 banks at $A000, each with its routine at $A100. Bank 0
+// (the power-on bank, with the header) copies a loop to $0600 that reads
+// $D500 + n to select bank n, calls $A100 and, after the last, selects bank 0
+// again.
+std::vector<uint8_t> AtarimaxCartridge() {
+    std::vector<uint8_t> aRom(16 * 8192, 0xFF);
+    for (uint32_t n = 0; n < 16; n++) Put(&aRom, n * 8192 + 0x100, PrintOwnNumber(n));
+    const std::vector<uint8_t> aLoop = {0xA2, 0x00,         // $0600 LDX #0
+                                        0xBD, 0x00, 0xD5,   // $0602 LDA $D500,X
+                                        0x20, 0x00, 0xA1,   // $0605 JSR $A100
+                                        0xE8,               // $0608 INX
+                                        0xE0, 0x10,         // $0609 CPX #16
+                                        0xD0, 0xF5,         // $060B BNE $0602
+                                        0xAD, 0x00, 0xD5,   // $060D LDA $D500
+                                        0x4C, 0x10, 0x06};  // $0610 JMP $0610
+    Put(&aRom, 0,
+        {0xA2, uint8_t(aLoop.size() - 1),  // $A000 LDX #18
+         0xBD, 0x20, 0xA0,                 // $A002 LDA $A020,X
+         0x9D, 0x00, 0x06,                 // $A005 STA $0600,X
+         0xCA,                             // $A008 DEX
+         0x10, 0xF7,                       // $A009 BPL $A002
+         0x4C, 0x00, 0x06});               // $A00B JMP $0600
+    Put(&aRom, 0x20, aLoop);
+    PutHeader(&aRom, 0);
+    return CarImage(41, aRom);
+}
+
+TEST_F(ProgramsTest, BanksOfSwitchedCartridgesPrintTheirNumbers) {
+    const struct {
+        const char *pFile;
+        std::vector<uint8_t> aImage;
+        const char *pKind, *pRow;
+    } aCases[] = {
+        {"xegs.car", XegsCartridge(), "xegs.car: cartridge, type 12 (XEGS 32 KB)\n", "  0 1 2"},
+        {"max.car", AtarimaxCartridge(), "max.car: cartridge, type 41 (Atarimax 128 KB Flash)\n",
+         "  0 1 2 3 4 5 6 7 8 9 A B C D E F"},
+    };
+    for (const auto &c : aCases) {
+        korvex_test::WriteFile(c.pFile, c.aImage);
+        const ProgramRun run = RunKorvex({"--frames", "60", "--screen-text", c.pFile});
+        EXPECT_EQ(run.lStatus, 0) << run.sErr;
+        EXPECT_NE(run.sOut.find(c.pKind), std::string::npos) << run.sOut;
+        EXPECT_NE(run.sOut.find(std::string("\n") + c.pRow + "\n"), std::string::npos) << run.sOut;
+    }
+}
 
 // --- refused inputs --------------------------------------------------------------
 
@@ -142,6 +273,17 @@ std::vector<uint8_t> AtrHeader(uint16_t usSectorSize, uint32_t lParagraphs) {
     return korvex_atr::ImageWithHeader(usSectorSize, lParagraphs, 256);
 }
 
+// The image with lBy added to its checksum.
+std::vector<uint8_t> Checksummed(std::vector<uint8_t> a, uint32_t lBy) {
+    const uint32_t l =
+        (uint32_t(a[8]) << 24 | uint32_t(a[9]) << 16 | uint32_t(a[10]) << 8 | a[11]) + lBy;
+    a[8] = uint8_t(l >> 24);
+    a[9] = uint8_t(l >> 16);
+    a[10] = uint8_t(l >> 8);
+    a[11] = uint8_t(l);
+    return a;
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Inputs, RefusedTest, testing::Values(
     RefusedCase{"Empty", {}, "is empty"},
@@ -155,7 +297,13 @@ INSTANTIATE_TEST_SUITE_P(Inputs, RefusedTest, testing::Values(
     RefusedCase{"ExecutablePastTheFile", {0xFF, 0xFF, 0x00, 0x30, 0x10, 0x30, 0x60},
                 "segment 1 ($3000-$3010) runs past the end of the file: 17 bytes wanted, 1 left"},
     RefusedCase{"ExecutableOverTheLoader", {0xFF, 0xFF, 0x00, 0x08, 0x00, 0x08, 0x60},
-                "segment 1 ($0800-$0800) would load over the loader at $0700-$087F"}),
+                "segment 1 ($0800-$0800) would load over the loader at $0700-$087F"},
+    RefusedCase{"CartridgeChecksum", Checksummed(CarImage(1, std::vector<uint8_t>(8192, 1)), 1),
+                "CAR checksum is $00002001, the ROM bytes sum to $00002000"},
+    RefusedCase{"CartridgeSize", CarImage(12, std::vector<uint8_t>(16384, 0)),
+                "CAR type 12 (XEGS 32 KB) needs 32768 bytes of ROM, the file holds 16384"},
+    RefusedCase{"CartridgeNotBuilt", CarImage(8, std::vector<uint8_t>(65536, 0)),
+                "CAR type 8 (Williams 64 KB) is a cartridge type this machine does not run yet"}),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.pName); });
 // clang-format on
 

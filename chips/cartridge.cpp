@@ -1,0 +1,211 @@
+// The cartridge slot (see chips/cartridge.h).
+#include "chips/cartridge.h"
+
+#include <cstring>
+
+#include "chips/registers.h"
+#include "machine/atari.h"
+
+namespace {
+
+constexpr uint16_t kWindow8000First = 0x8000, kWindow8000Last = 0x9FFF;
+constexpr uint16_t kWindowA000First = kBasicFirst, kWindowA000Last = kBasicLast;
+constexpr uint16_t kControlFirst = 0xD500, kControlLast = 0xD5FF;
+constexpr uint32_t kBankBytes = 8192;
+constexpr uint8_t kPortBBasic = 0x02;       // 0 = BASIC in
+constexpr uint8_t kXegsSwitchOff = 0x80;    // switchable XEGS: bit 7 of the bank value
+constexpr uint16_t kAtarimax128Off = 0x10;  // $D510-$D51F
+constexpr uint16_t kAtarimax128Last = 0xD51F;
+constexpr uint16_t kAtarimax1MOff = 0x80;  // $D580-$D5FF
+
+}  // namespace
+
+struct AtariCartridgeSlot {
+    AtariCartridgeScheme eScheme;
+    std::vector<uint8_t> aRom;
+    uint32_t lBanks;  // 8 KiB banks in aRom
+    int lBank8000;    // bank wanted at $8000 (-1: none)
+    int lBankA000;    // bank wanted at $A000 (-1: none)
+    bool bOn;         // false: switched off by its control area
+    // What each window shows now: a ROM image of 8 KiB, or null for RAM.
+    const uint8_t *pShown8000;
+    const uint8_t *pShownA000;
+};
+
+namespace {
+
+// Shows pNew (8 KiB of ROM, or null: RAM) in the window that shows *ppShown
+// now. RAM going under a ROM is saved on the write side and comes back when
+// the ROM goes.
+void Cartridge_Show(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast, const uint8_t *pNew,
+                    const uint8_t **ppShown) {
+    if (*ppShown == pNew) return;
+    const uint32_t lBytes = uint32_t(usLast) - usFirst + 1;
+    if (pNew) {
+        if (!*ppShown) {
+            memcpy(&pContext->pWriteShadow[usFirst], &pContext->pMemory[usFirst], lBytes);
+            _6502_SetRom(pContext, usFirst, usLast);
+        }
+        memcpy(&pContext->pMemory[usFirst], pNew, lBytes);
+    } else {
+        memcpy(&pContext->pMemory[usFirst], &pContext->pWriteShadow[usFirst], lBytes);
+        _6502_SetRam(pContext, usFirst, usLast);
+    }
+    *ppShown = pNew;
+}
+
+// Brings both windows and TRIG3 in line with the slot's state and PORTB.
+void Cartridge_Map(_6502_Context *pContext, AtariCartridgeSlot *pSlot, uint8_t cPortB) {
+    AtariState *pAtari = pContext->pAtari;
+    const uint8_t *p8000 = nullptr;
+    const uint8_t *pA000 = nullptr;
+    if (pSlot->bOn && pSlot->lBank8000 >= 0) {
+        p8000 = pSlot->aRom.data() + size_t(pSlot->lBank8000) * kBankBytes;
+    }
+    if (pSlot->bOn && pSlot->lBankA000 >= 0) {
+        pA000 = pSlot->aRom.data() + size_t(pSlot->lBankA000) * kBankBytes;
+    } else if (!(cPortB & kPortBBasic)) {
+        pA000 = pAtari->pBasicRom;
+    }
+    Cartridge_Show(pContext, kWindow8000First, kWindow8000Last, p8000, &pSlot->pShown8000);
+    Cartridge_Show(pContext, kWindowA000First, kWindowA000Last, pA000, &pSlot->pShownA000);
+    // TRIG3: 1 while the cartridge occupies $A000-$BFFF.
+    pContext->pMemory[kTRIG3] = (pSlot->bOn && pSlot->lBankA000 >= 0) ? 1 : 0;
+}
+
+AtariCartridgeSlot *Cartridge_Slot(_6502_Context *pContext) { return pContext->pAtari->pCartridge; }
+
+void Cartridge_Remap(_6502_Context *pContext) {
+    Cartridge_Map(pContext, Cartridge_Slot(pContext), pContext->pWriteShadow[kPORTB]);
+}
+
+// XEGS: a write chooses the bank at $8000; reads are the area's plain ones.
+uint8_t *Cartridge_XegsControl(_6502_Context *pContext, uint8_t *pValue) {
+    if (pValue) {
+        AtariCartridgeSlot *pSlot = Cartridge_Slot(pContext);
+        pSlot->lBank8000 = int(*pValue & (pSlot->lBanks - 1));
+        Cartridge_Remap(pContext);
+    }
+    return &pContext->pMemory[pContext->usAddress];
+}
+
+uint8_t *Cartridge_XegsSwitchableControl(_6502_Context *pContext, uint8_t *pValue) {
+    if (pValue) {
+        AtariCartridgeSlot *pSlot = Cartridge_Slot(pContext);
+        pSlot->lBank8000 = int(*pValue & ~kXegsSwitchOff & (pSlot->lBanks - 1));
+        pSlot->bOn = !(*pValue & kXegsSwitchOff);
+        Cartridge_Remap(pContext);
+    }
+    return &pContext->pMemory[pContext->usAddress];
+}
+
+// Atarimax: any access, read or write; the address chooses.
+uint8_t *Cartridge_Atarimax128Control(_6502_Context *pContext, uint8_t *) {
+    AtariCartridgeSlot *pSlot = Cartridge_Slot(pContext);
+    const uint16_t usOffset = uint16_t(pContext->usAddress - kControlFirst);
+    if (usOffset & kAtarimax128Off) {
+        pSlot->bOn = false;
+    } else {
+        pSlot->lBankA000 = int(usOffset & 0x0F);
+        pSlot->bOn = true;
+    }
+    Cartridge_Remap(pContext);
+    return &pContext->pMemory[pContext->usAddress];
+}
+
+uint8_t *Cartridge_Atarimax1MControl(_6502_Context *pContext, uint8_t *) {
+    AtariCartridgeSlot *pSlot = Cartridge_Slot(pContext);
+    const uint16_t usOffset = uint16_t(pContext->usAddress - kControlFirst);
+    if (usOffset & kAtarimax1MOff) {
+        pSlot->bOn = false;
+    } else {
+        pSlot->lBankA000 = int(usOffset & 0x7F);
+        pSlot->bOn = true;
+    }
+    Cartridge_Remap(pContext);
+    return &pContext->pMemory[pContext->usAddress];
+}
+
+// The control area's handlers, or null for none.
+void Cartridge_InstallControl(_6502_Context *pContext, _6502_AccessFunction pHandler,
+                              uint16_t usLast) {
+    for (uint32_t l = kControlFirst; l <= usLast; l++) {
+        _6502_SetIo(pContext, uint16_t(l), pHandler);
+    }
+}
+
+}  // namespace
+
+void Cartridge_Insert(_6502_Context *pContext, const AtariCartridgeImage &image) {
+    Cartridge_Remove(pContext);
+    AtariState *pAtari = pContext->pAtari;
+    AtariCartridgeSlot *pSlot = new AtariCartridgeSlot{};
+    pSlot->eScheme = image.pType->eScheme;
+    pSlot->aRom = image.aRom;
+    pSlot->lBanks = uint32_t(pSlot->aRom.size() / kBankBytes);
+    pSlot->bOn = true;
+    pSlot->lBank8000 = -1;
+    pSlot->lBankA000 = -1;
+    // The $A000 window shows BASIC or RAM now, as PORTB says.
+    pSlot->pShownA000 =
+        (pContext->pWriteShadow[kPORTB] & kPortBBasic) ? nullptr : pAtari->pBasicRom;
+    pSlot->pShown8000 = nullptr;
+    switch (pSlot->eScheme) {
+    case kCartStandard8: pSlot->lBankA000 = 0; break;
+    case kCartStandard16:
+        pSlot->lBank8000 = 0;
+        pSlot->lBankA000 = 1;
+        break;
+    case kCartXegs:
+        pSlot->lBank8000 = 0;
+        pSlot->lBankA000 = int(pSlot->lBanks - 1);
+        Cartridge_InstallControl(pContext, Cartridge_XegsControl, kControlLast);
+        break;
+    case kCartXegsSwitchable:
+        pSlot->lBank8000 = 0;
+        pSlot->lBankA000 = int(pSlot->lBanks - 1);
+        Cartridge_InstallControl(pContext, Cartridge_XegsSwitchableControl, kControlLast);
+        break;
+    case kCartAtarimax128:
+        pSlot->lBankA000 = 0;
+        Cartridge_InstallControl(pContext, Cartridge_Atarimax128Control, kAtarimax128Last);
+        break;
+    case kCartAtarimax1M:
+        pSlot->lBankA000 = int(pSlot->lBanks - 1);
+        Cartridge_InstallControl(pContext, Cartridge_Atarimax1MControl, kControlLast);
+        break;
+    case kCartAtarimax1MBank0:
+        pSlot->lBankA000 = 0;
+        Cartridge_InstallControl(pContext, Cartridge_Atarimax1MControl, kControlLast);
+        break;
+    case kCartNotBuilt: break;  // refused by the parser
+    }
+    pAtari->pCartridge = pSlot;
+    Cartridge_Remap(pContext);
+}
+
+void Cartridge_Remove(_6502_Context *pContext) {
+    AtariState *pAtari = pContext->pAtari;
+    AtariCartridgeSlot *pSlot = pAtari->pCartridge;
+    if (!pSlot) return;
+    pSlot->bOn = false;
+    Cartridge_Remap(pContext);
+    // The area's plain access: ROM, as AtariOpen leaves the chip area.
+    _6502_SetRom(pContext, kControlFirst, kControlLast);
+    delete pSlot;
+    pAtari->pCartridge = nullptr;
+}
+
+void Cartridge_PortBChanged(_6502_Context *pContext, uint8_t cPortB) {
+    Cartridge_Map(pContext, Cartridge_Slot(pContext), cPortB);
+}
+
+int Cartridge_Bank8000(const _6502_Context *pContext) {
+    const AtariCartridgeSlot *pSlot = pContext->pAtari->pCartridge;
+    return pSlot && pSlot->bOn ? pSlot->lBank8000 : -1;
+}
+
+int Cartridge_BankA000(const _6502_Context *pContext) {
+    const AtariCartridgeSlot *pSlot = pContext->pAtari->pCartridge;
+    return pSlot && pSlot->bOn ? pSlot->lBankA000 : -1;
+}

@@ -1,0 +1,47 @@
+// The cartridge slot: the $8000-$9FFF and $A000-$BFFF windows and the
+// cartridge control area $D500-$D5FF.
+//
+// An inserted cartridge takes the $A000-$BFFF window from BASIC (whatever
+// PORTB bit 1 says) and, for 16 KiB and XEGS cartridges, $8000-$9FFF from
+// RAM; TRIG3 reads 1 while the cartridge occupies $A000-$BFFF. A bank switch
+// copies the new 8 KiB bank into the window, as PORTB's banking copies ROMs
+// (chips/pia.h); RAM under a window is kept on the write side.
+//
+// Control area: without a cartridge, or with a standard one, $D500-$D5FF
+// keeps the I/O area's plain access (reads 0, writes dropped). A
+// bank-switched cartridge installs its handlers there when inserted:
+//   XEGS          a write to $D500-$D5FF: bank at $8000 = value AND (banks - 1)
+//   switchable    the same with bits 0-6; bit 7 = 1 switches both windows off
+//                 (RAM shows, TRIG3 reads 0), 0 on again
+//   Atarimax 128  any access to $D500-$D50F: bank at $A000 = address AND $0F;
+//                 $D510-$D51F: off
+//   Atarimax 1 MB $D500-$D57F: bank = address AND $7F; $D580-$D5FF: off
+// Power-on: bank 0 and on; the older Atarimax 1 MB in bank 127.
+#ifndef KORVEX_CHIPS_CARTRIDGE_H
+#define KORVEX_CHIPS_CARTRIDGE_H
+
+#include <cstdint>
+
+#include "cpu/6502.h"
+#include "machine/cartridge.h"
+
+struct AtariCartridgeSlot;
+
+// Puts the cartridge in the slot (the one there before is taken out), maps
+// its power-on banks and sets TRIG3. Call before the processor reset.
+void Cartridge_Insert(_6502_Context *pContext, const AtariCartridgeImage &image);
+
+// Takes the cartridge out: BASIC or RAM in its windows as PORTB says,
+// TRIG3 0, the control area plain again. Nothing happens without one.
+void Cartridge_Remove(_6502_Context *pContext);
+
+// PORTB's BASIC bit changed while a cartridge is in (chips/pia.cpp):
+// cPortB is the new port value. BASIC shows only while the cartridge is off.
+void Cartridge_PortBChanged(_6502_Context *pContext, uint8_t cPortB);
+
+// The bank in the $8000 and $A000 windows (-1: none, RAM or BASIC), for
+// tests and messages.
+int Cartridge_Bank8000(const _6502_Context *pContext);
+int Cartridge_BankA000(const _6502_Context *pContext);
+
+#endif

@@ -1,0 +1,157 @@
+// The cartridge slot on the whole machine (the fixture's tiny ROM, BASIC in
+// as PORTB starts): which bank each window shows after insertion and after
+// accesses to the control area, TRIG3, BASIC and RAM coming back when a
+// cartridge switches off or is taken out, and the control area left alone
+// by the design's machine and by standard cartridges.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chips/cartridge.h"
+#include "chips/registers.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+constexpr uint8_t kBasicByte = 0xEA;  // the fixture's BASIC image
+constexpr uint8_t kRamMarker8000 = 0x5A;
+constexpr uint8_t kRamMarkerA000 = 0xA5;
+
+// lBanks banks of 8 KiB, every byte of bank n = n.
+AtariCartridgeImage Image(uint32_t lType, uint32_t lBanks) {
+    AtariCartridgeImage image;
+    image.pType = Atari_CartridgeType(lType);
+    image.bRaw = false;
+    image.aRom.resize(size_t(lBanks) * 8192);
+    for (size_t i = 0; i < image.aRom.size(); i++) image.aRom[i] = uint8_t(i / 8192);
+    return image;
+}
+
+class CartridgeSlotTest : public korvex_test::MachineTest {
+protected:
+    // Boots, puts RAM markers under both windows, inserts the cartridge.
+    void Insert(uint32_t lType, uint32_t lBanks) {
+        Boot();
+        ASSERT_NE(Atari_CartridgeType(lType), nullptr);
+        WriteShadow()[0xA000] = kRamMarkerA000;  // RAM under BASIC lives on the write side
+        Memory()[0x8000] = kRamMarker8000;
+        Cartridge_Insert(Context(), Image(lType, lBanks));
+    }
+    uint8_t Access(uint16_t usAddress, const uint8_t *pValue = nullptr) {
+        Context()->usAddress = usAddress;
+        uint8_t c = pValue ? *pValue : 0;
+        return *Context()->pAccessTable[usAddress](Context(), pValue ? &c : nullptr);
+    }
+    void Write(uint16_t usAddress, uint8_t c) { Access(usAddress, &c); }
+    // What the windows show: a bank number, or the RAM / BASIC bytes.
+    uint8_t At8000() { return Memory()[0x8000]; }
+    uint8_t AtA000() { return Memory()[0xA000]; }
+    uint8_t Trig3() { return Access(kTRIG3); }
+};
+
+TEST_F(CartridgeSlotTest, XegsWritesChooseTheBankAt8000AndTheLastBankStaysAtA000) {
+    Insert(12, 4);
+    EXPECT_EQ(At8000(), 0);
+    EXPECT_EQ(AtA000(), 3);
+    EXPECT_EQ(Trig3(), 1);
+    Write(0xD500, 2);
+    EXPECT_EQ(At8000(), 2);
+    Write(0xD5FF, 5);  // 5 AND 3
+    EXPECT_EQ(At8000(), 1);
+    Access(0xD500);  // reads do not switch
+    EXPECT_EQ(At8000(), 1);
+    EXPECT_EQ(AtA000(), 3);
+    // Writes into the windows are dropped; the RAM under them is kept.
+    Write(0x8000, 0x77);
+    EXPECT_EQ(At8000(), 1);
+}
+
+TEST_F(CartridgeSlotTest, SwitchableXegsBitSevenShowsRamAndTrig3Zero) {
+    Insert(33, 4);
+    Write(0xD500, 0x82);
+    EXPECT_EQ(At8000(), kRamMarker8000);
+    EXPECT_EQ(AtA000(), kBasicByte) << "BASIC shows: PORTB bit 1 is 0";
+    EXPECT_EQ(Trig3(), 0);
+    Write(0xD500, 0x02);
+    EXPECT_EQ(At8000(), 2);
+    EXPECT_EQ(AtA000(), 3);
+    EXPECT_EQ(Trig3(), 1);
+}
+
+TEST_F(CartridgeSlotTest, AtarimaxChoosesByAddressOnReadsAndWrites) {
+    Insert(41, 16);
+    EXPECT_EQ(AtA000(), 0);
+    EXPECT_EQ(At8000(), kRamMarker8000) << "$8000 stays RAM";
+    Access(0xD507);
+    EXPECT_EQ(AtA000(), 7);
+    Write(0xD50F, 0);
+    EXPECT_EQ(AtA000(), 15);
+    Access(0xD510);
+    EXPECT_EQ(AtA000(), kBasicByte);
+    EXPECT_EQ(Trig3(), 0);
+    Access(0xD503);
+    EXPECT_EQ(AtA000(), 3);
+    EXPECT_EQ(Trig3(), 1);
+    Access(0xD520);  // past the control addresses: nothing
+    EXPECT_EQ(AtA000(), 3);
+}
+
+struct PowerOnCase {
+    uint32_t lType, lBanks;
+    uint8_t cBankA000;
+};
+
+class CartridgePowerOnTest : public CartridgeSlotTest,
+                             public testing::WithParamInterface<PowerOnCase> {};
+
+TEST_P(CartridgePowerOnTest, BankAtA000AndTheOneByteRangeSwitch) {
+    const PowerOnCase &c = GetParam();
+    Insert(c.lType, c.lBanks);
+    EXPECT_EQ(AtA000(), c.cBankA000);
+    EXPECT_EQ(Cartridge_BankA000(Context()), c.cBankA000);
+    Access(0xD57E);
+    EXPECT_EQ(AtA000(), 0x7E);
+    Access(0xD580);
+    EXPECT_EQ(AtA000(), kBasicByte);
+    EXPECT_EQ(Cartridge_BankA000(Context()), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Atarimax1M, CartridgePowerOnTest,
+                         testing::Values(PowerOnCase{42, 128, 127}, PowerOnCase{75, 128, 0}));
+
+TEST_F(CartridgeSlotTest, PortBDoesNotBringBasicOverACartridge) {
+    Insert(2, 2);
+    EXPECT_EQ(At8000(), 0);
+    EXPECT_EQ(AtA000(), 1);
+    Write(kPBCTL, 0x3C);  // port B selected
+    Write(kPORTB, 0xFF);  // BASIC out
+    EXPECT_EQ(AtA000(), 1);
+    Write(kPORTB, 0xFD);  // BASIC in
+    EXPECT_EQ(AtA000(), 1);
+    // Taken out: BASIC (bit 1 is 0) and the RAM at $8000 come back.
+    Cartridge_Remove(Context());
+    EXPECT_EQ(AtA000(), kBasicByte);
+    EXPECT_EQ(At8000(), kRamMarker8000);
+    EXPECT_EQ(Trig3(), 0);
+    Write(kPORTB, 0xFF);
+    EXPECT_EQ(AtA000(), kRamMarkerA000) << "the RAM under BASIC";
+}
+
+TEST_F(CartridgeSlotTest, OnlyBankSwitchedCartridgesTakeTheControlArea) {
+    Boot();
+    const _6502_AccessFunction pPlain = Context()->pAccessTable[0xD500];
+    EXPECT_EQ(pPlain, Context()->pAccessTable[0xD600]) << "the I/O area's plain access";
+    Cartridge_Insert(Context(), Image(1, 1));
+    EXPECT_EQ(Context()->pAccessTable[0xD500], pPlain);
+    EXPECT_EQ(Context()->pAccessTable[0xD5FF], pPlain);
+    Cartridge_Insert(Context(), Image(12, 4));
+    EXPECT_NE(Context()->pAccessTable[0xD500], pPlain);
+    EXPECT_NE(Context()->pAccessTable[0xD5FF], pPlain);
+    Cartridge_Remove(Context());
+    EXPECT_EQ(Context()->pAccessTable[0xD500], pPlain);
+    EXPECT_EQ(Context()->pAccessTable[0xD5FF], pPlain);
+    EXPECT_EQ(Access(0xD500), 0);
+}
+
+}  // namespace
