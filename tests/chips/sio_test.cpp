@@ -387,12 +387,8 @@ TEST_F(SioTest, ImageReloadedShorterByF11) {
     std::vector<uint8_t> aShort = MakeAtr(128, 6, 0x5A);
     aShort.resize(aShort.size() - 64);
     korvex_test::WriteFile("D1.ATR", aShort);
-    SDL_Event event = {};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = SDLK_F11;
-    AtariKeyboardEvent(Context(), &event);
-    event.type = SDL_KEYUP;
-    AtariKeyboardEvent(Context(), &event);
+    Key(SDLK_F11, true);
+    Key(SDLK_F11, false);
     ASSERT_EQ(Atari()->lDiskImageSize, aShort.size());
 
     SendFrame(0x31, 0x52, 10);

@@ -41,16 +41,9 @@ const int kDedicatedKeys[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT,  SDLK_L
 
 class KeyboardTest : public korvex_test::MachineTest {
 protected:
-    void Key(int lSymbol, bool bDown, int lMod = KMOD_NONE) {
-        SDL_Event event = {};
-        event.type = bDown ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = bDown ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = SDLKey(lSymbol);
-        event.key.keysym.mod = SDLMod(lMod);
-        AtariKeyboardEvent(Context(), &event);
-    }
-    void Press(int lSymbol, int lMod = KMOD_NONE) { Key(lSymbol, true, lMod); }
-    void Release(int lSymbol, int lMod = KMOD_NONE) { Key(lSymbol, false, lMod); }
+    // The key goes down (or up) and stays so: one event each, no frames run.
+    void Press(int lSymbol, int lMod = KMOD_NONE) { Key(SDLKey(lSymbol), true, lMod); }
+    void Release(int lSymbol, int lMod = KMOD_NONE) { Key(SDLKey(lSymbol), false, lMod); }
     bool KeyHeld() { return (Memory()[kSKSTAT] & 0x04) == 0; }
     void EnableIrqs(uint8_t c) {
         Context()->usAddress = kIRQEN;
