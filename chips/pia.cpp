@@ -26,7 +26,6 @@ constexpr uint8_t kPortBSelfTest = 0x80;    // 0 = self-test ROM in
 constexpr uint8_t kPortBUnusedOnes = 0x7C;  // bits 2-6 read 1
 
 static_assert(kSelfTestLast - kSelfTestFirst + 1 == kSelfTestRomBytes);
-static_assert(kBasicLast - kBasicFirst + 1 == kBasicRomBytes);
 static_assert(kOsC000Last - kOsC000First + 1 == kOsRomC000Bytes);
 static_assert(kOsD800Last - kOsD800First + 1 == kOsRomD800Bytes);
 
@@ -62,9 +61,9 @@ void Pia_SwitchBanks(_6502_Context *pContext, uint8_t cValue) {
         Cartridge_PortBChanged(pContext, cValue);  // the cartridge has the window
     } else if (cChanged & kPortBBasic) {
         if (cValue & kPortBBasic) {
-            Pia_RomOut(pContext, kBasicFirst, kBasicLast);
+            Pia_RomOut(pContext, pAtari->usBasicFirst, kBasicLast);
         } else {
-            Pia_RomIn(pContext, kBasicFirst, kBasicLast, pAtari->pBasicRom);
+            Pia_RomIn(pContext, pAtari->usBasicFirst, kBasicLast, pAtari->pBasicRom);
         }
     }
     if (cChanged & kPortBSelfTest) {

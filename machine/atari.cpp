@@ -3,7 +3,8 @@
 // the memory map, the chip register table and the drive-1 disk image.
 //
 // Memory map after AtariOpen: $0000-$9FFF RAM; $A000-$BFFF BASIC ROM (mapped
-// whatever the BASIC flag, PORTB's start value agrees); $C000-$CFFF and
+// whatever the BASIC flag, PORTB's start value agrees; the built-in BASIC
+// takes $8000-$BFFF instead); $C000-$CFFF and
 // $D800-$FFFF OS ROM; $D000-$D7FF ROM access (reads 0, drops writes) except
 // the 65 chip register addresses, which get their handlers. Both clocks start
 // at 8, so scan lines start at clock values equal to 8 modulo 114.
@@ -154,16 +155,27 @@ bool Atari_ReadRomFile(const char *pName, uint8_t *pBuffer, size_t lBytes) {
 // Loads BASIC and the OS image into their banking buffers and into memory:
 // BASIC at $A000, OS bytes 0-4095 at $C000, 4096-6143 (self test, banked in
 // at $5000 by PORTB) only into its buffer, 6144-16383 at $D800.
-// A missing or short BASIC image leaves an empty cartridge slot: all $FF, so
-// the cartridge-present byte $BFFC is not 0 and no OS starts it. A missing
-// or short OS image is replaced by the built-in system ROM. Either case
-// prints one line.
-void Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari) {
+// A missing or short BASIC image is replaced, when BASIC was asked for, by
+// the built-in BASIC (16 KiB at $8000); otherwise it leaves an empty
+// cartridge slot: all $FF, so the cartridge-present byte $BFFC is not 0
+// and no OS starts it. A missing or short OS image is replaced by the
+// built-in system ROM. Each replacement prints one line.
+void Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari, int lFlags) {
+    pAtari->usBasicFirst = kBasicFirst;
+    uint32_t lBasicBytes = kBasicRomBytes;
     if (!Atari_ReadRomFile(kBasicRomFile, pAtari->pBasicRom, kBasicRomBytes)) {
-        printf("the BASIC area is left as an empty cartridge slot\n");
-        memset(pAtari->pBasicRom, 0xFF, kBasicRomBytes);
+        if (lFlags & kAtariFlagBasic) {
+            printf("using the built-in BASIC instead\n");
+            static_assert(kBuiltinBasicRomBytes <= kBasicRomBufferBytes, "built-in BASIC fits");
+            lBasicBytes = kBuiltinBasicRomBytes;
+            pAtari->usBasicFirst = kBuiltinBasicAddress;
+            memcpy(pAtari->pBasicRom, AtariBuiltinBasicRom(), lBasicBytes);
+        } else {
+            printf("the BASIC area is left as an empty cartridge slot\n");
+            memset(pAtari->pBasicRom, 0xFF, kBasicRomBytes);
+        }
     }
-    memcpy(pContext->pMemory + kBasicFirst, pAtari->pBasicRom, kBasicRomBytes);
+    memcpy(pContext->pMemory + pAtari->usBasicFirst, pAtari->pBasicRom, lBasicBytes);
 
     // The whole OS image is only needed until its three parts are copied out.
     std::vector<uint8_t> aOsImage(kOsRomBytes);
@@ -211,13 +223,13 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
         fflush(stdout);
     }
 
-    pAtari->pBasicRom = static_cast<uint8_t *>(malloc(kBasicRomBytes));
+    pAtari->pBasicRom = static_cast<uint8_t *>(malloc(kBasicRomBufferBytes));
     pAtari->pOsRomC000 = static_cast<uint8_t *>(malloc(kOsRomC000Bytes));
     pAtari->pSelfTestRom = static_cast<uint8_t *>(malloc(kSelfTestRomBytes));
     pAtari->pOsRomD800 = static_cast<uint8_t *>(malloc(kOsRomD800Bytes));
-    Atari_LoadRomImages(pContext, pAtari);
+    Atari_LoadRomImages(pContext, pAtari, lFlags);
 
-    _6502_SetRom(pContext, kBasicFirst, kBasicLast);
+    _6502_SetRom(pContext, pAtari->usBasicFirst, kBasicLast);
     _6502_SetRom(pContext, kOsC000First, kOsC000Last);
     _6502_SetRom(pContext, kIoFirst, kIoLast);
     _6502_SetRom(pContext, kOsD800First, kOsD800Last);

@@ -29,11 +29,12 @@ constexpr uint32_t kFirstCyclePixel = 32;       // cycle c covers x = 32 + 4c
 constexpr uint32_t kDiskImageBytes = 16777216;  // 16 MiB drive-1 image buffer
 
 // Size of the ROM images and of the four banking buffers.
-constexpr uint32_t kBasicRomBytes = 8192;     // $A000-$BFFF
-constexpr uint32_t kOsRomBytes = 16384;       // whole operating-system image
-constexpr uint32_t kOsRomC000Bytes = 4096;    // $C000-$CFFF
-constexpr uint32_t kSelfTestRomBytes = 2048;  // banked in at $5000-$57FF
-constexpr uint32_t kOsRomD800Bytes = 10240;   // $D800-$FFFF
+constexpr uint32_t kBasicRomBytes = 8192;         // "ATARIBAS.ROM", $A000-$BFFF
+constexpr uint32_t kBasicRomBufferBytes = 16384;  // room for the built-in BASIC, $8000-$BFFF
+constexpr uint32_t kOsRomBytes = 16384;           // whole operating-system image
+constexpr uint32_t kOsRomC000Bytes = 4096;        // $C000-$CFFF
+constexpr uint32_t kSelfTestRomBytes = 2048;      // banked in at $5000-$57FF
+constexpr uint32_t kOsRomD800Bytes = 10240;       // $D800-$FFFF
 
 constexpr uint64_t kNoEvent = ~uint64_t(0);  // an empty timed-event slot
 
@@ -58,7 +59,8 @@ struct AtariState {
     uint32_t lKeysDown;                  // mapped host keys held down
     uint8_t *pDiskImage;                 // drive 1 image, kDiskImageBytes
     uint32_t lDiskImageSize;             // bytes read into pDiskImage
-    uint8_t *pBasicRom;                  // 8 KiB
+    uint8_t *pBasicRom;                  // BASIC from usBasicFirst to $BFFF (buffer 16 KiB)
+    uint16_t usBasicFirst;               // $A000, or $8000 for the built-in BASIC
     uint8_t *pOsRomC000;                 // 4 KiB
     uint8_t *pSelfTestRom;               // 2 KiB
     uint8_t *pOsRomD800;                 // 10 KiB

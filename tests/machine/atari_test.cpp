@@ -279,6 +279,32 @@ INSTANTIATE_TEST_SUITE_P(
                                "BASIC area is left as an empty cartridge slot\n"}),
     [](const testing::TestParamInfo<RomFailure> &info) { return std::string(info.param.pName); });
 
+// With BASIC asked for, a missing or short BASIC image gives the built-in
+// BASIC instead: 16 KiB at $8000-$BFFF, its cartridge header at $BFFA.
+TEST_F(AtariOpenTest, BuiltinBasicReplacesAMissingImageWhenBasicIsOn) {
+    for (size_t lBytes : {size_t(0), size_t(8191)}) {
+        WriteFile("ATARIXL.ROM", std::vector<uint8_t>(16384, 0xEA));
+        if (lBytes)
+            WriteFile("ATARIBAS.ROM", std::vector<uint8_t>(lBytes, 0xEA));
+        else
+            unlink("ATARIBAS.ROM");
+        testing::internal::CaptureStdout();
+        OpenMachine(1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "ROM image ATARIBAS.ROM: " + std::to_string(lBytes) +
+                      " bytes found, 8192 bytes expected; using the built-in BASIC instead\n");
+        EXPECT_EQ(memcmp(Memory() + 0x8000, AtariBuiltinBasicRom(), 16384), 0);
+        EXPECT_EQ(Memory()[0xBFFC], 0x00);  // a cartridge is present
+        EXPECT_NE(Memory()[0x9FFC], 0x00);  // and no second one at $8000
+        // ROM: a write is dropped
+        const uint8_t c = Memory()[0x8000];
+        Poke(0x0600, {0xA9, uint8_t(~c), 0x8D, 0x00, 0x80, 0x4C, 0x05, 0x06});
+        Context()->usPC = 0x0600;
+        RunCycles(20);
+        EXPECT_EQ(Memory()[0x8000], c);
+    }
+}
+
 TEST_F(AtariOpenTest, DiskImageOverSixteenMebibytesIsRefused) {
     // A sparse 20 MiB file with a valid header and markers at the last byte
     // the buffer could hold and beyond: nothing of it is read.
