@@ -291,8 +291,10 @@ TEST_F(AtariOpenTest, BuiltinBasicReplacesAMissingImageWhenBasicIsOn) {
         testing::internal::CaptureStdout();
         OpenMachine(1);
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "ROM image ATARIBAS.ROM: " + std::to_string(lBytes) +
-                      " bytes found, 8192 bytes expected; using the built-in BASIC instead\n");
+                  "ROM image ATARIBAS.ROM: " +
+                      (lBytes ? std::to_string(lBytes) + " bytes found, 8192 bytes expected"
+                              : std::string("not found")) +
+                      "; using the built-in BASIC instead\n");
         EXPECT_EQ(memcmp(Memory() + 0x8000, AtariBuiltinBasicRom(), 16384), 0);
         EXPECT_EQ(Memory()[0xBFFC], 0x00);  // a cartridge is present
         EXPECT_NE(Memory()[0x9FFC], 0x00);  // and no second one at $8000

@@ -136,8 +136,8 @@ protected:
 
 TEST_F(BasicTest, StartsWithReadyBelowTheCartridge) {
     EXPECT_THAT(m_sStartOutput,
-                testing::HasSubstr("ROM image ATARIBAS.ROM: 0 bytes found, 8192 bytes expected; "
-                                   "using the built-in BASIC instead\n"));
+                testing::HasSubstr("ROM image ATARIBAS.ROM: not found; using the built-in BASIC "
+                                   "instead\n"));
     EXPECT_EQ(Rows(), std::vector<std::string>({"READY"}));
     EXPECT_EQ(Peek(0x6A), 0x80);                        // RAMTOP: the 16 KiB cartridge at $8000
     EXPECT_EQ(PeekWord(0x80), PeekWord(0x2E7));         // LOMEM = MEMLO
