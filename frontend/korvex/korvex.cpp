@@ -3,7 +3,9 @@
 //
 // One thread does everything in turn: run one emulated PAL frame, present it,
 // take the pending host events, then wait until 20 ms have passed since the
-// previous frame. There is no frame skipping and no catch-up.
+// previous frame. There is no frame skipping and no catch-up. With the full
+// machine each frame's sound goes to SDL's audio callback (audio.h), which
+// runs on SDL's own thread.
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +14,7 @@
 
 #include "frontend/common/events.h"
 #include "frontend/common/session.h"
+#include "frontend/korvex/audio.h"
 #include "frontend/korvex/command_line.h"
 #include "frontend/korvex/pacing.h"
 #include "frontend/korvex/present.h"
@@ -55,6 +58,11 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         exit(-1);  // KorvexStartMachine has said why
     }
 
+    // The sound, when the full machine makes it and a device takes it.
+    static KorvexAudio audio;
+    PokeySoundState *pSound = &pContext->pAtari->sound;
+    if (options.cFullMachine && KorvexAudio_Open(&audio)) PokeySound_SetRate(pSound, audio.lRate);
+
     uint8_t cVerbose = 0;
     uint32_t lLastFrameTime = 0;
     for (;;) {
@@ -62,6 +70,11 @@ extern "C" int SDL_main(int argc, char *argv[]) {
             AtariExecuteOneFrameVerbose(pContext);
         } else {
             AtariExecuteOneFrame(pContext);
+        }
+        if (audio.bOpen) {
+            static int16_t aSamples[kPokeyOutputSamples];
+            KorvexAudio_Push(&audio, aSamples,
+                             PokeySound_Read(pSound, aSamples, kPokeyOutputSamples));
         }
 
         if (options.cOpenGl) {
@@ -74,6 +87,7 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (KorvexHandleEvent(pContext, &event, &cVerbose, AtariKeyboardEvent)) {
+                KorvexAudio_Close(&audio);
                 KorvexStopMachine(pContext);
                 return 0;
             }

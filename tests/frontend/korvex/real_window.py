@@ -17,6 +17,11 @@ working directory, starts korvex there, and then:
     instruction on standard output while keys and the picture still work,
     and a second F12 leaves it on.
 
+A "sound" scenario runs korvex -x with SDL's disk audio driver (which
+writes what the device would play to a file, paced like a device) on a
+program that plays one tone, and measures that tone's frequency in the file;
+without any audio device korvex -x says so in one line and runs silent.
+
 Two more scenarios: "demo" boots the demo disk with the built-in system ROM
 (no ROM files in the working directory) and turns its pages with SELECT (F3)
 until the raster page shows; "novideo" runs korvex without an X display and
@@ -547,6 +552,110 @@ def demo(korvex, disk):
     return run_case("korvex-demo-", body)
 
 
+# Channel 1 pure tone, 64 kHz clock, AUDF1 = 100: 1 778 400 / 28 / 202 Hz.
+TONE_PROGRAM = bytes([
+    0xA9, 0x03, 0x8D, 0x0F, 0xD2,  # C000 LDA #3 / STA SKCTL
+    0xA9, 0x64, 0x8D, 0x00, 0xD2,  # C005 LDA #100 / STA AUDF1
+    0xA9, 0xAF, 0x8D, 0x01, 0xD2,  # C00A LDA #$AF / STA AUDC1
+    0x8D, 0x09, 0xD2,              # C00F STA STIMER
+    0x4C, 0x12, 0xC0,              # C012 JMP *
+    0x40,                          # C015 RTI
+])
+TONE_HZ = 1778400.0 / 28 / 202
+FULL_MACHINE_LINE = "Full machine (-x): POKEY sound and free-running timers"
+
+
+def tone_rom():
+    image = bytearray([0xEA] * 16384)
+    image[0:len(TONE_PROGRAM)] = TONE_PROGRAM
+    for offset, address in ((0x3FFA, 0xC015), (0x3FFC, 0xC000), (0x3FFE, 0xC015)):
+        image[offset] = address & 0xFF
+        image[offset + 1] = address >> 8
+    return bytes(image)
+
+
+def rising_crossings(samples):
+    mean = sum(samples) / len(samples)
+    times = []
+    for i in range(1, len(samples)):
+        y0, y1 = samples[i - 1] - mean, samples[i] - mean
+        if y0 < 0 <= y1:
+            times.append(i - 1 + y0 / (y0 - y1))
+    return times
+
+
+def sound(korvex):
+    """korvex -x plays through SDL's audio: the disk driver's file holds the
+    tone, at its pitch and without gaps; with no device, one line and silence."""
+    def body(work, start):
+        with open(os.path.join(work, "ATARIXL.ROM"), "wb") as f:
+            f.write(tone_rom())
+        with open(os.path.join(work, "ATARIBAS.ROM"), "wb") as f:
+            f.write(bytes([0xEA] * 8192))
+        raw = os.path.join(work, "audio.raw")
+        # 1 024-sample buffers every 23 ms: about the pace of a real device.
+        os.environ.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw, SDL_DISKAUDIODELAY="23")
+        try:
+            session = start(korvex, ["-x"])
+        finally:
+            for name in ("SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"):
+                del os.environ[name]
+        global CAPTION
+        plain_caption = CAPTION
+        CAPTION = plain_caption + " (full machine)"
+        try:
+            session.find_window()
+        finally:
+            CAPTION = plain_caption
+        # Three seconds of sound (16-bit mono at 44.1 kHz).
+        poll("three seconds of sound in the disk driver's file",
+             lambda: os.path.exists(raw) and os.path.getsize(raw) >= 3 * 88200,
+             session.deadline, session.program)
+        session.press("Escape")
+        status = session.wait_for_exit()
+        if status != 0:
+            raise Failure("korvex -x exited with status %d" % status)
+        if FULL_MACHINE_LINE not in session.output():
+            raise Failure("no line naming the full machine on standard output")
+        with open(raw, "rb") as f:
+            data = f.read()
+        count = len(data) // 2
+        samples = list(memoryview(data[:2 * count]).cast("h"))[44100:]  # after the first second
+        times = rising_crossings(samples)
+        if len(times) < 100:
+            raise Failure("no tone in the sound file (%d crossings)" % len(times))
+        periods = [b - a for a, b in zip(times, times[1:])]
+        periods.sort()
+        median = periods[len(periods) // 2]
+        frequency = 44100.0 / median
+        # The disk driver paces itself with SDL_Delay, not a crystal: the
+        # FIFO's drift control follows it, moving the pitch a little (the
+        # exact pitch is checked in korvex-run's WAV files).
+        if abs(frequency - TONE_HZ) > TONE_HZ * 0.02:
+            raise Failure("tone at %.2f Hz, expected %.2f Hz" % (frequency, TONE_HZ))
+        # Gaps or cuts would show as periods far off the tone's.
+        off = sum(1 for p in periods if abs(p - median) > 0.05 * median)
+        if off > len(periods) // 50:
+            raise Failure("%d of %d periods of the tone are broken" % (off, len(periods)))
+        print("PASS korvex -x played %.2f Hz through SDL audio, %d of %d periods off"
+              % (frequency, off, len(periods)))
+
+        # No audio device at all: one line, and the machine runs on silently.
+        os.environ["SDL_AUDIODRIVER"] = "none-such"
+        try:
+            silent = start(korvex, ["-x"])
+        finally:
+            del os.environ["SDL_AUDIODRIVER"]
+        poll("the no-device line", lambda: "No audio device" in silent.output(), silent.deadline,
+             silent.program)
+        lines = [l for l in silent.output().splitlines() if "audio" in l.lower()]
+        if len(lines) != 1 or not lines[0].endswith("the machine runs silent"):
+            raise Failure("expected one line about the missing device, got %r" % lines)
+        print("PASS korvex -x without an audio device: %s" % lines[0])
+
+    return run_case("korvex-sound-", body)
+
+
 def no_video(korvex):
     """Without an X display the video mode cannot be set: message, status -1."""
     work = tempfile.mkdtemp(prefix="korvex-novideo-")
@@ -577,7 +686,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--korvex", required=True, help="path of the korvex program")
     parser.add_argument("--kit", help="path of the korvex-test-kit program (disk image, palette)")
-    parser.add_argument("--mode", choices=["plain", "opengl", "novideo", "demo"], required=True)
+    parser.add_argument("--mode", choices=["plain", "opengl", "novideo", "demo", "sound"],
+                        required=True)
     parser.add_argument("--ending", choices=["escape", "close", "f12"])
     parser.add_argument("--disk", help="demo disk image (with --mode demo)")
     parser.add_argument("--version", required=True, help="the project version the caption names")
@@ -586,6 +696,8 @@ def main():
     CAPTION = "Korvex " + options.version
     if options.mode == "novideo":
         return 0 if no_video(os.path.abspath(options.korvex)) else 1
+    if options.mode == "sound":
+        return 0 if sound(os.path.abspath(options.korvex)) else 1
     if options.kit is None:
         parser.error("--kit is needed with a window")
     kit = os.path.abspath(options.kit)

@@ -1,0 +1,158 @@
+// SDL 1.2 audio for the window program (see audio.h).
+#include "frontend/korvex/audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kRingMask = kAudioRingSamples - 1;
+constexpr uint32_t kFramesPerSecond = 50;
+constexpr uint32_t kMaxFrames = 8;  // more waiting than this is a stall
+
+inline void Fifo_Put(KorvexAudioFifo *pFifo, int16_t sSample) {
+    pFifo->aRing[pFifo->llWritten & kRingMask] = sSample;
+    pFifo->llWritten++;
+}
+
+// The level the device will stand at when what waits has been played.
+inline int16_t Fifo_EndLevel(const KorvexAudioFifo *pFifo) {
+    if (pFifo->llWritten == pFifo->llRead) return pFifo->sLast;
+    return pFifo->aRing[(pFifo->llWritten - 1) & kRingMask];
+}
+
+void Audio_Callback(void *pUser, Uint8 *pStream, int lBytes) {
+    KorvexAudioFifo_Pull(static_cast<KorvexAudioFifo *>(pUser),
+                         reinterpret_cast<int16_t *>(pStream), uint32_t(lBytes) / sizeof(int16_t));
+}
+
+}  // namespace
+
+void KorvexAudioFifo_Init(KorvexAudioFifo *pFifo, uint32_t lRate) {
+    memset(pFifo, 0, sizeof *pFifo);
+    const uint32_t lFrame = lRate / kFramesPerSecond;
+    pFifo->lTarget = kAudioTargetFrames * lFrame;
+    pFifo->lMax = kMaxFrames * lFrame;
+    if (pFifo->lMax > kAudioRingSamples) pFifo->lMax = kAudioRingSamples;
+}
+
+void KorvexAudioFifo_Push(KorvexAudioFifo *pFifo, const int16_t *pSamples, uint32_t lCount) {
+    if (pFifo->bMuted || lCount == 0) return;
+    uint32_t lFill = KorvexAudioFifo_Fill(pFifo);
+    // Far behind (the start, a stall of the device's side): back to the
+    // target, padded with the level the stream stands at.
+    if (lFill + lCount + kAudioSlackSamples < pFifo->lTarget) {
+        const int16_t sPad = Fifo_EndLevel(pFifo);
+        while (lFill + lCount < pFifo->lTarget) {
+            Fifo_Put(pFifo, sPad);
+            lFill++;
+        }
+    }
+    // Far ahead (frames faster than the device): the oldest go.
+    if (lFill + lCount > pFifo->lMax) {
+        const uint32_t lDrop = lFill + lCount - pFifo->lTarget;
+        pFifo->llRead += lDrop < lFill ? lDrop : lFill;
+        pFifo->llDropped += lDrop < lFill ? lDrop : lFill;
+        lFill = KorvexAudioFifo_Fill(pFifo);
+    }
+    // Drift: a few samples more or less for this frame, one for each
+    // kAudioSlackSamples the fill is off its target beyond the first.
+    int32_t lStretch = 0;
+    const int32_t lError = int32_t(lFill) - int32_t(pFifo->lTarget);
+    const int32_t lSlack = int32_t(kAudioSlackSamples);
+    if (lError > lSlack) lStretch = -std::min<int32_t>(kAudioMaxStretch, lError / lSlack);
+    if (lError < -lSlack) lStretch = std::min<int32_t>(kAudioMaxStretch, -lError / lSlack);
+    if (lStretch < 0 && uint32_t(-lStretch) >= lCount / 2) lStretch = 0;
+    const uint32_t lOut = uint32_t(int32_t(lCount) + lStretch);
+    if (lStretch == 0 || lCount < 3) {
+        for (uint32_t i = 0; i < lCount; i++) Fifo_Put(pFifo, pSamples[i]);
+        return;
+    }
+    // Output sample j sits at input position j (lCount - 1) / (lOut - 1):
+    // the first and last samples stay, the ones between move by under one.
+    const uint64_t llNumerator = lCount - 1, llDenominator = lOut - 1;
+    for (uint32_t j = 0; j < lOut; j++) {
+        const uint64_t llScaled = j * llNumerator;
+        const uint32_t i = uint32_t(llScaled / llDenominator);
+        const int32_t lFraction = int32_t(llScaled % llDenominator);
+        int32_t lValue = pSamples[i];
+        if (lFraction != 0 && i + 1 < lCount) {
+            lValue += int32_t((int64_t(pSamples[i + 1] - pSamples[i]) * lFraction) /
+                              int64_t(llDenominator));
+        }
+        Fifo_Put(pFifo, int16_t(lValue));
+    }
+}
+
+void KorvexAudioFifo_Pull(KorvexAudioFifo *pFifo, int16_t *pSamples, uint32_t lCount) {
+    for (uint32_t i = 0; i < lCount; i++) {
+        if (!pFifo->bMuted && pFifo->llRead < pFifo->llWritten) {
+            pFifo->sLast = pFifo->aRing[pFifo->llRead & kRingMask];
+            pFifo->llRead++;
+        } else if (!pFifo->bMuted) {
+            pFifo->llUnderruns++;
+        }
+        pSamples[i] = pFifo->sLast;
+    }
+}
+
+void KorvexAudioFifo_SetMuted(KorvexAudioFifo *pFifo, bool bMuted) {
+    pFifo->bMuted = bMuted;
+    pFifo->llRead = pFifo->llWritten;
+}
+
+bool KorvexAudio_Open(KorvexAudio *pAudio) {
+    memset(pAudio, 0, sizeof *pAudio);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        printf("No audio device (%s): the machine runs silent\n", SDL_GetError());
+        fflush(stdout);
+        return false;
+    }
+    for (uint32_t lRate : kAudioRates) {
+        KorvexAudioFifo_Init(&pAudio->fifo, lRate);
+        SDL_AudioSpec wanted;
+        memset(&wanted, 0, sizeof wanted);
+        wanted.freq = int(lRate);
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 1;
+        wanted.samples = kAudioDeviceSamples;
+        wanted.callback = Audio_Callback;
+        wanted.userdata = &pAudio->fifo;
+        // No "obtained" spec: SDL converts to the device's own format, so
+        // the callback always gets exactly what was asked for.
+        if (SDL_OpenAudio(&wanted, nullptr) == 0) {
+            pAudio->bOpen = true;
+            pAudio->lRate = lRate;
+            SDL_PauseAudio(0);
+            return true;
+        }
+    }
+    printf("No audio device (%s): the machine runs silent\n", SDL_GetError());
+    fflush(stdout);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
+void KorvexAudio_Push(KorvexAudio *pAudio, const int16_t *pSamples, uint32_t lCount) {
+    if (!pAudio->bOpen) return;
+    SDL_LockAudio();
+    KorvexAudioFifo_Push(&pAudio->fifo, pSamples, lCount);
+    SDL_UnlockAudio();
+}
+
+void KorvexAudio_SetMuted(KorvexAudio *pAudio, bool bMuted) {
+    if (!pAudio->bOpen || pAudio->fifo.bMuted == bMuted) return;
+    SDL_LockAudio();
+    KorvexAudioFifo_SetMuted(&pAudio->fifo, bMuted);
+    SDL_UnlockAudio();
+}
+
+void KorvexAudio_Close(KorvexAudio *pAudio) {
+    if (!pAudio->bOpen) return;
+    SDL_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    pAudio->bOpen = false;
+}
