@@ -23,6 +23,7 @@
 #include "chips/pia.h"
 #include "chips/pokey.h"
 #include "chips/registers.h"
+#include "machine/disk_device.h"
 #include "machine/input_file.h"
 #include "machine/palette.h"
 #include "machine/program_file.h"
@@ -159,8 +160,9 @@ bool Atari_ReadRomFile(const char *pName, uint8_t *pBuffer, size_t lBytes) {
 // the built-in BASIC (16 KiB at $8000); otherwise it leaves an empty
 // cartridge slot: all $FF, so the cartridge-present byte $BFFC is not 0
 // and no OS starts it. A missing or short OS image is replaced by the
-// built-in system ROM. Each replacement prints one line.
-void Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari, int lFlags) {
+// built-in system ROM. Each replacement prints one line. Returns true when
+// the built-in system ROM is the one in use.
+bool Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari, int lFlags) {
     pAtari->usBasicFirst = kBasicFirst;
     uint32_t lBasicBytes = kBasicRomBytes;
     if (!Atari_ReadRomFile(kBasicRomFile, pAtari->pBasicRom, kBasicRomBytes)) {
@@ -179,10 +181,12 @@ void Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari, int lFlags
 
     // The whole OS image is only needed until its three parts are copied out.
     std::vector<uint8_t> aOsImage(kOsRomBytes);
+    bool bBuiltin = false;
     if (!Atari_ReadRomFile(kOsRomFile, aOsImage.data(), kOsRomBytes)) {
         printf("using the built-in system ROM instead\n");
         static_assert(kBuiltinOsRomBytes == kOsRomBytes, "built-in ROM has the image layout");
         memcpy(aOsImage.data(), AtariBuiltinOsRom(), kOsRomBytes);
+        bBuiltin = true;
     }
     fflush(stdout);
     memcpy(pAtari->pOsRomC000, aOsImage.data(), kOsRomC000Bytes);
@@ -191,6 +195,7 @@ void Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari, int lFlags
            kOsRomD800Bytes);
     memcpy(pContext->pMemory + kOsC000First, pAtari->pOsRomC000, kOsRomC000Bytes);
     memcpy(pContext->pMemory + kOsD800First, pAtari->pOsRomD800, kOsRomD800Bytes);
+    return bBuiltin;
 }
 
 }  // namespace
@@ -227,7 +232,7 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     pAtari->pOsRomC000 = static_cast<uint8_t *>(malloc(kOsRomC000Bytes));
     pAtari->pSelfTestRom = static_cast<uint8_t *>(malloc(kSelfTestRomBytes));
     pAtari->pOsRomD800 = static_cast<uint8_t *>(malloc(kOsRomD800Bytes));
-    Atari_LoadRomImages(pContext, pAtari, lFlags);
+    const bool bBuiltinRom = Atari_LoadRomImages(pContext, pAtari, lFlags);
 
     _6502_SetRom(pContext, pAtari->usBasicFirst, kBasicLast);
     _6502_SetRom(pContext, kOsC000First, kOsC000Last);
@@ -252,6 +257,9 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
         _6502_SetIo(pContext, pRow->usAddress, pRow->pAccess);
     }
 
+    // D: of the built-in ROM (its trap addresses join the I/O area).
+    AtariDos_Open(pContext, bBuiltinRom);
+
     pAtari->pDiskImage = static_cast<uint8_t *>(calloc(kDiskImageBytes, 1));
     if (pDiskPath) AtariInsertFileAndSay(pContext, pDiskPath, kInsertMissingIsEmpty);
 
@@ -261,6 +269,7 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
 void AtariClose(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     Cartridge_Remove(pContext);
+    AtariDos_Close(pContext);
     free(pAtari->pDiskImage);
     free(pAtari->pBasicRom);
     free(pAtari->pOsRomC000);

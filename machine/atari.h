@@ -39,6 +39,7 @@ constexpr uint32_t kOsRomD800Bytes = 10240;       // $D800-$FFFF
 constexpr uint64_t kNoEvent = ~uint64_t(0);  // an empty timed-event slot
 
 struct AtariCartridgeSlot;
+struct AtariDosDevice;
 
 struct AtariState {
     uint64_t llClock;                    // machine clock
@@ -68,6 +69,7 @@ struct AtariState {
     char *pExecutablePath;               // executable started (malloc), or null
     PokeySoundState sound;               // full machine: POKEY's sound and timers
     AtariCartridgeSlot *pCartridge;      // cartridge in the slot (chips/cartridge.h), or null
+    AtariDosDevice *pDosDevice;          // D: of the built-in ROM (machine/disk_device.h)
 };
 
 // AtariOpen flags.

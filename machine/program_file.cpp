@@ -1,6 +1,8 @@
 // Recognising and inserting the file the user starts (see program_file.h).
 #include "machine/program_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +11,9 @@
 #include "chips/cartridge.h"
 #include "machine/atari.h"
 #include "machine/cartridge.h"
+#include "machine/disk_device.h"
 #include "machine/disk_image.h"
+#include "machine/dos2.h"
 #include "machine/executable.h"
 #include "machine/input_file.h"
 
@@ -75,6 +79,8 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
         if (!Atari_ParseAtr(p, lSize, &disk, pText)) return false;
         Atari_LoadDrive(pContext, aBytes);
         Atari_SetExecutablePath(pContext, nullptr);
+        AtariDos_SetImagePath(pContext, pPath, false);
+        AtariSetHostFolder(pContext, nullptr);
         *pText = Atari_DescribeDisk("ATR", disk);
         return true;
     }
@@ -92,6 +98,9 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
         if (!Atari_BuildExecutableDisk(p, lSize, executable, &aDisk, pText)) return false;
         Atari_LoadDrive(pContext, aDisk);
         Atari_SetExecutablePath(pContext, pPath);
+        // D: serves the files beside it (drivers, data), as a DOS would.
+        AtariDos_SetImagePath(pContext, nullptr, false);
+        AtariSetHostFolder(pContext, AtariExecutableFolder(pContext).c_str());
         *pText = "executable, " +
                  Atari_Plural(uint32_t(executable.aSegments.size()), "segment", "segments") + ", " +
                  Atari_Plural(executable.lInitCalls, "init call", "init calls") + ", run address " +
@@ -108,6 +117,8 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
         if (!Atari_BuildXfdDisk(p, lSize, &disk, &aDisk, pText)) return false;
         Atari_LoadDrive(pContext, aDisk);
         Atari_SetExecutablePath(pContext, nullptr);
+        AtariDos_SetImagePath(pContext, pPath, true);
+        AtariSetHostFolder(pContext, nullptr);
         *pText = Atari_DescribeDisk("XFD", disk);
         return true;
     }
@@ -121,6 +132,18 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
 AtariInsertResult AtariInsertFile(_6502_Context *pContext, const char *pPath, int lOptions,
                                   std::string *pLine) {
     const std::string sName = Atari_QuoteForMessage(pPath);
+    struct stat info;
+    if (stat(pPath, &info) == 0 && S_ISDIR(info.st_mode)) {
+        // A folder is a disk of its files: D: serves it, the drive is empty.
+        AtariState *pAtari = pContext->pAtari;
+        memset(pAtari->pDiskImage, 0, kDos2AtrHeaderBytes);
+        pAtari->lDiskImageSize = 0;
+        Atari_SetExecutablePath(pContext, nullptr);
+        AtariDos_SetImagePath(pContext, nullptr, false);
+        AtariSetHostFolder(pContext, pPath);
+        *pLine = sName + ": a folder, served as D:";
+        return kInsertDone;
+    }
     std::vector<uint8_t> aBytes;
     std::string sText;
     switch (Atari_ReadInputFile(pPath, kDiskImageBytes, true, &aBytes, &sText)) {

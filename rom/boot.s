@@ -273,6 +273,21 @@ back:   php
         jmp     MONITOR_BASE+3  ; MonReturn
 .endproc
 
+; L command: the CIO call set up in IOCB 1 (XIO 40), with the monitor's
+; part switched out so that a program may load over $5000-$57FF; back in
+; for the RTS. Y = the status.
+.proc MonitorLoad
+        lda     PORTB
+        ora     #$80
+        sta     PORTB
+        ldx     #$10
+        jsr     CIOV
+        lda     PORTB
+        and     #$7F
+        sta     PORTB
+        rts
+.endproc
+
 ; VBREAK while the monitor is in charge: a BRK in code it ran. Entered
 ; with A, P and the return address on the stack; this processor core pushes
 ; the address after the BRK opcode.

@@ -134,7 +134,9 @@ isopen: cmp     #CMD_STATUS
 status: ldy     #8
 call:   jsr     CallHandler
         jmp     CioFinish
-data:   sec
+data:   ldy     #1              ; a transfer loop: D: may move whole blocks
+        sty     CIOBLK
+        sec
         sbc     #4
         lsr     a
         beq     CioGetRecord
@@ -331,6 +333,8 @@ call:   jsr     CallHandler
 ; status and (for transfers) the byte count; A = data byte, X = IOCB.
 .proc CioFinish
         sty     ICSTAZ
+        lda     #0
+        sta     CIOBLK
         ldx     ICIDNO
         lda     ICHIDZ
         sta     ICHID,x

@@ -11,6 +11,7 @@
 .include "screen.s"         ; S: display modes, text window
 .include "keyboard.s"       ; K: and the key table
 .include "sio.s"            ; SIOV and DSKINV
+.include "dos.s"            ; D: (the file system runs in the host)
 .include "boot.s"           ; disk boot, start screen, monitor entry
 .include "monitor.s"        ; the monitor in the self-test part
 .include "disasm_tables.s"  ; the monitor's disassembler tables

@@ -11,6 +11,9 @@
 ;   R [reg value]      show registers, or set A X Y P S or PC
 ;   G [addr]           run (with the shown registers); RTS comes back
 ;   B                  cold start: boot the disk again
+;   F [D:pattern]      list the files of D: (all without a pattern)
+;   L D:name           load and run a program from D: (XIO 40); its RTS
+;                      comes back
 ;   ?                  list the commands
 ;
 ; Work area: MONLINE ($0580) for the line, a few bytes after it; the
@@ -118,10 +121,11 @@ jump:   jmp     (MONPT2)
 .endproc
 
 Commands:
-        .byte   "MCDRGB"
+        .byte   "MCDRGBFL"
 CommandsEnd:
 CommandVectors:
         .word   CmdMemory, CmdChange, CmdDisassemble, CmdRegisters, CmdGo, CmdBoot
+        .word   CmdFiles, CmdLoad
 
 .proc Error
         lda     #<MsgWhat
@@ -337,6 +341,118 @@ saved:  lda     MONPC
 .endproc
 
 CmdBoot = COLDSV
+
+; --- F and L -----------------------------------------------------------------
+MON_IOCB = $10                  ; IOCB 1 for the files of F and L
+
+; IOCB 1's buffer = the name after the command (MONLINE + MONIDX), or
+; "D:*.*" when there is none and C is clear on entry; C set: no name.
+.proc NameArg
+        php
+        jsr     SkipSpaces
+        ldx     #MON_IOCB
+        cmp     #EOL
+        bne     given
+        plp
+        bcs     none
+        lda     #<MonAllFiles
+        sta     ICBAL,x
+        lda     #>MonAllFiles
+        sta     ICBAH,x
+        clc
+        rts
+given:  plp
+        lda     MONIDX
+        clc
+        adc     #<MONLINE
+        sta     ICBAL,x
+        lda     #>MONLINE
+        adc     #0
+        sta     ICBAH,x
+        clc
+none:   rts
+.endproc
+
+.proc CmdFiles
+        clc
+        jsr     NameArg
+        lda     #CMD_OPEN
+        sta     ICCOM,x
+        lda     #6              ; directory
+        sta     ICAX1,x
+        lda     #0
+        sta     ICAX2,x
+        jsr     CIOV
+        bmi     fail
+line:   ldx     #MON_IOCB
+        lda     #CMD_GETREC
+        sta     ICCOM,x
+        lda     #<MONOUT
+        sta     ICBAL,x
+        lda     #>MONOUT
+        sta     ICBAH,x
+        lda     #MONOMAX
+        sta     ICBLL,x
+        lda     #0
+        sta     ICBLH,x
+        jsr     CIOV
+        bmi     end
+        lda     #<MONOUT
+        ldy     #>MONOUT
+        jsr     PrintLine
+        jmp     line
+end:    cpy     #ST_EOF
+        beq     close
+fail:   jsr     PrintError
+close:  ldx     #MON_IOCB
+        lda     #CMD_CLOSE
+        sta     ICCOM,x
+        jmp     CIOV
+.endproc
+
+.proc CmdLoad
+        sec
+        jsr     NameArg
+        bcs     bad
+        lda     #XIO_BINARY_LOAD
+        sta     ICCOM,x
+        jsr     MonitorLoad     ; main ROM: this part is switched out meanwhile
+        tya
+        bmi     PrintError
+        rts
+bad:    jmp     Error
+.endproc
+
+; "ERROR nnn" for the status in Y.
+.proc PrintError
+        tya
+        pha
+        ldy     #TxtError
+        jsr     PutText
+        pla
+        ldx     #'0'-1
+        sec
+hund:   inx
+        sbc     #100
+        bcs     hund
+        adc     #100
+        pha
+        txa
+        jsr     PutChar
+        pla
+        ldx     #'0'-1
+        sec
+tens:   inx
+        sbc     #10
+        bcs     tens
+        adc     #'0'+10
+        pha
+        txa
+        jsr     PutChar
+        pla
+        jsr     PutChar
+        jmp     PutEol
+.endproc
 
 ; --- D ---------------------------------------------------------------------
 .proc CmdDisassemble
@@ -605,6 +721,8 @@ MsgBrk:
         .byte   "BRK", EOL
 MsgWhat:
         .byte   "?", EOL
+MonAllFiles:
+        .byte   "D:*.*", EOL
 MsgHelp:
         .byte   "M addr [end]   show memory", EOL
         .byte   "C addr bb ..   change memory", EOL
@@ -612,6 +730,8 @@ MsgHelp:
         .byte   "R [reg val]    show, set A X Y P S PC", EOL
         .byte   "G [addr]       go; RTS comes back", EOL
         .byte   "B              boot the disk again", EOL
+        .byte   "F [D:pattern]  list the files of D:", EOL
+        .byte   "L D:name       load and run a program", EOL
         .byte   0
 
 ; Short 0-ended texts, reached by their offset in MonTexts.
@@ -632,6 +752,7 @@ TxtRegXL:     .byte " X=", 0
 TxtRegYL:     .byte " Y=", 0
 TxtRegPL:     .byte " P=", 0
 TxtRegSL:     .byte " S=", 0
+TxtErrorL:    .byte "ERROR ", 0
 MonTextsEnd:
         .assert MonTextsEnd - MonTexts < 256, error, "monitor texts too long"
 
@@ -651,3 +772,4 @@ RegTextX    = TxtRegXL - MonTexts
 RegTextY    = TxtRegYL - MonTexts
 RegTextP    = TxtRegPL - MonTexts
 RegTextS    = TxtRegSL - MonTexts
+TxtError    = TxtErrorL - MonTexts

@@ -401,7 +401,7 @@ ptrig:  sta     PTRIG0,x
         sta     KEYDEF
         lda     #>KeyTable
         sta     KEYDEF+1
-        ; handler table: P: C: E: S: K:, rest free
+        ; handler table: P: C: E: S: K: D:, rest free
         ldx     #HatabsInitEnd-HatabsInit-1
 hat:    lda     HatabsInit,x
         sta     HATABS,x
@@ -537,7 +537,9 @@ HatabsInit:
         .word   SCRENV_TAB
         .byte   'K'
         .word   KEYBDV_TAB
-        .res    $033D - HATABS - 15, 0
+        .byte   'D'
+        .word   DosTable
+        .res    $033D - HATABS - 18, 0
 HatabsInitEnd:
 
 JustRts:

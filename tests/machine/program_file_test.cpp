@@ -193,13 +193,15 @@ TEST_F(ProgramFileTest, MissingFileIsSilentOnlyWhenAsked) {
     EXPECT_EQ(sLine, "none.atr: not found");
 }
 
-TEST_F(ProgramFileTest, DirectoriesAndFifosAreRefusedWithoutWaiting) {
+// A folder is a disk of its files for D: (machine/disk_device.h); FIFOs and
+// devices are refused.
+TEST_F(ProgramFileTest, FoldersAreServedFifosAndDevicesRefusedWithoutWaiting) {
     Start();
     ASSERT_EQ(mkdir("folder", 0755), 0);
     ASSERT_EQ(mkfifo("fifo", 0644), 0);
     std::string sLine;
-    EXPECT_EQ(Insert("folder", 0, &sLine), kInsertRefused);
-    EXPECT_EQ(sLine, "folder: is a directory, not a file");
+    EXPECT_EQ(Insert("folder", 0, &sLine), kInsertDone);
+    EXPECT_EQ(sLine, "folder: a folder, served as D:");
     EXPECT_EQ(Insert("fifo", 0, &sLine), kInsertRefused);  // no writer: would block
     EXPECT_EQ(sLine, "fifo: is a FIFO, not a regular file");
     EXPECT_EQ(Insert("/dev/zero", 0, &sLine), kInsertRefused);

@@ -319,7 +319,6 @@ TEST_F(ProgramsTest, FilesThatAreNoFilesAreRefusedWithoutWaiting) {
         const char *pFile, *pLine;
     } aCases[] = {
         {"gone.xex", "gone.xex: not found"},
-        {"folder", "folder: is a directory, not a file"},
         {"fifo", "fifo: is a FIFO, not a regular file"},
         {"/dev/null", "/dev/null: is a device, not a regular file"},
         {"big.atr", "big.atr: is 16777217 bytes, over the limit of 16777216 bytes"},
@@ -330,6 +329,11 @@ TEST_F(ProgramsTest, FilesThatAreNoFilesAreRefusedWithoutWaiting) {
         EXPECT_EQ(run.lStatus, kStatusRefused) << c.pFile;
         EXPECT_EQ(run.sErr, std::string(c.pLine) + "\n");
     }
+    // a folder is taken: D: serves its files
+    const ProgramRun run = RunKorvex({"--frames", "1", "folder"});
+    EXPECT_EQ(run.lStatus, 0);
+    EXPECT_NE(run.sOut.find("folder: a folder, served as D:\n"), std::string::npos) << run.sOut;
+    EXPECT_EQ(run.sErr, "");
 }
 
 TEST_F(ProgramsTest, MissingDefaultDiskIsASilentEmptyDrive) {

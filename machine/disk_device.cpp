@@ -1,0 +1,995 @@
+// D: carried out in the host (see disk_device.h and rom/dos.s).
+#include "machine/disk_device.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "machine/atari.h"
+#include "machine/dos2.h"
+#include "machine/host_folder.h"
+#include "machine/safe_file.h"
+
+namespace {
+
+// Trap requests, rom/dos.s's DT_... numbers.
+enum {
+    kTrapOpen,
+    kTrapClose,
+    kTrapGet,
+    kTrapPut,
+    kTrapStatus,
+    kTrapSpecial,
+    kTrapLoadStart,
+    kTrapLoadSegment,
+    kTrapLoadEnd,
+};
+
+// The zero-page IOCB CIO works on, and CIO's own bytes.
+constexpr uint16_t kIchidz = 0x20, kIcdnoz = 0x21, kIccomz = 0x22, kIcbalz = 0x24;
+constexpr uint16_t kIcbllz = 0x28, kIcax1z = 0x2A, kIcidno = 0x2E, kCiochr = 0x2F;
+constexpr uint16_t kCioStateFirst = 0x20;
+constexpr uint16_t kIocbFirst = 0x0340;  // IOCB n at $0340 + 16 n
+constexpr uint16_t kIcax3 = 12, kIcax4 = 13, kIcax5 = 14;
+constexpr uint16_t kCioCount = 0x0255;  // CIOCNT: bytes moved by this CIO call
+constexpr uint16_t kCioBlock = 0x026A;  // CIOBLK: non-zero inside CIO's transfer loops
+constexpr uint16_t kPortB = 0xD301;
+constexpr uint16_t kRunad = 0x02E0, kInitad = 0x02E2;
+
+constexpr uint8_t kOpcodeStaAbsolute = 0x8D;
+constexpr uint8_t kEol = 0x9B;
+constexpr uint8_t kFreeChannel = 0xFF;
+
+constexpr uint8_t kCmdGetRecord = 5, kCmdGetChars = 7, kCmdPutRecord = 9, kCmdPutChars = 11;
+constexpr uint8_t kXioRename = 32, kXioDelete = 33, kXioLock = 35, kXioUnlock = 36;
+constexpr uint8_t kXioPoint = 37, kXioNote = 38, kXioFormatSingle = 253, kXioFormat = 254;
+
+constexpr uint8_t kModeRead = 4, kModeDirectory = 6, kModeWrite = 8, kModeAppend = 9;
+constexpr uint8_t kModeUpdate = 12, kModeUpdateAppend = 13;
+
+constexpr uint8_t kStatusNotOpen = 133;
+// A file that does not start with $FF $FF, or a segment whose end comes
+// before its start. TODO(verify): the number DOS 2 reports; 180 is what
+// later DOSes give for "not a binary file".
+constexpr uint8_t kStatusNotBinary = 180;
+
+constexpr size_t kNameBytesMax = 64;
+constexpr uint32_t kFolderFreeMax = 999;
+
+AtariDosDevice *Dos(_6502_Context *pContext) { return pContext->pAtari->pDosDevice; }
+
+uint16_t Word(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+
+// --- memory, as the processor sees it -------------------------------------
+
+// A store through the access table, as an instruction's would be: RAM
+// takes it, ROM drops it, a chip register does what it does.
+void StoreByte(_6502_Context *pContext, uint16_t usAddress, uint8_t cValue) {
+    const uint16_t usSaved = pContext->usAddress;
+    _6502_AccessFunction pSaved = pContext->pAccess;
+    pContext->usAddress = usAddress;
+    pContext->pAccess = pContext->pAccessTable[usAddress];
+    pContext->pAccess(pContext, &cValue);
+    pContext->usAddress = usSaved;
+    pContext->pAccess = pSaved;
+}
+
+uint8_t LoadByte(_6502_Context *pContext, uint16_t usAddress) {
+    return pContext->pMemory[usAddress];
+}
+
+void AdvanceCioBlock(_6502_Context *pContext, uint32_t lBytes) {
+    uint8_t *m = pContext->pMemory;
+    const uint16_t usBuffer = uint16_t(Word(m + kIcbalz) + lBytes);
+    m[kIcbalz] = uint8_t(usBuffer);
+    m[kIcbalz + 1] = uint8_t(usBuffer >> 8);
+    const uint16_t usLength = uint16_t(Word(m + kIcbllz) - lBytes);
+    m[kIcbllz] = uint8_t(usLength);
+    m[kIcbllz + 1] = uint8_t(usLength >> 8);
+    const uint16_t usCount = uint16_t(Word(m + kCioCount) + lBytes);
+    m[kCioCount] = uint8_t(usCount);
+    m[kCioCount + 1] = uint8_t(usCount >> 8);
+}
+
+// --- names ------------------------------------------------------------------
+
+// The name text at ICBALZ, up to its EOL or 0.
+std::vector<uint8_t> ReadName(_6502_Context *pContext) {
+    std::vector<uint8_t> a;
+    const uint16_t usName = Word(pContext->pMemory + kIcbalz);
+    for (size_t i = 0; i < kNameBytesMax; i++) {
+        const uint8_t c = LoadByte(pContext, uint16_t(usName + i));
+        if (c == kEol || c == 0) break;
+        a.push_back(c);
+    }
+    return a;
+}
+
+// Offset of the file name after "D:" or "Dn:"; false when there is no colon.
+bool SkipDevice(const std::vector<uint8_t> &aText, size_t *pOffset) {
+    size_t i = 1;
+    if (i < aText.size() && aText[i] >= '1' && aText[i] <= '9') i++;
+    if (i >= aText.size() || aText[i] != ':') return false;
+    *pOffset = i + 1;
+    return true;
+}
+
+// The pattern of an OPEN, STATUS or XIO; an empty one is "*.*" when
+// bEmptyIsAll. *pRest = offset after it (at a comma for a rename).
+uint8_t ParseRequestName(const std::vector<uint8_t> &aText, bool bWildcards, bool bEmptyIsAll,
+                         Dos2Name *pName, size_t *pRest = nullptr) {
+    size_t lOffset;
+    if (!SkipDevice(aText, &lOffset)) return kDos2BadName;
+    if (bEmptyIsAll && lOffset == aText.size()) {
+        memset(pName->aName, '?', sizeof pName->aName);
+        if (pRest) *pRest = lOffset;
+        return kDos2Ok;
+    }
+    size_t lUsed = 0;
+    const uint8_t cStatus =
+        Dos2_ParseName(aText.data() + lOffset, aText.size() - lOffset, bWildcards, pName, &lUsed);
+    if (pRest) *pRest = lOffset + lUsed;
+    return cStatus;
+}
+
+// --- the backends -------------------------------------------------------------
+
+uint8_t HostWriteStatus(int lError) {
+    switch (lError) {
+    case 0: return kDos2Ok;
+    case EACCES:
+    case EPERM:
+    case EROFS: return kDos2WriteProtected;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDos2DiskFull;
+    default: return kDos2SystemData;
+    }
+}
+
+bool AnyWriteBit(const struct stat &st) { return st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH); }
+
+// The drive's image as a DOS 2 disk: 138 with no disk, 163 when it is not
+// one (another size, or no DOS 2 VTOC) unless bFormatting.
+uint8_t AttachImage(_6502_Context *pContext, Dos2Image *pImage, bool bFormatting = false) {
+    AtariState *pAtari = pContext->pAtari;
+    if (pAtari->lDiskImageSize == 0 || pAtari->pDiskImage[0] == 0) return kDos2NoAnswer;
+    if (!Dos2_Attach(pAtari->pDiskImage, pAtari->lDiskImageSize, pImage)) return kDos2SystemData;
+    if (!bFormatting && !Dos2_HasFileSystem(*pImage)) return kDos2SystemData;
+    return kDos2Ok;
+}
+
+// Whether the image may be written: its file writable (144 otherwise) and
+// its file system sound (163).
+uint8_t ImageWritable(_6502_Context *pContext, const Dos2Image &image, bool bFormatting = false) {
+    const AtariDosDevice *pDos = Dos(pContext);
+    if (pDos->sImagePath.empty()) return kDos2WriteProtected;
+    struct stat st;
+    if (stat(pDos->sImagePath.c_str(), &st) != 0 || !AnyWriteBit(st) ||
+        access(pDos->sImagePath.c_str(), W_OK) != 0)
+        return kDos2WriteProtected;
+    if (!bFormatting && !Dos2_Check(image).empty()) return kDos2SystemData;
+    return kDos2Ok;
+}
+
+// Writes the whole drive image back to its file.
+uint8_t SaveImage(_6502_Context *pContext, const Dos2Image &image) {
+    const AtariDosDevice *pDos = Dos(pContext);
+    if (pDos->sImagePath.empty()) return kDos2WriteProtected;
+    const size_t lBytes = kDos2AtrHeaderBytes + size_t(image.lSectors) * kDos2SectorBytes;
+    const size_t lSkip = pDos->bImageXfd ? kDos2AtrHeaderBytes : 0;
+    return HostWriteStatus(
+        SafeFile_Write(pDos->sImagePath.c_str(), image.pBytes + lSkip, lBytes - lSkip));
+}
+
+// The folder, open for one request; -1 with *pStatus set when it is gone.
+int OpenFolder(_6502_Context *pContext, uint8_t *pStatus) {
+    const int lFd = HostFolder_Open(Dos(pContext)->sFolder.c_str());
+    if (lFd < 0) *pStatus = kDos2NoAnswer;
+    return lFd;
+}
+
+struct FolderGuard {
+    int lFd;
+    ~FolderGuard() {
+        if (lFd >= 0) close(lFd);
+    }
+};
+
+// The folder's files matching pattern.
+std::vector<HostFolderFile> FolderMatches(int lDirFd, const Dos2Name &pattern) {
+    std::vector<HostFolderFile> aFiles = HostFolder_List(lDirFd);
+    aFiles.erase(
+        std::remove_if(aFiles.begin(), aFiles.end(),
+                       [&](const HostFolderFile &f) { return !Dos2_Matches(pattern, f.aName); }),
+        aFiles.end());
+    return aFiles;
+}
+
+uint8_t FolderReadStatus(int lError) {
+    switch (lError) {
+    case 0: return kDos2Ok;
+    case EFBIG: return kDos2SystemData;
+    default: return kDos2NotFound;  // gone, a link, a device: not a file of the disk
+    }
+}
+
+uint32_t FolderFreeSectors(int lDirFd) {
+    struct statvfs st;
+    if (fstatvfs(lDirFd, &st) != 0) return 0;
+    const uint64_t llSectors = uint64_t(st.f_bavail) * st.f_frsize / kDos2DataBytes;
+    return uint32_t(std::min<uint64_t>(llSectors, kFolderFreeMax));
+}
+
+uint32_t FolderSectors(uint64_t llBytes) {
+    return llBytes == 0 ? 1 : uint32_t((llBytes + kDos2DataBytes - 1) / kDos2DataBytes);
+}
+
+void AddLine(std::vector<uint8_t> *pData, const std::string &s) {
+    pData->insert(pData->end(), s.begin(), s.end());
+    pData->push_back(kEol);
+}
+
+// --- channels -----------------------------------------------------------------
+
+void ResetChannel(AtariDosChannel *pChannel) {
+    pChannel->cMode = 0;
+    pChannel->bFolder = false;
+    pChannel->cFile = 0;
+    pChannel->usSector = 0;
+    pChannel->cByte = 0;
+    std::vector<uint8_t>().swap(pChannel->aData);
+    pChannel->lPosition = 0;
+    pChannel->bChanged = false;
+    pChannel->sHostName.clear();
+}
+
+void ResetAll(AtariDosDevice *pDos) {
+    for (AtariDosChannel &c : pDos->aChannels) ResetChannel(&c);
+    pDos->aLoads.clear();
+}
+
+bool IsOutput(uint8_t cMode) {
+    return cMode == kModeWrite || cMode == kModeAppend || cMode == kModeUpdate ||
+           cMode == kModeUpdateAppend;
+}
+
+// One byte of an image file; kDos2EndOfFile past its end.
+uint8_t ImageRead(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t *pByte) {
+    Dos2Image image;
+    uint8_t cStatus = AttachImage(pContext, &image);
+    if (cStatus != kDos2Ok) return cStatus;
+    for (uint32_t lSteps = 0; lSteps <= image.lSectors; lSteps++) {
+        const uint8_t *pSector = Dos2_Sector(image, pChannel->usSector);
+        if (!pSector || !Dos2_IsDataSector(image, pChannel->usSector)) return kDos2SystemData;
+        const uint8_t cUsed = std::min<uint8_t>(pSector[127], kDos2DataBytes);
+        if (pChannel->cByte < cUsed) {
+            *pByte = pSector[pChannel->cByte++];
+            return kDos2Ok;
+        }
+        const uint32_t lNext = Dos2_Next(pSector);
+        if (lNext == 0) return kDos2EndOfFile;
+        const uint8_t *pNext = Dos2_Sector(image, lNext);
+        if (!pNext || !Dos2_IsDataSector(image, lNext)) return kDos2SystemData;
+        if (Dos2_FileNumber(pNext) != pChannel->cFile) return kDos2FileNumber;
+        pChannel->usSector = uint16_t(lNext);
+        pChannel->cByte = 0;
+    }
+    return kDos2SystemData;  // empty sectors in a loop
+}
+
+// Appends a sector to the file when the current one is full.
+uint8_t ImageGrow(const Dos2Image &image, AtariDosChannel *pChannel) {
+    const uint32_t lNew = Dos2_Allocate(image);
+    if (lNew == 0) return kDos2DiskFull;
+    Dos2_SetLink(Dos2_Sector(image, lNew), pChannel->cFile, 0);
+    Dos2_SetLink(Dos2_Sector(image, pChannel->usSector), pChannel->cFile, lNew);
+    uint8_t *pEntry = Dos2_Entry(image, pChannel->cFile);
+    const uint16_t usCount = uint16_t(Word(pEntry + 1) + 1);
+    pEntry[1] = uint8_t(usCount);
+    pEntry[2] = uint8_t(usCount >> 8);
+    pChannel->usSector = uint16_t(lNew);
+    pChannel->cByte = 0;
+    return kDos2Ok;
+}
+
+uint8_t ImageWrite(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t cByte) {
+    Dos2Image image;
+    uint8_t cStatus = AttachImage(pContext, &image);
+    if (cStatus != kDos2Ok) return cStatus;
+    for (uint32_t lSteps = 0; lSteps <= image.lSectors; lSteps++) {
+        uint8_t *pSector = Dos2_Sector(image, pChannel->usSector);
+        if (!pSector || !Dos2_IsDataSector(image, pChannel->usSector)) return kDos2SystemData;
+        const uint8_t cUsed = std::min<uint8_t>(pSector[127], kDos2DataBytes);
+        if (pChannel->cMode == kModeUpdate) {
+            // Within the file only: DOS 2's update mode does not extend it.
+            // TODO(verify): the status DOS 2 gives a write past the end.
+            if (pChannel->cByte < cUsed) {
+                pSector[pChannel->cByte++] = cByte;
+                return kDos2Ok;
+            }
+            const uint32_t lNext = Dos2_Next(pSector);
+            if (lNext == 0) return kDos2EndOfFile;
+            const uint8_t *pNext = Dos2_Sector(image, lNext);
+            if (!pNext || !Dos2_IsDataSector(image, lNext)) return kDos2SystemData;
+            if (Dos2_FileNumber(pNext) != pChannel->cFile) return kDos2FileNumber;
+            pChannel->usSector = uint16_t(lNext);
+            pChannel->cByte = 0;
+            continue;
+        }
+        if (pChannel->cByte >= kDos2DataBytes) {
+            cStatus = ImageGrow(image, pChannel);
+            if (cStatus != kDos2Ok) return cStatus;
+            continue;
+        }
+        pSector[pChannel->cByte++] = cByte;
+        if (pSector[127] < pChannel->cByte) pSector[127] = pChannel->cByte;
+        return kDos2Ok;
+    }
+    return kDos2SystemData;
+}
+
+uint8_t ChannelRead(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t *pByte) {
+    if (pChannel->cMode == kModeDirectory || pChannel->bFolder) {
+        if (pChannel->lPosition >= pChannel->aData.size()) return kDos2EndOfFile;
+        *pByte = pChannel->aData[pChannel->lPosition++];
+        return kDos2Ok;
+    }
+    return ImageRead(pContext, pChannel, pByte);
+}
+
+uint8_t ChannelWrite(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t cByte) {
+    if (!pChannel->bFolder) return ImageWrite(pContext, pChannel, cByte);
+    if (pChannel->lPosition < pChannel->aData.size()) {
+        pChannel->aData[pChannel->lPosition++] = cByte;
+    } else if (pChannel->cMode == kModeUpdate) {
+        return kDos2EndOfFile;  // as on a disk: update mode does not extend
+    } else if (pChannel->aData.size() >= kHostFolderMaxFileBytes) {
+        return kDos2DiskFull;
+    } else {
+        pChannel->aData.push_back(cByte);
+        pChannel->lPosition++;
+    }
+    pChannel->bChanged = true;
+    return kDos2Ok;
+}
+
+// --- requests -------------------------------------------------------------------
+
+struct Answer {
+    uint8_t cStatus;
+    uint8_t cData;
+};
+
+Answer OpenDirectory(_6502_Context *pContext, AtariDosChannel *pChannel, const Dos2Name &pattern) {
+    std::vector<uint8_t> aData;
+    if (!Dos(pContext)->sFolder.empty()) {
+        uint8_t cStatus;
+        FolderGuard dir{OpenFolder(pContext, &cStatus)};
+        if (dir.lFd < 0) return {cStatus, 0};
+        for (const HostFolderFile &f : FolderMatches(dir.lFd, pattern))
+            AddLine(&aData, Dos2_ListingLine(f.bLocked, f.aName, FolderSectors(f.llBytes)));
+        AddLine(&aData, Dos2_FreeLine(FolderFreeSectors(dir.lFd)));
+    } else {
+        Dos2Image image;
+        const uint8_t cStatus = AttachImage(pContext, &image);
+        if (cStatus != kDos2Ok) return {cStatus, 0};
+        for (const std::string &s : Dos2_Listing(image, pattern)) AddLine(&aData, s);
+    }
+    pChannel->cMode = kModeDirectory;
+    pChannel->aData = std::move(aData);
+    return {kDos2Ok, 0};
+}
+
+Answer OpenFolderFile(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t cMode,
+                      const Dos2Name &name) {
+    uint8_t cStatus;
+    FolderGuard dir{OpenFolder(pContext, &cStatus)};
+    if (dir.lFd < 0) return {cStatus, 0};
+    const std::vector<HostFolderFile> aFiles = FolderMatches(dir.lFd, name);
+    const bool bExists = !aFiles.empty();
+    if (cMode != kModeWrite && !bExists) return {kDos2NotFound, 0};
+    if (IsOutput(cMode)) {
+        if (!HostFolder_Writable(dir.lFd)) return {kDos2WriteProtected, 0};
+        if (bExists && aFiles[0].bLocked) return {kDos2Locked, 0};
+    }
+    std::vector<uint8_t> aData;
+    std::string sHost;
+    if (bExists) {
+        sHost = aFiles[0].sHostName;
+        if (cMode != kModeWrite) {
+            cStatus = FolderReadStatus(HostFolder_ReadFile(dir.lFd, sHost, &aData));
+            if (cStatus != kDos2Ok) return {cStatus, 0};
+        }
+    } else {
+        // A new file: its lower-case name must not be taken by anything
+        // that is not a plain file (a folder, a link, a device).
+        sHost = HostName_FromDos(reinterpret_cast<const uint8_t *>(name.aName));
+        struct stat st;
+        if (fstatat(dir.lFd, sHost.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return {kDos2BadName, 0};
+    }
+    pChannel->cMode = cMode;
+    pChannel->bFolder = true;
+    pChannel->sHostName = sHost;
+    pChannel->aData = std::move(aData);
+    pChannel->lPosition =
+        (cMode == kModeAppend || cMode == kModeUpdateAppend) ? uint32_t(pChannel->aData.size()) : 0;
+    pChannel->bChanged = cMode == kModeWrite;  // even an empty new file is made
+    return {kDos2Ok, 0};
+}
+
+Answer OpenImageFile(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t cMode,
+                     const Dos2Name &name) {
+    Dos2Image image;
+    uint8_t cStatus = AttachImage(pContext, &image);
+    if (cStatus != kDos2Ok) return {cStatus, 0};
+    const int lIndex = Dos2_Find(image, name);
+    if (cMode != kModeWrite && lIndex < 0) return {kDos2NotFound, 0};
+    if (IsOutput(cMode)) {
+        cStatus = ImageWritable(pContext, image);
+        if (cStatus != kDos2Ok) return {cStatus, 0};
+        if (lIndex >= 0 && (Dos2_Entry(image, uint32_t(lIndex))[0] & kDos2FlagLocked))
+            return {kDos2Locked, 0};
+    }
+    pChannel->cMode = cMode;
+    pChannel->bFolder = false;
+    if (cMode == kModeWrite) {
+        // As DOS 2 does: the old file goes at once, the new one starts with
+        // one empty sector and is marked open until its CLOSE.
+        if (lIndex < 0 && Dos2_FreeEntry(image) < 0) return {kDos2DirectoryFull, 0};
+        if (lIndex < 0 && Dos2_FreeSectors(image) == 0) return {kDos2DiskFull, 0};
+        if (lIndex >= 0) Dos2_Delete(image, uint32_t(lIndex));
+        const uint32_t lFile = uint32_t(Dos2_FreeEntry(image));
+        const uint32_t lSector = Dos2_Allocate(image);
+        Dos2_SetLink(Dos2_Sector(image, lSector), lFile, 0);
+        uint8_t *pEntry = Dos2_Entry(image, lFile);
+        pEntry[0] = kDos2FlagInUse | kDos2FlagDos2 | kDos2FlagOpenOutput;
+        pEntry[1] = 1;
+        pEntry[2] = 0;
+        pEntry[3] = uint8_t(lSector);
+        pEntry[4] = uint8_t(lSector >> 8);
+        memcpy(pEntry + 5, name.aName, sizeof name.aName);
+        pChannel->cFile = uint8_t(lFile);
+        pChannel->usSector = uint16_t(lSector);
+        pChannel->cByte = 0;
+        return {kDos2Ok, 0};
+    }
+    uint8_t *pEntry = Dos2_Entry(image, uint32_t(lIndex));
+    pChannel->cFile = uint8_t(lIndex);
+    pChannel->usSector = Word(pEntry + 3);
+    pChannel->cByte = 0;
+    if (cMode == kModeAppend || cMode == kModeUpdateAppend) {
+        std::vector<uint32_t> aChain;
+        cStatus = Dos2_Chain(image, uint32_t(lIndex), &aChain);
+        if (cStatus != kDos2Ok) return {cStatus, 0};
+        if (aChain.empty()) return {kDos2SystemData, 0};
+        pChannel->usSector = uint16_t(aChain.back());
+        pChannel->cByte = std::min<uint8_t>(Dos2_Sector(image, aChain.back())[127], kDos2DataBytes);
+    }
+    if (IsOutput(cMode)) pEntry[0] |= kDos2FlagOpenOutput;
+    return {kDos2Ok, 0};
+}
+
+Answer Open(_6502_Context *pContext, AtariDosChannel *pChannel) {
+    const uint8_t *m = pContext->pMemory;
+    ResetChannel(pChannel);
+    if (m[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
+    const uint8_t cMode = m[kIcax1z] & 0x0F;
+    const std::vector<uint8_t> aText = ReadName(pContext);
+    Dos2Name name;
+    if (cMode == kModeDirectory) {
+        if (ParseRequestName(aText, true, true, &name) != kDos2Ok) return {kDos2BadName, 0};
+        return OpenDirectory(pContext, pChannel, name);
+    }
+    if (cMode != kModeRead && !IsOutput(cMode)) return {kDos2BadCommand, 0};
+    // Wildcards only for reading: the first match.
+    if (ParseRequestName(aText, cMode == kModeRead, false, &name) != kDos2Ok)
+        return {kDos2BadName, 0};
+    if (Dos(pContext)->sFolder.empty() && Dos(pContext)->sImagePath.empty() &&
+        pContext->pAtari->lDiskImageSize == 0)
+        return {kDos2NoAnswer, 0};
+    const Answer answer = Dos(pContext)->sFolder.empty()
+                              ? OpenImageFile(pContext, pChannel, cMode, name)
+                              : OpenFolderFile(pContext, pChannel, cMode, name);
+    if (answer.cStatus >= 0x80) ResetChannel(pChannel);
+    return answer;
+}
+
+Answer Close(_6502_Context *pContext, AtariDosChannel *pChannel) {
+    Answer answer = {kDos2Ok, 0};
+    if (pChannel->bFolder && pChannel->bChanged) {
+        uint8_t cStatus;
+        FolderGuard dir{OpenFolder(pContext, &cStatus)};
+        if (dir.lFd < 0) {
+            answer.cStatus = cStatus;
+        } else if (!HostFolder_Writable(dir.lFd)) {
+            answer.cStatus = kDos2WriteProtected;
+        } else {
+            answer.cStatus =
+                HostWriteStatus(SafeFile_WriteAt(dir.lFd, pChannel->sHostName.c_str(),
+                                                 pChannel->aData.data(), pChannel->aData.size()));
+        }
+    } else if (!pChannel->bFolder && IsOutput(pChannel->cMode)) {
+        Dos2Image image;
+        answer.cStatus = AttachImage(pContext, &image);
+        if (answer.cStatus == kDos2Ok) {
+            Dos2_Entry(image, pChannel->cFile)[0] &= uint8_t(~kDos2FlagOpenOutput);
+            answer.cStatus = SaveImage(pContext, image);
+        }
+    }
+    ResetChannel(pChannel);
+    return answer;
+}
+
+Answer Get(_6502_Context *pContext, AtariDosChannel *pChannel) {
+    if (pChannel->cMode == 0) return {kStatusNotOpen, 0};
+    uint8_t *m = pContext->pMemory;
+    const uint8_t cCommand = m[kIccomz];
+    const uint16_t usLength = Word(m + kIcbllz);
+    uint8_t cByte = 0;
+    uint8_t cStatus;
+    if (m[kCioBlock] && usLength >= 2 && (cCommand == kCmdGetChars || cCommand == kCmdGetRecord)) {
+        // All but the last byte straight into the buffer; a record stops
+        // at its EOL, which goes to CIO as the last byte.
+        const uint16_t usBuffer = Word(m + kIcbalz);
+        uint32_t lDone = 0;
+        for (;;) {
+            cStatus = ChannelRead(pContext, pChannel, &cByte);
+            if (cStatus != kDos2Ok) break;
+            if (lDone + 1 == usLength || (cCommand == kCmdGetRecord && cByte == kEol)) break;
+            StoreByte(pContext, uint16_t(usBuffer + lDone), cByte);
+            lDone++;
+        }
+        AdvanceCioBlock(pContext, lDone);
+        return {cStatus, cByte};
+    }
+    cStatus = ChannelRead(pContext, pChannel, &cByte);
+    return {cStatus, cByte};
+}
+
+Answer Put(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t cByte) {
+    if (!IsOutput(pChannel->cMode)) return {pChannel->cMode ? kDos2BadCommand : kStatusNotOpen, 0};
+    uint8_t *m = pContext->pMemory;
+    const uint8_t cCommand = m[kIccomz];
+    const uint16_t usLength = Word(m + kIcbllz);
+    if (m[kCioBlock] && usLength >= 2 && (cCommand == kCmdPutChars || cCommand == kCmdPutRecord) &&
+        m[kIcidno] == pContext->cX) {
+        // The whole buffer (a record: up to its EOL); CIO moves past the
+        // last byte itself.
+        const uint16_t usBuffer = Word(m + kIcbalz);
+        uint32_t lDone = 0;
+        uint8_t c = cByte;
+        for (;;) {
+            const uint8_t cStatus = ChannelWrite(pContext, pChannel, c);
+            if (cStatus != kDos2Ok) {
+                AdvanceCioBlock(pContext, lDone);
+                return {cStatus, 0};
+            }
+            lDone++;
+            if (lDone == usLength || (cCommand == kCmdPutRecord && c == kEol)) break;
+            c = LoadByte(pContext, uint16_t(usBuffer + lDone));
+        }
+        AdvanceCioBlock(pContext, lDone - 1);
+        m[kCiochr] = c;  // PUT RECORD looks at it for the EOL
+        return {kDos2Ok, 0};
+    }
+    return {ChannelWrite(pContext, pChannel, cByte), 0};
+}
+
+Answer Status(_6502_Context *pContext, bool bOpen) {
+    if (bOpen) return {kDos2Ok, 0};
+    const uint8_t *m = pContext->pMemory;
+    if (m[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
+    Dos2Name name;
+    if (ParseRequestName(ReadName(pContext), true, false, &name) != kDos2Ok)
+        return {kDos2BadName, 0};
+    bool bFound = false, bLocked = false;
+    if (!Dos(pContext)->sFolder.empty()) {
+        uint8_t cStatus;
+        FolderGuard dir{OpenFolder(pContext, &cStatus)};
+        if (dir.lFd < 0) return {cStatus, 0};
+        const std::vector<HostFolderFile> aFiles = FolderMatches(dir.lFd, name);
+        bFound = !aFiles.empty();
+        bLocked = bFound && aFiles[0].bLocked;
+    } else {
+        Dos2Image image;
+        const uint8_t cStatus = AttachImage(pContext, &image);
+        if (cStatus != kDos2Ok) return {cStatus, 0};
+        const int lIndex = Dos2_Find(image, name);
+        bFound = lIndex >= 0;
+        bLocked = bFound && (Dos2_Entry(image, uint32_t(lIndex))[0] & kDos2FlagLocked);
+    }
+    // TODO(verify): DOS 2 answering 167 for a locked file's STATUS.
+    if (!bFound) return {kDos2NotFound, 0};
+    return {bLocked ? kDos2Locked : kDos2Ok, 0};
+}
+
+// The new name of a rename, checked to be a whole DOS name.
+bool RenamedName(const Dos2Name &newPattern, const uint8_t *pOld, Dos2Name *pNew) {
+    const Dos2Name renamed = Dos2_RenamedName(newPattern, pOld);
+    const std::string sText = Dos2_NameText(reinterpret_cast<const uint8_t *>(renamed.aName));
+    size_t lUsed;
+    if (Dos2_ParseName(reinterpret_cast<const uint8_t *>(sText.data()), sText.size(), false, pNew,
+                       &lUsed) != kDos2Ok)
+        return false;
+    return memcmp(pNew->aName, renamed.aName, sizeof renamed.aName) == 0;
+}
+
+// Rename, delete, lock, unlock on the image: all matches or none.
+Answer ImageNameCommand(_6502_Context *pContext, uint8_t cCommand, const Dos2Name &pattern,
+                        const Dos2Name *pNewPattern) {
+    Dos2Image image;
+    uint8_t cStatus = AttachImage(pContext, &image);
+    if (cStatus != kDos2Ok) return {cStatus, 0};
+    std::vector<int> aMatches;
+    for (int i = Dos2_Find(image, pattern); i >= 0; i = Dos2_Find(image, pattern, i + 1))
+        aMatches.push_back(i);
+    if (aMatches.empty()) return {kDos2NotFound, 0};
+    cStatus = ImageWritable(pContext, image);
+    if (cStatus != kDos2Ok) return {cStatus, 0};
+    std::vector<Dos2Name> aNew(aMatches.size());
+    for (size_t k = 0; k < aMatches.size(); k++) {
+        const uint8_t *pEntry = Dos2_Entry(image, uint32_t(aMatches[k]));
+        if ((cCommand == kXioRename || cCommand == kXioDelete) && (pEntry[0] & kDos2FlagLocked))
+            return {kDos2Locked, 0};
+        if (cCommand != kXioRename) continue;
+        if (!RenamedName(*pNewPattern, pEntry + 5, &aNew[k])) return {kDos2BadName, 0};
+        // No two files of one name: another file's, or two matches' alike.
+        const int lOther = Dos2_Find(image, aNew[k]);
+        if (lOther >= 0 && lOther != aMatches[k]) return {kDos2BadName, 0};
+        for (size_t j = 0; j < k; j++) {
+            if (memcmp(aNew[j].aName, aNew[k].aName, 11) == 0) return {kDos2BadName, 0};
+        }
+    }
+    for (size_t k = 0; k < aMatches.size(); k++) {
+        uint8_t *pEntry = Dos2_Entry(image, uint32_t(aMatches[k]));
+        switch (cCommand) {
+        case kXioRename: memcpy(pEntry + 5, aNew[k].aName, 11); break;
+        case kXioDelete: Dos2_Delete(image, uint32_t(aMatches[k])); break;
+        case kXioLock: pEntry[0] |= kDos2FlagLocked; break;
+        case kXioUnlock: pEntry[0] &= uint8_t(~kDos2FlagLocked); break;
+        }
+    }
+    return {SaveImage(pContext, image), 0};
+}
+
+// The same in the host folder.
+Answer FolderNameCommand(_6502_Context *pContext, uint8_t cCommand, const Dos2Name &pattern,
+                         const Dos2Name *pNewPattern) {
+    uint8_t cStatus;
+    FolderGuard dir{OpenFolder(pContext, &cStatus)};
+    if (dir.lFd < 0) return {cStatus, 0};
+    const std::vector<HostFolderFile> aMatches = FolderMatches(dir.lFd, pattern);
+    if (aMatches.empty()) return {kDos2NotFound, 0};
+    if (!HostFolder_Writable(dir.lFd)) return {kDos2WriteProtected, 0};
+    const std::vector<HostFolderFile> aAll = HostFolder_List(dir.lFd);
+    std::vector<std::string> aNewHost(aMatches.size());
+    for (size_t k = 0; k < aMatches.size(); k++) {
+        const HostFolderFile &f = aMatches[k];
+        if ((cCommand == kXioRename || cCommand == kXioDelete) && f.bLocked)
+            return {kDos2Locked, 0};
+        if (cCommand != kXioRename) continue;
+        Dos2Name newName;
+        if (!RenamedName(*pNewPattern, f.aName, &newName)) return {kDos2BadName, 0};
+        if (memcmp(newName.aName, f.aName, 11) == 0) {
+            aNewHost[k] = f.sHostName;  // the same DOS name: nothing to do
+            continue;
+        }
+        aNewHost[k] = HostName_FromDos(reinterpret_cast<const uint8_t *>(newName.aName));
+        for (const HostFolderFile &g : aAll) {
+            if (memcmp(g.aName, newName.aName, 11) == 0) return {kDos2BadName, 0};
+        }
+        struct stat st;
+        if (fstatat(dir.lFd, aNewHost[k].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return {kDos2BadName, 0};
+        for (size_t j = 0; j < k; j++) {
+            if (aNewHost[j] == aNewHost[k]) return {kDos2BadName, 0};
+        }
+    }
+    for (size_t k = 0; k < aMatches.size(); k++) {
+        const char *pHost = aMatches[k].sHostName.c_str();
+        int lError = 0;
+        if (cCommand == kXioRename) {
+            if (aNewHost[k] != aMatches[k].sHostName &&
+                renameat2(dir.lFd, pHost, dir.lFd, aNewHost[k].c_str(), RENAME_NOREPLACE) != 0)
+                lError = errno;
+        } else if (cCommand == kXioDelete) {
+            if (unlinkat(dir.lFd, pHost, 0) != 0) lError = errno;
+        } else {
+            // Through a descriptor of the file itself: a link is not followed.
+            const int lFd = openat(dir.lFd, pHost, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            struct stat st;
+            if (lFd < 0 || fstat(lFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                lError = lFd < 0 ? errno : ENODEV;
+            } else {
+                const mode_t lMode =
+                    cCommand == kXioLock
+                        ? (st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH))
+                        : ((st.st_mode & 07777) | S_IWUSR);
+                if (fchmod(lFd, lMode) != 0) lError = errno;
+            }
+            if (lFd >= 0) close(lFd);
+        }
+        if (lError != 0) return {HostWriteStatus(lError), 0};
+    }
+    return {kDos2Ok, 0};
+}
+
+Answer NameCommand(_6502_Context *pContext, uint8_t cCommand) {
+    const uint8_t *m = pContext->pMemory;
+    if (m[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
+    const std::vector<uint8_t> aText = ReadName(pContext);
+    Dos2Name pattern, newPattern;
+    size_t lRest = 0;
+    if (ParseRequestName(aText, true, false, &pattern, &lRest) != kDos2Ok) return {kDos2BadName, 0};
+    if (cCommand == kXioRename) {
+        // "D:OLD,NEW": the new name may keep characters with '?' and '*'.
+        if (lRest >= aText.size() || aText[lRest] != ',') return {kDos2BadName, 0};
+        size_t lUsed;
+        if (Dos2_ParseName(aText.data() + lRest + 1, aText.size() - lRest - 1, true, &newPattern,
+                           &lUsed) != kDos2Ok ||
+            lRest + 1 + lUsed != aText.size())
+            return {kDos2BadName, 0};
+    } else if (lRest != aText.size()) {
+        return {kDos2BadName, 0};
+    }
+    return Dos(pContext)->sFolder.empty()
+               ? ImageNameCommand(pContext, cCommand, pattern, &newPattern)
+               : FolderNameCommand(pContext, cCommand, pattern, &newPattern);
+}
+
+Answer Note(_6502_Context *pContext, AtariDosChannel *pChannel) {
+    uint32_t lSector, lByte;
+    if (pChannel->bFolder) {
+        lSector = pChannel->lPosition / kDos2DataBytes + 1;
+        lByte = pChannel->lPosition % kDos2DataBytes;
+    } else {
+        if (pChannel->cByte >= kDos2DataBytes && IsOutput(pChannel->cMode) &&
+            pChannel->cMode != kModeUpdate) {
+            // A full sector: the next byte's place is a sector of its own.
+            Dos2Image image;
+            uint8_t cStatus = AttachImage(pContext, &image);
+            if (cStatus == kDos2Ok) cStatus = ImageGrow(image, pChannel);
+            if (cStatus != kDos2Ok) return {cStatus, 0};
+        }
+        lSector = pChannel->usSector;
+        lByte = pChannel->cByte;
+    }
+    uint8_t *pIocb = pContext->pMemory + kIocbFirst + (pContext->cX & 0x70);
+    pIocb[kIcax3] = uint8_t(lSector);
+    pIocb[kIcax4] = uint8_t(lSector >> 8);
+    pIocb[kIcax5] = uint8_t(lByte);
+    return {kDos2Ok, 0};
+}
+
+Answer Point(_6502_Context *pContext, AtariDosChannel *pChannel) {
+    const uint8_t *pIocb = pContext->pMemory + kIocbFirst + (pContext->cX & 0x70);
+    const uint32_t lSector = Word(pIocb + kIcax3), lByte = pIocb[kIcax5];
+    if (lByte >= kDos2DataBytes) return {kDos2PointLength, 0};
+    if (pChannel->bFolder) {
+        const uint64_t llOffset = uint64_t(lSector - 1) * kDos2DataBytes + lByte;
+        if (lSector == 0 || llOffset > pChannel->aData.size()) return {kDos2PointInvalid, 0};
+        pChannel->lPosition = uint32_t(llOffset);
+        return {kDos2Ok, 0};
+    }
+    Dos2Image image;
+    const uint8_t cStatus = AttachImage(pContext, &image);
+    if (cStatus != kDos2Ok) return {cStatus, 0};
+    std::vector<uint32_t> aChain;
+    Dos2_Chain(image, pChannel->cFile, &aChain);
+    if (std::find(aChain.begin(), aChain.end(), lSector) == aChain.end())
+        return {kDos2PointInvalid, 0};
+    if (lByte > Dos2_Sector(image, lSector)[127]) return {kDos2PointLength, 0};
+    pChannel->usSector = uint16_t(lSector);
+    pChannel->cByte = uint8_t(lByte);
+    return {kDos2Ok, 0};
+}
+
+Answer Format(_6502_Context *pContext) {
+    if (pContext->pMemory[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
+    if (!Dos(pContext)->sFolder.empty()) return {kDos2BadCommand, 0};
+    Dos2Image image;
+    uint8_t cStatus = AttachImage(pContext, &image, true);
+    if (cStatus != kDos2Ok) return {cStatus, 0};
+    cStatus = ImageWritable(pContext, image, true);
+    if (cStatus != kDos2Ok) return {cStatus, 0};
+    // Files open on the disk are gone with it.
+    for (AtariDosChannel &c : Dos(pContext)->aChannels) {
+        if (!c.bFolder) ResetChannel(&c);
+    }
+    Dos2_Format(image);
+    return {SaveImage(pContext, image), 0};
+}
+
+Answer Special(_6502_Context *pContext, AtariDosChannel *pChannel, bool bOpen) {
+    const uint8_t cCommand = pContext->pMemory[kIccomz];
+    switch (cCommand) {
+    case kXioRename:
+    case kXioDelete:
+    case kXioLock:
+    case kXioUnlock: return NameCommand(pContext, cCommand);
+    case kXioPoint:
+    case kXioNote:
+        if (!bOpen || pChannel->cMode == 0 || pChannel->cMode == kModeDirectory)
+            return {kStatusNotOpen, 0};
+        return cCommand == kXioNote ? Note(pContext, pChannel) : Point(pContext, pChannel);
+    case kXioFormatSingle:
+    case kXioFormat: return Format(pContext);
+    default: return {kDos2BadCommand, 0};
+    }
+}
+
+// --- binary load -------------------------------------------------------------------
+
+Answer LoadStart(_6502_Context *pContext) {
+    AtariDosDevice *pDos = Dos(pContext);
+    const uint8_t *m = pContext->pMemory;
+    if (m[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
+    Dos2Name name;
+    if (ParseRequestName(ReadName(pContext), true, false, &name) != kDos2Ok)
+        return {kDos2BadName, 0};
+    AtariDosLoad load;
+    if (!pDos->sFolder.empty()) {
+        uint8_t cStatus;
+        FolderGuard dir{OpenFolder(pContext, &cStatus)};
+        if (dir.lFd < 0) return {cStatus, 0};
+        const std::vector<HostFolderFile> aFiles = FolderMatches(dir.lFd, name);
+        if (aFiles.empty()) return {kDos2NotFound, 0};
+        cStatus = FolderReadStatus(HostFolder_ReadFile(dir.lFd, aFiles[0].sHostName, &load.aFile));
+        if (cStatus != kDos2Ok) return {cStatus, 0};
+    } else {
+        Dos2Image image;
+        uint8_t cStatus = AttachImage(pContext, &image);
+        if (cStatus != kDos2Ok) return {cStatus, 0};
+        const int lIndex = Dos2_Find(image, name);
+        if (lIndex < 0) return {kDos2NotFound, 0};
+        cStatus = Dos2_ReadFile(image, uint32_t(lIndex), &load.aFile);
+        if (cStatus != kDos2Ok) return {cStatus, 0};
+    }
+    if (load.aFile.size() < 2 || load.aFile[0] != 0xFF || load.aFile[1] != 0xFF)
+        return {kStatusNotBinary, 0};
+    load.lPosition = 2;
+    memcpy(load.aCioState, m + kCioStateFirst, sizeof load.aCioState);
+    load.cStatus = kDos2Ok;
+    load.bRun = false;
+    if (pDos->aLoads.size() >= kDosMaxLoads) pDos->aLoads.erase(pDos->aLoads.begin());
+    pDos->aLoads.push_back(std::move(load));
+    return {kDos2Ok, 0};
+}
+
+// Segments until one sets INITAD (A = 1) or the file ends (A = 2 with a
+// run address, else 0).
+Answer LoadSegment(_6502_Context *pContext) {
+    AtariDosDevice *pDos = Dos(pContext);
+    if (pDos->aLoads.empty()) return {kDos2SystemData, 0};
+    AtariDosLoad &load = pDos->aLoads.back();
+    const std::vector<uint8_t> &a = load.aFile;
+    for (;;) {
+        size_t p = load.lPosition;
+        if (p == a.size()) {
+            load.cStatus = kDos2Ok;
+            std::vector<uint8_t>().swap(load.aFile);
+            return {kDos2Ok, uint8_t(load.bRun ? 2 : 0)};
+        }
+        if (p + 2 <= a.size() && a[p] == 0xFF && a[p + 1] == 0xFF) p += 2;
+        if (p + 4 > a.size()) {
+            load.cStatus = kDos2EndOfFile;
+            return {load.cStatus, 0};
+        }
+        const uint16_t usStart = Word(&a[p]), usEnd = Word(&a[p + 2]);
+        p += 4;
+        if (usEnd < usStart) {
+            load.cStatus = kStatusNotBinary;
+            return {load.cStatus, 0};
+        }
+        const size_t lLength = size_t(usEnd) - usStart + 1;
+        const size_t lThere = std::min(lLength, a.size() - p);
+        for (size_t i = 0; i < lThere; i++) StoreByte(pContext, uint16_t(usStart + i), a[p + i]);
+        load.lPosition = uint32_t(p + lThere);
+        if (lThere < lLength) {
+            load.cStatus = kDos2EndOfFile;
+            return {load.cStatus, 0};
+        }
+        auto Covers = [&](uint16_t usWord) { return usStart <= usWord + 1 && usEnd >= usWord; };
+        if (Covers(kRunad)) load.bRun = true;
+        if (Covers(kInitad)) return {kDos2Ok, 1};
+    }
+}
+
+Answer LoadEnd(_6502_Context *pContext) {
+    AtariDosDevice *pDos = Dos(pContext);
+    if (pDos->aLoads.empty()) return {kDos2SystemData, 0};
+    const AtariDosLoad &load = pDos->aLoads.back();
+    memcpy(pContext->pMemory + kCioStateFirst, load.aCioState, sizeof load.aCioState);
+    pContext->cX = load.aCioState[kIcidno - kCioStateFirst];
+    const Answer answer = {load.cStatus, load.aCioState[kCiochr - kCioStateFirst]};
+    pDos->aLoads.pop_back();
+    return answer;
+}
+
+// --- the trap ---------------------------------------------------------------------
+
+// A store from the ROM's own D: code: the OS ROM is in and the instruction
+// that just ran is a STA to this address inside it.
+bool FromRom(_6502_Context *pContext) {
+    const uint16_t usAt = uint16_t(pContext->usPC - 3);
+    if (!(pContext->pWriteShadow[kPortB] & 1)) return false;
+    if (!((usAt >= 0xC000 && usAt < 0xD000) || usAt >= 0xD800)) return false;
+    const uint8_t *m = pContext->pMemory;
+    return m[usAt] == kOpcodeStaAbsolute && Word(m + uint16_t(usAt + 1)) == pContext->usAddress;
+}
+
+uint8_t *AtariDos_Trap(_6502_Context *pContext, uint8_t *pValue) {
+    uint8_t *pByte = &pContext->pMemory[pContext->usAddress];
+    AtariDosDevice *pDos = Dos(pContext);
+    if (!pValue || !pDos || !pDos->bInstalled || !FromRom(pContext)) return pByte;
+    const uint8_t cValue = *pValue;
+    const uint32_t lRequest = pContext->usAddress - kDosTrapFirst;
+    const uint8_t cIocb = pContext->cX;
+    AtariDosChannel *pChannel = &pDos->aChannels[(cIocb >> 4) & 7];
+    const bool bOpen =
+        pContext->pMemory[kIocbFirst + (cIocb & 0x70)] != kFreeChannel && pChannel->cMode != 0;
+    Answer answer = {kDos2Ok, pContext->cA};
+    switch (lRequest) {
+    case kTrapOpen: answer = Open(pContext, pChannel); break;
+    case kTrapClose: answer = Close(pContext, pChannel); break;
+    case kTrapGet: answer = Get(pContext, pChannel); break;
+    case kTrapPut: answer = Put(pContext, pChannel, cValue); break;
+    case kTrapStatus: answer = Status(pContext, bOpen); break;
+    case kTrapSpecial: answer = Special(pContext, pChannel, bOpen); break;
+    case kTrapLoadStart: answer = LoadStart(pContext); break;
+    case kTrapLoadSegment: answer = LoadSegment(pContext); break;
+    case kTrapLoadEnd: answer = LoadEnd(pContext); break;
+    default: return pByte;
+    }
+    pContext->cA = answer.cData;
+    pContext->cY = answer.cStatus;
+    pContext->cN = answer.cStatus & 0x80;
+    pContext->cZ = answer.cStatus == 0;
+    return pByte;
+}
+
+}  // namespace
+
+void AtariDos_Open(_6502_Context *pContext, bool bBuiltinRom) {
+    AtariDosDevice *pDos = new AtariDosDevice();
+    pContext->pAtari->pDosDevice = pDos;
+    ResetAll(pDos);
+    pDos->bInstalled = bBuiltinRom;
+    if (!bBuiltinRom) return;
+    for (uint16_t i = 0; i < kDosTrapCount; i++)
+        _6502_SetIo(pContext, uint16_t(kDosTrapFirst + i), AtariDos_Trap);
+}
+
+void AtariDos_Close(_6502_Context *pContext) {
+    delete pContext->pAtari->pDosDevice;
+    pContext->pAtari->pDosDevice = nullptr;
+}
+
+void AtariSetHostFolder(_6502_Context *pContext, const char *pPath) {
+    AtariDosDevice *pDos = Dos(pContext);
+    if (!pDos) return;
+    ResetAll(pDos);
+    pDos->sFolder = pPath ? pPath : "";
+}
+
+void AtariDos_SetImagePath(_6502_Context *pContext, const char *pPath, bool bXfd) {
+    AtariDosDevice *pDos = Dos(pContext);
+    if (!pDos) return;
+    ResetAll(pDos);
+    pDos->sImagePath.clear();
+    pDos->bImageXfd = bXfd;
+    if (pPath) {
+        // The file a link names is the one to replace, not the link.
+        char *pReal = realpath(pPath, nullptr);
+        pDos->sImagePath = pReal ? pReal : pPath;
+        free(pReal);
+    }
+}

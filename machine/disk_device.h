@@ -1,0 +1,97 @@
+// D:, the disk file device of the built-in system ROM, carried out in the
+// host: the ROM's handler (rom/dos.s) stores to a trap address and the
+// access function here does the work before that instruction ends. With the
+// machine's own OS ROM nothing is installed: files come from the DOS the
+// user boots.
+//
+// What D: serves:
+//   - a host folder, when one is set (a folder named on the command line,
+//     or the folder of the executable that was started): its regular files
+//     under their DOS names (machine/host_folder.h);
+//   - otherwise the DOS 2 file system of the disk in drive 1
+//     (machine/dos2.h), 720 or 1040 sectors of 128 bytes, changed in the
+//     drive's image in memory (which the serial drive then reads too) and
+//     written back whole to the image's file (machine/safe_file.h) when a
+//     file written to is closed and after every rename, delete, lock,
+//     unlock and format.
+// D: and D1: are the drive; D2: to D8: answer 160 (drive number error):
+// this machine has one drive, and a program writing to "another" drive
+// should learn that rather than overwrite the first.
+//
+// Writing never loses data: nothing reaches the host before the CLOSE (or
+// the XIO) and then a whole new file replaces the old one; a file or image
+// whose write-permission bits are all off, or an image without a file of
+// its own, answers 144 (write protected) to every write and reads as
+// before; a host write that fails answers 162 (host disk full) or 163. A
+// damaged DOS 2 file system (machine/dos2.h, Dos2_Check) is read with every
+// step checked and never written (163).
+//
+// CIO as DOS 2 gives it: OPEN 4 read, 6 directory, 8 write, 9 append, 12
+// update (13 is taken as append); GET/PUT bytes and records (whole blocks at
+// once inside CIO's transfer loops); STATUS (1; 170 missing, 167 locked);
+// XIO 32 rename, 33 delete, 35 lock, 36 unlock, 37 POINT, 38 NOTE, 253 and
+// 254 format (a disk keeps its density), 40 binary load and run. A host
+// folder has NOTE positions of its own: sector = offset / 125 + 1, byte =
+// offset % 125; lock there takes the file's write bits away.
+//
+// The record below is plain data (no handles, no pointers into the
+// machine), so it can be saved with the machine.
+#ifndef KORVEX_MACHINE_DISK_DEVICE_H
+#define KORVEX_MACHINE_DISK_DEVICE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cpu/6502.h"
+
+// Stores to $D1E0 + n from the ROM's D: code: n = one of the requests of
+// rom/dos.s.
+constexpr uint16_t kDosTrapFirst = 0xD1E0;
+constexpr uint16_t kDosTrapCount = 9;
+constexpr uint32_t kDosChannels = 8;
+constexpr uint32_t kDosMaxLoads = 8;  // binary loads in progress (nested by INIT code)
+
+struct AtariDosChannel {
+    uint8_t cMode;  // 0 closed, else the OPEN's ICAX1 (4, 6, 8, 9, 12)
+    bool bFolder;   // a host-folder file (else the drive's image)
+    // A file of the image: directory entry, current sector, next byte there.
+    uint8_t cFile;
+    uint16_t usSector;
+    uint8_t cByte;
+    // A listing or a host-folder file: all its bytes, the position.
+    std::vector<uint8_t> aData;
+    uint32_t lPosition;
+    bool bChanged;          // a folder file written to: replaced at CLOSE
+    std::string sHostName;  // its name in the folder
+};
+
+struct AtariDosLoad {
+    std::vector<uint8_t> aFile;  // the executable
+    uint32_t lPosition;          // next byte to load
+    uint8_t aCioState[16];       // $20-$2F as CIO had them
+    uint8_t cStatus;             // the load's result so far
+    bool bRun;                   // some segment wrote RUNAD
+};
+
+struct AtariDosDevice {
+    bool bInstalled;         // the built-in ROM runs: the traps answer
+    std::string sImagePath;  // the drive image's file ("" none: write protected)
+    bool bImageXfd;          // written back without the ATR header
+    std::string sFolder;     // D: serves this folder when not empty
+    AtariDosChannel aChannels[kDosChannels];
+    std::vector<AtariDosLoad> aLoads;
+};
+
+// Creates the device record; with bBuiltinRom the trap addresses answer.
+void AtariDos_Open(_6502_Context *pContext, bool bBuiltinRom);
+void AtariDos_Close(_6502_Context *pContext);
+
+// D: serves the host folder pPath (null or "": the drive's image again).
+// Open files are forgotten.
+void AtariSetHostFolder(_6502_Context *pContext, const char *pPath);
+// The file the drive's image is written back to (null: none); bXfd: the
+// file holds the sectors without the ATR header. Open files are forgotten.
+void AtariDos_SetImagePath(_6502_Context *pContext, const char *pPath, bool bXfd);
+
+#endif

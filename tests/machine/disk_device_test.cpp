@@ -1,0 +1,389 @@
+// D: on the built-in ROM, used by cc65 programs of our own
+// (tests/machine/programs): files.c writes, reads back, appends, renames,
+// locks, deletes, lists, NOTEs and POINTs files and collects the status
+// numbers in page 6; the test then looks at what reached the host, through
+// the DOS 2 library and korvex-disk's listing of the image, or in the host
+// folder. The programs are started as a user starts them: from a DOS 2 disk
+// whose boot sector calls XIO 40, or as an executable whose folder D: serves.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "machine/dos2.h"
+#include "support/atr_image.h"
+#include "support/machine_fixture.h"
+#include "support/run_program.h"
+
+namespace {
+
+using korvex_test::MachineTest;
+using korvex_test::ReadWholeFile;
+using korvex_test::WriteFile;
+
+#ifndef KORVEX_DOS_PROGRAMS
+#define KORVEX_DOS_PROGRAMS "."
+#endif
+#ifndef KORVEX_DISK_PROGRAM
+#define KORVEX_DISK_PROGRAM "korvex-disk"
+#endif
+
+constexpr uint16_t kResults = 0x0600, kListing = 0x0680, kBootStatus = 0x06FF;
+constexpr uint8_t kDoneMark = 0x5A;
+
+std::vector<uint8_t> Built(const std::string &sName) {
+    const std::string s = ReadWholeFile(std::string(KORVEX_DOS_PROGRAMS) + "/" + sName);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+std::vector<uint8_t> Bytes(const std::string &s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+std::vector<uint8_t> Series(size_t n, uint8_t cMul, uint8_t cAdd) {
+    std::vector<uint8_t> a(n);
+    for (size_t i = 0; i < n; i++) a[i] = uint8_t(i * cMul + cAdd);
+    return a;
+}
+
+Dos2Name Name(const char *p) {
+    Dos2Name name;
+    size_t lUsed;
+    Dos2_ParseName(reinterpret_cast<const uint8_t *>(p), strlen(p), true, &name, &lUsed);
+    return name;
+}
+
+// The file's bytes on the image, or "missing".
+std::string ImageFile(std::vector<uint8_t> &aImage, const char *pName) {
+    Dos2Image image;
+    if (!Dos2_Attach(aImage.data(), aImage.size(), &image)) return "no image";
+    const int lIndex = Dos2_Find(image, Name(pName));
+    if (lIndex < 0) return "missing";
+    std::vector<uint8_t> a;
+    if (Dos2_ReadFile(image, uint32_t(lIndex), &a) != kDos2Ok) return "damaged";
+    return std::string(a.begin(), a.end());
+}
+
+// What files.c finds at the start: READ.ME, 200 bytes of i * 3.
+const std::vector<uint8_t> kReadMe = Series(200, 3, 0);
+
+class DiskDeviceTest : public MachineTest {
+protected:
+    // A DOS 2 disk with the boot sector that runs D:FILES.XEX, the program
+    // and READ.ME; fnPrepare may add more before it is written.
+    std::vector<uint8_t> ProgramDisk(uint32_t lSectors, const char *pProgram = "files.xex") {
+        std::vector<uint8_t> aImage = Dos2_BlankImage(lSectors);
+        Dos2Image image;
+        EXPECT_TRUE(Dos2_Attach(aImage.data(), aImage.size(), &image));
+        const std::vector<uint8_t> aBoot = Built("dos_boot.bin");
+        EXPECT_EQ(aBoot.size(), 128u) << "dos_boot.bin not built (cl65 missing?)";
+        std::copy(aBoot.begin(), aBoot.end(), aImage.begin() + 16);
+        const std::vector<uint8_t> aProgram = Built(pProgram);
+        EXPECT_GT(aProgram.size(), 1000u);
+        EXPECT_EQ(Dos2_WriteFile(image, Name("FILES.XEX"), aProgram.data(), aProgram.size()),
+                  kDos2Ok);
+        EXPECT_EQ(Dos2_WriteFile(image, Name("READ.ME"), kReadMe.data(), kReadMe.size()), kDos2Ok);
+        return aImage;
+    }
+    // Starts the machine on pPath and runs until files.c has finished.
+    bool RunProgram(const char *pPath) {
+        OpenMachineQuietly(0, pPath);
+        return RunUntil([&] { return Peek(kResults + 63) == kDoneMark || Peek(kBootStatus); },
+                        1500) <= 1500 &&
+               Peek(kResults + 63) == kDoneMark;
+    }
+    std::string Listing() const {
+        std::string s;
+        for (uint16_t i = 0; i < 127 && Peek(kListing + i); i++) {
+            const uint8_t c = Peek(kListing + i);
+            s += c == 0x9B ? '\n' : char(c);
+        }
+        return s;
+    }
+    // The statuses every run shares, whatever serves D:.
+    void ExpectCommonResults() {
+        const struct {
+            int lIndex;
+            uint8_t cWant;
+            const char *pWhat;
+        } aCases[] = {
+            {0, 1, "OPEN for writing"},
+            {1, 1, "PUT CHARACTERS"},
+            {2, 1, "CLOSE"},
+            {3, 1, "READ.ME read back"},
+            {4, 1, "SCORE.DAT read back"},
+            {5, 1, "appended and read back"},
+            {6, 1, "250 bytes read back"},
+            {7, 170, "file not found"},
+            {8, 160, "D2:"},
+            {9, 165, "lower-case name"},
+            {10, 165, "wildcard in a new name"},
+            {11, 168, "unknown XIO"},
+            {12, 1, "rename"},
+            {13, 170, "old name gone"},
+            {14, 1, "lock"},
+            {15, 167, "OPEN for writing a locked file"},
+            {16, 167, "delete a locked file"},
+            {17, 167, "rename a locked file"},
+            {18, 167, "STATUS of a locked file"},
+            {19, 1, "reading a locked file"},
+            {20, 1, "unlock"},
+            {21, 1, "delete"},
+            {22, 170, "STATUS of a deleted file"},
+            {23, 1, "OPEN for reading"},
+            {24, 1, "NOTE"},
+            {27, 1, "POINT back to the note"},
+            {28, 166, "POINT to byte 125"},
+            {29, 171, "POINT to a sector of no file"},
+            {30, 1, "CLOSE"},
+            {31, 1, "second CLOSE"},
+            {32, 1, "update in place"},
+            {33, 1, "OPEN directory"},
+        };
+        for (const auto &c : aCases)
+            EXPECT_EQ(Peek(uint16_t(kResults + c.lIndex)), c.cWant) << c.lIndex << " " << c.pWhat;
+    }
+};
+
+// On a DOS 2 disk: started by its boot sector through XIO 40; the image's
+// file reached the host whole, and korvex-disk reads the same files.
+TEST_F(DiskDeviceTest, FilesOnADos2Disk) {
+    for (uint32_t lSectors : {720u, 1040u}) {
+        std::vector<uint8_t> aImage = ProgramDisk(lSectors);
+        WriteFile("d.atr", aImage);
+        ASSERT_TRUE(RunProgram("d.atr")) << lSectors << "\n" << ScreenText();
+        ExpectCommonResults();
+        // FILES.XEX from sector 4, READ.ME's 2, SCORE.DAT's first: byte 130
+        // is in its second sector
+        const uint32_t lProgramSectors = uint32_t(Built("files.xex").size() + 124) / 125;
+        EXPECT_EQ(Peek(kResults + 25), uint8_t(4 + lProgramSectors + 2 + 1)) << "NOTE's sector";
+        EXPECT_EQ(Peek(kResults + 26), 5) << "NOTE: byte 130 - 125";
+        // BIG.DAT and FILEA-F fit a fresh disk
+        EXPECT_EQ(Peek(kResults + 36), 1);
+        EXPECT_EQ(Peek(kResults + 37), 1);
+        EXPECT_EQ(Peek(kResults + 38), 1);
+        EXPECT_EQ(Peek(kResults + 39), 6);
+
+        std::string sFile = ReadWholeFile("d.atr");
+        std::vector<uint8_t> aAfter(sFile.begin(), sFile.end());
+        ASSERT_EQ(aAfter.size(), aImage.size());
+        Dos2Image image;
+        ASSERT_TRUE(Dos2_Attach(aAfter.data(), aAfter.size(), &image));
+        EXPECT_EQ(Dos2_Check(image), "");
+        std::vector<uint8_t> aScore = Series(350, 7, 1);
+        aScore[0] = 'A', aScore[1] = 'B', aScore[2] = 'C';
+        EXPECT_EQ(ImageFile(aAfter, "SCORE.DAT"), std::string(aScore.begin(), aScore.end()));
+        EXPECT_EQ(ImageFile(aAfter, "RENAMED.BIN"), "missing");
+        EXPECT_EQ(ImageFile(aAfter, "EXACT.BIN"), "missing");
+        EXPECT_EQ(ImageFile(aAfter, "BIG.DAT").size(), 2000u);
+        EXPECT_EQ(ImageFile(aAfter, "FILEF"), "");
+        // SCORE.DAT's entry: closed ($42), three sectors, bytes 125 125 100
+        const int lScore = Dos2_Find(image, Name("SCORE.DAT"));
+        ASSERT_GE(lScore, 0);
+        const uint8_t *pEntry = Dos2_Entry(image, uint32_t(lScore));
+        EXPECT_EQ(pEntry[0], 0x42);
+        EXPECT_EQ(pEntry[1], 3);
+        std::vector<uint32_t> aChain;
+        ASSERT_EQ(Dos2_Chain(image, uint32_t(lScore), &aChain), kDos2Ok);
+        ASSERT_EQ(aChain.size(), 3u);
+        EXPECT_EQ(Dos2_Sector(image, aChain[0])[127], 125);
+        EXPECT_EQ(Dos2_Sector(image, aChain[1])[127], 125);
+        EXPECT_EQ(Dos2_Sector(image, aChain[2])[127], 100);
+        for (uint32_t s : aChain)
+            EXPECT_EQ(Dos2_FileNumber(Dos2_Sector(image, s)), uint32_t(lScore));
+
+        // the listing the program read is the one korvex-disk gives
+        const korvex_test::ProgramRun run =
+            korvex_test::RunProgramHere(KORVEX_DISK_PROGRAM, {"list", "d.atr"}, 30);
+        EXPECT_EQ(run.lStatus, 0);
+        EXPECT_NE(run.sOut.find("  SCORE   DAT 003\n"), std::string::npos) << run.sOut;
+        EXPECT_NE(run.sOut.find("  BIG     DAT 016\n"), std::string::npos) << run.sOut;
+        char aFirst[32];
+        snprintf(aFirst, sizeof aFirst, "  FILES   XEX %03u\n", lProgramSectors);
+        EXPECT_EQ(Listing().substr(0, 18), aFirst) << Listing();
+        EXPECT_NE(Listing().find("  SCORE   DAT 003\n"), std::string::npos) << Listing();
+        EXPECT_NE(Listing().find(lSectors == 720 ? "\n6" : "\n9"), std::string::npos);
+        EXPECT_EQ(Peek(kResults + 34), 4) << "3 files and the free line:\n" << Listing();
+        EXPECT_EQ(Peek(kResults + 40), 170) << "no SPARE";
+    }
+}
+
+// A disk the test filled up beforehand: the big file stops with 162 and
+// the new files with 169; what fitted is on the disk.
+TEST_F(DiskDeviceTest, FullDiskAndFullDirectory) {
+    std::vector<uint8_t> aImage = ProgramDisk(720);
+    Dos2Image image;
+    ASSERT_TRUE(Dos2_Attach(aImage.data(), aImage.size(), &image));
+    // FILES.XEX, READ.ME, SPARE, FILLER and 55 more: 5 entries left. files.c's
+    // SCORE.DAT and BIG.DAT keep 2 (EXACT.BIN is deleted as RENAMED.BIN
+    // before), SPARE is deleted before the new files: FILEA-D fit.
+    const std::vector<uint8_t> aSpare(4 * 125, 1);
+    ASSERT_EQ(Dos2_WriteFile(image, Name("SPARE"), aSpare.data(), aSpare.size()), kDos2Ok);
+    for (int i = 0; i < 55; i++) {
+        char aName[8];
+        snprintf(aName, sizeof aName, "P%d", i);
+        ASSERT_EQ(Dos2_WriteFile(image, Name(aName), kReadMe.data(), 1), kDos2Ok);
+    }
+    // All but 10 sectors used: SCORE.DAT 3, EXACT.BIN 2 (given back), BIG.DAT
+    // gets the 7 left; then SPARE's 4 are free for FILEA-D.
+    const uint32_t lFree = Dos2_FreeSectors(image);
+    std::vector<uint8_t> aFill((lFree - 10) * 125, 0xEE);
+    ASSERT_EQ(Dos2_WriteFile(image, Name("FILLER"), aFill.data(), aFill.size()), kDos2Ok);
+    WriteFile("full.atr", aImage);
+    ASSERT_TRUE(RunProgram("full.atr")) << ScreenText();
+    ExpectCommonResults();
+    EXPECT_EQ(Peek(kResults + 35), 1);
+    EXPECT_EQ(Peek(kResults + 36), 162) << "disk full";
+    EXPECT_EQ(Peek(kResults + 37), 1) << "what fitted is closed";
+    EXPECT_EQ(Peek(kResults + 40), 1) << "SPARE deleted";
+    EXPECT_EQ(Peek(kResults + 38), 169) << "directory full";
+    EXPECT_EQ(Peek(kResults + 39), 4) << "FILEA-D fitted";
+    std::string s = ReadWholeFile("full.atr");
+    std::vector<uint8_t> aAfter(s.begin(), s.end());
+    EXPECT_EQ(ImageFile(aAfter, "BIG.DAT").size(), 7u * 125) << "7 sectors full";
+    ASSERT_TRUE(Dos2_Attach(aAfter.data(), aAfter.size(), &image));
+    EXPECT_EQ(Dos2_Check(image), "");
+    EXPECT_EQ(Dos2_FreeSectors(image), 0u);
+}
+
+// An executable started from a folder: D: serves that folder, new files get
+// lower-case names, and nothing else of the host is reached.
+TEST_F(DiskDeviceTest, FilesInTheFolderOfTheExecutable) {
+    ASSERT_EQ(mkdir("game", 0755), 0);
+    WriteFile("game/files.xex", Built("files.xex"));
+    WriteFile("game/Read.Me", kReadMe);
+    WriteFile("secret.dat", Bytes("outside"));
+    ASSERT_EQ(symlink("../secret.dat", "game/score.dat"), 0);  // a link where a file will go
+    ASSERT_EQ(mkdir("game/filec", 0755), 0);                   // a folder where a new file would go
+    ASSERT_TRUE(RunProgram("game/files.xex")) << ScreenText();
+    // SCORE.DAT exists only as a link: the new file is refused, and then
+    // every step on it finds no file
+    EXPECT_EQ(Peek(kResults + 0), 165) << "a link in the way is a bad name";
+    EXPECT_EQ(ReadWholeFile("secret.dat"), "outside");
+    ASSERT_EQ(unlink("game/score.dat"), 0);
+    ASSERT_EQ(rmdir("game/filec"), 0);
+    ASSERT_TRUE(RunProgram("game/files.xex")) << ScreenText();
+    ExpectCommonResults();
+    EXPECT_EQ(Peek(kResults + 25), 2) << "NOTE: byte 130 is in the second 125";
+    EXPECT_EQ(Peek(kResults + 26), 5);
+    EXPECT_EQ(Peek(kResults + 36), 1);
+    EXPECT_EQ(Peek(kResults + 39), 6);
+    std::vector<uint8_t> aScore = Series(350, 7, 1);
+    aScore[0] = 'A', aScore[1] = 'B', aScore[2] = 'C';
+    EXPECT_EQ(ReadWholeFile("game/score.dat"), std::string(aScore.begin(), aScore.end()));
+    EXPECT_EQ(ReadWholeFile("game/big.dat").size(), 2000u);
+    EXPECT_EQ(ReadWholeFile("game/Read.Me"), std::string(kReadMe.begin(), kReadMe.end()));
+    struct stat st;
+    EXPECT_NE(stat("game/renamed.bin", &st), 0);
+    EXPECT_NE(stat("game/exact.bin", &st), 0);
+    EXPECT_EQ(stat("game/filea", &st), 0);
+    EXPECT_EQ(ReadWholeFile("secret.dat"), "outside");
+    EXPECT_EQ(Listing().substr(0, 18), "  BIG     DAT 016\n") << Listing();
+    EXPECT_NE(Listing().find("  READ    ME  002\n"), std::string::npos) << Listing();
+}
+
+// Write-protected: an image or folder without write permission answers 144
+// to the first write and reads as before; the image's bytes stay.
+TEST_F(DiskDeviceTest, WriteProtectedDiskAndFolderAnswer144) {
+    WriteFile("d.atr", ProgramDisk(720));
+    ASSERT_EQ(chmod("d.atr", 0444), 0);
+    const std::string sBefore = ReadWholeFile("d.atr");
+    ASSERT_TRUE(RunProgram("d.atr")) << ScreenText();
+    EXPECT_EQ(Peek(kResults + 0), 144);
+    EXPECT_EQ(Peek(kResults + 3), 1) << "reading works";
+    EXPECT_EQ(Peek(kResults + 35), 144);
+    EXPECT_EQ(ReadWholeFile("d.atr"), sBefore);
+
+    ASSERT_EQ(mkdir("ro", 0755), 0);
+    WriteFile("ro/files.xex", Built("files.xex"));
+    WriteFile("ro/read.me", kReadMe);
+    ASSERT_EQ(chmod("ro", 0555), 0);
+    ASSERT_TRUE(RunProgram("ro/files.xex")) << ScreenText();
+    EXPECT_EQ(Peek(kResults + 0), 144);
+    EXPECT_EQ(Peek(kResults + 3), 1);
+    EXPECT_EQ(Peek(kResults + 35), 144);
+    chmod("ro", 0755);
+}
+
+// The host refuses the image's new bytes (here: the file size limit): the
+// CLOSE answers 162 and the old image stays on the host.
+TEST_F(DiskDeviceTest, AFailedHostWriteIsAnErrorAndLeavesTheOldImage) {
+    WriteFile("d.atr", ProgramDisk(720));
+    const std::string sBefore = ReadWholeFile("d.atr");
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*pOldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 50000;  // the image is 92 176 bytes
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool bRan = RunProgram("d.atr");
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, pOldHandler);
+    ASSERT_TRUE(bRan) << ScreenText();
+    EXPECT_EQ(Peek(kResults + 0), 1);
+    EXPECT_EQ(Peek(kResults + 1), 1);
+    EXPECT_EQ(Peek(kResults + 2), 162) << "CLOSE reports the failed write";
+    EXPECT_EQ(ReadWholeFile("d.atr"), sBefore);
+}
+
+// cc65's way with drivers: tgi_load_driver("atr8.tgi") from the folder the
+// executable was started from; the driver then draws.
+TEST_F(DiskDeviceTest, TgiDriverLoadedByNameBesideTheExecutable) {
+    ASSERT_EQ(mkdir("demo", 0755), 0);
+    WriteFile("demo/tgi_load.xex", Built("tgi_load.xex"));
+    const std::string sDriver = ReadWholeFile("/usr/share/cc65/target/atari/drv/tgi/atr8.tgi");
+    ASSERT_GT(sDriver.size(), 100u) << "cc65's atr8.tgi not found";
+    WriteFile("demo/atr8.tgi", Bytes(sDriver));
+    OpenMachineQuietly(0, "demo/tgi_load.xex");
+    ASSERT_LE(RunUntil([&] { return Peek(0x0602) == kDoneMark; }, 1500), 1500) << ScreenText();
+    EXPECT_EQ(Peek(0x0600), 0) << "TGI_ERR_OK";
+    EXPECT_EQ(Peek(0x0601), 1) << "a pixel of the line";
+    EXPECT_EQ(Peek(0x0603), 0) << "beside it";
+    EXPECT_EQ(Peek(0x57), 8) << "graphics 8";
+}
+
+// Format on a blank image (no file system yet) and on a disk with files;
+// the density stays; a folder refuses it.
+TEST_F(DiskDeviceTest, FormatWritesAnEmptyFileSystem) {
+    struct Case {
+        const char *pWhat;
+        std::vector<uint8_t> aImage;
+        uint32_t lFree;
+    };
+    // Not DOS disks: a boot sector that declines (carry set), zeros after it.
+    const std::vector<uint8_t> aNoBoot = {0, 1, 0x00, 0x07, 0x06, 0x07, 0x38, 0x60};
+    const Case aCases[] = {
+        {"blank single", korvex_atr::ImageOfSectors({aNoBoot}, 720), 707},
+        {"blank enhanced", korvex_atr::ImageOfSectors({aNoBoot}, 1040), 1010},
+        {"disk with files", ProgramDisk(720), 707},
+    };
+    for (const Case &c : aCases) {
+        WriteFile("f.atr", c.aImage);
+        OpenMachineQuietly(0, "f.atr");
+        RunUntilScreenHas(">", 300);
+        // XIO 254 on IOCB 1 from a few bytes at $0700: status to $06F0
+        Poke(0x0700,
+             {0xA2, 0x10, 0xA9, 0xFE, 0x9D, 0x42, 0x03, 0xA9, 0x20, 0x9D, 0x44, 0x03, 0xA9,
+              0x07, 0x9D, 0x45, 0x03, 0x20, 0x56, 0xE4, 0x8C, 0xF0, 0x06, 0x4C, 0x17, 0x07});
+        Poke(0x0720, {'D', ':', 0x9B});
+        Memory()[0x06F0] = 0;
+        Context()->usPC = 0x0700;
+        RunUntil([&] { return Peek(0x06F0) != 0; }, 50);
+        EXPECT_EQ(Peek(0x06F0), 1) << c.pWhat;
+        std::string s = ReadWholeFile("f.atr");
+        std::vector<uint8_t> aAfter(s.begin(), s.end());
+        EXPECT_EQ(aAfter.size(), c.aImage.size()) << c.pWhat;
+        Dos2Image image;
+        ASSERT_TRUE(Dos2_Attach(aAfter.data(), aAfter.size(), &image)) << c.pWhat;
+        EXPECT_EQ(Dos2_Check(image), "") << c.pWhat;
+        EXPECT_EQ(Dos2_FreeSectors(image), c.lFree) << c.pWhat;
+        EXPECT_EQ(Dos2_Find(image, Name("*.*")), -1) << c.pWhat;
+    }
+}
+
+}  // namespace
