@@ -65,4 +65,9 @@ extern void (*m_pSioSetCaption)(const char *pTitle, const char *pIcon);
 // per process); AtariOpen calls this so that every new machine finds it idle.
 void Pokey_SioReset();
 
+// Machine clock (llClock) of the drive's last byte on the bus, in or out; 0
+// when none has moved since the last Pokey_SioReset. The window program runs
+// fast while the drive transfers and puts its caption back once it is idle.
+uint64_t Pokey_SioLastActivity();
+
 #endif

@@ -64,9 +64,10 @@ constexpr uint8_t kStatusDoubleDensity[7] = {kAck, kComplete, 0x30, 0x00, 0x01, 
 
 // The drive's own state; one drive per process.
 uint8_t aSioBuffer[kSioBufferBytes];
-uint16_t cSioOutIndex;  // command-frame bytes received; 0 = waiting
-uint16_t sSioInIndex;   // next response byte for SERIN
-uint16_t sSioInSize;    // response bytes still to deliver
+uint16_t cSioOutIndex;       // command-frame bytes received; 0 = waiting
+uint16_t sSioInIndex;        // next response byte for SERIN
+uint16_t sSioInSize;         // response bytes still to deliver
+uint64_t llSioLastActivity;  // machine clock of the last byte in or out
 
 // 8-bit sum with the carry added straight back in (the bus's checksum).
 uint8_t Sio_Checksum(const uint8_t *pData, uint32_t lCount) {
@@ -161,6 +162,7 @@ void Sio_Frame(_6502_Context *pContext) {
 
 void Sio_Serout(_6502_Context *pContext, uint8_t cValue) {
     AtariState *pAtari = pContext->pAtari;
+    llSioLastActivity = pAtari->llClock;
     pAtari->llSerialOutputNeededCycle = pAtari->llClock + kOutputNeededDelay;
     AtariTimedEventUpdate(pContext);
 
@@ -178,6 +180,7 @@ void Sio_Serout(_6502_Context *pContext, uint8_t cValue) {
 void Sio_Serin(_6502_Context *pContext) {
     if (sSioInSize == 0) return;
     AtariState *pAtari = pContext->pAtari;
+    llSioLastActivity = pAtari->llClock;
     pContext->pMemory[kSERIN] = aSioBuffer[sSioInIndex++];
     if (--sSioInSize == 0) {
         sSioInIndex = 0;
@@ -189,11 +192,14 @@ void Sio_Serin(_6502_Context *pContext) {
 
 }  // namespace
 
+uint64_t Pokey_SioLastActivity() { return llSioLastActivity; }
+
 void Pokey_SioReset() {
     memset(aSioBuffer, 0, sizeof aSioBuffer);
     cSioOutIndex = 0;
     sSioInIndex = 0;
     sSioInSize = 0;
+    llSioLastActivity = 0;
 }
 
 // SEROUT is not stored on the write side: the byte goes straight to the drive.

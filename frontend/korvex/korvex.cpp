@@ -3,15 +3,19 @@
 //
 // One thread does everything in turn: run one emulated PAL frame, present it,
 // take the pending host events, then wait until 20 ms have passed since the
-// previous frame. There is no frame skipping and no catch-up. With the full
-// machine each frame's sound goes to SDL's audio callback (audio.h), which
-// runs on SDL's own thread.
+// previous frame. There is no catch-up. While the disk drive transfers, the
+// frames run back to back and a picture is shown every 20 ms (pacing.h),
+// the sound muted; the caption, which then shows the sector read, goes back
+// to the program's name after a second of drive idle. With the full machine
+// each frame's sound goes to SDL's audio callback (audio.h), which runs on
+// SDL's own thread.
 #include <cstdio>
 #include <cstdlib>
 
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include "chips/pokey.h"
 #include "frontend/common/events.h"
 #include "frontend/common/session.h"
 #include "frontend/korvex/audio.h"
@@ -63,25 +67,41 @@ extern "C" int SDL_main(int argc, char *argv[]) {
     PokeySoundState *pSound = &pContext->pAtari->sound;
     if (options.cFullMachine && KorvexAudio_Open(&audio)) PokeySound_SetRate(pSound, audio.lRate);
 
+    const char *pCaption = options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption;
     uint8_t cVerbose = 0;
     uint32_t lLastFrameTime = 0;
+    uint32_t lLastPresent = 0;
+    uint64_t llCaptionRestoredFor = 0;
     for (;;) {
         if (cVerbose) {
             AtariExecuteOneFrameVerbose(pContext);
         } else {
             AtariExecuteOneFrame(pContext);
         }
+        // While the drive transfers: frames back to back, a picture every
+        // 20 ms (see pacing.h), no sound (it would come too fast).
+        const uint64_t llClock = pContext->pAtari->llClock;
+        const uint64_t llDriveActivity = Pokey_SioLastActivity();
+        const bool bLoading = KorvexDriveBusy(llClock, llDriveActivity);
         if (audio.bOpen) {
             static int16_t aSamples[kPokeyOutputSamples];
+            KorvexAudio_SetMuted(&audio, bLoading);
             KorvexAudio_Push(&audio, aSamples,
                              PokeySound_Read(pSound, aSamples, kPokeyOutputSamples));
         }
-
-        if (options.cOpenGl) {
-            KorvexGlPresent(pContext, &glOutput);
-        } else {
-            AtariDrawScreen(pContext, pScreen, mode.lWidth, mode.lHeight);
-            SDL_Flip(pScreen);
+        const uint32_t lNow = SDL_GetTicks();
+        if (!bLoading || KorvexPresentDue(lNow, lLastPresent)) {
+            lLastPresent = lNow;
+            if (options.cOpenGl) {
+                KorvexGlPresent(pContext, &glOutput);
+            } else {
+                AtariDrawScreen(pContext, pScreen, mode.lWidth, mode.lHeight);
+                SDL_Flip(pScreen);
+            }
+        }
+        if (KorvexCaptionIdle(llClock, llDriveActivity, llCaptionRestoredFor)) {
+            SDL_WM_SetCaption(pCaption, nullptr);
+            llCaptionRestoredFor = llDriveActivity;
         }
 
         SDL_Event event;
@@ -93,7 +113,8 @@ extern "C" int SDL_main(int argc, char *argv[]) {
             }
         }
 
-        lLastFrameTime = KorvexPace(lLastFrameTime, SDL_GetTicks, SDL_Delay);
+        lLastFrameTime =
+            bLoading ? SDL_GetTicks() : KorvexPace(lLastFrameTime, SDL_GetTicks, SDL_Delay);
     }
 }
 

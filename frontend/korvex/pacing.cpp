@@ -8,3 +8,16 @@ uint32_t KorvexPace(uint32_t lLastFrameTime, KorvexTicksFunction pTicks,
     }
     return pTicks();
 }
+
+bool KorvexDriveBusy(uint64_t llClock, uint64_t llLastActivity) {
+    return llLastActivity != 0 && llClock - llLastActivity < kDriveBusyCycles;
+}
+
+bool KorvexPresentDue(uint32_t lNow, uint32_t lLastPresent) {
+    return uint32_t(lNow - lLastPresent) >= kFrameMilliseconds;
+}
+
+bool KorvexCaptionIdle(uint64_t llClock, uint64_t llLastActivity, uint64_t llRestoredFor) {
+    return llLastActivity != 0 && llLastActivity != llRestoredFor &&
+           llClock - llLastActivity >= kCaptionIdleCycles;
+}

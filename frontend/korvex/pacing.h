@@ -20,4 +20,28 @@ typedef void (*KorvexDelayFunction)(uint32_t lMs);  // SDL_Delay in the program
 uint32_t KorvexPace(uint32_t lLastFrameTime, KorvexTicksFunction pTicks,
                     KorvexDelayFunction pDelay);
 
+// Loading fast. While the disk drive transfers, the loop runs frames back
+// to back, as fast as the host allows, and shows a picture only when
+// kFrameMilliseconds have passed since the last one shown; once the drive is
+// idle it paces again. The machine's own timing is the same either way: the
+// program sees the same drive. The drive counts as transferring while it
+// moved a byte within the last kDriveBusyCycles of machine time (three
+// frames of 35 568 cycles: between the sectors of a load the OS and a
+// loader take far less).
+inline constexpr uint64_t kDriveBusyCycles = 3 * uint64_t(35568);
+// The caption shows the sector the drive reads; it goes back to the
+// program's name once the drive has been idle for a second of machine time.
+inline constexpr uint64_t kCaptionIdleCycles = 50 * uint64_t(35568);
+
+// llLastActivity: the machine clock of the drive's last byte, 0 for none.
+bool KorvexDriveBusy(uint64_t llClock, uint64_t llLastActivity);
+
+// True when a picture is due while loading fast.
+bool KorvexPresentDue(uint32_t lNow, uint32_t lLastPresent);
+
+// True when the caption should go back to the program's name: a byte moved
+// at llLastActivity, a second has passed since, and the caption has not been
+// put back for that activity yet (llRestoredFor, 0 at start).
+bool KorvexCaptionIdle(uint64_t llClock, uint64_t llLastActivity, uint64_t llRestoredFor);
+
 #endif

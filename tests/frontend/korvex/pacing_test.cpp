@@ -82,3 +82,30 @@ TEST(Pacing, FirstFrameAfterStartFromZero) {
 }
 
 }  // namespace
+
+// Loading fast: the drive is busy for three frames after a byte, a picture
+// is due every 20 ms, the caption goes back a second after the last byte,
+// once for each stretch of activity.
+TEST(FastLoading, DriveBusyForThreeFramesAfterItsLastByte) {
+    constexpr uint64_t kFrame = 35568;
+    EXPECT_FALSE(KorvexDriveBusy(1000000, 0)) << "no byte yet";
+    EXPECT_TRUE(KorvexDriveBusy(1000000, 1000000));
+    EXPECT_TRUE(KorvexDriveBusy(1000000 + 3 * kFrame - 1, 1000000));
+    EXPECT_FALSE(KorvexDriveBusy(1000000 + 3 * kFrame, 1000000));
+}
+
+TEST(FastLoading, PictureDueEveryTwentyMillisecondsAcrossTheClockWrap) {
+    EXPECT_FALSE(KorvexPresentDue(119, 100));
+    EXPECT_TRUE(KorvexPresentDue(120, 100));
+    EXPECT_FALSE(KorvexPresentDue(5, 0xFFFFFFF5u));  // 16 ms across the wrap
+    EXPECT_TRUE(KorvexPresentDue(10, 0xFFFFFFF5u));
+}
+
+TEST(FastLoading, CaptionGoesBackOnceASecondAfterTheLastByte) {
+    constexpr uint64_t kSecond = 50 * 35568;
+    EXPECT_FALSE(KorvexCaptionIdle(10 * kSecond, 0, 0)) << "the drive never ran";
+    EXPECT_FALSE(KorvexCaptionIdle(5000 + kSecond - 1, 5000, 0));
+    EXPECT_TRUE(KorvexCaptionIdle(5000 + kSecond, 5000, 0));
+    EXPECT_FALSE(KorvexCaptionIdle(5000 + 2 * kSecond, 5000, 5000)) << "already put back";
+    EXPECT_TRUE(KorvexCaptionIdle(9000 + kSecond, 9000, 5000)) << "after new activity";
+}

@@ -22,10 +22,14 @@ writes what the device would play to a file, paced like a device) on a
 program that plays one tone, and measures that tone's frequency in the file;
 without any audio device korvex -x says so in one line and runs silent.
 
-Two more scenarios: "demo" boots the demo disk with the built-in system ROM
+Three more scenarios: "demo" boots the demo disk with the built-in system ROM
 (no ROM files in the working directory) and turns its pages with SELECT (F3)
-until the raster page shows; "novideo" runs korvex without an X display and
-expects "SDL_SetVideoMode() failed!" and exit status -1.
+until the raster page shows; "fastload" starts a 40 KB executable, which at
+the drive's own speed takes 20 seconds of machine time to load, and expects
+its picture well before that (korvex runs fast while the drive transfers) and
+the caption back to "Korvex <version>" after the drive has gone idle;
+"novideo" runs korvex without an X display and expects "SDL_SetVideoMode()
+failed!" and exit status -1.
 
 Every wait polls with a deadline; nothing relies on a fixed sleep.
 
@@ -656,6 +660,72 @@ def sound(korvex):
     return run_case("korvex-sound-", body)
 
 
+# The fast-load program: $2000 turns the display DMA off (SDMCTL) and makes
+# the border colour (COLOR4) $34, so the whole picture is that colour, then
+# loops; a 40 KB segment of zeros follows it ($2100-$BFFF), and RUNAD.
+FASTLOAD_COLOUR = 0x34
+FASTLOAD_CODE = bytes([
+    0xA9, 0x00, 0x8D, 0x2F, 0x02,  # LDA #0 / STA SDMCTL
+    0xA9, FASTLOAD_COLOUR, 0x8D, 0xC8, 0x02,  # LDA #$34 / STA COLOR4
+    0x4C, 0x0A, 0x20,              # JMP $200A
+])
+FASTLOAD_FILLER = (0x2100, 0xBFFF)
+# Bytes on the drive: about 900 machine cycles each, 35 568 cycles a frame.
+FASTLOAD_REAL_SECONDS = (FASTLOAD_FILLER[1] - FASTLOAD_FILLER[0] + 1) * 900 / 35568 / 50
+
+
+def fastload_executable():
+    def segment(start, data):
+        return bytes([start & 0xFF, start >> 8, (start + len(data) - 1) & 0xFF,
+                      (start + len(data) - 1) >> 8]) + data
+    filler = bytes(FASTLOAD_FILLER[1] - FASTLOAD_FILLER[0] + 1)
+    return (b"\xff\xff" + segment(0x2000, FASTLOAD_CODE) + segment(FASTLOAD_FILLER[0], filler)
+            + segment(0x02E0, bytes([0x00, 0x20])))
+
+
+def fastload(korvex):
+    """Starts a big executable: fast while loading, caption back afterwards."""
+    def body(work, start):
+        with open(os.path.join(work, "big.xex"), "wb") as f:
+            f.write(fastload_executable())
+        started = time.monotonic()
+        session = start(korvex, ["big.xex"])
+
+        def search():
+            # The caption shows the sector being read while the drive runs.
+            found = session.xdotool("search", "--onlyvisible", "--name", "^Korvex ")
+            ids = found.stdout.split()
+            return int(ids[0]) if found.returncode == 0 and ids else None
+
+        session.window = poll("a window captioned Korvex", search, session.deadline,
+                              session.program)
+        width, height = session.x.size(session.window)
+        session.wait_for_colours("the loaded program's picture",
+                                 [(10, 10, FASTLOAD_COLOUR), (width - 10, height - 10,
+                                                             FASTLOAD_COLOUR)], 0)
+        loaded = time.monotonic() - started
+        # Generous for slow builds: half of what the drive's speed alone takes.
+        if loaded > FASTLOAD_REAL_SECONDS / 2:
+            raise Failure("loading took %.1f s; at the drive's own speed it takes %.1f s, "
+                          "fast loading should take far less" % (loaded, FASTLOAD_REAL_SECONDS))
+
+        def caption():
+            name = session.xdotool("getwindowname", str(session.window)).stdout.strip()
+            return name == CAPTION
+
+        poll("the caption to be %r again" % CAPTION, caption, session.deadline, session.program)
+        session.press("Escape")
+        status = session.wait_for_exit()
+        if status != 0:
+            raise Failure("korvex exited with status %d" % status)
+        if "big.xex: executable, 3 segments" not in session.output():
+            raise Failure("no line saying what big.xex is")
+        print("PASS 40 KB executable loaded in %.1f s (%.1f s at the drive's speed), caption back"
+              % (loaded, FASTLOAD_REAL_SECONDS))
+
+    return run_case("korvex-fastload-", body)
+
+
 def no_video(korvex):
     """Without an X display the video mode cannot be set: message, status -1."""
     work = tempfile.mkdtemp(prefix="korvex-novideo-")
@@ -686,7 +756,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--korvex", required=True, help="path of the korvex program")
     parser.add_argument("--kit", help="path of the korvex-test-kit program (disk image, palette)")
-    parser.add_argument("--mode", choices=["plain", "opengl", "novideo", "demo", "sound"],
+    parser.add_argument("--mode", choices=["plain", "opengl", "novideo", "demo", "sound",
+                                           "fastload"],
                         required=True)
     parser.add_argument("--ending", choices=["escape", "close", "f12"])
     parser.add_argument("--disk", help="demo disk image (with --mode demo)")
@@ -706,6 +777,8 @@ def main():
         load_palette(kit, palette_dir)
     finally:
         shutil.rmtree(palette_dir, ignore_errors=True)
+    if options.mode == "fastload":
+        return 0 if fastload(os.path.abspath(options.korvex)) else 1
     if options.mode == "demo":
         if options.disk is None:
             parser.error("--disk is needed with --mode demo")
