@@ -18,6 +18,7 @@
 
 #include "frontend/common/session.h"
 #include "machine/atari.h"
+#include "machine/atari_step.h"
 
 namespace {
 
@@ -31,7 +32,11 @@ std::string WorkloadDir(const char *pName) {
 
 // lFlags are AtariOpen's; with the full machine each frame's samples are
 // also taken from the sound generator, as a front end takes them.
-void Frames(benchmark::State &state, const char *pWorkload, int lFlags) {
+// pFrame runs one frame: AtariExecuteOneFrame, or the cycle-by-cycle frame
+// it replaced (the "_cycles" benchmarks), so that the ratio of the two comes
+// from the same run.
+void Frames(benchmark::State &state, const char *pWorkload, int lFlags,
+            void (*pFrame)(_6502_Context *) = AtariExecuteOneFrame) {
     const std::string sDir = WorkloadDir(pWorkload);
     if (chdir(sDir.c_str()) != 0) {
         state.SkipWithError(("no workload directory " + sDir).c_str());
@@ -42,13 +47,13 @@ void Frames(benchmark::State &state, const char *pWorkload, int lFlags) {
         state.SkipWithError("the machine did not start");
         return;
     }
-    for (int i = 0; i < kWarmUpFrames; i++) AtariExecuteOneFrame(pContext);
+    for (int i = 0; i < kWarmUpFrames; i++) pFrame(pContext);
 
     PokeySoundState *pSound = &pContext->pAtari->sound;
     const bool bSound = pContext->pAtari->bFullMachine;
     static int16_t aSamples[kPokeyOutputSamples];
     for (auto _ : state) {
-        AtariExecuteOneFrame(pContext);
+        pFrame(pContext);
         if (bSound) PokeySound_Read(pSound, aSamples, kPokeyOutputSamples);
     }
     benchmark::DoNotOptimize(pContext->pMemory[0x82]);
@@ -69,6 +74,17 @@ BENCHMARK_CAPTURE(Frames, mixed, "mixed", 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Frames, dma_off, "dma-off", 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Frames, mode_f, "mode-f", 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Frames, raster, "raster", 0)->Unit(benchmark::kMicrosecond);
+// The same workloads on the cycle-by-cycle frame.
+BENCHMARK_CAPTURE(Frames, text_cycles, "text", 0, Atari_ExecuteOneFrameCycleByCycle)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, mixed_cycles, "mixed", 0, Atari_ExecuteOneFrameCycleByCycle)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, dma_off_cycles, "dma-off", 0, Atari_ExecuteOneFrameCycleByCycle)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, mode_f_cycles, "mode-f", 0, Atari_ExecuteOneFrameCycleByCycle)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frames, raster_cycles, "raster", 0, Atari_ExecuteOneFrameCycleByCycle)
+    ->Unit(benchmark::kMicrosecond);
 // The full machine: the text workload with POKEY idle (as most programs
 // leave it), and the tune, with the same tune on the default machine.
 BENCHMARK_CAPTURE(Frames, text_x, "text", kAtariFlagFullMachine)->Unit(benchmark::kMicrosecond);

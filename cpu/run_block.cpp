@@ -20,10 +20,17 @@
 
 namespace {
 
+// The registers the instructions use most, in locals; S, V, B, D and I stay
+// in the context (few instructions touch them, and fewer values in registers
+// leave the host registers to the rest: the memory pointer must not be
+// spilled). llBudget counts down from llUntil - llCycle - 1, so that one
+// value serves as clock and limit and the sign of the subtraction itself says
+// when the limit is reached (llCycle >= llUntil exactly when llBudget < 0).
 struct Registers {
-    uint8_t cA, cX, cY, cS, cN, cV, cB, cD, cI, cZ, cC;
+    uint8_t cA, cX, cY, cN, cZ, cC;
     uint16_t usPC;
-    uint64_t llCycle;
+    int64_t llBudget;
+    _6502_Context *p;
 };
 
 enum : int { kGo = 0, kStop = 1 };
@@ -66,35 +73,37 @@ inline __attribute__((always_inline)) void SetNZ(Registers &r, uint8_t cValue) {
 }
 
 inline __attribute__((always_inline)) uint8_t StatusByte(const Registers &r) {
-    return uint8_t((r.cN ? k6502FlagN : 0) | (r.cV ? k6502FlagV : 0) | k6502FlagUnused |
-                   (r.cB ? k6502FlagB : 0) | (r.cD ? k6502FlagD : 0) | (r.cI ? k6502FlagI : 0) |
-                   (r.cZ ? k6502FlagZ : 0) | (r.cC ? k6502FlagC : 0));
+    return uint8_t((r.cN ? k6502FlagN : 0) | (r.p->cV ? k6502FlagV : 0) | k6502FlagUnused |
+                   (r.p->cB ? k6502FlagB : 0) | (r.p->cD ? k6502FlagD : 0) |
+                   (r.p->cI ? k6502FlagI : 0) | (r.cZ ? k6502FlagZ : 0) | (r.cC ? k6502FlagC : 0));
 }
 
 inline __attribute__((always_inline)) void SetStatusByte(Registers &r, uint8_t cStatus) {
     r.cN = cStatus & k6502FlagN;
-    r.cV = cStatus & k6502FlagV;
-    r.cB = cStatus & k6502FlagB;
-    r.cD = cStatus & k6502FlagD;
-    r.cI = cStatus & k6502FlagI;
+    r.p->cV = cStatus & k6502FlagV;
+    r.p->cB = cStatus & k6502FlagB;
+    r.p->cD = cStatus & k6502FlagD;
+    r.p->cI = cStatus & k6502FlagI;
     r.cZ = cStatus & k6502FlagZ;
     r.cC = cStatus & k6502FlagC;
 }
 
 inline __attribute__((always_inline)) void Push(Registers &r, uint8_t *pM, uint8_t cValue) {
-    pM[k6502StackPage + r.cS] = cValue;
-    r.cS--;
+    const uint8_t cS = r.p->cS;
+    r.p->cS = uint8_t(cS - 1);
+    pM[k6502StackPage + cS] = cValue;
 }
 
 inline __attribute__((always_inline)) uint8_t Pull(Registers &r, const uint8_t *pM) {
-    r.cS++;
-    return pM[k6502StackPage + r.cS];
+    const uint8_t cS = uint8_t(r.p->cS + 1);
+    r.p->cS = cS;
+    return pM[k6502StackPage + cS];
 }
 
 inline __attribute__((always_inline)) void AddBinary(Registers &r, uint8_t cM) {
     uint32_t lSum = uint32_t(r.cA) + cM + (r.cC ? 1 : 0);
     uint8_t cResult = uint8_t(lSum);
-    r.cV = !((r.cA ^ cM) & 0x80) && ((r.cA ^ cResult) & 0x80);
+    r.p->cV = !((r.cA ^ cM) & 0x80) && ((r.cA ^ cResult) & 0x80);
     r.cA = cResult;
     r.cZ = cResult == 0;
     r.cC = uint8_t(lSum >> 8);
@@ -115,8 +124,8 @@ constexpr bool BranchTaken(const Registers &r) {
     if constexpr (kInstruction == k6502BMI) return r.cN;
     if constexpr (kInstruction == k6502BNE) return !r.cZ;
     if constexpr (kInstruction == k6502BPL) return !r.cN;
-    if constexpr (kInstruction == k6502BVC) return !r.cV;
-    if constexpr (kInstruction == k6502BVS) return r.cV;
+    if constexpr (kInstruction == k6502BVC) return !r.p->cV;
+    if constexpr (kInstruction == k6502BVS) return r.p->cV;
     return false;
 }
 
@@ -150,8 +159,8 @@ inline __attribute__((always_inline)) uint8_t Modify(Registers &r, uint8_t cM) {
 // changed, the step is the caller's; or (after CLI, PLP, RTI) the instruction
 // ran and a waiting IRQ may now enter.
 template <uint8_t kOpcode>
-inline __attribute__((always_inline)) int Step(Registers &r, uint8_t *pM, const uint8_t *pFlags,
-                                               bool bIrqWaiting) {
+inline __attribute__((always_inline)) int Step(Registers &r, uint8_t *pM) {
+    const uint8_t *const pFlags = r.p->aPageFlags;
     constexpr _6502_CodeListRow kRow = RowOf(kOpcode);
     constexpr uint8_t kIns = kRow.cInstruction;
     constexpr uint8_t kMode = kRow.cMode;
@@ -221,13 +230,13 @@ inline __attribute__((always_inline)) int Step(Registers &r, uint8_t *pM, const 
         if constexpr (kIns == k6502STY) pM[usAddress] = r.cY;
         if constexpr (kIns == k6502TAX) r.cX = r.cA, SetNZ(r, r.cX);
         if constexpr (kIns == k6502TAY) r.cY = r.cA, SetNZ(r, r.cY);
-        if constexpr (kIns == k6502TSX) r.cX = r.cS, SetNZ(r, r.cX);
+        if constexpr (kIns == k6502TSX) r.cX = r.p->cS, SetNZ(r, r.cX);
         if constexpr (kIns == k6502TXA) r.cA = r.cX, SetNZ(r, r.cA);
-        if constexpr (kIns == k6502TXS) r.cS = r.cX;
+        if constexpr (kIns == k6502TXS) r.p->cS = r.cX;
         if constexpr (kIns == k6502TYA) r.cA = r.cY, SetNZ(r, r.cA);
         if constexpr (kIns == k6502ADC) {
             const uint8_t cM = pM[usAddress];
-            if (r.cD) {
+            if (r.p->cD) {
                 uint32_t lSum =
                     uint32_t(m_aBcdToBinTable[r.cA]) + m_aBcdToBinTable[cM] + (r.cC ? 1 : 0);
                 r.cA = m_aBinToBcdTable[lSum % 100];
@@ -238,7 +247,7 @@ inline __attribute__((always_inline)) int Step(Registers &r, uint8_t *pM, const 
         }
         if constexpr (kIns == k6502SBC) {
             const uint8_t cM = pM[usAddress];
-            if (r.cD) {
+            if (r.p->cD) {
                 uint32_t lDifference =
                     uint32_t(m_aBcdToBinTable[r.cA]) + 100 - m_aBcdToBinTable[cM] - (r.cC ? 0 : 1);
                 r.cA = m_aBinToBcdTable[lDifference % 100];
@@ -253,7 +262,7 @@ inline __attribute__((always_inline)) int Step(Registers &r, uint8_t *pM, const 
         if constexpr (kIns == k6502BIT) {
             const uint8_t cM = pM[usAddress];
             r.cZ = (r.cA & cM) == 0;
-            r.cV = cM & 0x40;
+            r.p->cV = cM & 0x40;
             r.cN = cM & 0x80;
         }
         if constexpr (kIns == k6502CMP) Compare(r, r.cA, pM[usAddress]);
@@ -276,7 +285,7 @@ inline __attribute__((always_inline)) int Step(Registers &r, uint8_t *pM, const 
         if constexpr (Branches(kIns)) {
             if (bTaken) {
                 r.usPC = uint16_t(r.usPC + int8_t(pM[usAddress]));
-                r.llCycle++;
+                r.llBudget--;
             }
         }
         if constexpr (kIns == k6502JMP) r.usPC = usAddress;
@@ -298,19 +307,19 @@ inline __attribute__((always_inline)) int Step(Registers &r, uint8_t *pM, const 
             r.usPC = uint16_t(cHigh << 8 | cLow);
         }
         if constexpr (kIns == k6502CLC) r.cC = 0;
-        if constexpr (kIns == k6502CLD) r.cD = 0;
-        if constexpr (kIns == k6502CLI) r.cI = 0;
-        if constexpr (kIns == k6502CLV) r.cV = 0;
+        if constexpr (kIns == k6502CLD) r.p->cD = 0;
+        if constexpr (kIns == k6502CLI) r.p->cI = 0;
+        if constexpr (kIns == k6502CLV) r.p->cV = 0;
         if constexpr (kIns == k6502SEC) r.cC = 1;
-        if constexpr (kIns == k6502SED) r.cD = 1;
-        if constexpr (kIns == k6502SEI) r.cI = 1;
+        if constexpr (kIns == k6502SED) r.p->cD = 1;
+        if constexpr (kIns == k6502SEI) r.p->cI = 1;
         if constexpr (kIns == k6502PHA) Push(r, pM, r.cA);
         if constexpr (kIns == k6502PHP) Push(r, pM, StatusByte(r));
         if constexpr (kIns == k6502PLA) r.cA = Pull(r, pM), SetNZ(r, r.cA);
         if constexpr (kIns == k6502PLP) SetStatusByte(r, Pull(r, pM));
-        r.llCycle += kRow.cCycles;
+        r.llBudget -= kRow.cCycles;
         if constexpr (MayClearI(kIns))
-            if (bIrqWaiting && !r.cI) return kStop;
+            if (r.p->cIrqPending && !r.p->cI) return kStop;
         return kGo;
     }
 }
@@ -328,35 +337,35 @@ inline __attribute__((always_inline)) int Step(Registers &r, uint8_t *pM, const 
 
 uint64_t _6502_RunBlock(_6502_Context *pContext, uint64_t llUntil) {
     if (pContext->llStallCycle > pContext->llCycle) return pContext->llCycle;
-    const bool bIrqWaiting = pContext->cIrqPending != 0;
-    if (bIrqWaiting && !pContext->cI) return pContext->llCycle;
+    if (pContext->cIrqPending && !pContext->cI) return pContext->llCycle;
 
-    Registers r = {pContext->cA, pContext->cX,   pContext->cY,     pContext->cS, pContext->cN,
-                   pContext->cV, pContext->cB,   pContext->cD,     pContext->cI, pContext->cZ,
-                   pContext->cC, pContext->usPC, pContext->llCycle};
+    if (pContext->llCycle >= llUntil) return pContext->llCycle;
+    Registers r = {
+        pContext->cA, pContext->cX, pContext->cY,   pContext->cN,
+        pContext->cZ, pContext->cC, pContext->usPC, int64_t(llUntil - pContext->llCycle) - 1,
+        pContext};
     uint8_t *const pM = pContext->pMemory;
-    const uint8_t *const pFlags = pContext->aPageFlags;
 
 #if defined(__GNUC__)
 #define K6502_LABEL(x) &&Op##x,
     static const void *const aLabels[256] = {K6502_ALL(K6502_LABEL)};
 #undef K6502_LABEL
-#define K6502_NEXT                       \
-    if (r.llCycle >= llUntil) goto done; \
+#define K6502_NEXT                 \
+    if (r.llBudget < 0) goto done; \
     goto *aLabels[pM[r.usPC]];
-#define K6502_CASE(x)                                                      \
-    Op##x : if (Step<0x##x>(r, pM, pFlags, bIrqWaiting) != kGo) goto done; \
+#define K6502_CASE(x)                                 \
+    Op##x : if (Step<0x##x>(r, pM) != kGo) goto done; \
     K6502_NEXT
     K6502_NEXT
     K6502_ALL(K6502_CASE)
 #undef K6502_CASE
 #undef K6502_NEXT
 #else
-#define K6502_CASE(x)                                                  \
-    case 0x##x:                                                        \
-        if (Step<0x##x>(r, pM, pFlags, bIrqWaiting) != kGo) goto done; \
+#define K6502_CASE(x)                             \
+    case 0x##x:                                   \
+        if (Step<0x##x>(r, pM) != kGo) goto done; \
         break;
-    while (r.llCycle < llUntil) {
+    while (r.llBudget >= 0) {
         switch (pM[r.usPC]) { K6502_ALL(K6502_CASE) }
     }
 #undef K6502_CASE
@@ -366,15 +375,10 @@ done:
     pContext->cA = r.cA;
     pContext->cX = r.cX;
     pContext->cY = r.cY;
-    pContext->cS = r.cS;
     pContext->cN = r.cN;
-    pContext->cV = r.cV;
-    pContext->cB = r.cB;
-    pContext->cD = r.cD;
-    pContext->cI = r.cI;
     pContext->cZ = r.cZ;
     pContext->cC = r.cC;
     pContext->usPC = r.usPC;
-    pContext->llCycle = r.llCycle;
-    return r.llCycle;
+    pContext->llCycle = uint64_t(int64_t(llUntil) - 1 - r.llBudget);
+    return pContext->llCycle;
 }

@@ -244,7 +244,8 @@ struct AtariSelectors {
     uint32_t aNibble[16];
     uint32_t aPair[4];
     uint64_t aByte[256];
-    constexpr AtariSelectors() : aNibble{}, aPair{}, aByte{} {
+    uint64_t aText[512];  // mode 2: [inverse << 8 | character data], inverse flipping the byte
+    constexpr AtariSelectors() : aNibble{}, aPair{}, aByte{}, aText{} {
         for (uint32_t n = 0; n < 16; n++)
             for (uint32_t j = 0; j < 4; j++)
                 if ((n >> (3 - j)) & 1) aNibble[n] |= 1u << PixelShift(j);
@@ -255,6 +256,10 @@ struct AtariSelectors {
             const uint64_t llLeft = aNibble[d >> 4], llRight = aNibble[d & 15];
             aByte[d] = std::endian::native == std::endian::little ? llLeft | llRight << 32
                                                                   : llLeft << 32 | llRight;
+        }
+        for (uint32_t d = 0; d < 256; d++) {
+            aText[d] = aByte[d];
+            aText[256 + d] = aByte[d ^ 0xFF];
         }
     }
 };
@@ -270,29 +275,39 @@ constexpr uint16_t m_aGtiaMode10ColorTable[16] = {
 
 inline uint32_t Replicate(uint32_t c) { return (c & 0xFF) * 0x01010101u; }
 
-// The registers of one stretch, read once, as the colour rules need them.
+// The registers of one stretch, read once, as mode kMode's colour rules need
+// them (0: the border alone).
+template <int kMode>
 struct AtariColours {
+    static constexpr bool kHiRes = kMode == 2 || kMode == 3 || kMode == 0xF;
+    static constexpr bool kTable =
+        kMode == 4 || kMode == 5 || kMode == 8 || kMode == 0xA || kMode == 0xD || kMode == 0xE;
     const uint8_t *pW;
     uint32_t cPrior, cBk;
     uint32_t lBorder;
     uint32_t lHiResOff, lHiResDelta;  // PRIOR < $40: COLPF2, COLPF2 XOR a 1 bit's colour
     uint8_t aTable[4];                // bk, pf0, pf1, pf2: 2-bit values of modes 4, 5, 8, A, D, E
     uint8_t aInverted[4];             // bk, pf0, pf1, pf3: modes 4, 5 with bit 7
-    uint8_t aPlayfield[4];            // pf0-pf3: mode 6, 7 foregrounds
+    uint8_t aPlayfield[4];            // pf0-pf3: mode 6, 7 foregrounds, pf0 of 9, B, C
 
     explicit AtariColours(const uint8_t *pWrite) : pW(pWrite) {
         cPrior = pW[kPRIOR];
         cBk = pW[kCOLBK];
         // Border by PRIOR bits 7-6: COLBK, COLBK, COLPM0, COLBK without its luminance.
         lBorder = Replicate(cPrior < 0x80 ? cBk : cPrior < 0xC0 ? pW[kCOLPM0] : cBk & 0xF0);
-        lHiResOff = Replicate(pW[kCOLPF2]);
-        lHiResDelta = (pW[kCOLPF2] ^ pW[kCOLPF1]) & 0x0F;
-        aTable[0] = aInverted[0] = uint8_t(cBk);
-        aTable[1] = aInverted[1] = pW[kCOLPF0];
-        aTable[2] = aInverted[2] = pW[kCOLPF1];
-        aTable[3] = pW[kCOLPF2];
-        aInverted[3] = pW[kCOLPF3];
-        for (uint32_t i = 0; i < 4; i++) aPlayfield[i] = pW[kCOLPF0 + i];
+        if constexpr (kHiRes) {
+            lHiResOff = Replicate(pW[kCOLPF2]);
+            lHiResDelta = (pW[kCOLPF2] ^ pW[kCOLPF1]) & 0x0F;
+        }
+        if constexpr (kTable) {
+            aTable[0] = aInverted[0] = uint8_t(cBk);
+            aTable[1] = aInverted[1] = pW[kCOLPF0];
+            aTable[2] = aInverted[2] = pW[kCOLPF1];
+            aTable[3] = pW[kCOLPF2];
+            aInverted[3] = pW[kCOLPF3];
+        }
+        if constexpr (kMode == 6 || kMode == 7 || kMode == 9 || kMode == 0xB || kMode == 0xC)
+            for (uint32_t i = 0; i < 4; i++) aPlayfield[i] = pW[kCOLPF0 + i];
     }
 
     // Hi-res rule with the GTIA modes (modes 2, 3 and F): one nibble.
@@ -327,7 +342,7 @@ struct ModeTraits {
 
 // The kCyclesPerUnit pixel words of one unit with data byte d and screen byte s.
 template <int kMode>
-inline void UnitWords(const AtariColours &col, uint32_t d, uint32_t s, uint32_t *pOut) {
+inline void UnitWords(const AtariColours<kMode> &col, uint32_t d, uint32_t s, uint32_t *pOut) {
     constexpr uint32_t kUnit = ModeTraits<kMode>::kCyclesPerUnit;
     for (uint32_t k = 0; k < kUnit; k++) {
         uint32_t w;
@@ -351,22 +366,6 @@ inline void UnitWords(const AtariColours &col, uint32_t d, uint32_t s, uint32_t 
         }
         pOut[k] = w;
     }
-}
-
-// A whole unit straight into the surface (may be unaligned: odd HSCROL).
-template <int kMode>
-inline void StoreUnit(const AtariColours &col, uint32_t d, uint32_t s, uint8_t *p) {
-    if constexpr (ModeTraits<kMode>::kHiRes) {
-        if (col.cPrior < 0x40) {
-            const uint64_t llPixels = uint64_t(col.lHiResOff) * 0x0000000100000001ull ^
-                                      uint64_t(col.lHiResDelta) * m_selectors.aByte[d];
-            std::memcpy(p, &llPixels, 8);
-            return;
-        }
-    }
-    uint32_t aWords[ModeTraits<kMode>::kCyclesPerUnit];
-    UnitWords<kMode>(col, d, s, aWords);
-    std::memcpy(p, aWords, sizeof aWords);
 }
 
 inline void FillBorder(uint8_t *p, uint32_t lWord, uint32_t lCycles) {
@@ -393,7 +392,7 @@ struct AtariBlankDraw {
         const uint32_t lFrom = lDone < kHeadCycles ? kHeadCycles : lDone;
         lDone = c + 1;
         if (lDone <= lFrom) return;
-        FillBorder(pLine + lFrom * kPixelsPerCycle, AtariColours(pContext->pWriteShadow).lBorder,
+        FillBorder(pLine + lFrom * kPixelsPerCycle, AtariColours<0>(pContext->pWriteShadow).lBorder,
                    lDone - lFrom);
     }
     void Watch(_6502_Context *) {}
@@ -426,21 +425,16 @@ struct AtariLineDraw {
     uint8_t aWatched[8];
     uint32_t lWatched;
 
-    // Screen byte, then (character modes) the character data, as the
-    // reference fetches them at the unit's first cycle.
-    inline void Fetch(const uint8_t *pM, const uint8_t *pW) {
-        s = pBlock[lOffset];
-        lOffset = (lOffset + 1) & kScanOffsetMask;
-        d = s;
-        if constexpr (T::kCharacter) {
-            uint32_t lCharBase;
-            if (!T::kLatchedBase || bFirstLine) {
-                lCharBase = uint32_t(pW[kCHBASE] & T::kBaseMask) << 8;
-                if constexpr (T::kLatchedBase) *pBase = lCharBase;
-            } else {
-                lCharBase = *pBase;
-            }
+    // The data byte of the unit with screen byte s: the screen byte itself,
+    // or (character modes) the character data at lCharBase, as the reference
+    // fetches it at the unit's first cycle.
+    static inline uint32_t Data(const uint8_t *pM, const AtariRowSetup &row, uint32_t lCharBase,
+                                uint32_t s) {
+        if constexpr (!T::kCharacter) {
+            return s;
+        } else {
             const uint32_t lCode = s & T::kCodeMask;
+            uint32_t d;
             if constexpr (kMode == 3) {
                 const uint32_t h = lCode >= 0x60;
                 d = pM[(lCharBase + lCode * 8 + row.aOffset[h]) & 0xFFFF] & row.aMask[h];
@@ -448,7 +442,73 @@ struct AtariLineDraw {
                 d = pM[(lCharBase + lCode * 8 + row.lRowOffset) & 0xFFFF];
             }
             if constexpr (T::kInverse) d ^= uint32_t(int32_t(s << 24) >> 31) & 0xFF;
+            return d;
         }
+    }
+
+    // n whole units from p on; every value the loop needs in a local, since
+    // the pixel stores could alias anything reached through a pointer.
+    inline void DrawUnits(const AtariColours<kMode> &col, const uint8_t *pM, uint32_t lCharBase,
+                          uint8_t *p, uint32_t n) {
+        constexpr uint32_t kBytes = T::kCyclesPerUnit * kPixelsPerCycle;
+        const uint8_t *const pScreen = pBlock;
+        const AtariRowSetup rowSetup = row;
+        uint32_t lOff = lOffset, sLast = s, dLast = d;
+        if constexpr (T::kHiRes) {
+            if (col.cPrior < 0x40) {
+                const uint64_t llOff = uint64_t(col.lHiResOff) * 0x0000000100000001ull;
+                const uint64_t llDelta = col.lHiResDelta;
+                // Modes 2 and F where neither the screen bytes (4 KiB block)
+                // nor the character data (64 KiB) wrap: plain pointers, and
+                // the inverse folded into the selector table's index.
+                if constexpr (kMode == 2 || kMode == 0xF) {
+                    const uint32_t lRowBase = lCharBase + rowSetup.lRowOffset;
+                    if (lOff + n <= kScanOffsetMask + 1 &&
+                        (kMode == 0xF || lRowBase + T::kCodeMask * 8 <= 0xFFFF)) {
+                        const uint8_t *const pS = pScreen + lOff;
+                        const uint8_t *const pG = pM + lRowBase;
+                        for (uint32_t u = 0; u < n; u++, p += kBytes) {
+                            const uint32_t sByte = pS[u];
+                            uint64_t llSelector;
+                            if constexpr (kMode == 2)
+                                llSelector = m_selectors.aText[(sByte & 0x80) << 1 |
+                                                               pG[(sByte & T::kCodeMask) * 8]];
+                            else
+                                llSelector = m_selectors.aByte[sByte];
+                            const uint64_t llPixels = llOff ^ llDelta * llSelector;
+                            std::memcpy(p, &llPixels, 8);
+                        }
+                        sLast = pS[n - 1];
+                        lOffset = (lOff + n) & kScanOffsetMask;
+                        s = sLast;
+                        d = Data(pM, rowSetup, lCharBase, sLast);
+                        return;
+                    }
+                }
+                for (uint32_t u = 0; u < n; u++, p += kBytes) {
+                    sLast = pScreen[lOff];
+                    lOff = (lOff + 1) & kScanOffsetMask;
+                    dLast = Data(pM, rowSetup, lCharBase, sLast);
+                    const uint64_t llPixels = llOff ^ llDelta * m_selectors.aByte[dLast];
+                    std::memcpy(p, &llPixels, 8);
+                }
+                lOffset = lOff;
+                s = sLast;
+                d = dLast;
+                return;
+            }
+        }
+        for (uint32_t u = 0; u < n; u++, p += kBytes) {
+            sLast = pScreen[lOff];
+            lOff = (lOff + 1) & kScanOffsetMask;
+            dLast = Data(pM, rowSetup, lCharBase, sLast);
+            uint32_t aWords[T::kCyclesPerUnit];
+            UnitWords<kMode>(col, dLast, sLast, aWords);
+            std::memcpy(p, aWords, sizeof aWords);
+        }
+        lOffset = lOff;
+        s = sLast;
+        d = dLast;
     }
 
     void Through(_6502_Context *pContext, uint32_t c) {
@@ -457,7 +517,7 @@ struct AtariLineDraw {
         const uint32_t lTo = c + 1;
         lDone = lTo;
         if (lTo <= x) return;
-        const AtariColours col(pContext->pWriteShadow);
+        const AtariColours<kMode> col(pContext->pWriteShadow);
         uint8_t *p = pLine + x * kPixelsPerCycle;
         if (x < lStart) {
             const uint32_t n = (lTo < lStart ? lTo : lStart) - x;
@@ -467,8 +527,18 @@ struct AtariLineDraw {
         }
         const uint32_t lPlayfieldTo = lTo < lEnd ? lTo : lEnd;
         if (x < lPlayfieldTo) {
-            const uint8_t *pM = pContext->pMemory, *pW = pContext->pWriteShadow;
+            const uint8_t *pM = pContext->pMemory;
             constexpr uint32_t kUnit = T::kCyclesPerUnit;
+            // CHBASE cannot change within a stretch (a write to it ends one),
+            // so every unit fetched here has the same character base; the
+            // first line latches it for the later ones.
+            uint32_t lCharBase = 0;
+            if constexpr (T::kCharacter) {
+                if (!T::kLatchedBase || bFirstLine)
+                    lCharBase = uint32_t(pContext->pWriteShadow[kCHBASE] & T::kBaseMask) << 8;
+                else
+                    lCharBase = *pBase;
+            }
             uint32_t k = (x - lStart) % kUnit;
             if (k) {  // the rest of a unit begun in the last stretch
                 uint32_t aWords[kUnit];
@@ -478,12 +548,17 @@ struct AtariLineDraw {
                 x += n;
                 p += n * kPixelsPerCycle;
             }
-            for (; x + kUnit <= lPlayfieldTo; x += kUnit, p += kUnit * kPixelsPerCycle) {
-                Fetch(pM, pW);
-                StoreUnit<kMode>(col, d, s, p);
+            const uint32_t lFetched = lOffset;
+            const uint32_t lWhole = (lPlayfieldTo - x) / kUnit;
+            if (lWhole) {
+                DrawUnits(col, pM, lCharBase, p, lWhole);
+                x += lWhole * kUnit;
+                p += lWhole * kUnit * kPixelsPerCycle;
             }
             if (x < lPlayfieldTo) {  // a unit begun here, finished in a later stretch
-                Fetch(pM, pW);
+                s = pBlock[lOffset];
+                lOffset = (lOffset + 1) & kScanOffsetMask;
+                d = Data(pM, row, lCharBase, s);
                 uint32_t aWords[kUnit];
                 UnitWords<kMode>(col, d, s, aWords);
                 const uint32_t n = lPlayfieldTo - x;
@@ -491,16 +566,17 @@ struct AtariLineDraw {
                 x += n;
                 p += n * kPixelsPerCycle;
             }
+            if constexpr (T::kLatchedBase)
+                if (bFirstLine && lOffset != lFetched) *pBase = lCharBase;
             // (players and missiles: the full machine's per-line stage draws
             // its objects over [stretch start, x) here)
         }
         if (x < lTo) FillBorder(p, col.lBorder, lTo - x);
     }
 
+    // A page may be marked twice; clearing it twice is harmless.
     void MarkPage(_6502_Context *pContext, uint32_t lPage) {
         lPage &= 0xFF;
-        for (uint32_t i = 0; i < lWatched; i++)
-            if (aWatched[i] == lPage) return;
         aWatched[lWatched++] = uint8_t(lPage);
         pContext->aPageFlags[lPage] |= k6502PageWatched;
     }
