@@ -386,4 +386,199 @@ TEST_F(DiskDeviceTest, FormatWritesAnEmptyFileSystem) {
     }
 }
 
+// Requests made straight through CIO from a few bytes at $0700, while the
+// monitor waits: IOCB 1 set up by the test, the status kept at $06F0.
+class DiskRequestTest : public DiskDeviceTest {
+protected:
+    static constexpr uint16_t kStub = 0x0700, kName = 0x0740, kBuffer = 0x4000;
+    static constexpr uint16_t kStatus = 0x06F0, kIocb1 = 0x0350;
+
+    void Start(const char *pPath) {
+        OpenMachineQuietly(0, pPath);
+        ASSERT_LE(RunUntilScreenHas(">", 300), 300) << ScreenText();
+    }
+    // LDX #$10; JSR CIOV; STY $06F0; JMP *
+    uint8_t Cio(uint8_t cCommand, const std::string &sName, uint8_t cAux1 = 0,
+                uint16_t usLength = 0, bool bNameIsBuffer = true) {
+        uint8_t *m = Memory();
+        for (size_t i = 0; i < sName.size(); i++) m[kName + i] = uint8_t(sName[i]);
+        m[kName + sName.size()] = 0x9B;
+        const uint16_t usBuffer = bNameIsBuffer ? kName : kBuffer;
+        m[kIocb1 + 2] = cCommand;
+        m[kIocb1 + 4] = uint8_t(usBuffer);
+        m[kIocb1 + 5] = uint8_t(usBuffer >> 8);
+        m[kIocb1 + 8] = uint8_t(usLength);
+        m[kIocb1 + 9] = uint8_t(usLength >> 8);
+        if (cCommand == 3) m[kIocb1 + 10] = cAux1;
+        Poke(kStub, {0xA2, 0x10, 0x20, 0x56, 0xE4, 0x8C, 0xF0, 0x06, 0x4C, 0x08, 0x07});
+        m[kStatus] = 0;
+        Context()->usPC = kStub;
+        RunUntil([&] { return m[kStatus] != 0; }, 100);
+        return m[kStatus];
+    }
+    uint8_t Open(const std::string &sName, uint8_t cMode) { return Cio(3, sName, cMode); }
+    uint8_t Close() { return Cio(12, ""); }
+    uint8_t Read(uint16_t usLength) { return Cio(7, "", 0, usLength, false); }
+};
+
+// Every error number of D:, each from the request that gives it.
+TEST_F(DiskRequestTest, ErrorNumbers) {
+    std::vector<uint8_t> aImage = Dos2_BlankImage(720);
+    Dos2Image image;
+    ASSERT_TRUE(Dos2_Attach(aImage.data(), aImage.size(), &image));
+    const std::vector<uint8_t> aData = Series(300, 1, 0);
+    ASSERT_EQ(Dos2_WriteFile(image, Name("GOOD"), aData.data(), aData.size()), kDos2Ok);
+    ASSERT_EQ(Dos2_WriteFile(image, Name("CROSSED"), aData.data(), aData.size()), kDos2Ok);
+    ASSERT_EQ(Dos2_WriteFile(image, Name("TEXT"), aData.data(), 10), kDos2Ok);
+    ASSERT_EQ(Dos2_WriteFile(image, Name("SHORT.XEX"), aData.data(), 9), kDos2Ok);
+    const uint8_t aCut[] = {0xFF, 0xFF, 0x00, 0x30, 0x10, 0x30, 1, 2};  // 17 bytes wanted
+    ASSERT_EQ(Dos2_WriteFile(image, Name("CUT.XEX"), aCut, sizeof aCut), kDos2Ok);
+    WriteFile("e.atr", aImage);
+    Start("e.atr");
+    const struct {
+        uint8_t cCommand, cAux1;
+        const char *pName;
+        uint8_t cWant;
+    } aCases[] = {
+        {3, 4, "D:NOFILE", 170},   {3, 4, "D3:GOOD", 160},     {3, 4, "D9:GOOD", 160},
+        {3, 4, "D:A.B.C", 165},    {3, 4, "D:NINECHARS", 165}, {3, 4, "D:", 165},
+        {3, 4, "D:GO OD", 165},    {3, 4, "DGOOD", 165},       {3, 5, "D:GOOD", 168},
+        {40, 0, "D:TEXT", 180},    {40, 0, "D:CUT.XEX", 136},  {40, 0, "D:NOFILE", 170},
+        {37, 0, "D:GOOD", 133},    {38, 0, "D:GOOD", 133},     {99, 0, "D:GOOD", 168},
+        {33, 0, "D:NOFILE", 170},  {32, 0, "D:GOOD", 165},     {32, 0, "D:GOOD,TEXT", 165},
+        {32, 0, "D:GOOD,1X", 165}, {13, 0, "D:NOFILE", 170},   {13, 0, "D:GOOD", 1},
+    };
+    for (const auto &c : aCases) {
+        EXPECT_EQ(Cio(c.cCommand, c.pName, c.cAux1), c.cWant) << int(c.cCommand) << " " << c.pName;
+        Close();
+    }
+    // CROSSED's second sector made to claim file 0 in the drive: 164 when
+    // the read reaches it
+    Dos2Image drive;
+    ASSERT_TRUE(Dos2_Attach(Atari()->pDiskImage, Atari()->lDiskImageSize, &drive));
+    std::vector<uint32_t> aChain;
+    ASSERT_EQ(Dos2_Chain(drive, 1, &aChain), kDos2Ok);
+    uint8_t *pSecond = Dos2_Sector(drive, aChain[1]);
+    Dos2_SetLink(pSecond, 0, Dos2_Next(pSecond));
+    ASSERT_EQ(Open("D:CROSSED", 4), 1);
+    EXPECT_EQ(Read(200), 164);
+    EXPECT_EQ(Peek(kIocb1 + 8) | Peek(kIocb1 + 9) << 8, 125) << "the first sector came";
+    Close();
+    // a damaged file system is read, never written: 163
+    EXPECT_EQ(Open("D:NEW", 8), 163);
+    EXPECT_EQ(Cio(33, "D:GOOD"), 163);
+    EXPECT_EQ(Cio(254, "D:"), 1) << "format makes it sound again";
+    EXPECT_EQ(Open("D:NEW", 8), 1);
+    EXPECT_EQ(Close(), 1);
+}
+
+TEST_F(DiskRequestTest, NoDiskAndDisksWithoutDos) {
+    Start(nullptr);
+    EXPECT_EQ(Open("D:ANY", 4), 138) << "empty drive";
+    EXPECT_EQ(Open("D:*.*", 6), 138);
+    WriteFile("raw.atr", korvex_atr::ImageOfSectors({{0, 1, 0, 7, 6, 7, 0x38, 0x60}}, 720));
+    Start("raw.atr");
+    EXPECT_EQ(Open("D:ANY", 4), 163) << "no DOS 2 file system";
+    EXPECT_EQ(Open("D:ANY", 8), 163);
+    WriteFile("dd.atr", korvex_atr::ImageOfSectors({{0, 1, 0, 7, 6, 7, 0x38, 0x60}}, 720, 256));
+    Start("dd.atr");
+    EXPECT_EQ(Open("D:ANY", 4), 163) << "256-byte sectors";
+    EXPECT_EQ(Cio(254, "D:"), 163);
+}
+
+// The host folder's refused names: separators, "..", absolute names, and
+// what is not a regular file directly inside.
+TEST_F(DiskRequestTest, RefusedNamesInAFolder) {
+    ASSERT_EQ(mkdir("f", 0755), 0);
+    ASSERT_EQ(mkdir("f/sub", 0755), 0);
+    WriteFile("f/sub/inner.txt", Bytes("inner"));
+    WriteFile("outside.txt", Bytes("outside"));
+    WriteFile("f/lower.txt", Bytes("lower"));
+    ASSERT_EQ(symlink("../outside.txt", "f/link.txt"), 0);
+    ASSERT_EQ(mkfifo("f/pipe", 0644), 0);
+    Start("f");
+    const struct {
+        uint8_t cMode;
+        const char *pName;
+        uint8_t cWant;
+    } aCases[] = {
+        {4, "D:../OUTSIDE.TXT", 165},
+        {4, "D:/ETC/PASSWD", 165},
+        {4, "D:SUB/INNER.TXT", 165},
+        {4, "D:..", 165},
+        {4, "D:.", 165},
+        {4, "D:~", 165},
+        {8, "D:../X", 165},
+        {8, "D:SUB", 165},
+        {4, "D:LINK.TXT", 170},
+        {4, "D:PIPE", 170},
+        {4, "D:SUB", 170},
+        {8, "D:LINK.TXT", 165},
+        {4, "D:LOWER.TXT", 1},
+        {8, "D:PIPE", 165},
+    };
+    for (const auto &c : aCases) {
+        EXPECT_EQ(Open(c.pName, c.cMode), c.cWant) << c.pName;
+        Close();
+    }
+    EXPECT_EQ(ReadWholeFile("outside.txt"), "outside");
+    EXPECT_EQ(Cio(254, "D:"), 168) << "a folder is not formatted";
+    EXPECT_EQ(Cio(33, "D:*.*"), 1) << "deletes lower.txt, the only file";
+    EXPECT_EQ(ReadWholeFile("outside.txt"), "outside");
+    EXPECT_EQ(ReadWholeFile("f/sub/inner.txt"), "inner");
+    struct stat st;
+    EXPECT_EQ(lstat("f/link.txt", &st), 0);
+    EXPECT_NE(stat("f/lower.txt", &st), 0);
+}
+
+// XIO 40: INIT calls as their segments load, RUN after the whole file, its
+// RTS back to the caller with status 1; page 6 is left alone; 20 KB load in
+// well under a second of machine time.
+TEST_F(DiskRequestTest, BinaryLoadCallsInitThenRun) {
+    // init at $3000: INC $3020; RTS. run at $3010: LDA $3020; STA $3021; RTS.
+    std::vector<uint8_t> aXex = {
+        0xFF, 0xFF, 0x00, 0x30, 0x05, 0x30, 0xEE, 0x20, 0x30, 0x60, 0x00, 0x00,  // 6 bytes
+        0xE2, 0x02, 0xE3, 0x02, 0x00, 0x30,                                      // INITAD
+        0xE2, 0x02, 0xE3, 0x02, 0x00, 0x30,  // again: a second call
+        0xFF, 0xFF, 0x10, 0x30, 0x16, 0x30, 0xAD, 0x20, 0x30, 0x8D, 0x21, 0x30, 0x60,  // 7 bytes
+        0xE0, 0x02, 0xE1, 0x02, 0x10, 0x30};                                           // RUNAD
+    // then 20 000 bytes at $4000-$8E1F: RUN waits for the whole file
+    for (uint8_t c : {0x00, 0x40, 0x1F, 0x8E}) aXex.push_back(c);
+    for (int i = 0; i < 20000; i++) aXex.push_back(uint8_t(i));
+    ASSERT_EQ(mkdir("f", 0755), 0);
+    WriteFile("f/run.xex", aXex);
+    Start("f");
+    for (int i = 0; i < 0xF0; i++) Memory()[0x0600 + i] = uint8_t(i ^ 0xA5);
+    const uint64_t llBefore = Atari()->llClock;
+    EXPECT_EQ(Cio(40, "D:RUN.XEX"), 1);
+    EXPECT_LT(Atari()->llClock - llBefore, uint64_t(kCyclesPerFrame) * 10) << "under 0.2 s";
+    EXPECT_EQ(Peek(0x3020), 2) << "two INIT calls";
+    EXPECT_EQ(Peek(0x3021), 2) << "RUN after them";
+    EXPECT_EQ(Peek(0x4000 + 19999), uint8_t(19999));
+    for (int i = 0; i < 0xF0; i++) ASSERT_EQ(Peek(uint16_t(0x0600 + i)), uint8_t(i ^ 0xA5)) << i;
+    EXPECT_EQ(Peek(0x0350), 0xFF) << "IOCB 1 closed again";
+}
+
+// The monitor's F lists D:, L loads and runs a program and says why not.
+TEST_F(DiskRequestTest, MonitorListsAndRunsFiles) {
+    ASSERT_EQ(mkdir("f", 0755), 0);
+    // $3000: LDA #$77; STA $0600; RTS, run address $3000
+    WriteFile("f/mark.xex", {0xFF, 0xFF, 0x00, 0x30, 0x05, 0x30, 0xA9, 0x77, 0x8D, 0x00, 0x06, 0x60,
+                             0xE0, 0x02, 0xE1, 0x02, 0x00, 0x30});
+    WriteFile("f/notes.txt", Series(300, 1, 0));
+    Start("f");
+    Type("F\n");
+    EXPECT_LE(RunUntilScreenHas("999 FREE SECTORS", 200), 200) << ScreenText();
+    EXPECT_TRUE(ScreenHas("  MARK    XEX 001\n")) << ScreenText();
+    EXPECT_TRUE(ScreenHas("  NOTES   TXT 003\n")) << ScreenText();
+    Type("L D:NOPE\n");
+    EXPECT_LE(RunUntilScreenHas("ERROR 170", 200), 200) << ScreenText();
+    Type("L D:MARK.XEX\n");
+    EXPECT_LE(RunUntil([&] { return Peek(0x0600) == 0x77; }, 200), 200) << ScreenText();
+    Type("F D:N*\n");
+    EXPECT_LE(RunUntil([&] { return ScreenLines().size() > 0 && ScreenHas(">F D:N*"); }, 200), 200);
+    RunFrames(20);
+    EXPECT_FALSE(ScreenText().find("MARK    XEX") > ScreenText().find(">F D:N*")) << ScreenText();
+}
+
 }  // namespace
