@@ -8,6 +8,7 @@
 
 #include "chips/pokey_sound.h"
 #include "frontend/run/key_names.h"
+#include "machine/input_file.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ bool ParseType(const std::string &sValue, KorvexRunOptions *pOptions, std::strin
     uint64_t llFrame = 0;
     std::string sText;
     if (!SplitFrame(sValue, &llFrame, &sText)) {
-        *pError = "--type wants FRAME:TEXT, got '" + sValue + "'";
+        *pError = "--type wants FRAME:TEXT, got '" + Atari_QuoteForMessage(sValue) + "'";
         return false;
     }
     for (size_t i = 0; i < sText.size(); i++) {
@@ -107,7 +108,7 @@ bool ParseKey(const std::string &sValue, KorvexRunOptions *pOptions, std::string
     uint64_t llFrame = 0;
     std::string sRest;
     if (!SplitFrame(sValue, &llFrame, &sRest)) {
-        *pError = "--key wants FRAME:NAME[:FRAMES], got '" + sValue + "'";
+        *pError = "--key wants FRAME:NAME[:FRAMES], got '" + Atari_QuoteForMessage(sValue) + "'";
         return false;
     }
     // The name may itself be ":" or end in digits, so a trailing ":N" counts
@@ -126,7 +127,7 @@ bool ParseKey(const std::string &sValue, KorvexRunOptions *pOptions, std::string
         }
     }
     if (!KorvexKeyFromName(sName.c_str(), &eSym)) {
-        *pError = "--key: unknown key name '" + sName + "'";
+        *pError = "--key: unknown key name '" + Atari_QuoteForMessage(sName) + "'";
         return false;
     }
     if (llHold == 0) {
@@ -215,7 +216,7 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         const int lWord = optind < 1 ? 1 : optind;
         std::string sWord;
         if (lWord < argc && argv[lWord][0] == '-' && !IsKnownWord(argv[lWord], &sWord)) {
-            *pError = "unknown option '" + sWord + "'";
+            *pError = "unknown option '" + Atari_QuoteForMessage(sWord) + "'";
             return false;
         }
         const int lCode = getopt_long(argc, argv, m_aShortOptions, m_aLongOptions, nullptr);
@@ -224,8 +225,9 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         switch (lCode) {
         case 1:  // a word that is not an option: the disk image
             if (pOptions->bDiskPathGiven) {
-                *pError =
-                    "more than one disk image: '" + pOptions->sDiskPath + "' and '" + sValue + "'";
+                *pError = "more than one disk image: '" +
+                          Atari_QuoteForMessage(pOptions->sDiskPath) + "' and '" +
+                          Atari_QuoteForMessage(sValue) + "'";
                 return false;
             }
             pOptions->sDiskPath = sValue;
@@ -240,8 +242,8 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         case kOptionFrames: {
             uint64_t llFrames = 0;
             if (!ParseNumber(sValue, kMaxFrameNumber, &llFrames)) {
-                *pError =
-                    "--frames wants a number of frames from 0 to 1000000000, got '" + sValue + "'";
+                *pError = "--frames wants a number of frames from 0 to 1000000000, got '" +
+                          Atari_QuoteForMessage(sValue) + "'";
                 return false;
             }
             pOptions->lFrames = uint32_t(llFrames);
@@ -283,8 +285,8 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         case kOptionWavRate: {
             uint64_t llRate = 0;
             if (!ParseNumber(sValue, kPokeyMaxRate, &llRate) || llRate < kPokeyMinRate) {
-                *pError =
-                    "--wav-rate wants samples per second from 8000 to 192000, got '" + sValue + "'";
+                *pError = "--wav-rate wants samples per second from 8000 to 192000, got '" +
+                          Atari_QuoteForMessage(sValue) + "'";
                 return false;
             }
             pOptions->lWavRate = uint32_t(llRate);

@@ -4,7 +4,10 @@
 // disk reload key.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -258,6 +261,37 @@ TEST_F(KeyboardTest, F11WithoutAD1AtrFileKeepsTheImage) {
     EXPECT_EQ(Atari()->lDiskImageSize, 272u);
     EXPECT_EQ(Atari()->pDiskImage[271], 0x22);
     EXPECT_EQ(Atari()->pDiskImage[272], 0x11) << "bytes past the new size are kept";
+}
+
+// F11 on a D1.ATR that is no regular file or no disk: one line, the image
+// kept, and no wait for a FIFO's writer. (A folder there is served as D:.)
+TEST_F(KeyboardTest, F11RefusesWhatIsNoDiskAndKeepsTheImage) {
+    std::vector<uint8_t> aImage = korvex_atr::Image(std::vector<uint8_t>(384, 0x11), 3);
+    korvex_test::WriteFile("other.atr", aImage);
+    testing::internal::CaptureStdout();
+    Boot(0, "other.atr");
+    testing::internal::GetCapturedStdout();
+    const struct {
+        const char *pLine;
+        void (*pMake)();
+    } aCases[] = {
+        {"D1.ATR: is a FIFO, not a regular file\n", [] { ASSERT_EQ(mkfifo("D1.ATR", 0644), 0); }},
+        {"D1.ATR: is a cartridge image: cartridges are put in at start-up, on the command line\n",
+         [] { korvex_test::WriteFile("D1.ATR", std::vector<uint8_t>(8192, 0)); }},
+        {"D1.ATR: segment 1 ($2000-$1FFF) ends before it starts\n",
+         [] {
+             korvex_test::WriteFile("D1.ATR", {0xFF, 0xFF, 0x00, 0x20, 0xFF, 0x1F});
+         }},
+    };
+    for (const auto &c : aCases) {
+        std::filesystem::remove("D1.ATR");
+        c.pMake();
+        testing::internal::CaptureStderr();
+        Press(SDLK_F11);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.pLine);
+        EXPECT_EQ(Atari()->lDiskImageSize, 400u);
+        EXPECT_EQ(Atari()->pDiskImage[399], 0x11);
+    }
 }
 
 TEST_F(KeyboardTest, OtherEventTypesAreIgnored) {

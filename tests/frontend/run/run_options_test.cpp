@@ -40,7 +40,7 @@ std::string Shown(const std::vector<std::string> &aArgs) {
 TEST(RunOptionsTest, EveryRefusalSaysWhatWasWrongInOneLine) {
     struct Case {
         std::vector<std::string> aArgs;
-        const char *pMessage;
+        std::string sMessage;
     };
     const Case aCases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
@@ -84,11 +84,19 @@ TEST(RunOptionsTest, EveryRefusalSaysWhatWasWrongInOneLine) {
          "more than one disk image: 'one.atr' and 'two.atr'"},
         {{"--frames", "x", "--bogus"},
          "--frames wants a number of frames from 0 to 1000000000, got 'x'"},
+        // Values echoed are cut to 60 characters (28 + "..." + 29), control
+        // characters shown as '?'.
+        {{"--frames", std::string(100, '9')},
+         "--frames wants a number of frames from 0 to 1000000000, got '" + std::string(28, '9') +
+             "..." + std::string(29, '9') + "'"},
+        {{"--key", "a\x1b[2J"}, "--key wants FRAME:NAME[:FRAMES], got 'a?[2J'"},
+        {{"--" + std::string(70, 'z')},
+         "unknown option '--" + std::string(26, 'z') + "..." + std::string(29, 'z') + "'"},
     };
     for (const Case &c : aCases) {
         const Parsed parsed = Parse(c.aArgs);
         EXPECT_FALSE(parsed.bOk) << Shown(c.aArgs);
-        EXPECT_EQ(parsed.sError, c.pMessage) << Shown(c.aArgs);
+        EXPECT_EQ(parsed.sError, c.sMessage) << Shown(c.aArgs);
     }
 }
 
