@@ -977,7 +977,13 @@ void AtariSetHostFolder(_6502_Context *pContext, const char *pPath) {
     AtariDosDevice *pDos = Dos(pContext);
     if (!pDos) return;
     ResetAll(pDos);
-    pDos->sFolder = pPath ? pPath : "";
+    pDos->sFolder.clear();
+    if (pPath && pPath[0]) {
+        // Kept whole, so that no later change of directory moves it.
+        char *pReal = realpath(pPath, nullptr);
+        pDos->sFolder = pReal ? pReal : pPath;
+        free(pReal);
+    }
 }
 
 void AtariDos_SetImagePath(_6502_Context *pContext, const char *pPath, bool bXfd) {

@@ -287,6 +287,19 @@ TEST_F(DiskDeviceTest, FilesInTheFolderOfTheExecutable) {
     EXPECT_NE(Listing().find("  READ    ME  002\n"), std::string::npos) << Listing();
 }
 
+// The atarixl build: the OS ROM is switched out while the program runs and
+// cc65's wrappers switch it in for each CIO call.
+TEST_F(DiskDeviceTest, FilesFromAnAtarixlProgram) {
+    ASSERT_EQ(mkdir("xl", 0755), 0);
+    WriteFile("xl/files.xex", Built("files_atarixl.xex"));
+    WriteFile("xl/read.me", kReadMe);
+    ASSERT_TRUE(RunProgram("xl/files.xex")) << ScreenText();
+    ExpectCommonResults();
+    std::vector<uint8_t> aScore = Series(350, 7, 1);
+    aScore[0] = 'A', aScore[1] = 'B', aScore[2] = 'C';
+    EXPECT_EQ(ReadWholeFile("xl/score.dat"), std::string(aScore.begin(), aScore.end()));
+}
+
 // Write-protected: an image or folder without write permission answers 144
 // to the first write and reads as before; the image's bytes stay.
 TEST_F(DiskDeviceTest, WriteProtectedDiskAndFolderAnswer144) {
