@@ -1,4 +1,4 @@
-; Korvex demo disk: five pages that show what the emulated display does.
+; Korvex demo disk: six pages that show what the emulated machine does.
 ;
 ;   1 TEXT      one line in each character mode 2-7 (inverse and lower case in
 ;               mode 3), one line in each playfield width
@@ -7,6 +7,9 @@
 ;               every scan line, and in the middle of a line
 ;   4 SCROLL    a marquee scrolled with HSCROL, a window scrolled with VSCROL
 ;   5 INPUT     key code, shift, control, console keys, joystick, trigger
+;   6 SOUND     a tune on POKEY channels 1 and 2, the channel registers, keys
+;               0-7 playing each distortion on channel 3 (heard with the full
+;               machine, korvex -x; without it the page works, silently)
 ;
 ; SELECT (released) shows the next page, START (released) pauses and resumes
 ; the animation. The program is booted by the standard disk boot: sector 1
@@ -40,7 +43,7 @@ SCR_END = $4000
 
 ROWB    = 40                    ; bytes per text row of the screen grid
 
-PAGES   = 5
+PAGES   = 6
 VBLANK_LINE = 124               ; VCOUNT from scan line 248 on
 
 ; Page 1: lines of other widths live outside the 40-column grid.
@@ -74,7 +77,7 @@ dst:    .res 2                  ; copy / print destination
 tmp:    .res 2
 vec:    .res 2                  ; indirect call target
 kptr:   .res 2                  ; page 3: sled entry of the current line
-page:   .res 1                  ; page on screen, 0-4
+page:   .res 1                  ; page on screen, 0-5
 dlicount: .res 1                ; display-list interrupts taken this frame
 paused: .res 1                  ; non-zero: animation stopped
 loaded: .res 1                  ; non-zero: the second stage is in memory
@@ -91,6 +94,10 @@ count2: .res 1
 nib:    .res 1
 vals:   .res 5                  ; page 5: KBCODE and the inverted SKSTAT, CONSOL, PORTA, TRIG0: 1 bits active
 curcol: .res 9                  ; COLPM0-3, COLPF0-3, COLBK of the page
+tunepos: .res 1                 ; page 6: step of the tune
+tunetick: .res 1                ; page 6: frames into the step
+disttime: .res 1                ; page 6: frames the distortion still plays
+prevheld: .res 1                ; page 6: SKSTAT bit 2 of the previous frame
 
 ; ---------------------------------------------------------------------------
 ; Text records: address, length, internal screen codes. In the strings '~'
@@ -270,7 +277,7 @@ console:
 @sel:   lda tmp
         and #2
         beq @done
-        lda loaded              ; pages 2-5 are there
+        lda loaded              ; pages 2-6 are there
         bne @next
         inc pending             ; not yet: count it for when they are
         rts
@@ -291,6 +298,11 @@ enter_page:
         lda #0
         sta DMACTL
         sta SDMCTL
+        ldx #7                  ; every POKEY channel silent (page 6 sounds)
+@quiet: sta AUDC1 - 1, x
+        dex
+        dex
+        bpl @quiet
         sta hs
         sta vs
         tax                     ; clear SCR..SCR_END
@@ -562,31 +574,31 @@ text1:  TEXT SCR+(0)*ROWB + 19, "TEXT MODES", $80
 
 ; ---------------------------------------------------------------------------
 ; Page tables.
-.define DLS dl1, dl2, dl3, dl4, dl5
+.define DLS dl1, dl2, dl3, dl4, dl5, dl6
 dl_lo:  .lobytes DLS
 dl_hi:  .hibytes DLS
-.define TEXTS text1, text2, text3, text4, text5
+.define TEXTS text1, text2, text3, text4, text5, text6
 text_lo: .lobytes TEXTS
 text_hi: .hibytes TEXTS
-.define FOOTS SCR+(10)*ROWB, SCR+(12)*ROWB, SCR+(9)*ROWB, SCR+(3)*ROWB, SCR+(15)*ROWB
+.define FOOTS SCR+(10)*ROWB, SCR+(12)*ROWB, SCR+(9)*ROWB, SCR+(3)*ROWB, SCR+(15)*ROWB, SCR+(19)*ROWB
 foot_lo: .lobytes FOOTS
 foot_hi: .hibytes FOOTS
-.define DLIS dli1, dli2, dli3, dli_none, dli_none
+.define DLIS dli1, dli2, dli3, dli_none, dli_none, dli_none
 dli_lo: .lobytes DLIS
 dli_hi: .hibytes DLIS
-.define INITS page1_init, page2_init, page3_init, page4_init, page_none
+.define INITS page1_init, page2_init, page3_init, page4_init, page_none, page6_init
 init_lo: .lobytes INITS
 init_hi: .hibytes INITS
-.define UPDATES page_none, page_none, page3_update, page4_update, page5_update
+.define UPDATES page_none, page_none, page3_update, page4_update, page5_update, page6_update
 update_lo: .lobytes UPDATES
 update_hi: .hibytes UPDATES
 
-title:  SCODES " KORVEX DEMO  1/5", $80
+title:  SCODES " KORVEX DEMO  1/6", $80
 title_end:
 footer: SCODES " F3 SELECT: NEXT PAGE   F4 START: PAUSE", 0
 footer_end:
-loading: SCODES " LOADING PAGES 2-5 ...                 ", 0
-load_error: SCODES " DISK ERROR: PAGES 2-5 ARE NOT THERE   ", 0
+loading: SCODES " LOADING PAGES 2-6 ...                 ", 0
+load_error: SCODES " DISK ERROR: PAGES 2-6 ARE NOT THERE   ", 0
 
 ; COLPM0-3, COLPF0-3, COLBK of each page.
 colours:
@@ -595,6 +607,7 @@ colours:
         .byte $00, $00, $00, $00, $28, $0C, $94, $46, $00 ; raster
         .byte $00, $00, $00, $00, $2A, $0E, $74, $46, $00 ; scrolling
         .byte $00, $00, $00, $00, $28, $CA, $94, $46, $00 ; input
+        .byte $00, $00, $00, $00, $28, $CA, $74, $46, $00 ; sound
 
 ; ---------------------------------------------------------------------------
 ; Second stage: the boot loads only the sectors up to stage2 (the header's
@@ -1398,6 +1411,213 @@ key_names:
         KEYS "V  HLPC  F3 F4 B  X  Z  4  -- 3  6  ESC5  2  1  "
         KEYS ",  SPC.  N  -- M  /  INVR  -- E  Y  TABT  W  Q  "
         KEYS "9  -- 0  7  DEL8  <  >  F  H  D  -- CAPG  S  A  "
+
+
+; ---------------------------------------------------------------------------
+; Page 6: sound. sndreg holds what the page writes to AUDF1-AUDC4 and AUDCTL
+; ($D200-$D208, write-only) every frame, and shows.
+page6_init:
+        lda #3                  ; SKCTL out of its reset state: the counters run
+        sta SKCTL
+        sta SSKCTL
+        ldx #8
+        lda #0
+@clr:   sta sndreg,x
+        dex
+        bpl @clr
+        sta tunepos
+        sta tunetick
+        sta disttime
+        lda #4
+        sta prevheld
+        lda #DIST_AUDF
+        sta sndreg+4            ; AUDF3
+        jsr sound_out
+        sta STIMER              ; the dividers start together
+        rts
+
+page6_update:
+        lda paused              ; paused: the tune rests
+        beq @tune
+        lda #0
+        sta sndreg+1
+        sta sndreg+3
+        beq @keys
+@tune:  lda tunetick            ; a new step every TUNE_STEP frames
+        bne @held
+        ldx tunepos
+        lda melody,x
+        sta sndreg+0            ; AUDF1
+        beq @mrest
+        lda #$A8                ; pure tone, volume 8
+@mrest: sta sndreg+1
+        lda bass,x
+        sta sndreg+2            ; AUDF2
+        beq @brest
+        lda #$A6
+@brest: sta sndreg+3
+@held:  lda tunetick
+        cmp #TUNE_STEP - 3      ; the melody's note ends a little early
+        bne @count
+        lda sndreg+1
+        beq @count
+        lda #$A3
+        sta sndreg+1
+@count: inc tunetick
+        lda tunetick
+        cmp #TUNE_STEP
+        bne @keys
+        lda #0
+        sta tunetick
+        lda tunepos
+        clc
+        adc #1
+        and #TUNE_LEN - 1
+        sta tunepos
+@keys:  lda SKSTAT              ; bit 2 = 0 while a key is held
+        and #4
+        tax
+        eor #4
+        and prevheld            ; held now, not held before: a new key
+        stx prevheld
+        beq @dist
+        lda KBCODE
+        and #$3F
+        ldx #7
+@find:  cmp digit_codes,x
+        beq @play
+        dex
+        bpl @find
+        bmi @dist
+@play:  txa                     ; AUDC3 = distortion (bits 7-5), volume 10
+        asl
+        asl
+        asl
+        asl
+        asl
+        ora #$0A
+        sta sndreg+5
+        stx distnow
+        lda #DIST_FRAMES
+        sta disttime
+@dist:  lda disttime
+        beq @show
+        dec disttime
+        bne @show
+        lda #0
+        sta sndreg+5
+@show:  jsr sound_out
+        lda #0
+        sta tmp+1
+        ldx #3                  ; the four channels: AUDF, AUDC
+@ch:    lda ch_row_lo,x
+        sta dst
+        lda ch_row_hi,x
+        sta dst+1
+        txa
+        asl
+        tay
+        lda sndreg,y
+        pha
+        lda sndreg+1,y
+        pha
+        ldy #16                 ; AUDC after its '$' in column 17
+        pla
+        jsr put_hex
+        ldy #9                  ; AUDF after its '$' in column 10
+        pla
+        jsr put_hex
+        dex
+        bpl @ch
+        lda #<(SCR+(8)*ROWB + 9)
+        sta dst
+        lda #>(SCR+(8)*ROWB + 9)
+        sta dst+1
+        ldy #0
+        lda sndreg+8
+        jsr put_hex
+        lda #<(SCR+(15)*ROWB + 11)
+        sta dst
+        lda #>(SCR+(15)*ROWB + 11)
+        sta dst+1
+        ldx #0                  ; the distortion playing, or blanks
+        lda disttime
+        beq @name
+        lda distnow
+        asl
+        asl
+        asl
+        tax
+        ldy #0
+@nm:    lda dist_names,x
+        sta (dst),y
+        inx
+        iny
+        cpy #8
+        bne @nm
+        rts
+@name:  ldy #7
+        lda #0
+@blank: sta (dst),y
+        dey
+        bpl @blank
+        rts
+
+; sndreg to AUDF1-AUDCTL.
+sound_out:
+        ldx #8
+@out:   lda sndreg,x
+        sta AUDF1,x
+        dex
+        bpl @out
+        rts
+
+TUNE_STEP = 12                  ; frames a step
+TUNE_LEN = 16                   ; steps, a power of two
+DIST_FRAMES = 50                ; a distortion plays one second
+DIST_AUDF = 48                  ; channel 3 at 64 kHz / 98: 648 Hz as a pure tone
+; AUDF at the 64 kHz clock (63 514 Hz / (2 (N + 1))): C E G E F A G E,
+; D F E D C E C and a rest; the bass a fifth or an octave below.
+melody: .byte 120, 95, 80, 95, 90, 71, 80, 95, 107, 90, 95, 107, 120, 95, 120, 0
+bass:   .byte 242, 242, 161, 161, 181, 181, 161, 161, 215, 215, 161, 161, 242, 161, 242, 0
+; Key codes of 0-7 (KBCODE bits 0-5).
+digit_codes: .byte $32, $1F, $1E, $1A, $18, $1D, $1B, $33
+dist_names:
+        SCODES "5+17    ", 0
+        SCODES "5       ", 0
+        SCODES "5+4     ", 0
+        SCODES "5       ", 0
+        SCODES "17      ", 0
+        SCODES "PURE    ", 0
+        SCODES "4       ", 0
+        SCODES "PURE    ", 0
+.define CH_ROW SCR+(3)*ROWB+2, SCR+(4)*ROWB+2, SCR+(5)*ROWB+2, SCR+(6)*ROWB+2
+ch_row_lo: .lobytes CH_ROW
+ch_row_hi: .hibytes CH_ROW
+sndreg: .res 9                  ; AUDF1, AUDC1, ... AUDF4, AUDC4, AUDCTL
+distnow: .res 1                 ; distortion last keyed, 0-7
+
+dl6:    .byte $70, $70
+        LMS 2, SCR+(0)*ROWB
+        .repeat 19
+        .byte $02
+        .endrepeat
+        .byte $41, <DLBUF, >DLBUF
+
+text6:  TEXT SCR+(0)*ROWB + 19, "SOUND", $80
+        TEXT SCR+(2)*ROWB + 1, "CHANNEL  AUDF   AUDC"
+        TEXT SCR+(3)*ROWB + 1, " 1       $      $"
+        TEXT SCR+(4)*ROWB + 1, " 2       $      $"
+        TEXT SCR+(5)*ROWB + 1, " 3       $      $"
+        TEXT SCR+(6)*ROWB + 1, " 4       $      $"
+        TEXT SCR+(8)*ROWB + 1, "AUDCTL $     SKCTL $03"
+        TEXT SCR+(10)*ROWB + 1, "TUNE ON CHANNELS 1 AND 2 (START: REST)"
+        TEXT SCR+(11)*ROWB + 1, "KEYS 0-7: A DISTORTION ON CHANNEL 3"
+        TEXT SCR+(12)*ROWB + 1, " 0 5+17   1 5      2 5+4    3 5"
+        TEXT SCR+(13)*ROWB + 1, " 4 17     5 PURE   6 4      7 PURE"
+        TEXT SCR+(15)*ROWB + 1, "PLAYING:"
+        TEXT SCR+(17)*ROWB + 1, "HEARD WITH THE FULL MACHINE: KORVEX -X"
+        .word 0
 
 ; Work tables (not loaded: they lie past the end of the image).
 image_end:

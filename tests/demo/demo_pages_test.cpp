@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -195,24 +196,24 @@ TEST_F(DemoTest, BootsToTheFirstPageWithinTwoSeconds) {
     DemoRun run =
         RunDemo({"--frames", "100", "--until-text", "TEXT MODES", "--screen-text"}, false);
     EXPECT_EQ(run.lStatus, 0) << "page 1 not on screen after 100 frames; screen:\n" << run.sText;
-    EXPECT_NE(run.sText.find("KORVEX DEMO  1/5"), std::string::npos) << run.sText;
+    EXPECT_NE(run.sText.find("KORVEX DEMO  1/6"), std::string::npos) << run.sText;
 }
 
 TEST_F(DemoTest, SecondStageLoadsWithinSixSeconds) {
     DemoRun run = RunDemo({"--frames", std::to_string(kFramesToLoad), "--until-text",
                            "F3 SELECT: NEXT PAGE", "--screen-text"},
                           false);
-    EXPECT_EQ(run.lStatus, 0) << "pages 2-5 not loaded after " << kFramesToLoad
+    EXPECT_EQ(run.lStatus, 0) << "pages 2-6 not loaded after " << kFramesToLoad
                               << " frames; screen:\n"
                               << run.sText;
 }
 
-// SELECT while pages 2-5 are still loading is kept and acted on once they are in.
+// SELECT while pages 2-6 are still loading is kept and acted on once they are in.
 TEST_F(DemoTest, SelectWhileLoadingTurnsThePageOnceLoaded) {
     DemoRun run = RunDemo(
         {"--key", "90:f3:10", "--frames", std::to_string(kFramesToLoad), "--screen-text"}, false);
     ASSERT_EQ(run.lStatus, 0);
-    EXPECT_NE(run.sText.find("KORVEX DEMO  2/5  BITMAP MODES"), std::string::npos) << run.sText;
+    EXPECT_NE(run.sText.find("KORVEX DEMO  2/6  BITMAP MODES"), std::string::npos) << run.sText;
 }
 
 // Page 1: one line per character mode and per playfield width.
@@ -514,6 +515,62 @@ TEST_F(DemoTest, InputPageShowsKeysConsoleJoystickAndTrigger) {
     EXPECT_NE(quiet.sText.find("SHIFT BIT:  NO"), std::string::npos) << quiet.sText;
     EXPECT_NE(quiet.sText.find("START  (F4): NO"), std::string::npos) << quiet.sText;
     EXPECT_NE(quiet.sText.find("TRIGGER (LEFT ALT): NO"), std::string::npos) << quiet.sText;
+}
+
+// Page 6: the tune and the distortion keys. With -x the run's WAV file holds
+// the tune, and key 5 adds channel 3's pure tone (64 kHz / 98: 648 Hz);
+// without -x the page shows the same registers and makes no sound.
+std::vector<int16_t> WavSamples(const std::string &sBytes) {
+    std::vector<int16_t> a;
+    const size_t lData = sBytes.find("data");
+    if (lData == std::string::npos || lData + 8 > sBytes.size()) return a;
+    for (size_t i = lData + 8; i + 1 < sBytes.size(); i += 2) {
+        a.push_back(int16_t(uint8_t(sBytes[i]) | uint8_t(sBytes[i + 1]) << 8));
+    }
+    return a;
+}
+
+double ToneAmplitude(const std::vector<int16_t> &a, size_t lFrom, size_t lTo, double dHz) {
+    double dRe = 0, dIm = 0;
+    for (size_t i = lFrom; i < lTo; i++) {
+        dRe += a[i] * std::cos(2 * M_PI * dHz * double(i) / 44100);
+        dIm += a[i] * std::sin(2 * M_PI * dHz * double(i) / 44100);
+    }
+    return 2 * std::hypot(dRe, dIm) / double(lTo - lFrom);
+}
+
+TEST_F(DemoTest, SoundPagePlaysATuneAndEachDistortionKey) {
+    const int lStart = kFramesToLoad + 5 * kPageGap + 40;
+    std::vector<std::string> aArgs = PageScript(5, false, 0);
+    aArgs.insert(aArgs.end(), {"--type", std::to_string(lStart) + ":5", "--frames",
+                               std::to_string(lStart + 30)});
+    for (bool bFull : {false, true}) {
+        SCOPED_TRACE(bFull ? "-x" : "default machine");
+        std::vector<std::string> aRun = aArgs;
+        if (bFull) aRun.insert(aRun.begin(), {"-x", "--wav", "demo.wav"});
+        DemoRun run = RunDemo(aRun, false);
+        ASSERT_EQ(run.lStatus, 0);
+        const std::string &s = run.sText;
+        ASSERT_NE(s.find("KORVEX DEMO  6/6  SOUND"), std::string::npos) << s;
+        // Channel 3 plays distortion 5 (pure) at volume 10 on AUDF $30.
+        EXPECT_NE(s.find(" 3       $30    $AA"), std::string::npos) << s;
+        EXPECT_NE(s.find("PLAYING:  PURE"), std::string::npos) << s;
+        EXPECT_EQ(HexAfter(s, "AUDCTL"), 0) << s;
+        if (!bFull) continue;
+
+        const std::vector<int16_t> a = WavSamples(korvex_test::ReadWholeFile("demo.wav"));
+        ASSERT_EQ(a.size(), size_t(lStart + 30) * 882);
+        const size_t lKey = size_t(lStart) * 882;
+        const size_t lBefore = lKey - 22050, lAfter = lKey + 2 * 882;
+        double dMean = 0, dPower = 0;
+        for (size_t i = lBefore; i < lKey; i++) dMean += a[i] / double(lKey - lBefore);
+        for (size_t i = lBefore; i < lKey; i++) dPower += (a[i] - dMean) * (a[i] - dMean);
+        EXPECT_GT(std::sqrt(dPower / double(lKey - lBefore)), 500.0) << "the tune plays";
+        const double dTone = 1778400.0 / 28 / 98;
+        EXPECT_LT(ToneAmplitude(a, lBefore, lKey, dTone), 100.0);
+        EXPECT_GT(ToneAmplitude(a, lAfter, lAfter + 17640, dTone), 2000.0)
+            << "channel 3's square wave of volume 10: fundamental 4/pi * 2000";
+    }
 }
 
 }  // namespace
