@@ -572,6 +572,43 @@ TEST_F(DiskRequestTest, BinaryLoadCallsInitThenRun) {
     EXPECT_EQ(Peek(0x0350), 0xFF) << "IOCB 1 closed again";
 }
 
+// Records: PUT RECORD stops at the buffer's EOL or adds one, GET RECORD
+// stops at the EOL or answers 137 when the buffer is too short; and the
+// handler's PUT entry called straight (ICPTL/H + 1, as BASIC does) outside
+// any CIO call.
+TEST_F(DiskRequestTest, RecordsAndTheDirectPutEntry) {
+    ASSERT_EQ(mkdir("f", 0755), 0);
+    Start("f");
+    ASSERT_EQ(Open("D:REC.TXT", 8), 1);
+    const std::string sFirst = "LINE ONE\x9BNOT THIS";
+    for (size_t i = 0; i < sFirst.size(); i++) Memory()[kBuffer + i] = uint8_t(sFirst[i]);
+    EXPECT_EQ(Cio(9, "", 0, uint16_t(sFirst.size()), false), 1);
+    EXPECT_EQ(Peek(kIocb1 + 8), 9) << "up to the EOL";
+    for (size_t i = 0; i < 3; i++) Memory()[kBuffer + i] = uint8_t("TWO"[i]);
+    EXPECT_EQ(Cio(9, "", 0, 3, false), 1);
+    // LDX #$10; LDA ICPTH,X; PHA; LDA ICPTL,X; PHA; LDA #'Z'; RTS (into the
+    // handler, which returns to the JSR's caller); STY $06F0
+    Poke(0x0760, {0xA2, 0x10, 0xBD, 0x47, 0x03, 0x48, 0xBD, 0x46, 0x03, 0x48, 0xA9, 'Z', 0x60});
+    Poke(kStub, {0x20, 0x60, 0x07, 0x8C, 0xF0, 0x06, 0x4C, 0x06, 0x07});
+    Memory()[kStatus] = 0;
+    Context()->usPC = kStub;
+    RunUntil([&] { return Peek(kStatus) != 0; }, 50);
+    EXPECT_EQ(Peek(kStatus), 1);
+    EXPECT_EQ(Close(), 1);
+    EXPECT_EQ(ReadWholeFile("f/rec.txt"), "LINE ONE\x9BTWO\x9BZ");
+
+    ASSERT_EQ(Open("D:REC.TXT", 4), 1);
+    EXPECT_EQ(Cio(5, "", 0, 4, false), 137) << "truncated record";
+    EXPECT_EQ(Peek(kIocb1 + 8), 4);
+    EXPECT_EQ(Cio(5, "", 0, 40, false), 1);
+    EXPECT_EQ(Peek(kIocb1 + 8), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(Memory() + kBuffer), 4), "TWO\x9B");
+    EXPECT_EQ(Cio(7, "", 0, 10, false), 136) << "one byte left, then the end";
+    EXPECT_EQ(Peek(kIocb1 + 8), 1);
+    EXPECT_EQ(Peek(kBuffer), 'Z');
+    EXPECT_EQ(Close(), 1);
+}
+
 // The monitor's F lists D:, L loads and runs a program and says why not.
 TEST_F(DiskRequestTest, MonitorListsAndRunsFiles) {
     ASSERT_EQ(mkdir("f", 0755), 0);
