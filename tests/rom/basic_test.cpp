@@ -12,6 +12,7 @@
 
 #include "rom/builtin_rom.h"
 #include "support/machine_fixture.h"
+#include "support/rom_asm.h"
 
 namespace {
 
@@ -186,6 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{"PRINT 1E10;\" \";0.5;\" \";-0.25", "1E+10 0.5 -0.25"},
                     PrintCase{"PRINT 0.001;\" \";-1E-5", "1E-03 -1E-05"},
                     PrintCase{"PRINT EXP(0);\" \";LOG(1);\" \";CLOG(100)", "1 0 2"},
+                    PrintCase{"?SIN(0);COS(0);ATN(0);\" \";SIN(-2)", "010 -0.90929743"},
+                    PrintCase{"PRINT ATN(1)*4;\" \";SIN(1);\" \";COS(1)",
+                              "3.14159265 0.841470985 0.540302306"},
+                    PrintCase{"DEG:?SIN(30);COS(60);ATN(1);SIN(270)", "0.50.545-1"},
                     PrintCase{"?\"HI\";:?\"THERE\"", "HITHERE"}),
     [](const testing::TestParamInfo<PrintCase> &info) {
         return "Case" + std::to_string(info.index);
@@ -400,6 +405,230 @@ TEST_F(BasicTest, LineIsStoredInTheMachinesTokenizedFormat) {
     uint16_t usImm = usLine20 + Peek(uint16_t(usLine20 + 2));
     EXPECT_EQ(PeekWord(usImm), 0x8000);
     EXPECT_EQ(usImm + Peek(uint16_t(usImm + 2)), PeekWord(0x8C));
+}
+
+}  // namespace
+
+namespace {
+
+// --- graphics ------------------------------------------------------------------------
+
+struct Box {
+    uint32_t x0 = ~0u, y0 = ~0u, x1 = 0, y1 = 0;  // inclusive
+    uint32_t lPixels = 0;
+};
+
+TEST_F(BasicTest, GraphicsProgramDrawsInColour) {
+    Program({"10 GRAPHICS 19:SETCOLOR 0,3,6:SETCOLOR 1,12,10:SETCOLOR 4,0,0",
+             "20 COLOR 1:PLOT 0,0:DRAWTO 9,0:COLOR 2:PLOT 0,2:PLOT 9,2:DRAWTO 9,4",
+             "30 LOCATE 5,0,A:LOCATE 9,3,B:LOCATE 1,1,C", "40 GOTO 40"});
+    Type("RUN\n");
+    RunFrames(60);
+    // two colours, each in the boxes the statements drew; 8 x 8 pixels a
+    // point of graphics 3 (4 colour clocks wide, 8 scan lines tall)
+    auto Find = [&](uint8_t cColour) {
+        Box b;
+        for (uint32_t y = 0; y < kSurfaceHeight; y++) {
+            for (uint32_t x = 0; x < kSurfaceWidth; x++) {
+                if (Pixel(x, y) != cColour) continue;
+                b.x0 = std::min(b.x0, x);
+                b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x);
+                b.y1 = std::max(b.y1, y);
+                b.lPixels++;
+            }
+        }
+        return b;
+    };
+    const Box a = Find(0x36), b = Find(0xCA);
+    EXPECT_EQ(a.x1 - a.x0 + 1, 80u);  // PLOT 0,0: DRAWTO 9,0
+    EXPECT_EQ(a.y1 - a.y0 + 1, 8u);
+    EXPECT_EQ(a.lPixels, 80u * 8);
+    // PLOT 0,2 and the column 9,2-9,4
+    EXPECT_EQ(b.x0, a.x0);
+    EXPECT_EQ(b.y0, a.y0 + 16);
+    EXPECT_EQ(b.x1, a.x1);
+    EXPECT_EQ(b.y1, a.y0 + 39);
+    EXPECT_EQ(b.lPixels, 8u * 8 * 4);
+    // LOCATE read the colours back: A, B, C are the first three variables
+    const uint16_t usVvt = PeekWord(0x86);
+    EXPECT_EQ(Peek(uint16_t(usVvt + 3)), 0x01);   // A = 1 (BCD $40 $01)
+    EXPECT_EQ(Peek(uint16_t(usVvt + 11)), 0x02);  // B = 2
+    EXPECT_EQ(Peek(uint16_t(usVvt + 18)), 0x00);  // C = 0
+    EXPECT_EQ(Peek(uint16_t(usVvt + 19)), 0x00);
+}
+
+TEST_F(BasicTest, SoundSetsTheVoicesRegisters) {
+    Command("SOUND 2,121,10,8");
+    EXPECT_EQ(WriteShadow()[0xD204], 121);   // AUDF3
+    EXPECT_EQ(WriteShadow()[0xD205], 0xA8);  // AUDC3: distortion 10, volume 8
+    EXPECT_EQ(WriteShadow()[0xD208], 0x00);  // AUDCTL
+    EXPECT_EQ(Command("SOUND 4,1,1,1"), "ERROR-  3");
+    Program({"10 SOUND 0,50,10,15", "20 END"});
+    Command("RUN");
+    EXPECT_EQ(WriteShadow()[0xD201], 0x00);  // END silenced it
+}
+
+// --- SAVE, LOAD, ENTER, LIST to a device -----------------------------------------------
+
+// A RAM device "R:" of the test's own, in page 6: OPEN for writing empties
+// its buffer at $3000, PUT appends, GET reads from the start and answers
+// 136 at the end. Pointers at $CB (next byte) and $CD (end).
+class BasicFileTest : public BasicTest {
+protected:
+    static constexpr uint16_t kBuffer = 0x3000;
+
+    void SetUp() override {
+        BasicTest::SetUp();
+        using namespace korvex_rom;
+        constexpr uint8_t kPtr = 0xCB, kEnd = 0xCD, kIcax1z = 0x2A;
+        constexpr Opcode CMP_ZP = Opcode(0xC5), SBC_ZP = Opcode(0xE5);
+        Assembler a;
+        // the table: OPEN, CLOSE, GET, PUT, STATUS, SPECIAL as address - 1
+        // (each routine has a filler byte in front, labelled "-1"), JMP init
+        a.Org(0x0600);
+        for (const char *p : {"open", "ok", "get", "put", "ok", "special"})
+            a.Word(std::string(p) + "-1");
+        a.OpL(JMP_ABS, "rts");
+        a.Byte(0);
+        auto Entry = [&](const std::string &sName) {
+            a.Label(sName + "-1");
+            a.Byte(NOP);
+            a.Label(sName);
+        };
+        Entry("open");  // ptr = the buffer; for writing, end too
+        a.Op(LDA_IMM, 0x00);
+        a.Op(STA_ZP, kPtr);
+        a.Op(LDA_IMM, kBuffer >> 8);
+        a.Op(STA_ZP, kPtr + 1);
+        a.Op(LDA_ZP, kIcax1z);
+        a.Op(AND_IMM, 0x08);
+        a.Branch(BEQ, "ok");
+        a.Op(LDA_IMM, 0x00);
+        a.Op(STA_ZP, kEnd);
+        a.Op(LDA_IMM, kBuffer >> 8);
+        a.Op(STA_ZP, kEnd + 1);
+        Entry("ok");
+        a.Op(LDY_IMM, 1);
+        a.Label("rts");
+        a.Op(RTS);
+        Entry("special");
+        a.Op(LDY_IMM, 146);
+        a.Op(RTS);
+        Entry("get");  // 136 at the end, else the next byte
+        a.Op(LDA_ZP, kPtr);
+        a.Op(CMP_ZP, kEnd);
+        a.Op(LDA_ZP, kPtr + 1);
+        a.Op(SBC_ZP, kEnd + 1);
+        a.Branch(BCC, "byte");
+        a.Op(LDY_IMM, 136);
+        a.Op(RTS);
+        a.Label("byte");
+        a.Op(LDY_IMM, 0);
+        a.Op(LDA_INDY, kPtr);
+        a.Op(INC_ZP, kPtr);
+        a.Branch(BNE, "got");
+        a.Op(INC_ZP, kPtr + 1);
+        a.Label("got");
+        a.Op(LDY_IMM, 1);
+        a.Op(RTS);
+        Entry("put");  // store, advance, end = ptr
+        a.Op(LDY_IMM, 0);
+        a.Op(STA_INDY, kPtr);
+        a.Op(INC_ZP, kPtr);
+        a.Branch(BNE, "same");
+        a.Op(INC_ZP, kPtr + 1);
+        a.Label("same");
+        a.Op(LDA_ZP, kPtr);
+        a.Op(STA_ZP, kEnd);
+        a.Op(LDA_ZP, kPtr + 1);
+        a.Op(STA_ZP, kEnd + 1);
+        a.Op(LDY_IMM, 1);
+        a.Op(RTS);
+        const uint16_t usEndOfCode = a.Here();
+        const std::vector<uint8_t> &aImage = a.Image();
+        for (uint16_t us = 0x0600; us < usEndOfCode; us++) Memory()[us] = aImage[us];
+        Memory()[0xCD] = 0x00;
+        Memory()[0xCE] = 0x30;  // empty
+        for (uint16_t a = 0x031A; a < 0x033D; a += 3) {
+            if (Peek(a) != 0) continue;
+            Poke(a, {'R', 0x00, 0x06});
+            return;
+        }
+        FAIL() << "HATABS is full";
+    }
+    uint16_t End() const { return PeekWord(0xCD); }
+};
+
+TEST_F(BasicFileTest, TheDeviceWorksThroughBasicsIoStatements) {
+    EXPECT_EQ(Command("OPEN #1,8,0,\"R:\":PUT #1,65"), "");
+    EXPECT_EQ(Command("PUT #1,66:CLOSE #1"), "");
+    EXPECT_EQ(End(), kBuffer + 2);
+    EXPECT_EQ(Command("OPEN #1,4,0,\"R:\":GET #1,A"), "");
+    EXPECT_EQ(Command("GET #1,B:?A;B"), "6566");
+    EXPECT_EQ(Command("GET #1,A"), "ERROR- 136");
+    EXPECT_EQ(Command("STATUS #1,S:?S:CLOSE #1"), "1");
+}
+
+TEST_F(BasicFileTest, SaveWritesTheTokenizedFormatAndLoadBringsItBack) {
+    Program({"10 DIM A$(10):A$=\"SAVED\"", "20 PRINT A$;X", "30 FOR I=1 TO 2:NEXT I"});
+    const std::string sList = Command("LIST");
+    EXPECT_EQ(Command("SAVE \"R:\""), "");
+    // the header: LOMEM, VNTP ... STARP, less LOMEM
+    const uint16_t usLomem = PeekWord(0x80);
+    for (int i = 0; i < 7; i++)
+        EXPECT_EQ(PeekWord(uint16_t(kBuffer + 2 * i)), PeekWord(uint16_t(0x80 + 2 * i)) - usLomem)
+            << i;
+    EXPECT_EQ(PeekWord(kBuffer + 2), 0x0100);
+    // then the tables from VNTP up to STARP, byte for byte
+    const uint16_t usVntp = PeekWord(0x82), usStarp = PeekWord(0x8C);
+    ASSERT_EQ(End(), kBuffer + 14 + (usStarp - usVntp));
+    EXPECT_EQ(memcmp(Memory() + kBuffer + 14, Memory() + usVntp, usStarp - usVntp), 0);
+    // the names A$, X, I; the immediate line (STMCUR) is the SAVE itself
+    const std::vector<uint8_t> aNames = {'A', '$' | 0x80, 'X' | 0x80, 'I' | 0x80, 0};
+    EXPECT_EQ(std::vector<uint8_t>(Memory() + kBuffer + 14, Memory() + kBuffer + 19), aNames);
+    const uint16_t usImm = uint16_t(kBuffer + 14 + PeekWord(kBuffer + 10) - 0x100);
+    const std::vector<uint8_t> aImm = {0x00, 0x80, 10, 10, 0x19, 0x0F, 2, 'R', ':', 0x16};
+    EXPECT_EQ(std::vector<uint8_t>(Memory() + usImm, Memory() + usImm + 10), aImm);
+
+    Command("NEW");
+    EXPECT_EQ(Command("LIST"), "");
+    EXPECT_EQ(Command("LOAD \"R:\""), "");
+    EXPECT_EQ(Command("LIST"), sList);
+    EXPECT_EQ(Command("RUN"), "SAVED0");
+    // RUN "file" loads and runs
+    Command("NEW");
+    EXPECT_EQ(Command("RUN \"R:\""), "SAVED0");
+}
+
+TEST_F(BasicFileTest, LoadRefusesWhatIsNotASaveFile) {
+    Program({"10 PRINT 1"});
+    Command("OPEN #1,8,0,\"R:\":PUT #1,1");
+    Command("PUT #1,2:CLOSE #1");
+    EXPECT_EQ(Command("LOAD \"R:\""), "ERROR- 21");
+    EXPECT_EQ(Command("LIST"), "");  // a failed LOAD leaves no program
+    // a header with the tables out of order
+    Program({"10 PRINT 1"});
+    Command("SAVE \"R:\"");
+    Poke(kBuffer + 4, {0x00, 0x00});  // VNTD before VNTP
+    EXPECT_EQ(Command("LOAD \"R:\""), "ERROR- 21");
+}
+
+TEST_F(BasicFileTest, ListToADeviceAndEnterBringTheTextBack) {
+    Program({"10 REM LISTED", "20 FOR I=1 TO 3:PRINT I;:NEXT I", "30 PRINT \"END\""});
+    const std::string sList = Command("LIST");
+    EXPECT_EQ(Command("LIST \"R:\""), "");
+    const std::string sFile(reinterpret_cast<const char *>(Memory()) + kBuffer, End() - kBuffer);
+    EXPECT_EQ(sFile,
+              "10 REM LISTED\x9B"
+              "20 FOR I=1 TO 3:PRINT I;:NEXT I\x9B"
+              "30 PRINT \"END\"\x9B");
+    Command("NEW");
+    Line("ENTER \"R:\"");
+    RunFrames(30);
+    EXPECT_EQ(Command("LIST"), sList);
+    EXPECT_EQ(Command("LIST \"R:\",20"), "");
+    EXPECT_EQ(End() - kBuffer, 32);
 }
 
 }  // namespace
