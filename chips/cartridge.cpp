@@ -54,18 +54,28 @@ void Cartridge_Show(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast, 
     *ppShown = pNew;
 }
 
-// Brings both windows and TRIG3 in line with the slot's state and PORTB.
+// What BASIC shows in the two windows while PORTB has it in: its 8 KiB at
+// $A000, or the built-in BASIC's 16 KiB at $8000-$BFFF.
+const uint8_t *Cartridge_Basic8000(const AtariState *pAtari) {
+    return pAtari->usBasicFirst == kWindow8000First ? pAtari->pBasicRom : nullptr;
+}
+const uint8_t *Cartridge_BasicA000(const AtariState *pAtari) {
+    return pAtari->pBasicRom + (kWindowA000First - pAtari->usBasicFirst);
+}
+
+// Brings both windows and TRIG3 in line with the slot's state and PORTB. A
+// cartridge that is on keeps BASIC out of both windows, as an external
+// cartridge keeps the machine's BASIC out.
 void Cartridge_Map(_6502_Context *pContext, AtariCartridgeSlot *pSlot, uint8_t cPortB) {
     AtariState *pAtari = pContext->pAtari;
-    const uint8_t *p8000 = nullptr;
-    const uint8_t *pA000 = nullptr;
+    const bool bBasic = !pSlot->bOn && !(cPortB & kPortBBasic);
+    const uint8_t *p8000 = bBasic ? Cartridge_Basic8000(pAtari) : nullptr;
+    const uint8_t *pA000 = bBasic ? Cartridge_BasicA000(pAtari) : nullptr;
     if (pSlot->bOn && pSlot->lBank8000 >= 0) {
         p8000 = pSlot->aRom.data() + size_t(pSlot->lBank8000) * kBankBytes;
     }
     if (pSlot->bOn && pSlot->lBankA000 >= 0) {
         pA000 = pSlot->aRom.data() + size_t(pSlot->lBankA000) * kBankBytes;
-    } else if (!(cPortB & kPortBBasic)) {
-        pA000 = pAtari->pBasicRom;
     }
     Cartridge_Show(pContext, kWindow8000First, kWindow8000Last, p8000, &pSlot->pShown8000);
     Cartridge_Show(pContext, kWindowA000First, kWindowA000Last, pA000, &pSlot->pShownA000);
@@ -146,10 +156,10 @@ void Cartridge_Insert(_6502_Context *pContext, const AtariCartridgeImage &image)
     pSlot->bOn = true;
     pSlot->lBank8000 = -1;
     pSlot->lBankA000 = -1;
-    // The $A000 window shows BASIC or RAM now, as PORTB says.
-    pSlot->pShownA000 =
-        (pContext->pWriteShadow[kPORTB] & kPortBBasic) ? nullptr : pAtari->pBasicRom;
-    pSlot->pShown8000 = nullptr;
+    // The windows show BASIC or RAM now, as PORTB says.
+    const bool bBasic = !(pContext->pWriteShadow[kPORTB] & kPortBBasic);
+    pSlot->pShown8000 = bBasic ? Cartridge_Basic8000(pAtari) : nullptr;
+    pSlot->pShownA000 = bBasic ? Cartridge_BasicA000(pAtari) : nullptr;
     switch (pSlot->eScheme) {
     case kCartStandard8: pSlot->lBankA000 = 0; break;
     case kCartStandard16:

@@ -1,9 +1,10 @@
 // The cartridge slot: the $8000-$9FFF and $A000-$BFFF windows and the
 // cartridge control area $D500-$D5FF.
 //
-// An inserted cartridge takes the $A000-$BFFF window from BASIC (whatever
-// PORTB bit 1 says) and, for 16 KiB and XEGS cartridges, $8000-$9FFF from
-// RAM; TRIG3 reads 1 while the cartridge occupies $A000-$BFFF. A bank switch
+// An inserted cartridge that is on keeps BASIC out, whatever PORTB bit 1
+// says: it takes the $A000-$BFFF window and, for 16 KiB and XEGS
+// cartridges, $8000-$9FFF (RAM otherwise, also where the built-in 16 KiB
+// BASIC would be); TRIG3 reads 1 while it occupies $A000-$BFFF. A bank switch
 // copies the new 8 KiB bank into the window, as PORTB's banking copies ROMs
 // (chips/pia.h); RAM under a window is kept on the write side.
 //

@@ -4,6 +4,7 @@
 // cartridge switches off or is taken out, and the control area left alone
 // by the design's machine and by standard cartridges.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -136,6 +137,22 @@ TEST_F(CartridgeSlotTest, PortBDoesNotBringBasicOverACartridge) {
     EXPECT_EQ(Trig3(), 0);
     Write(kPORTB, 0xFF);
     EXPECT_EQ(AtA000(), kRamMarkerA000) << "the RAM under BASIC";
+}
+
+TEST_F(CartridgeSlotTest, ACartridgeKeepsTheBuiltInSixteenKilobyteBasicOut) {
+    WriteRomFiles();
+    ASSERT_EQ(unlink("ATARIBAS.ROM"), 0);
+    testing::internal::CaptureStdout();
+    OpenMachine(kAtariFlagBasic);  // the built-in BASIC at $8000-$BFFF
+    testing::internal::GetCapturedStdout();
+    const uint8_t cBasic8000 = Memory()[0x8000], cBasicA000 = Memory()[0xA000];
+    WriteShadow()[0x8000] = kRamMarker8000;  // the RAM under it
+    Cartridge_Insert(Context(), Image(1, 1));
+    EXPECT_EQ(At8000(), kRamMarker8000);
+    EXPECT_EQ(AtA000(), 0);
+    Cartridge_Remove(Context());
+    EXPECT_EQ(At8000(), cBasic8000);
+    EXPECT_EQ(AtA000(), cBasicA000);
 }
 
 TEST_F(CartridgeSlotTest, OnlyBankSwitchedCartridgesTakeTheControlArea) {
