@@ -190,20 +190,41 @@ inline void RunLine(_6502_Context *pContext, AtariState *pAtari, const AtariStea
         while (lEvent > 0) {
             const uint64_t llLimit = llStart + uint64_t(t.aFreeMax[lEvent - 1]);
             if (pContext->llCycle >= llLimit) break;
-            if (_6502_RunBlock(pContext, llLimit) >= llLimit) break;
+            // The block tests the stall against its own clock, which here is
+            // Q; a stall that is over for the machine (Q + C[c] reached it)
+            // must not stop it, so the block runs with the stall cleared.
+            const uint64_t llStall = pContext->llStallCycle;
+            if (llStall > pContext->llCycle &&
+                llStall <=
+                    pContext->llCycle + t.aStolen[t.aFirst[pContext->llCycle - llStart + 1]]) {
+                pContext->llStallCycle = 0;
+                _6502_RunBlock(pContext, llLimit);
+                pContext->llStallCycle = llStall;
+            } else {
+                _6502_RunBlock(pContext, llLimit);
+            }
+            if (pContext->llCycle >= llLimit) break;
             // The block stopped before a step of its own: the one at cycle c.
             const uint32_t c = t.aFirst[pContext->llCycle - llStart + 1];
             const uint64_t llCycle = pContext->llCycle + t.aStolen[c];
-            if (pContext->llStallCycle > llCycle) {
-                // Stalled: one cycle per step. Where nothing more is stolen
-                // before lEvent, the steps are the consecutive cycles and the
-                // stall is counted off at once.
-                if (t.aStolen[lEvent - 1] == t.aStolen[c]) {
-                    const uint64_t llEnd = pContext->llStallCycle - t.aStolen[c];
-                    pContext->llCycle = llEnd < llLimit ? llEnd : llLimit;
-                } else {
-                    pContext->llCycle++;
+            if (llStall > llCycle) {
+                // Stalled: each step the processor gets is one stall cycle,
+                // Q + 1, and the stall ends at the first Q whose next step c'
+                // has Q + C[c'] >= the stall's end. Q + C[F[Q + 1]] never
+                // falls as Q grows, so the end is found by bisection; if it
+                // lies beyond the last step before lEvent, every step up to
+                // there is stalled.
+                const uint64_t llTarget = llStall - llStart;
+                int64_t lLow = int64_t(pContext->llCycle - llStart);  // stalled here
+                int64_t lHigh = t.aFreeMax[lEvent - 1];               // llLimit - llStart
+                while (lHigh - lLow > 1) {
+                    const int64_t lMid = (lLow + lHigh) / 2;
+                    if (uint64_t(lMid + t.aStolen[t.aFirst[lMid + 1]]) >= llTarget)
+                        lHigh = lMid;
+                    else
+                        lLow = lMid;
                 }
+                pContext->llCycle = llStart + uint64_t(lHigh);
                 continue;
             }
             draw.Through(pContext, c);
@@ -424,6 +445,7 @@ struct AtariLineDraw {
     uint32_t lUnits;
     uint8_t aWatched[8];
     uint32_t lWatched;
+    uint32_t lWatchedBase;  // the character base page the watched pages were marked for
 
     // The data byte of the unit with screen byte s: the screen byte itself,
     // or (character modes) the character data at lCharBase, as the reference
@@ -584,18 +606,23 @@ struct AtariLineDraw {
     // The pages the rest of the line may still fetch from: its screen bytes
     // and, in the character modes, the 1 KiB (and a few rows past it) of
     // character data the base in force points at.
+    // Called again after every single step; only a new character base (a
+    // CHBASE write) changes the pages, so an unchanged one leaves them.
     void Watch(_6502_Context *pContext) {
-        Unwatch(pContext);
         if (lUnits == 0) return;
+        uint32_t lBase = 0;
+        if constexpr (T::kCharacter)
+            lBase = (!T::kLatchedBase || bFirstLine)
+                        ? uint32_t(pContext->pWriteShadow[kCHBASE] & T::kBaseMask)
+                        : *pBase >> 8;
+        if (lWatched && lBase == lWatchedBase) return;
+        Unwatch(pContext);
+        lWatchedBase = lBase;
         const uint32_t lBlock = uint32_t(pBlock - pContext->pMemory);
         MarkPage(pContext, (lBlock | lScreenFirst) >> 8);
         MarkPage(pContext, (lBlock | ((lScreenFirst + lUnits - 1) & kScanOffsetMask)) >> 8);
-        if constexpr (T::kCharacter) {
-            const uint32_t lBase = (!T::kLatchedBase || bFirstLine)
-                                       ? uint32_t(pContext->pWriteShadow[kCHBASE] & T::kBaseMask)
-                                       : *pBase >> 8;
+        if constexpr (T::kCharacter)
             for (uint32_t i = 0; i <= 4; i++) MarkPage(pContext, lBase + i);
-        }
     }
 
     void Unwatch(_6502_Context *pContext) {
