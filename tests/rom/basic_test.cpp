@@ -5,6 +5,8 @@
 // their tokenized bytes and, for graphics, by the pixels of the frame.
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -13,6 +15,7 @@
 #include "rom/builtin_rom.h"
 #include "support/machine_fixture.h"
 #include "support/rom_asm.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -629,6 +632,74 @@ TEST_F(BasicFileTest, ListToADeviceAndEnterBringTheTextBack) {
     EXPECT_EQ(Command("LIST"), sList);
     EXPECT_EQ(Command("LIST \"R:\",20"), "");
     EXPECT_EQ(End() - kBuffer, 32);
+}
+
+}  // namespace
+
+namespace {
+
+// --- on the built-in ROM's D:, as a person runs it -----------------------------------
+
+std::string KorvexRun() {
+    const char *pBuild = getenv("KORVEX_BUILD_DIR");
+    return std::string(pBuild ? pBuild : ".") + "/frontend/korvex-run";
+}
+
+// korvex-run -b on the folder "disk", the text typed from frame 60 on,
+// the screen's text after lFrames.
+korvex_test::ProgramRun RunOnDisk(const std::string &sTyped, int lFrames) {
+    return korvex_test::RunProgramHere(KorvexRun(),
+                                       {"-b", "disk", "--frames", std::to_string(lFrames), "--type",
+                                        "60:" + sTyped, "--screen-text"},
+                                       60);
+}
+
+TEST(BasicOnDiskTest, SaveLoadListEnterNoteAndPointOnAHostFolder) {
+    korvex_test::TempWorkDir dir;
+    ASSERT_EQ(mkdir("disk", 0755), 0);
+    korvex_test::ProgramRun run =
+        RunOnDisk("10 PRINT \"ON DISK\"\\nSAVE \"D:PROG.BAS\"\\nLIST \"D:PROG.LST\"\\n", 900);
+    ASSERT_EQ(run.lStatus, 0) << run.sErr;
+    const std::string sSaved = korvex_test::ReadWholeFile("disk/prog.bas");
+    // header: LOMEM 0, VNTP $0100, VNTD $0100 (no names), VVTP $0101,
+    // STMTAB $0101, STMCUR, STARP; then the $00 and the lines
+    ASSERT_GE(sSaved.size(), 14u);
+    EXPECT_EQ(sSaved.substr(0, 10), std::string("\0\0\0\1\0\1\1\1\1\1", 10));
+    const size_t lStarp = uint8_t(sSaved[12]) | uint8_t(sSaved[13]) << 8;
+    EXPECT_EQ(sSaved.size(), 14 + lStarp - 0x100);
+    EXPECT_EQ(sSaved.substr(14, 16), std::string("\0\x0A\0\x0F\x0F\x20\x0F\x07ON DISK\x16", 16));
+    EXPECT_EQ(korvex_test::ReadWholeFile("disk/prog.lst"), "10 PRINT \"ON DISK\"\x9B");
+
+    run = RunOnDisk("LOAD \"D:PROG.BAS\"\\nRUN\\nNEW\\nENTER \"D:PROG.LST\"\\nLIST\\n", 900);
+    ASSERT_EQ(run.lStatus, 0) << run.sErr;
+    EXPECT_THAT(run.sOut, testing::HasSubstr("  RUN\n  ON DISK\n"));
+    EXPECT_THAT(run.sOut, testing::HasSubstr("  LIST\n  10 PRINT \"ON DISK\"\n"));
+
+    // NOTE keeps a place in the file, POINT goes back to it
+    run = RunOnDisk(
+        "OPEN #1,4,0,\"D:PROG.LST\":GET #1,A\\nNOTE #1,S,B:GET #1,C:POINT #1,S,B\\n"
+        "GET #1,D:CLOSE #1:?A;C;D\\n",
+        900);
+    EXPECT_THAT(run.sOut, testing::HasSubstr("\n  494848\n")) << run.sOut;
+}
+
+TEST_F(BasicTest, ByeAndDosGoToTheMonitor) {
+    Type("BYE\n");
+    RunFrames(60);
+    EXPECT_THAT(ScreenText(), testing::HasSubstr("Monitor")) << ScreenText();
+}
+
+TEST_F(BasicTest, ClrAndNewForgetWhatTheyShould) {
+    Program({"10 DIM A$(3):A$=\"ABC\":X=5"});
+    Command("RUN");
+    EXPECT_EQ(Command("?X;A$"), "5ABC");
+    EXPECT_EQ(Command("CLR:?X"), "0");
+    EXPECT_EQ(Command("?A$"), "ERROR-  9");
+    EXPECT_EQ(Command("LIST"), "10 DIM A$(3):A$=\"ABC\":X=5");
+    Command("NEW");
+    EXPECT_EQ(Command("LIST"), "");
+    EXPECT_EQ(PeekWord(0x84), PeekWord(0x82));  // no names left
+    EXPECT_EQ(Command("CLOAD"), "ERROR- 138");
 }
 
 }  // namespace
