@@ -158,22 +158,29 @@ inline uint32_t Pokey_BaseTick(const PokeySoundState *pSound) {
 
 // --- output ------------------------------------------------------------------
 
+// One output sample from a level with its ripple: scaled, rounded half away
+// from zero, clamped to 16 bits.
+inline int16_t Pokey_Sample(float fLevel) {
+    const float fValue = fLevel * float(kPokeySampleScale);
+    const int32_t lValue = int32_t(fValue + (fValue >= 0 ? 0.5f : -0.5f));
+    return int16_t(lValue > 32767 ? 32767 : (lValue < -32768 ? -32768 : lValue));
+}
+
 // Makes every sample before llSample final: its level and ripple into the
-// output ring.
+// output ring. Past the pending window nothing changes the level, so those
+// samples are the level as it stands.
 void Pokey_Finalize(PokeySoundState *pSound, uint64_t llSample) {
     while (pSound->llFinal < llSample) {
         const uint64_t llIndex = pSound->llFinal - pSound->llDeltaBase;
-        float fRipple = 0;
+        int16_t sSample;
         if (llIndex < kPokeyDeltaSamples) {
             pSound->lIntegrator += pSound->aStep[llIndex];
-            fRipple = pSound->aResidual[llIndex];
+            sSample = Pokey_Sample(float(pSound->lIntegrator) + pSound->aResidual[llIndex]);
             pSound->aStep[llIndex] = 0;
             pSound->aResidual[llIndex] = 0;
+        } else {
+            sSample = Pokey_Sample(float(pSound->lIntegrator));
         }
-        const float fValue = (float(pSound->lIntegrator) + fRipple) * float(kPokeySampleScale);
-        const int32_t lValue = int32_t(std::lrint(fValue));
-        const int16_t sSample =
-            int16_t(lValue > 32767 ? 32767 : (lValue < -32768 ? -32768 : lValue));
         pSound->aOutput[pSound->llFinal % kPokeyOutputSamples] = sSample;
         pSound->llFinal++;
         if (pSound->llFinal - pSound->llRead > kPokeyOutputSamples) {

@@ -6,8 +6,8 @@
 // per frame kind, gives both the same keys at the same frames and the same
 // RANDOM sequence, and takes a probe after every frame: both clocks, the
 // processor's registers, stall and waiting IRQs, every timed-event slot, the
-// ANTIC counters, and hashes of both 64 KiB memory sides and of the frame
-// surface. The two lists of probes must be equal frame for frame; and a
+// ANTIC counters, and hashes of both 64 KiB memory sides, of the frame
+// surface and of the sound generator's state and samples (full machine). The two lists of probes must be equal frame for frame; and a
 // variant one cycle off must not pass.
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ struct Probe {
     uint64_t aEvents[8];
     uint32_t lScanline;
     uint16_t usDisplayList, usScan;
-    uint64_t llMemory, llShadow, llSurface;
+    uint64_t llMemory, llShadow, llSurface, llSound;
     bool operator==(const Probe &) const = default;
 };
 
@@ -71,6 +71,16 @@ Probe TakeProbe(const _6502_Context *p) {
     probe.llShadow = Hash(p->pWriteShadow, 65536);
     probe.llSurface = Hash(static_cast<const uint8_t *>(a->pSurface->pixels),
                            size_t(kSurfaceWidth) * kSurfaceHeight);
+    // The sound: where it has got to, each channel, and every sample made.
+    const PokeySoundState &sound = a->sound;
+    uint64_t aSound[3 + 4 * 2] = {sound.llCycle, sound.llFinal, uint64_t(uint32_t(sound.lLevel))};
+    for (int i = 0; i < 4; i++) {
+        const PokeyChannel &channel = sound.aChannel[i];
+        aSound[3 + 2 * i] = channel.llNext;
+        aSound[4 + 2 * i] = channel.cAudf | channel.cAudc << 8 | channel.cOutput << 16;
+    }
+    probe.llSound = Hash(reinterpret_cast<const uint8_t *>(aSound), sizeof aSound) ^
+                    Hash(reinterpret_cast<const uint8_t *>(sound.aOutput), sizeof sound.aOutput);
     return probe;
 }
 
@@ -93,6 +103,7 @@ std::string Differences(const Probe &a, const Probe &b) {
     Check(a.llMemory == b.llMemory, "memory");
     Check(a.llShadow == b.llShadow, "write side");
     Check(a.llSurface == b.llSurface, "picture");
+    Check(a.llSound == b.llSound, "sound");
     return s;
 }
 
