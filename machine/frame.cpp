@@ -15,6 +15,21 @@
 // it is proved against) and cycle by cycle with the trace, so that neither
 // ordinary frame carries a trace test at all and the traced frame lists
 // every instruction at its own cycle.
+//
+// Where the full machine (-x) joins the fast frame, at no cost while it is off
+// (details in machine/scanline.cpp):
+// - players and missiles: a per-line stage in the scan line's stretch
+//   renderer (AtariLineDraw::Through), run after the playfield of each
+//   stretch, so that a mid-line write still splits the line at its cycle;
+//   their DMA cycles go into the line's steal layout beside the playfield's;
+// - sound: every POKEY write is a chip register access, which the fast frame
+//   always runs as a single step with llClock at the write's machine cycle,
+//   so the POKEY handler hands the sound stage the exact cycle; the stage
+//   catches up to the frame's end below.
+// State for save states: the fast frame keeps none of its own between calls.
+// Everything is in AtariState, the context and the two memory sides; the
+// context's aPageFlags follow the access table (the watch bits are set and
+// cleared within one scan line), and the steal-layout cache is derived data.
 #include <cstdio>
 
 #include "machine/atari_step.h"
