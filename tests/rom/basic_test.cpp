@@ -61,6 +61,16 @@ protected:
         return s;
     }
 
+    // Typing as the fixture does, but a key waits until the one before it
+    // has been taken (CH is $FF again): the machine keeps one key, and BASIC
+    // may still be busy with the line before.
+    void Type(const std::string &s) {
+        for (char c : s) {
+            for (int i = 0; i < kAnswerFrames && Peek(0x2FC) != 0xFF; i++) RunFrames(1);
+            MachineTest::Type(std::string(1, c));
+        }
+    }
+
     // A program line (or any line that prints nothing): typed, then a
     // moment for BASIC to store it.
     void Line(const std::string &s) {
@@ -700,6 +710,66 @@ TEST_F(BasicTest, ClrAndNewForgetWhatTheyShould) {
     EXPECT_EQ(Command("LIST"), "");
     EXPECT_EQ(PeekWord(0x84), PeekWord(0x82));  // no names left
     EXPECT_EQ(Command("CLOAD"), "ERROR- 138");
+}
+
+}  // namespace
+
+namespace {
+
+// --- the errors of limits ---------------------------------------------------------------
+
+TEST_F(BasicTest, ErrorsOfMemoryAndDepth) {
+    EXPECT_EQ(Command("DIM A(10000)"), "ERROR-  2");
+    Program({"10 GOSUB 10"});  // the run-time stack runs into MEMTOP
+    EXPECT_EQ(Command("RUN"), "ERROR-  2 AT LINE 10");
+    // 40 brackets nest deeper than the expression stack allows; 20 do not
+    Program({"10 ?" + std::string(20, '(') + "7" + std::string(20, ')'),
+             "20 ?" + std::string(40, '(') + "1" + std::string(40, ')')});
+    EXPECT_EQ(Command("RUN"), "7\nERROR- 10 AT LINE 20");
+    // a line of 40 constants needs more than the 255 bytes of a tokenized line
+    std::string sLong = "10 ?1";
+    for (int i = 0; i < 39; i++) sLong += "+1";
+    Type(sLong + "\n");
+    RunFrames(20);
+    EXPECT_THAT(Screen(), testing::HasSubstr("\nERROR- 14\n")) << Screen();
+}
+
+TEST_F(BasicTest, TooManyVariables) {
+    Command("NEW");
+    std::string sLine;
+    for (int i = 0; i < 129; i++) {
+        sLine += (sLine.empty() ? "" : ":") + std::string("V") + std::to_string(i) + "=1";
+        if (i % 10 == 9 || i == 128) {
+            Line(std::to_string(10 + i) + " " + sLine);
+            sLine.clear();
+        }
+    }
+    RunFrames(50);  // the last line: eight new names moving the tables up each time
+    EXPECT_THAT(Screen(), testing::HasSubstr("ERROR-  4")) << Screen();
+    EXPECT_EQ(PeekWord(0x88) - PeekWord(0x86), 128 * 8);  // 128 value entries
+}
+
+TEST_F(BasicTest, ReturnToADeletedLine) {
+    Program({"10 GOSUB 100", "20 END", "100 STOP", "110 RETURN"});
+    EXPECT_EQ(Command("RUN"), "STOPPED AT LINE 100");
+    Line("10");
+    EXPECT_EQ(Command("CONT"), "ERROR- 15 AT LINE 110");
+}
+
+TEST_F(BasicTest, InputOfANonNumberIsError8) {
+    Program({"10 INPUT A"});
+    Type("RUN\n");
+    RunFrames(20);
+    Type("X\n");
+    RunFrames(20);
+    EXPECT_THAT(Screen(), testing::HasSubstr("?X\nERROR-  8 AT LINE 10\n")) << Screen();
+}
+
+TEST_F(BasicFileTest, LoadOfAProgramTooBigIsError19) {
+    Program({"10 PRINT 1"});
+    Command("SAVE \"R:\"");
+    Poke(kBuffer + 12, {0x00, 0x90});  // STARP $9000 above LOMEM
+    EXPECT_EQ(Command("LOAD \"R:\""), "ERROR- 19");
 }
 
 }  // namespace
