@@ -198,8 +198,9 @@ std::string Dos2_Check(const Dos2Image &image) {
     }
     std::vector<int> aOwner(image.lSectors + 1, -1);
     for (uint32_t i = 0; i < kDos2Files; i++) {
+        // Past the first never-used entry too: a new file takes that entry
+        // and the ones after it come into view.
         const uint8_t *pEntry = Dos2_Entry(image, i);
-        if (pEntry[0] == 0) break;
         if ((pEntry[0] & kDos2FlagDeleted) || !(pEntry[0] & kDos2FlagInUse)) continue;
         const std::string sName = Dos2_NameText(pEntry + 5);
         uint32_t lSector = Word(pEntry + 3), lCount = 0;

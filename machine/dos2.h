@@ -91,7 +91,8 @@ bool Dos2_HasFileSystem(const Dos2Image &image);
 // "" for a sound file system, else what is wrong, in one line: the VTOC's
 // totals against its bitmap, reserved sectors marked free, and every file's
 // chain (in range, no loop, no sector in two files or marked free, the file
-// number in each sector, the entry's count).
+// number in each sector, the entry's count), also of in-use entries after
+// the directory's end, which the next new file would bring into view.
 std::string Dos2_Check(const Dos2Image &image);
 // A blank formatted image of 720 or 1040 sectors, ATR header included.
 std::vector<uint8_t> Dos2_BlankImage(uint32_t lSectors);

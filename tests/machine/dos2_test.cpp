@@ -301,6 +301,11 @@ TEST(Dos2Test, CheckFindsDamage) {
         {"file number", [&](Raw &r) { r.Sector(First(r, 1))[125] = 5 << 2; }},
         {"byte count", [&](Raw &r) { r.Sector(First(r, 1))[127] = 126; }},
         {"entry count", [&](Raw &r) { r.Entry(0)[1]++; }},
+        {"in use past the directory's end",  // entry 2 is the end: 3 appears with a new file
+         [&](Raw &r) {
+             r.Entry(3)[0] = 0x42;
+             r.Entry(3)[4] = 0x1B;
+         }},
     };
     for (const Case &c : aCases) {
         std::vector<uint8_t> a = Dos2_BlankImage(720);
