@@ -1,0 +1,51 @@
+// Runs a fuzz target without libFuzzer: over the files named on the
+// command line (a corpus), then over lRounds inputs of its own made from a
+// fixed seed (mutations of the files and of random bytes). A property the
+// target checks aborts the process. Usage: <target>-replay ROUNDS [FILE...]
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize);
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const char *pPath) {
+    std::vector<uint8_t> a;
+    if (FILE *p = fopen(pPath, "rb")) {
+        int c;
+        while ((c = fgetc(p)) != EOF) a.push_back(uint8_t(c));
+        fclose(p);
+    }
+    return a;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const long lRounds = argc > 1 ? atol(argv[1]) : 1000;
+    std::vector<std::vector<uint8_t>> aCorpus;
+    for (int i = 2; i < argc; i++) aCorpus.push_back(ReadFile(argv[i]));
+    for (const std::vector<uint8_t> &a : aCorpus) LLVMFuzzerTestOneInput(a.data(), a.size());
+    std::mt19937 rng(12345);
+    for (long r = 0; r < lRounds; r++) {
+        std::vector<uint8_t> a;
+        if (!aCorpus.empty() && rng() % 4 != 0) {
+            a = aCorpus[rng() % aCorpus.size()];
+            const uint32_t lFlips = 1 + rng() % 16;
+            for (uint32_t f = 0; f < lFlips && !a.empty(); f++) {
+                uint8_t &c = a[rng() % a.size()];
+                c = rng() % 2 ? uint8_t(rng()) : uint8_t(c ^ (1u << (rng() % 8)));
+            }
+            if (rng() % 8 == 0) a.resize(rng() % (a.size() + 1));
+        } else {
+            a.resize(rng() % 64);
+            for (uint8_t &c : a) c = uint8_t(rng() % 3 ? 'A' + rng() % 60 : rng());
+        }
+        LLVMFuzzerTestOneInput(a.data(), a.size());
+    }
+    printf("%ld inputs\n", lRounds + long(aCorpus.size()));
+    return 0;
+}
