@@ -21,6 +21,7 @@
 #include "chips/cartridge.h"
 #include "chips/gtia.h"
 #include "chips/pia.h"
+#include "chips/players.h"
 #include "chips/pokey.h"
 #include "chips/registers.h"
 #include "machine/disk_device.h"
@@ -224,7 +225,9 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     pAtari->pSurface = pSurface;
     pAtari->bFullMachine = (lFlags & kAtariFlagFullMachine) != 0;
     if (pAtari->bFullMachine) {
-        printf("Full machine (-x): POKEY sound and free-running timers\n");
+        printf(
+            "Full machine (-x): players and missiles, collisions, CHACTL; POKEY sound and "
+            "free-running timers\n");
         fflush(stdout);
     }
 
@@ -242,6 +245,7 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     pContext->llCycle = kStartCycle;
     pAtari->llClock = kStartCycle;
     pAtari->llDliCycle = kNoEvent;
+    pAtari->llPlayerDmaCycle = kNoEvent;
     pAtari->llSerialOutputNeededCycle = kNoEvent;
     pAtari->llSerialOutputDoneCycle = kNoEvent;
     pAtari->llSerialInputReadyCycle = kNoEvent;
@@ -255,6 +259,11 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
         pContext->pWriteShadow[pRow->usAddress] = pRow->cWriteValue;
         pContext->pMemory[pRow->usAddress] = pRow->cReadValue;
         _6502_SetIo(pContext, pRow->usAddress, pRow->pAccess);
+    }
+    if (pAtari->bFullMachine) {
+        pAtari->pPlayfieldClass =
+            static_cast<uint8_t *>(calloc(size_t(kSurfaceWidth) * kSurfaceHeight, 1));
+        Gtia_InstallFullMachine(pContext);
     }
 
     // D: of the built-in ROM (its trap addresses join the I/O area).
@@ -276,6 +285,8 @@ void AtariClose(_6502_Context *pContext) {
     free(pAtari->pSelfTestRom);
     free(pAtari->pOsRomD800);
     free(pAtari->pExecutablePath);
+    free(pAtari->pPlayfieldClass);
+    pAtari->pPlayfieldClass = nullptr;
     pAtari->pDiskImage = nullptr;
     pAtari->pExecutablePath = nullptr;
     pAtari->pBasicRom = nullptr;

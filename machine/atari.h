@@ -41,10 +41,18 @@ constexpr uint64_t kNoEvent = ~uint64_t(0);  // an empty timed-event slot
 struct AtariCartridgeSlot;
 struct AtariDosDevice;
 
+// The full machine's player/missile composition in the line being drawn
+// (chips/players.h): how far it has got.
+struct AtariPlayerState {
+    uint64_t llComposedLineStart;  // machine clock of the line's cycle 0
+    uint32_t lComposedX;           // pixels of the line before this x are composed
+};
+
 struct AtariState {
     uint64_t llClock;                    // machine clock
-    uint64_t llEventCycle;               // earliest of the seven slots below
+    uint64_t llEventCycle;               // earliest of the eight slots below
     uint64_t llDliCycle;                 // display-list interrupt
+    uint64_t llPlayerDmaCycle;           // full machine: player/missile DMA slot
     uint64_t llSerialOutputNeededCycle;  // POKEY IRQ $10
     uint64_t llSerialOutputDoneCycle;    // POKEY IRQ $08
     uint64_t llSerialInputReadyCycle;    // POKEY IRQ $20
@@ -66,6 +74,8 @@ struct AtariState {
     uint8_t *pSelfTestRom;               // 2 KiB
     uint8_t *pOsRomD800;                 // 10 KiB
     bool bFullMachine;                   // kAtariFlagFullMachine given to AtariOpen
+    uint8_t *pPlayfieldClass;            // full machine: a class per surface pixel, or null
+    AtariPlayerState players;            // full machine: player/missile composition
     char *pExecutablePath;               // executable started (malloc), or null
     PokeySoundState sound;               // full machine: POKEY's sound and timers
     AtariCartridgeSlot *pCartridge;      // cartridge in the slot (chips/cartridge.h), or null
@@ -74,7 +84,7 @@ struct AtariState {
 
 // AtariOpen flags.
 constexpr int kAtariFlagBasic = 1;        // BASIC on
-constexpr int kAtariFlagFullMachine = 2;  // the full machine (-x): POKEY sound, free-running timers
+constexpr int kAtariFlagFullMachine = 2;  // the full machine (-x): players and missiles, sound...
 
 // Window caption, and the same with the full machine on; the drive adds the
 // sector it reads. KORVEX_VERSION is the project's version, handed in by the

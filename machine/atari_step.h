@@ -64,6 +64,11 @@ extern const AtariDrawModeInfo m_aDrawModeInfoTable[16];
 // the same built with the tracing step, for the tracing frame.
 extern const AtariDrawModeInfo m_aDrawModeInfoTableCycleByCycle[16];
 extern const AtariDrawModeInfo m_aDrawModeInfoTableTraced[16];
+// The full machine's (-x): the same three, also recording each pixel's
+// playfield class (chips/players.h) and following CHACTL.
+extern const AtariDrawModeInfo m_aDrawModeInfoTableFull[16];
+extern const AtariDrawModeInfo m_aDrawModeInfoTableCycleByCycleFull[16];
+extern const AtariDrawModeInfo m_aDrawModeInfoTableTracedFull[16];
 
 // Fast bare lines: lLines scan lines with nothing drawn and nothing stolen
 // but the end-of-line cycles (machine/scanline.cpp).

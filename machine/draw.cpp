@@ -27,7 +27,12 @@
 // base + code * 8 + row, wrapped to 16 bits so that no fetch leaves the
 // 64 KiB image. Registers come from the write side (values last written).
 //
-// The players and missiles are not drawn and no collision is detected.
+// The players and missiles are not drawn and no collision is detected. The
+// full machine (-x) uses the same functions built with kFull: every pixel's
+// playfield class goes beside it into AtariState::pPlayfieldClass
+// (chips/players.h), for the player/missile composition, and the character
+// modes follow CHACTL (bit 0 blank and bit 1 inverse for codes with bit 7 in
+// modes 2 and 3, bit 2 upside down in modes 2-7).
 //
 // Speed: this is the emulator's hot loop. All modes share one skeleton
 // (head, borders, line end) templated over the mode and the tracing step;
@@ -39,6 +44,7 @@
 
 #include "machine/atari_step.h"
 #include "machine/display_list.h"
+#include "machine/playfield_class.h"
 
 namespace {
 
@@ -215,10 +221,13 @@ struct LineSetup {
     uint32_t lCharSteal;  // character-data cycles per character, later lines
 };
 
+// bReflect: the full machine's CHACTL bit 2, read at the start of each scan
+// line (machine/playfield_class.h).
 template <int kMode>
-inline LineSetup MakeLineSetup(uint32_t lRow, uint32_t lIndex) {
+inline LineSetup MakeLineSetup(uint32_t lRow, uint32_t lIndex, bool bReflect = false) {
     LineSetup line{};
     line.lRowOffset = ModeTraits<kMode>::kDoubleHeight ? lRow >> 1 : lRow;
+    if (bReflect) line.lRowOffset = Atari_ReflectRow(line.lRowOffset);
     if constexpr (kMode == 3) {
         // Descenders: codes $60-$7F are blank in rows 0-1 and show their data
         // rows 0-1 again in rows 8-9; other codes are blank from row 8 on. A
@@ -228,6 +237,10 @@ inline LineSetup MakeLineSetup(uint32_t lRow, uint32_t lIndex) {
         line.aMask[0] = lRow < 8 ? 0xFF : 0x00;
         line.aOffset[1] = lRow >= 8 ? lRow - 8 : lRow;
         line.aMask[1] = lRow >= 2 ? 0xFF : 0x00;
+        if (bReflect) {
+            line.aOffset[0] = Atari_ReflectRow(line.aOffset[0]);
+            line.aOffset[1] = Atari_ReflectRow(line.aOffset[1]);
+        }
     }
     if constexpr (ModeTraits<kMode>::kCharacter)
         line.lCharSteal = ModeTraits<kMode>::kDoubleHeight ? ((lIndex & 1) ? 0 : 1) : 1;
@@ -262,6 +275,20 @@ inline __attribute__((always_inline)) uint32_t UnitPixels(const uint8_t *pW, Col
     }
 }
 
+// The full machine's class store beside a pixel store: lClassDelta is the
+// distance from the surface to the class buffer.
+template <bool kFull>
+inline __attribute__((always_inline)) void PutClass(uint8_t *p, ptrdiff_t lClassDelta,
+                                                    uint32_t lClasses) {
+    if constexpr (kFull) Put(p + lClassDelta, lClasses);
+}
+
+template <bool kFull>
+inline ptrdiff_t ClassDelta(AtariState *pAtari) {
+    if constexpr (!kFull) return 0;
+    return pAtari->pPlayfieldClass - static_cast<uint8_t *>(pAtari->pSurface->pixels);
+}
+
 template <bool kTrace>
 inline __attribute__((always_inline)) uint8_t *Head(_6502_Context *pContext, AtariState *pAtari,
                                                     uint8_t *p) {
@@ -269,12 +296,14 @@ inline __attribute__((always_inline)) uint8_t *Head(_6502_Context *pContext, Ata
     return p + kHeadCycles * kPixelsPerCycle;
 }
 
-template <bool kTrace>
+template <bool kTrace, bool kFull>
 inline __attribute__((always_inline)) uint8_t *Border(_6502_Context *pContext, AtariState *pAtari,
                                                       const uint8_t *pW, ColourCache &cache,
-                                                      uint8_t *p, uint32_t lCycles) {
+                                                      uint8_t *p, uint32_t lCycles,
+                                                      ptrdiff_t lClassDelta) {
     for (uint32_t c = 0; c < lCycles; c++) {
         Put(p, BorderPixels(pW, cache));
+        PutClass<kFull>(p, lClassDelta, kClassBackground);
         p += kPixelsPerCycle;
         Atari_StepCycle<kTrace>(pContext, pAtari);
     }
@@ -285,13 +314,11 @@ inline __attribute__((always_inline)) uint8_t *Border(_6502_Context *pContext, A
 // at pBlock from lOffset on. kFirstLine: the first line of the call, which
 // steals the screen-byte cycles and (modes 2, 4-7) latches the character set
 // base into lBase.
-template <int kMode, bool kTrace, bool kFirstLine>
-inline __attribute__((always_inline)) uint8_t *Playfield(_6502_Context *pContext,
-                                                         AtariState *pAtari, const uint8_t *pM,
-                                                         const uint8_t *pW, ColourCache &cache,
-                                                         uint8_t *p, uint32_t lUnits,
-                                                         const uint8_t *pBlock, uint32_t lOffset,
-                                                         const LineSetup &line, uint32_t &lBase) {
+template <int kMode, bool kTrace, bool kFull, bool kFirstLine>
+inline __attribute__((always_inline)) uint8_t *Playfield(
+    _6502_Context *pContext, AtariState *pAtari, const uint8_t *pM, const uint8_t *pW,
+    ColourCache &cache, uint8_t *p, uint32_t lUnits, const uint8_t *pBlock, uint32_t lOffset,
+    const LineSetup &line, uint32_t &lBase, ptrdiff_t lClassDelta) {
     using T = ModeTraits<kMode>;
     for (uint32_t u = 0; u < lUnits; u++) {
         uint32_t s = pBlock[lOffset];
@@ -315,8 +342,11 @@ inline __attribute__((always_inline)) uint8_t *Playfield(_6502_Context *pContext
             } else {
                 d = pM[(lCharBase + lCode * 8 + line.lRowOffset) & 0xFFFF];
             }
-            if constexpr (T::kInverse)
+            if constexpr (T::kInverse && !kFull) {
                 d ^= uint32_t(int32_t(s << 24) >> 31) & 0xFF;  // bit 7: inverse
+            } else if constexpr (T::kInverse) {
+                d = Atari_ChactlData(pW[kCHACTL], d, s);  // CHACTL, read at each character
+            }
             if constexpr (kMode == 4 || kMode == 5)
                 pTable = (s & 0x80) ? m_aAnticMode4InvertedTable : m_aAnticMode4Table;
             if constexpr (kMode == 6 || kMode == 7) usReg = m_aAnticMode6Table[s >> 6];
@@ -326,6 +356,7 @@ inline __attribute__((always_inline)) uint8_t *Playfield(_6502_Context *pContext
 #pragma GCC unroll 8
         for (uint32_t k = 0; k < T::kCyclesPerUnit; k++) {
             Put(p, UnitPixels<kMode>(pW, cache, d, pTable, usReg, k));
+            PutClass<kFull>(p, lClassDelta, Atari_UnitClasses<kMode>(pW[kPRIOR], d, s, k));
             p += kPixelsPerCycle;
             Atari_StepCycle<kTrace>(pContext, pAtari);
         }
@@ -334,11 +365,12 @@ inline __attribute__((always_inline)) uint8_t *Playfield(_6502_Context *pContext
 }
 
 // Every scan line of one display-list instruction in mode kMode.
-template <int kMode, bool kTrace>
+template <int kMode, bool kTrace, bool kFull = false>
 void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t lRow,
               uint32_t lLeftCycles, uint32_t lPlayfieldCycles, uint32_t lRightCycles) {
     using T = ModeTraits<kMode>;
     AtariState *pAtari = pContext->pAtari;
+    const ptrdiff_t lClassDelta = ClassDelta<kFull>(pAtari);
     const uint8_t *pM = pContext->pMemory;
     const uint8_t *pW = pContext->pWriteShadow;
     if constexpr (T::kOneLine) lLines = 1;
@@ -351,34 +383,36 @@ void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t
     ColourCache cache;
     for (uint32_t i = 0; i < lLines; i++, pLine += kSurfaceWidth) {
         uint8_t *p = Head<kTrace>(pContext, pAtari, pLine);
-        p = Border<kTrace>(pContext, pAtari, pW, cache, p, lLeftCycles);
-        const LineSetup line = MakeLineSetup<kMode>(lRow + i, i);
+        p = Border<kTrace, kFull>(pContext, pAtari, pW, cache, p, lLeftCycles, lClassDelta);
+        const LineSetup line = MakeLineSetup<kMode>(
+            lRow + i, i, kFull && T::kCharacter && (pW[kCHACTL] & kChactlReflect));
         if (i == 0) {
-            p = Playfield<kMode, kTrace, true>(pContext, pAtari, pM, pW, cache, p, lUnits, pBlock,
-                                               lOffset, line, lBase);
+            p = Playfield<kMode, kTrace, kFull, true>(pContext, pAtari, pM, pW, cache, p, lUnits,
+                                                      pBlock, lOffset, line, lBase, lClassDelta);
             // The first line moves the counter past the line's bytes. Nothing
             // reads it while the call runs, so it is stored once here rather
             // than fetch by fetch.
             pAtari->usScanAddress =
                 uint16_t((usStart & kScanBlockMask) | ((lOffset + lUnits) & kScanOffsetMask));
         } else {
-            p = Playfield<kMode, kTrace, false>(pContext, pAtari, pM, pW, cache, p, lUnits, pBlock,
-                                                lOffset, line, lBase);
+            p = Playfield<kMode, kTrace, kFull, false>(pContext, pAtari, pM, pW, cache, p, lUnits,
+                                                       pBlock, lOffset, line, lBase, lClassDelta);
         }
-        Border<kTrace>(pContext, pAtari, pW, cache, p, lRightCycles);
+        Border<kTrace, kFull>(pContext, pAtari, pW, cache, p, lRightCycles, lClassDelta);
         Atari_EndScanline(pContext, pAtari);
     }
 }
 
-template <bool kTrace>
+template <bool kTrace, bool kFull = false>
 void DrawBlank(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t, uint32_t,
                uint32_t, uint32_t) {
     AtariState *pAtari = pContext->pAtari;
     const uint8_t *pW = pContext->pWriteShadow;
+    const ptrdiff_t lClassDelta = ClassDelta<kFull>(pAtari);
     ColourCache cache;
     for (uint32_t i = 0; i < lLines; i++, pLine += kSurfaceWidth) {
         uint8_t *p = Head<kTrace>(pContext, pAtari, pLine);
-        Border<kTrace>(pContext, pAtari, pW, cache, p, kBlankBorderCycles);
+        Border<kTrace, kFull>(pContext, pAtari, pW, cache, p, kBlankBorderCycles, lClassDelta);
         Atari_EndScanline(pContext, pAtari);
     }
 }
@@ -415,4 +449,27 @@ const AtariDrawModeInfo m_aDrawModeInfoTableTraced[16] = {
     DrawRow(0xA, DrawMode<0xA, true>), DrawRow(0xB, DrawMode<0xB, true>),
     DrawRow(0xC, DrawMode<0xC, true>), DrawRow(0xD, DrawMode<0xD, true>),
     DrawRow(0xE, DrawMode<0xE, true>), DrawRow(0xF, DrawMode<0xF, true>),
+};
+
+// The full machine's: the same functions built with kFull, plain and traced.
+const AtariDrawModeInfo m_aDrawModeInfoTableCycleByCycleFull[16] = {
+    DrawRow(0x0, DrawBlank<false, true>),     DrawRow(0x1, DrawBlank<false, true>),
+    DrawRow(0x2, DrawMode<0x2, false, true>), DrawRow(0x3, DrawMode<0x3, false, true>),
+    DrawRow(0x4, DrawMode<0x4, false, true>), DrawRow(0x5, DrawMode<0x5, false, true>),
+    DrawRow(0x6, DrawMode<0x6, false, true>), DrawRow(0x7, DrawMode<0x7, false, true>),
+    DrawRow(0x8, DrawMode<0x8, false, true>), DrawRow(0x9, DrawMode<0x9, false, true>),
+    DrawRow(0xA, DrawMode<0xA, false, true>), DrawRow(0xB, DrawMode<0xB, false, true>),
+    DrawRow(0xC, DrawMode<0xC, false, true>), DrawRow(0xD, DrawMode<0xD, false, true>),
+    DrawRow(0xE, DrawMode<0xE, false, true>), DrawRow(0xF, DrawMode<0xF, false, true>),
+};
+
+const AtariDrawModeInfo m_aDrawModeInfoTableTracedFull[16] = {
+    DrawRow(0x0, DrawBlank<true, true>),     DrawRow(0x1, DrawBlank<true, true>),
+    DrawRow(0x2, DrawMode<0x2, true, true>), DrawRow(0x3, DrawMode<0x3, true, true>),
+    DrawRow(0x4, DrawMode<0x4, true, true>), DrawRow(0x5, DrawMode<0x5, true, true>),
+    DrawRow(0x6, DrawMode<0x6, true, true>), DrawRow(0x7, DrawMode<0x7, true, true>),
+    DrawRow(0x8, DrawMode<0x8, true, true>), DrawRow(0x9, DrawMode<0x9, true, true>),
+    DrawRow(0xA, DrawMode<0xA, true, true>), DrawRow(0xB, DrawMode<0xB, true, true>),
+    DrawRow(0xC, DrawMode<0xC, true, true>), DrawRow(0xD, DrawMode<0xD, true, true>),
+    DrawRow(0xE, DrawMode<0xE, true, true>), DrawRow(0xF, DrawMode<0xF, true, true>),
 };

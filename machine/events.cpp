@@ -1,8 +1,10 @@
 // Timed events: interrupts known in advance to come due at a machine-clock
 // cycle (display-list interrupt, POKEY's three serial and three timer
-// interrupts), one slot each in AtariState, plus llEventCycle, the earliest
+// interrupts) and the full machine's player/missile DMA slots, one slot each
+// in AtariState, plus llEventCycle, the earliest
 // of them, so that the per-cycle step needs a single compare. An empty slot
 // holds kNoEvent (all ones), which never wins the minimum.
+#include "chips/players.h"
 #include "chips/pokey.h"
 #include "chips/registers.h"
 #include "machine/atari_step.h"
@@ -33,6 +35,7 @@ constexpr AtariIrqEvent m_aIrqEvents[] = {
 void AtariTimedEventUpdate(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     uint64_t llMin = pAtari->llDliCycle;
+    if (pAtari->llPlayerDmaCycle < llMin) llMin = pAtari->llPlayerDmaCycle;
     if (pAtari->llSerialOutputNeededCycle < llMin) llMin = pAtari->llSerialOutputNeededCycle;
     if (pAtari->llSerialOutputDoneCycle < llMin) llMin = pAtari->llSerialOutputDoneCycle;
     if (pAtari->llSerialInputReadyCycle < llMin) llMin = pAtari->llSerialInputReadyCycle;
@@ -43,7 +46,7 @@ void AtariTimedEventUpdate(_6502_Context *pContext) {
 }
 
 // Fires every slot at or before llClock, in the fixed order: display-list
-// interrupt, then the POKEY interrupts of m_aIrqEvents. A fired slot is
+// interrupt, player/missile DMA, then the POKEY interrupts of m_aIrqEvents. A fired slot is
 // emptied whether or not its interrupt is enabled; a disabled one is lost.
 // With the full machine a fired timer slot moves on to its channel's next
 // pulse, and a timer whose status bit is still pending (not acknowledged by
@@ -58,6 +61,7 @@ void Atari_TimedEvent(_6502_Context *pContext) {
             _6502_Nmi(pContext);
         }
     }
+    if (pAtari->llPlayerDmaCycle <= pAtari->llClock) Gtia_PlayerDmaEvent(pContext);
     bool bTimerFired = false;
     for (const AtariIrqEvent &event : m_aIrqEvents) {
         uint64_t &llSlot = pAtari->*event.pSlot;

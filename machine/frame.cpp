@@ -14,14 +14,18 @@
 // machine/scanline.cpp, AtariExecuteOneFrame), cycle by cycle (the reference
 // it is proved against) and cycle by cycle with the trace, so that neither
 // ordinary frame carries a trace test at all and the traced frame lists
-// every instruction at its own cycle.
+// every instruction at its own cycle. Each is built twice more for the full
+// machine (-x, kFull), with the draw functions that record the playfield
+// classes and follow CHACTL. The machine is chosen once per frame.
 //
 // Where the full machine (-x) joins the fast frame, at no cost while it is off
 // (details in machine/scanline.cpp):
-// - players and missiles: a per-line stage in the scan line's stretch
-//   renderer (AtariLineDraw::Through), run after the playfield of each
-//   stretch, so that a mid-line write still splits the line at its cycle;
-//   their DMA cycles go into the line's steal layout beside the playfield's;
+// - players and missiles: the kFull scan line writes each pixel's playfield
+//   class beside it; chips/players.cpp composes the objects over each drawn
+//   stretch, at the next GTIA access (a single step, so a mid-line write
+//   splits the line at its cycle) or at the line's DMA event, whichever comes
+//   first. The DMA slots are timed events that take their cycle from the
+//   processor as they fire, so the steal layouts stay the playfield's;
 // - sound: every POKEY write is a chip register access, which the fast frame
 //   always runs as a single step with llClock at the write's machine cycle,
 //   so the POKEY handler hands the sound stage the exact cycle; the stage
@@ -30,6 +34,8 @@
 // Everything is in AtariState, the context and the two memory sides; the
 // context's aPageFlags follow the access table (the watch bits are set and
 // cleared within one scan line), and the steal-layout cache is derived data.
+// The full machine's class buffer (pPlayfieldClass) is derived too: each
+// line's classes are written as the line is drawn.
 #include <cstdio>
 
 #include "machine/atari_step.h"
@@ -57,13 +63,19 @@ inline void Atari_RunBareLines(_6502_Context *pContext, AtariState *pAtari, uint
     }
 }
 
-template <AtariFrameKind kKind>
+template <AtariFrameKind kKind, bool kFull>
+constexpr const AtariDrawModeInfo *DrawTable() {
+    if constexpr (kKind == AtariFrameKind::kFast)
+        return kFull ? m_aDrawModeInfoTableFull : m_aDrawModeInfoTable;
+    if constexpr (kKind == AtariFrameKind::kTraced)
+        return kFull ? m_aDrawModeInfoTableTracedFull : m_aDrawModeInfoTableTraced;
+    return kFull ? m_aDrawModeInfoTableCycleByCycleFull : m_aDrawModeInfoTableCycleByCycle;
+}
+
+template <AtariFrameKind kKind, bool kFull>
 void Atari_RunFrame(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
-    const AtariDrawModeInfo *pDrawTable = kKind == AtariFrameKind::kFast ? m_aDrawModeInfoTable
-                                          : kKind == AtariFrameKind::kTraced
-                                              ? m_aDrawModeInfoTableTraced
-                                              : m_aDrawModeInfoTableCycleByCycle;
+    const AtariDrawModeInfo *pDrawTable = DrawTable<kKind, kFull>();
     uint8_t *pShadow = pContext->pWriteShadow;
 
     SDL_LockSurface(pAtari->pSurface);
@@ -136,20 +148,28 @@ void Atari_RunFrame(_6502_Context *pContext) {
     SDL_UnlockSurface(pAtari->pSurface);
 }
 
+template <AtariFrameKind kKind>
+void Atari_RunFrameOfMachine(_6502_Context *pContext) {
+    if (pContext->pAtari->bFullMachine)
+        Atari_RunFrame<kKind, true>(pContext);
+    else
+        Atari_RunFrame<kKind, false>(pContext);
+}
+
 }  // namespace
 
 void AtariExecuteOneFrame(_6502_Context *pContext) {
-    Atari_RunFrame<AtariFrameKind::kFast>(pContext);
+    Atari_RunFrameOfMachine<AtariFrameKind::kFast>(pContext);
 }
 
 void Atari_ExecuteOneFrameCycleByCycle(_6502_Context *pContext) {
-    Atari_RunFrame<AtariFrameKind::kCycleByCycle>(pContext);
+    Atari_RunFrameOfMachine<AtariFrameKind::kCycleByCycle>(pContext);
 }
 
 // The same frame cycle by cycle, printing one line per executed instruction
 // before it runs.
 void AtariExecuteOneFrameVerbose(_6502_Context *pContext) {
-    Atari_RunFrame<AtariFrameKind::kTraced>(pContext);
+    Atari_RunFrameOfMachine<AtariFrameKind::kTraced>(pContext);
 }
 
 // Called by the tracing step whenever the processor gets a cycle. A stalled

@@ -51,12 +51,16 @@
 //    once.
 //
 // Where the full machine (-x) joins, costing nothing while it is off:
-// - Players and missiles: a per-line stage after the playfield stretch of a
-//   line is drawn, in AtariLineDraw::Through (marked there), fed the same
-//   stretch bounds, so that mid-line register writes still split it at the
-//   right cycle. Their DMA cycles belong in the steal layout (a second
-//   pattern beside the playfield's in BuildLayout), so the processor keeps
-//   its exact cycles.
+// - Players and missiles: the draw functions built with kFull
+//   (m_aDrawModeInfoTableFull) record each pixel's playfield class beside it
+//   and follow CHACTL. The objects are composed over the drawn pixels by
+//   chips/players.cpp, a stretch at a time: every GTIA access is a slow
+//   step, at which the picture is drawn through its cycle, and catches the
+//   composition up first; the line's DMA event (a timed event, at cycle 105)
+//   finishes it. The DMA slots are timed events too, each taking its cycle
+//   from the processor as the event fires (llCycle + 1, which the runner
+//   keeps as it keeps the event's other effects), so the steal layouts stay
+//   the playfield's alone.
 // - Sound: every POKEY write is a chip register access, hence a slow step, at
 //   which llClock is the machine cycle of the write; the sound stage is fed
 //   there by the POKEY handler itself. Nothing on the fast path changes.
@@ -70,6 +74,7 @@
 
 #include "machine/atari_step.h"
 #include "machine/display_list.h"
+#include "machine/playfield_class.h"
 
 namespace {
 
@@ -395,6 +400,33 @@ inline void FillBorder(uint8_t *p, uint32_t lWord, uint32_t lCycles) {
     if (lCycles) std::memcpy(p, &lWord, 4);
 }
 
+// The full machine's playfield classes (machine/playfield_class.h) beside
+// the pixels: at p + lClassDelta. Border and blank lines are background.
+template <bool kFull>
+inline void FillBorderClasses(uint8_t *p, ptrdiff_t lClassDelta, uint32_t lCycles) {
+    if constexpr (kFull) std::memset(p + lClassDelta, kClassBackground, lCycles * kPixelsPerCycle);
+}
+
+// Cycles k .. k + n - 1 of a unit's classes.
+template <int kMode, bool kFull>
+inline void StoreUnitClasses(uint32_t cPrior, uint32_t d, uint32_t s, uint8_t *p,
+                             ptrdiff_t lClassDelta, uint32_t k = 0,
+                             uint32_t n = ModeTraits<kMode>::kCyclesPerUnit) {
+    if constexpr (kFull) {
+        uint32_t aWords[ModeTraits<kMode>::kCyclesPerUnit];
+        for (uint32_t i = 0; i < ModeTraits<kMode>::kCyclesPerUnit; i++)
+            aWords[i] = Atari_UnitClasses<kMode>(cPrior, d, s, i);
+        std::memcpy(p + lClassDelta, aWords + k, n * 4);
+    }
+}
+
+template <bool kFull>
+inline ptrdiff_t ClassDelta(_6502_Context *pContext) {
+    if constexpr (!kFull) return 0;
+    AtariState *pAtari = pContext->pAtari;
+    return pAtari->pPlayfieldClass - static_cast<uint8_t *>(pAtari->pSurface->pixels);
+}
+
 // --- drawing one line ---------------------------------------------------------------
 
 // Draws nothing: the bare lines outside the display.
@@ -405,9 +437,11 @@ struct AtariNoDraw {
 };
 
 // A blank line: border from the end of the head on.
+template <bool kFull>
 struct AtariBlankDraw {
-    uint8_t *pLine;  // pixel of cycle 0
-    uint32_t lDone;  // cycles drawn so far
+    uint8_t *pLine;         // pixel of cycle 0
+    uint32_t lDone;         // cycles drawn so far
+    ptrdiff_t lClassDelta;  // the full machine's classes: from pixel to class
     void Through(_6502_Context *pContext, uint32_t c) {
         if (c < lDone) return;
         const uint32_t lFrom = lDone < kHeadCycles ? kHeadCycles : lDone;
@@ -415,6 +449,7 @@ struct AtariBlankDraw {
         if (lDone <= lFrom) return;
         FillBorder(pLine + lFrom * kPixelsPerCycle, AtariColours<0>(pContext->pWriteShadow).lBorder,
                    lDone - lFrom);
+        FillBorderClasses<kFull>(pLine + lFrom * kPixelsPerCycle, lClassDelta, lDone - lFrom);
     }
     void Watch(_6502_Context *) {}
     void Unwatch(_6502_Context *) {}
@@ -429,7 +464,7 @@ struct AtariRowSetup {
 
 // One scan line of a mode line in mode kMode: the playfield's fetches in
 // order, the unit begun last, the pages watched.
-template <int kMode>
+template <int kMode, bool kFull>
 struct AtariLineDraw {
     using T = ModeTraits<kMode>;
     uint8_t *pLine;         // pixel of cycle 0 (HSCROL's shift included)
@@ -446,12 +481,15 @@ struct AtariLineDraw {
     uint8_t aWatched[8];
     uint32_t lWatched;
     uint32_t lWatchedBase;  // the character base page the watched pages were marked for
+    ptrdiff_t lClassDelta;  // the full machine's classes: from pixel to class
 
     // The data byte of the unit with screen byte s: the screen byte itself,
     // or (character modes) the character data at lCharBase, as the reference
     // fetches it at the unit's first cycle.
+    // cChactl: the full machine's CHACTL (read once a stretch, since a write
+    // to it ends one).
     static inline uint32_t Data(const uint8_t *pM, const AtariRowSetup &row, uint32_t lCharBase,
-                                uint32_t s) {
+                                uint32_t s, uint32_t cChactl) {
         if constexpr (!T::kCharacter) {
             return s;
         } else {
@@ -463,7 +501,8 @@ struct AtariLineDraw {
             } else {
                 d = pM[(lCharBase + lCode * 8 + row.lRowOffset) & 0xFFFF];
             }
-            if constexpr (T::kInverse) d ^= uint32_t(int32_t(s << 24) >> 31) & 0xFF;
+            if constexpr (T::kInverse && !kFull) d ^= uint32_t(int32_t(s << 24) >> 31) & 0xFF;
+            if constexpr (T::kInverse && kFull) d = Atari_ChactlData(cChactl, d, s);
             return d;
         }
     }
@@ -471,11 +510,27 @@ struct AtariLineDraw {
     // n whole units from p on; every value the loop needs in a local, since
     // the pixel stores could alias anything reached through a pointer.
     inline void DrawUnits(const AtariColours<kMode> &col, const uint8_t *pM, uint32_t lCharBase,
-                          uint8_t *p, uint32_t n) {
+                          uint32_t cChactl, uint8_t *p, uint32_t n) {
         constexpr uint32_t kBytes = T::kCyclesPerUnit * kPixelsPerCycle;
         const uint8_t *const pScreen = pBlock;
         const AtariRowSetup rowSetup = row;
         uint32_t lOff = lOffset, sLast = s, dLast = d;
+        if constexpr (kFull) {
+            // The full machine: every unit's words and classes.
+            for (uint32_t u = 0; u < n; u++, p += kBytes) {
+                sLast = pScreen[lOff];
+                lOff = (lOff + 1) & kScanOffsetMask;
+                dLast = Data(pM, rowSetup, lCharBase, sLast, cChactl);
+                uint32_t aWords[T::kCyclesPerUnit];
+                UnitWords<kMode>(col, dLast, sLast, aWords);
+                std::memcpy(p, aWords, sizeof aWords);
+                StoreUnitClasses<kMode, kFull>(col.cPrior, dLast, sLast, p, lClassDelta);
+            }
+            lOffset = lOff;
+            s = sLast;
+            d = dLast;
+            return;
+        }
         if constexpr (T::kHiRes) {
             if (col.cPrior < 0x40) {
                 const uint64_t llOff = uint64_t(col.lHiResOff) * 0x0000000100000001ull;
@@ -503,14 +558,14 @@ struct AtariLineDraw {
                         sLast = pS[n - 1];
                         lOffset = (lOff + n) & kScanOffsetMask;
                         s = sLast;
-                        d = Data(pM, rowSetup, lCharBase, sLast);
+                        d = Data(pM, rowSetup, lCharBase, sLast, cChactl);
                         return;
                     }
                 }
                 for (uint32_t u = 0; u < n; u++, p += kBytes) {
                     sLast = pScreen[lOff];
                     lOff = (lOff + 1) & kScanOffsetMask;
-                    dLast = Data(pM, rowSetup, lCharBase, sLast);
+                    dLast = Data(pM, rowSetup, lCharBase, sLast, cChactl);
                     const uint64_t llPixels = llOff ^ llDelta * m_selectors.aByte[dLast];
                     std::memcpy(p, &llPixels, 8);
                 }
@@ -523,7 +578,7 @@ struct AtariLineDraw {
         for (uint32_t u = 0; u < n; u++, p += kBytes) {
             sLast = pScreen[lOff];
             lOff = (lOff + 1) & kScanOffsetMask;
-            dLast = Data(pM, rowSetup, lCharBase, sLast);
+            dLast = Data(pM, rowSetup, lCharBase, sLast, cChactl);
             uint32_t aWords[T::kCyclesPerUnit];
             UnitWords<kMode>(col, dLast, sLast, aWords);
             std::memcpy(p, aWords, sizeof aWords);
@@ -544,6 +599,7 @@ struct AtariLineDraw {
         if (x < lStart) {
             const uint32_t n = (lTo < lStart ? lTo : lStart) - x;
             FillBorder(p, col.lBorder, n);
+            FillBorderClasses<kFull>(p, lClassDelta, n);
             x += n;
             p += n * kPixelsPerCycle;
         }
@@ -561,39 +617,46 @@ struct AtariLineDraw {
                 else
                     lCharBase = *pBase;
             }
+            const uint32_t cChactl = kFull ? pContext->pWriteShadow[kCHACTL] : 0;
             uint32_t k = (x - lStart) % kUnit;
             if (k) {  // the rest of a unit begun in the last stretch
                 uint32_t aWords[kUnit];
                 UnitWords<kMode>(col, d, s, aWords);
                 const uint32_t n = (kUnit - k < lPlayfieldTo - x) ? kUnit - k : lPlayfieldTo - x;
                 std::memcpy(p, aWords + k, n * 4);
+                StoreUnitClasses<kMode, kFull>(col.cPrior, d, s, p, lClassDelta, k, n);
                 x += n;
                 p += n * kPixelsPerCycle;
             }
             const uint32_t lFetched = lOffset;
             const uint32_t lWhole = (lPlayfieldTo - x) / kUnit;
             if (lWhole) {
-                DrawUnits(col, pM, lCharBase, p, lWhole);
+                DrawUnits(col, pM, lCharBase, cChactl, p, lWhole);
                 x += lWhole * kUnit;
                 p += lWhole * kUnit * kPixelsPerCycle;
             }
             if (x < lPlayfieldTo) {  // a unit begun here, finished in a later stretch
                 s = pBlock[lOffset];
                 lOffset = (lOffset + 1) & kScanOffsetMask;
-                d = Data(pM, row, lCharBase, s);
+                d = Data(pM, row, lCharBase, s, cChactl);
                 uint32_t aWords[kUnit];
                 UnitWords<kMode>(col, d, s, aWords);
                 const uint32_t n = lPlayfieldTo - x;
                 std::memcpy(p, aWords, n * 4);
+                StoreUnitClasses<kMode, kFull>(col.cPrior, d, s, p, lClassDelta, 0, n);
                 x += n;
                 p += n * kPixelsPerCycle;
             }
             if constexpr (T::kLatchedBase)
                 if (bFirstLine && lOffset != lFetched) *pBase = lCharBase;
-            // (players and missiles: the full machine's per-line stage draws
-            // its objects over [stretch start, x) here)
         }
-        if (x < lTo) FillBorder(p, col.lBorder, lTo - x);
+        if (x < lTo) {
+            FillBorder(p, col.lBorder, lTo - x);
+            FillBorderClasses<kFull>(p, lClassDelta, lTo - x);
+        }
+        // The full machine's players and missiles are composed over these
+        // pixels by the next GTIA access or the line's DMA event, whichever
+        // comes first (chips/players.h): both see the stretch drawn.
     }
 
     // A page may be marked twice; clearing it twice is harmless.
@@ -633,7 +696,7 @@ struct AtariLineDraw {
 };
 
 // Every scan line of one display-list instruction in mode kMode.
-template <int kMode>
+template <int kMode, bool kFull = false>
 void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t lRow,
               uint32_t lLeftCycles, uint32_t lPlayfieldCycles, uint32_t) {
     using T = ModeTraits<kMode>;
@@ -647,7 +710,7 @@ void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t
     uint32_t lBase = 0;
     for (uint32_t i = 0; i < lLines; i++, pLine += kSurfaceWidth) {
         const uint32_t r = lRow + i;
-        AtariLineDraw<kMode> draw;
+        AtariLineDraw<kMode, kFull> draw;
         draw.pLine = pLine;
         draw.pBlock = pContext->pMemory + (usStart & kScanBlockMask);
         draw.lOffset = lOffset;
@@ -658,6 +721,10 @@ void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t
         draw.bFirstLine = i == 0;
         draw.pBase = &lBase;
         draw.row.lRowOffset = T::kDoubleHeight ? r >> 1 : r;
+        // The full machine's CHACTL bit 2, read as each scan line starts.
+        const bool bReflect =
+            kFull && T::kCharacter && (pContext->pWriteShadow[kCHACTL] & kChactlReflect);
+        if (bReflect) draw.row.lRowOffset = Atari_ReflectRow(draw.row.lRowOffset);
         if constexpr (kMode == 3) {
             // Descenders: codes $60-$7F are blank in rows 0-1 and show their
             // data rows 0-1 again in rows 8-9; other codes are blank from row
@@ -666,10 +733,15 @@ void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t
             draw.row.aMask[0] = r < 8 ? 0xFF : 0x00;
             draw.row.aOffset[1] = r >= 8 ? r - 8 : r;
             draw.row.aMask[1] = r >= 2 ? 0xFF : 0x00;
+            if (bReflect) {
+                draw.row.aOffset[0] = Atari_ReflectRow(draw.row.aOffset[0]);
+                draw.row.aOffset[1] = Atari_ReflectRow(draw.row.aOffset[1]);
+            }
         }
         draw.lScreenFirst = lOffset;
         draw.lUnits = lUnits;
         draw.lWatched = 0;
+        draw.lClassDelta = ClassDelta<kFull>(pContext);
         // Cycles stolen per unit: the screen byte on the first line, the
         // character byte on every line (every other line of modes 5 and 7).
         uint32_t lSteal = i == 0 ? 1 : 0;
@@ -680,12 +752,13 @@ void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t
     }
 }
 
+template <bool kFull = false>
 void DrawBlank(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t, uint32_t,
                uint32_t, uint32_t) {
     AtariState *pAtari = pContext->pAtari;
     const AtariStealLayout &t = Layout(LayoutKey(0, 0, 0, 0));
     for (uint32_t i = 0; i < lLines; i++, pLine += kSurfaceWidth) {
-        AtariBlankDraw draw{pLine, 0};
+        AtariBlankDraw<kFull> draw{pLine, 0, ClassDelta<kFull>(pContext)};
         RunLine(pContext, pAtari, t, draw);
     }
 }
@@ -741,4 +814,16 @@ const AtariDrawModeInfo m_aDrawModeInfoTable[16] = {
     DrawRow(0x8, Atari_DrawMode8), DrawRow(0x9, Atari_DrawMode9), DrawRow(0xA, Atari_DrawModeA),
     DrawRow(0xB, Atari_DrawModeB), DrawRow(0xC, Atari_DrawModeC), DrawRow(0xD, Atari_DrawModeD),
     DrawRow(0xE, Atari_DrawModeE), DrawRow(0xF, Atari_DrawModeF),
+};
+
+// The full machine's: the same built with kFull.
+const AtariDrawModeInfo m_aDrawModeInfoTableFull[16] = {
+    DrawRow(0x0, DrawBlank<true>),     DrawRow(0x1, DrawBlank<true>),
+    DrawRow(0x2, DrawMode<0x2, true>), DrawRow(0x3, DrawMode<0x3, true>),
+    DrawRow(0x4, DrawMode<0x4, true>), DrawRow(0x5, DrawMode<0x5, true>),
+    DrawRow(0x6, DrawMode<0x6, true>), DrawRow(0x7, DrawMode<0x7, true>),
+    DrawRow(0x8, DrawMode<0x8, true>), DrawRow(0x9, DrawMode<0x9, true>),
+    DrawRow(0xA, DrawMode<0xA, true>), DrawRow(0xB, DrawMode<0xB, true>),
+    DrawRow(0xC, DrawMode<0xC, true>), DrawRow(0xD, DrawMode<0xD, true>),
+    DrawRow(0xE, DrawMode<0xE, true>), DrawRow(0xF, DrawMode<0xF, true>),
 };

@@ -132,7 +132,8 @@ protected:
         AtariState *p = Atari();
         uint64_t llMin = std::min({p->llDliCycle, p->llSerialOutputNeededCycle,
                                    p->llSerialOutputDoneCycle, p->llSerialInputReadyCycle,
-                                   p->llTimer1Cycle, p->llTimer2Cycle, p->llTimer4Cycle});
+                                   p->llTimer1Cycle, p->llTimer2Cycle, p->llTimer4Cycle,
+                                   p->llPlayerDmaCycle});
         EXPECT_EQ(p->llEventCycle, llMin);
     }
 

@@ -83,8 +83,10 @@ TEST_F(AtariOpenTest, StartUpStateAndClocks) {
     EXPECT_EQ(p->llEventCycle, kNoEvent);
     for (uint64_t llSlot :
          {p->llDliCycle, p->llSerialOutputNeededCycle, p->llSerialOutputDoneCycle,
-          p->llSerialInputReadyCycle, p->llTimer1Cycle, p->llTimer2Cycle, p->llTimer4Cycle})
+          p->llSerialInputReadyCycle, p->llTimer1Cycle, p->llTimer2Cycle, p->llTimer4Cycle,
+          p->llPlayerDmaCycle})
         EXPECT_EQ(llSlot, kNoEvent);
+    EXPECT_EQ(p->pPlayfieldClass, nullptr) << "the default machine records no classes";
     EXPECT_EQ(p->lScanline, 0u);
     EXPECT_EQ(p->usDisplayListAddress, 0u);
     EXPECT_EQ(p->usScanAddress, 0u);

@@ -145,7 +145,10 @@ TEST_F(KorvexRunTest, UntilTextStopsAtTheFrameThatShowsTheText) {
     for (const char *pSwitch : {"-x", "-X"}) {
         RunResult full = RunProgram({pSwitch, "--until-text", "FROM THE", "--frames", "30"});
         EXPECT_EQ(full.lStatus, 0) << pSwitch;
-        EXPECT_EQ(full.sOut, "Full machine (-x): POKEY sound and free-running timers\n") << pSwitch;
+        EXPECT_EQ(full.sOut,
+                  "Full machine (-x): players and missiles, collisions, CHACTL; POKEY sound and "
+                  "free-running timers\n")
+            << pSwitch;
         EXPECT_EQ(full.sErr, "") << pSwitch;
     }
 

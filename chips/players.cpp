@@ -1,0 +1,373 @@
+// Players and missiles of the full machine (see chips/players.h): the
+// priority logic, the composition of a stretch of pixels, the catch-up that
+// register accesses make, ANTIC's DMA slots and the full machine's GTIA
+// handlers.
+#include "chips/players.h"
+
+#include <bit>
+#include <cstring>
+
+#include "chips/chip_store.h"
+#include "chips/gtia.h"
+#include "chips/registers.h"
+#include "machine/atari_step.h"
+
+namespace {
+
+// SIZEPn bits 1-0 (and each 2-bit field of SIZEM): colour clocks per pixel.
+constexpr uint8_t m_aObjectPixelWidthTable[4] = {1, 2, 1, 4};
+
+constexpr uint8_t kPriorFifthPlayer = 0x10;
+constexpr uint8_t kPriorMulticolour = 0x20;
+constexpr uint8_t kGractlMissiles = 0x01;
+constexpr uint8_t kGractlPlayers = 0x02;
+constexpr uint8_t kDmactlMissiles = 0x04;
+constexpr uint8_t kDmactlPlayers = 0x08;
+constexpr uint8_t kDmactlOneLine = 0x10;
+
+// The priority logic in the Boolean form of GTIA's data sheet
+// (TODO(verify): transcribed from a secondary source; it gives every case the
+// hardware manual documents, the OR of PRIOR = 0 and the black of the
+// conflicting combinations).
+constexpr uint32_t PrioritySelect(uint32_t cPrior, uint32_t lPlayers, uint32_t lPlayfields) {
+    const bool p0 = lPlayers & 1, p1 = lPlayers & 2, p2 = lPlayers & 4, p3 = lPlayers & 8;
+    const bool pf0 = lPlayfields & 1, pf1 = lPlayfields & 2;
+    const bool pf2 = lPlayfields & 4, pf3 = lPlayfields & 8;
+    const bool pri0 = cPrior & 1, pri1 = cPrior & 2, pri2 = cPrior & 4, pri3 = cPrior & 8;
+    const bool multi = cPrior & kPriorMulticolour;
+    const bool p01 = p0 || p1, p23 = p2 || p3, pf01 = pf0 || pf1, pf23 = pf2 || pf3;
+    const bool pri01 = pri0 || pri1, pri12 = pri1 || pri2, pri23 = pri2 || pri3;
+    const bool pri03 = pri0 || pri3;
+    const bool sp0 = p0 && !(pf01 && pri23) && !(pri2 && pf23);
+    const bool sp1 = p1 && !(pf01 && pri23) && !(pri2 && pf23) && (!p0 || multi);
+    const bool sp2 = p2 && !p01 && !(pf23 && pri12) && !(pf01 && !pri0);
+    const bool sp3 = p3 && !p01 && !(pf23 && pri12) && !(pf01 && !pri0) && (!p2 || multi);
+    const bool sf3 = pf3 && !(p23 && pri03) && !(p01 && !pri2);
+    const bool sf0 = pf0 && !(p23 && pri0) && !(p01 && pri01) && !sf3;
+    const bool sf1 = pf1 && !(p23 && pri0) && !(p01 && pri01) && !sf3;
+    const bool sf2 = pf2 && !(p23 && pri03) && !(p01 && !pri2) && !sf3;
+    const bool sb = !p01 && !p23 && !pf01 && !pf23;
+    return uint32_t(sp0) | uint32_t(sp1) << 1 | uint32_t(sp2) << 2 | uint32_t(sp3) << 3 |
+           uint32_t(sf0) << 4 | uint32_t(sf1) << 5 | uint32_t(sf2) << 6 | uint32_t(sf3) << 7 |
+           uint32_t(sb) << 8;
+}
+
+// The selection for every PRIOR bits 0-3 and 5 (index bits 0-3 and 4),
+// players and playfields present: 16 KiB, built by the compiler.
+constexpr struct PriorityTable {
+    uint16_t a[32][16][16];
+    constexpr PriorityTable() : a{} {
+        for (uint32_t i = 0; i < 32; i++)
+            for (uint32_t p = 0; p < 16; p++)
+                for (uint32_t f = 0; f < 16; f++)
+                    a[i][p][f] = uint16_t(PrioritySelect((i & 0x0F) | ((i & 0x10) << 1), p, f));
+    }
+} m_aPriorityTable;
+
+inline uint32_t PriorityIndex(uint8_t cPrior) {
+    return (cPrior & 0x0F) | ((cPrior & kPriorMulticolour) >> 1);
+}
+
+// The colour registers of the selection bits 0-8.
+// clang-format off
+constexpr uint16_t m_aSelectRegisterTable[9] = {
+    kCOLPM0, kCOLPM1, kCOLPM2, kCOLPM3,
+    kCOLPF0, kCOLPF1, kCOLPF2, kCOLPF3,
+    kCOLBK,
+};
+// clang-format on
+
+// ORs a shape into the object masks (bit kBit) of the colour clocks
+// [lFirst, lEnd): lBits shape bits, the highest leftmost, lWidth colour
+// clocks each, from colour clock cPosition on (wrapping at 256).
+inline bool MarkObject(uint8_t *aObject, uint32_t lShape, uint32_t lBits, uint32_t lWidth,
+                       uint32_t cPosition, uint8_t cBit, uint32_t lFirst, uint32_t lEnd) {
+    bool bAny = false;
+    for (uint32_t i = 0; i < lBits; i++) {
+        if (!((lShape >> (lBits - 1 - i)) & 1)) continue;
+        for (uint32_t j = 0; j < lWidth; j++) {
+            const uint32_t cc = (cPosition + i * lWidth + j) & 0xFF;
+            if (cc >= lFirst && cc < lEnd) {
+                aObject[cc] |= cBit;
+                bAny = true;
+            }
+        }
+    }
+    return bAny;
+}
+
+}  // namespace
+
+uint32_t Gtia_PrioritySelect(uint8_t cPrior, uint32_t lPlayers, uint32_t lPlayfields) {
+    return m_aPriorityTable.a[PriorityIndex(cPrior)][lPlayers & 0x0F][lPlayfields & 0x0F];
+}
+
+void Gtia_ComposePlayers(const uint8_t *pW, const uint8_t *pClass, uint8_t *pRow,
+                         uint8_t *pCollisions, uint32_t lFromX, uint32_t lToX) {
+    if (lFromX < kFirstObjectPixel) lFromX = kFirstObjectPixel;
+    if (lToX > kEndObjectPixel) lToX = kEndObjectPixel;
+    if (lFromX >= lToX) return;
+
+    // Which objects cover each colour clock of the stretch: bits 0-3 players,
+    // 4-7 missiles.
+    const uint32_t lFirst = lFromX >> 1, lEnd = (lToX + 1) >> 1;
+    uint8_t aObject[256];
+    std::memset(aObject + lFirst, 0, lEnd - lFirst);
+    bool bAny = false;
+    for (uint32_t n = 0; n < 4; n++) {
+        const uint32_t cShape = pW[kGRAFP0 + n];
+        if (!cShape) continue;
+        bAny |= MarkObject(aObject, cShape, 8, m_aObjectPixelWidthTable[pW[kSIZEP0 + n] & 3],
+                           pW[kHPOSP0 + n], uint8_t(1u << n), lFirst, lEnd);
+    }
+    const uint32_t cMissiles = pW[kGRAFM], cSizes = pW[kSIZEM];
+    for (uint32_t m = 0; m < 4; m++) {
+        const uint32_t cShape = (cMissiles >> (2 * m)) & 3;
+        if (!cShape) continue;
+        bAny |= MarkObject(aObject, cShape, 2, m_aObjectPixelWidthTable[(cSizes >> (2 * m)) & 3],
+                           pW[kHPOSM0 + m], uint8_t(0x10u << m), lFirst, lEnd);
+    }
+    if (!bAny) return;
+
+    const uint8_t cPrior = pW[kPRIOR];
+    const bool bFifth = cPrior & kPriorFifthPlayer;
+    const uint16_t(*pSelect)[16] = m_aPriorityTable.a[PriorityIndex(cPrior)];
+    uint8_t aColour[9];
+    for (uint32_t i = 0; i < 9; i++) aColour[i] = pW[m_aSelectRegisterTable[i]];
+    const uint8_t cHiResLuminance = pW[kCOLPF1] & 0x0E;
+
+    // Per object combination: bit 7 seen, bits 0-3 the playfields it met.
+    uint8_t aSeen[256] = {};
+    for (uint32_t x = lFromX; x < lToX; x++) {
+        const uint32_t o = aObject[x >> 1];
+        if (!o) continue;
+        const uint32_t cls = pClass[x];
+        const uint32_t lPf = cls & kClassPfMask;
+        aSeen[o] |= uint8_t(0x80 | ((cls & kClassNoHit) ? 0 : lPf));
+
+        const uint32_t lPlayers = (bFifth ? o : o | o >> 4) & 0x0F;
+        const uint32_t lPlayfields = lPf | ((bFifth && (o & 0xF0)) ? kClassPf3 : 0);
+        uint32_t lSel = pSelect[lPlayers][lPlayfields];
+        uint32_t c = 0;
+        if (cls & kClassHiRes) {
+            for (uint32_t s = lSel; s; s &= s - 1) c |= aColour[std::countr_zero(s)];
+            c = lSel ? (c & 0xF0) | cHiResLuminance : 0;
+        } else {
+            const uint32_t lOwn = lPf ? lPf << 4 : kSelectBackground;
+            if (lSel & lOwn) c = pRow[x];
+            for (uint32_t s = lSel & ~lOwn; s; s &= s - 1) c |= aColour[std::countr_zero(s)];
+        }
+        pRow[x] = uint8_t(c);
+    }
+
+    for (uint32_t o = 1; o < 256; o++) {
+        if (!aSeen[o]) continue;
+        const uint8_t cPf = aSeen[o] & kClassPfMask;
+        const uint8_t cPlayers = uint8_t(o & 0x0F);
+        for (uint32_t n = 0; n < 4; n++) {
+            if (o & (0x10u << n)) {
+                pCollisions[n] |= cPf;           // MnPF
+                pCollisions[8 + n] |= cPlayers;  // MnPL
+            }
+            if (o & (1u << n)) {
+                pCollisions[4 + n] |= cPf;                              // PnPF
+                pCollisions[12 + n] |= uint8_t(cPlayers & ~(1u << n));  // PnPL
+            }
+        }
+    }
+}
+
+// --- the machine's side ------------------------------------------------------
+
+namespace {
+
+// ANTIC's player/missile DMA slots, in cycles of the machine's line numbering
+// (cycle 0 = colour clock 16 of the hardware line), all in the line before
+// the line whose data they fetch: the missile byte at colour clock 226
+// (cycle 105), the players 0-3 at colour clocks 2, 4, 6, 8 of the next
+// hardware line (cycles 107-110). TODO(verify): one PAL measurement.
+// Each costs the processor one cycle at its slot, whether or not GRACTL lets
+// GTIA take the byte. The missile slot runs with DMACTL bit 2 or bit 3
+// (player DMA fetches the missiles too), the player slots with bit 3.
+constexpr uint32_t kMissileSlot = 105;
+constexpr uint32_t kFirstPlayerSlot = 107;
+constexpr uint32_t kLastPlayerSlot = 110;
+// The missile slot also finishes the composition of its own line: its
+// visible part (up to colour clock 221, cycle 102) is drawn by then.
+constexpr uint32_t kComposeSlot = kMissileSlot;
+// Lines whose data is fetched: the displayed lines 8-247, in both
+// resolutions every line (TODO(verify): sources differ; the hardware manual
+// says every other line in two-line resolution). So the slots run on lines
+// 7-246, and the composition on lines 8-247.
+constexpr uint32_t kFirstFetchLine = kFirstDisplayLine - 1;    // 7
+constexpr uint32_t kLastFetchLine = kVerticalBlankLine - 2;    // 246
+constexpr uint32_t kLastComposeLine = kVerticalBlankLine - 1;  // 247
+
+// Lines start at clock values equal to 8 modulo 114 (machine/atari.h), the
+// frame at 8 modulo 35 568.
+constexpr uint64_t kClockOrigin = 8;
+
+// Within a line: the first slot at or after cycle c, or kCyclesPerLine.
+uint32_t NextSlotInLine(uint32_t lLine, uint32_t c) {
+    if (lLine < kFirstFetchLine || lLine > kLastComposeLine) return kCyclesPerLine;
+    if (c <= kMissileSlot) return kMissileSlot;
+    if (lLine <= kLastFetchLine && c >= kFirstPlayerSlot && c <= kLastPlayerSlot) return c;
+    if (lLine <= kLastFetchLine && c < kFirstPlayerSlot) return kFirstPlayerSlot;
+    return kCyclesPerLine;
+}
+
+uint8_t *SurfaceRow(AtariState *pAtari, uint32_t lRow) {
+    return static_cast<uint8_t *>(pAtari->pSurface->pixels) + lRow * kSurfaceWidth;
+}
+
+// Composes the current line up to pixel lToX.
+void ComposeLineTo(_6502_Context *pContext, uint64_t llLineStart, uint32_t lToX) {
+    AtariState *pAtari = pContext->pAtari;
+    const uint32_t lRow = pAtari->lScanline;
+    if (lRow < kFirstDisplayLine || lRow > kLastComposeLine) return;
+    AtariPlayerState &pm = pAtari->players;
+    if (pm.llComposedLineStart != llLineStart) {
+        pm.llComposedLineStart = llLineStart;
+        pm.lComposedX = kFirstObjectPixel;
+    }
+    if (lToX <= pm.lComposedX) return;
+    Gtia_ComposePlayers(pContext->pWriteShadow, pAtari->pPlayfieldClass + lRow * kSurfaceWidth,
+                        SurfaceRow(pAtari, lRow), pContext->pMemory + kM0PF, pm.lComposedX, lToX);
+    pm.lComposedX = lToX;
+}
+
+// One DMA byte for GRAF register usGraf: taken unless GTIA's VDELAY holds it
+// (cKeep: the bits of the register that keep their value).
+void TakeDmaByte(_6502_Context *pContext, uint16_t usGraf, uint8_t cByte, uint8_t cKeep) {
+    uint8_t &cGraf = pContext->pWriteShadow[usGraf];
+    cGraf = uint8_t((cByte & ~cKeep) | (cGraf & cKeep));
+}
+
+}  // namespace
+
+uint64_t Gtia_NextPlayerDmaCycle(uint64_t llClock) {
+    if (llClock < kClockOrigin) llClock = kClockOrigin;
+    const uint64_t t = llClock - kClockOrigin;
+    uint64_t llLineStart = llClock - t % kCyclesPerLine;
+    uint32_t c = uint32_t(t % kCyclesPerLine);
+    uint32_t lLine = uint32_t((t / kCyclesPerLine) % kLinesPerFrame);
+    for (;;) {
+        const uint32_t s = NextSlotInLine(lLine, c);
+        if (s < kCyclesPerLine) return llLineStart + s;
+        llLineStart += kCyclesPerLine;
+        c = 0;
+        lLine = (lLine + 1) % kLinesPerFrame;
+    }
+}
+
+void Gtia_PlayersCatchUp(_6502_Context *pContext) {
+    AtariState *pAtari = pContext->pAtari;
+    if (!pAtari->pPlayfieldClass) return;
+    const uint64_t t = pAtari->llClock - kClockOrigin;
+    const uint32_t c = uint32_t(t % kCyclesPerLine);
+    // The pixels of cycles 0 .. c are drawn: up to 32 + 4 (c + 1).
+    ComposeLineTo(pContext, pAtari->llClock - c, kFirstCyclePixel + 4 * (c + 1));
+}
+
+void Gtia_PlayerDmaEvent(_6502_Context *pContext) {
+    AtariState *pAtari = pContext->pAtari;
+    uint8_t *pW = pContext->pWriteShadow;
+    const uint64_t t = pAtari->llClock - kClockOrigin;
+    const uint32_t c = uint32_t(t % kCyclesPerLine);
+    const uint32_t lLine = uint32_t((t / kCyclesPerLine) % kLinesPerFrame);
+    const uint8_t cDmactl = pW[kDMACTL];
+    const bool bOneLine = cDmactl & kDmactlOneLine;
+    const uint32_t lFetchLine = lLine + 1;  // the line the byte is for
+    // VDELAY: in two-line resolution a delayed object takes no DMA byte on
+    // the even line of each pair, so it shows one line lower. TODO(verify):
+    // the mechanism, and that one-line resolution ignores VDELAY.
+    const bool bDelayLine = !bOneLine && (lFetchLine & 1) == 0;
+    const uint8_t cVdelay = bDelayLine ? pW[kVDELAY] : 0;
+
+    if (c == kComposeSlot) ComposeLineTo(pContext, pAtari->llClock - c, kEndObjectPixel);
+    if (lLine >= kFirstFetchLine && lLine <= kLastFetchLine) {
+        if (c == kMissileSlot && (cDmactl & (kDmactlMissiles | kDmactlPlayers))) {
+            pContext->llCycle += 1;
+            const uint8_t cByte =
+                pContext->pMemory[Antic_PlayerDmaAddress(pW[kPMBASE], bOneLine, 4, lFetchLine)];
+            if (pW[kGRACTL] & kGractlMissiles) {
+                uint8_t cKeep = 0;
+                for (uint32_t m = 0; m < 4; m++)
+                    if (cVdelay & (1u << m)) cKeep |= uint8_t(3u << (2 * m));
+                TakeDmaByte(pContext, kGRAFM, cByte, cKeep);
+            }
+        } else if (c >= kFirstPlayerSlot && c <= kLastPlayerSlot && (cDmactl & kDmactlPlayers)) {
+            const uint32_t n = c - kFirstPlayerSlot;
+            pContext->llCycle += 1;
+            const uint8_t cByte =
+                pContext->pMemory[Antic_PlayerDmaAddress(pW[kPMBASE], bOneLine, n, lFetchLine)];
+            if ((pW[kGRACTL] & kGractlPlayers) && !(cVdelay & (0x10u << n)))
+                TakeDmaByte(pContext, uint16_t(kGRAFP0 + n), cByte, 0);
+        }
+    }
+    pAtari->llPlayerDmaCycle = Gtia_NextPlayerDmaCycle(pAtari->llClock + 1);
+}
+
+uint16_t Antic_PlayerDmaAddress(uint8_t cPmbase, bool bOneLine, uint32_t lObject, uint32_t lLine) {
+    // The missiles' area, then the players 0-3: one-line resolution +$300,
+    // +$400 + n * $100 (256 bytes each, byte = line); two-line +$180, +$200 +
+    // n * $80 (128 bytes each, byte = line / 2).
+    const uint32_t lArea = lObject == 4 ? 0 : lObject + 1;
+    if (bOneLine) return uint16_t(((cPmbase & 0xF8) << 8) + 0x300 + lArea * 0x100 + (lLine & 0xFF));
+    return uint16_t(((cPmbase & 0xFC) << 8) + 0x180 + lArea * 0x80 + ((lLine >> 1) & 0x7F));
+}
+
+// --- the full machine's GTIA handlers ------------------------------------------
+
+namespace {
+
+// Every access that reads what the line so far has collided, or changes what
+// the rest of the line shows, first brings the composition up to now.
+template <uint16_t kAddress, uint8_t kMask>
+uint8_t *Gtia_FullStore(_6502_Context *pContext, uint8_t *pValue) {
+    Gtia_PlayersCatchUp(pContext);
+    return Chip_Store<kAddress, kMask>(pContext, pValue);
+}
+
+uint8_t *Gtia_FullHITCLR(_6502_Context *pContext, uint8_t *pValue) {
+    if (pValue) Gtia_PlayersCatchUp(pContext);
+    return Gtia_HITCLR(pContext, pValue);
+}
+
+constexpr uint8_t kStoreAll = 0xFF;
+constexpr uint8_t kColourMask = 0xFE;  // as chips/gtia.cpp: no luminance bit 0
+
+struct FullHandler {
+    uint16_t usAddress;
+    _6502_AccessFunction pAccess;
+};
+
+// clang-format off
+constexpr FullHandler m_aFullHandlerTable[] = {
+    {kHPOSP0, Gtia_FullStore<kHPOSP0, kStoreAll>}, {kHPOSP1, Gtia_FullStore<kHPOSP1, kStoreAll>},
+    {kHPOSP2, Gtia_FullStore<kHPOSP2, kStoreAll>}, {kHPOSP3, Gtia_FullStore<kHPOSP3, kStoreAll>},
+    {kHPOSM0, Gtia_FullStore<kHPOSM0, kStoreAll>}, {kHPOSM1, Gtia_FullStore<kHPOSM1, kStoreAll>},
+    {kHPOSM2, Gtia_FullStore<kHPOSM2, kStoreAll>}, {kHPOSM3, Gtia_FullStore<kHPOSM3, kStoreAll>},
+    {kSIZEP0, Gtia_FullStore<kSIZEP0, kStoreAll>}, {kSIZEP1, Gtia_FullStore<kSIZEP1, kStoreAll>},
+    {kSIZEP2, Gtia_FullStore<kSIZEP2, kStoreAll>}, {kSIZEP3, Gtia_FullStore<kSIZEP3, kStoreAll>},
+    {kSIZEM,  Gtia_FullStore<kSIZEM,  kStoreAll>}, {kGRAFP0, Gtia_FullStore<kGRAFP0, kStoreAll>},
+    {kGRAFP1, Gtia_FullStore<kGRAFP1, kStoreAll>}, {kGRAFP2, Gtia_FullStore<kGRAFP2, kStoreAll>},
+    {kGRAFP3, Gtia_FullStore<kGRAFP3, kStoreAll>}, {kGRAFM,  Gtia_FullStore<kGRAFM,  kStoreAll>},
+    {kCOLPM0, Gtia_FullStore<kCOLPM0, kColourMask>}, {kCOLPM1, Gtia_FullStore<kCOLPM1, kColourMask>},
+    {kCOLPM2, Gtia_FullStore<kCOLPM2, kColourMask>}, {kCOLPM3, Gtia_FullStore<kCOLPM3, kColourMask>},
+    {kCOLPF0, Gtia_FullStore<kCOLPF0, kColourMask>}, {kCOLPF1, Gtia_FullStore<kCOLPF1, kColourMask>},
+    {kCOLPF2, Gtia_FullStore<kCOLPF2, kColourMask>}, {kCOLPF3, Gtia_FullStore<kCOLPF3, kColourMask>},
+    {kCOLBK,  Gtia_FullStore<kCOLBK,  kColourMask>}, {kPRIOR,  Gtia_FullStore<kPRIOR,  kStoreAll>},
+    {kHITCLR, Gtia_FullHITCLR},
+};
+// clang-format on
+
+}  // namespace
+
+void Gtia_InstallFullMachine(_6502_Context *pContext) {
+    for (const FullHandler &row : m_aFullHandlerTable)
+        _6502_SetIo(pContext, row.usAddress, row.pAccess);
+    AtariState *pAtari = pContext->pAtari;
+    pAtari->llPlayerDmaCycle = Gtia_NextPlayerDmaCycle(pAtari->llClock);
+    AtariTimedEventUpdate(pContext);
+}
