@@ -90,5 +90,8 @@ BENCHMARK_CAPTURE(Frames, raster_cycles, "raster", 0, Atari_ExecuteOneFrameCycle
 BENCHMARK_CAPTURE(Frames, text_x, "text", kAtariFlagFullMachine)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Frames, tune, "tune", 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Frames, tune_x, "tune", kAtariFlagFullMachine)->Unit(benchmark::kMicrosecond);
+// Players and missiles with their DMA and collisions over the mixed screen.
+BENCHMARK_CAPTURE(Frames, players_x, "players", kAtariFlagFullMachine)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -3,7 +3,7 @@
 // (ATARIXL.ROM with the workload's program, display list, font and vectors;
 // ATARIBAS.ROM all NOPs).
 //
-//   make_workloads OUTPUT-DIR   writes OUTPUT-DIR/{text,mixed,dma-off,tune,mode-f,raster}/
+//   make_workloads OUTPUT-DIR   writes OUTPUT-DIR/{text,mixed,dma-off,mode-f,raster,tune,players}/
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -18,7 +18,10 @@ int main(int argc, char *argv[]) {
     }
     const std::string sOut = argv[1];
     mkdir(sOut.c_str(), 0755);
-    for (const std::string &sName : korvex_workloads::WorkloadNames()) {
+    std::vector<std::string> aNames = korvex_workloads::WorkloadNames();
+    for (const std::string &sName : korvex_workloads::FullMachineWorkloadNames())
+        aNames.push_back(sName);
+    for (const std::string &sName : aNames) {
         const std::string sDir = sOut + "/" + sName;
         mkdir(sDir.c_str(), 0755);
         if (!korvex_rom::WriteBytes(sDir + "/ATARIXL.ROM",

@@ -15,7 +15,14 @@
 // mode-f   192 lines of mode F (the 320-dot bitmap screen), busy loop;
 // raster   the text screen with the processor in a WSYNC loop that gives
 //          every scan line a new COLBK and COLPF2, moving each frame (the
-//          vertical-blank interrupt steps the phase).
+//          vertical-blank interrupt steps the phase);
+// players  the mixed screen with player/missile DMA (one-line resolution):
+//          the vertical-blank interrupt moves the four players and missiles,
+//          changes their sizes and PRIOR (fifth player, multicolour, the
+//          priority bits, combinations included) every frame and copies the
+//          collision registers to RAM before HITCLR; each display-list
+//          interrupt moves player 1 and widens missile 0 in the middle of a
+//          line; for the full machine (-x).
 #ifndef KORVEX_BENCH_WORKLOADS_H
 #define KORVEX_BENCH_WORKLOADS_H
 
@@ -35,7 +42,7 @@ inline constexpr uint16_t kMapScreen = 0x4000;   // 4 KiB of patterns for all mo
 
 // Start-up shared by all workloads: stack, font, display list, colours, the
 // screen memory filled, then the busy loop. cDmactl 0 leaves DMA off.
-enum class WorkloadLoop { kBusy, kRaster, kTune };
+enum class WorkloadLoop { kBusy, kRaster, kTune, kPlayers };
 
 // Start-up shared by all workloads: stack, font, display list, colours,
 // cScreenPages of screen memory filled, then the main loop. cDmactl 0 leaves
@@ -45,6 +52,7 @@ inline void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t 
                         uint8_t cScreenPages = 16, WorkloadLoop eLoop = WorkloadLoop::kBusy) {
     const bool bTune = eLoop == WorkloadLoop::kTune;
     const bool bRaster = eLoop == WorkloadLoop::kRaster;
+    const bool bPlayers = eLoop == WorkloadLoop::kPlayers;
     a.Org(0xC000);
     a.Label("reset");
     a.Op(SEI);
@@ -84,6 +92,30 @@ inline void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t 
     a.Op(INC_ZP, 0x81);
     a.Op(DEX);
     a.Branch(BNE, "fill");
+    if (bPlayers) {
+        // P/M area $5000-$57FF: a pattern in every byte, then DMA into GTIA.
+        a.Op(LDA_IMM, 0x50);
+        a.Op(STA_ZP, 0x81);
+        a.Op(LDX_IMM, 8);
+        a.Label("pm_fill");
+        a.Op(TYA);
+        a.Op(EOR_ZP, 0x81);
+        a.Op(ROL_A);
+        a.Op(STA_INDY, 0x80);
+        a.Op(INY);
+        a.Branch(BNE, "pm_fill");
+        a.Op(INC_ZP, 0x81);
+        a.Op(DEX);
+        a.Branch(BNE, "pm_fill");
+        a.Op(LDA_IMM, 0x50);
+        a.OpW(STA_ABS, kPMBASE);
+        a.Op(LDA_IMM, 0x03);
+        a.OpW(STA_ABS, kGRACTL);
+        for (uint16_t i = 0; i < 4; i++) {
+            a.Op(LDA_IMM, uint8_t(0x16 + 0x32 * i));
+            a.OpW(STA_ABS, uint16_t(kCOLPM0 + i));
+        }
+    }
     a.Op(LDA_IMM, cDmactl);
     a.OpW(STA_ABS, kDMACTL);
     a.Op(LDA_IMM, cNmien);
@@ -143,6 +175,11 @@ inline void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t 
     a.Op(CLC);
     a.Op(ADC_IMM, 0x13);
     a.Op(STA_ZP, 0x84);
+    if (bPlayers) {
+        // In the middle of the line: player 1 moves, missile 0 widens.
+        a.OpW(STA_ABS, kHPOSP1);
+        a.OpW(STA_ABS, kSIZEM);
+    }
     a.OpW(STA_ABS, kWSYNC);
     a.OpW(STA_ABS, kCOLBK);
     a.OpW(STA_ABS, kCOLPF0);
@@ -155,6 +192,43 @@ inline void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t 
     a.Op(LDA_IMM, 0);
     a.Op(STA_ZP, 0x84);
     if (bRaster) a.Op(INC_ZP, 0x85);  // the raster's phase
+    if (bPlayers) {
+        // The collisions of the frame to RAM, then HITCLR.
+        a.Op(TXA);
+        a.Op(PHA);
+        a.Op(LDX_IMM, 15);
+        a.Label("hits");
+        a.OpW(LDA_ABSX, kM0PF);
+        a.OpW(STA_ABSX, 0x0700);
+        a.Op(DEX);
+        a.Branch(BPL, "hits");
+        a.OpW(STA_ABS, kHITCLR);
+        // Positions, sizes and PRIOR from a frame counter.
+        a.Op(INC_ZP, 0x88);
+        a.Op(LDA_ZP, 0x88);
+        a.Op(LDX_IMM, 7);
+        a.Label("moves");
+        a.OpW(STA_ABSX, kHPOSP0);
+        a.Op(ADC_IMM, 0x1D);
+        a.Op(DEX);
+        a.Branch(BPL, "moves");
+        a.Op(LDX_IMM, 3);
+        a.Label("sizes");
+        a.OpW(STA_ABSX, kSIZEP0);
+        a.Op(LSR_A);
+        a.Op(DEX);
+        a.Branch(BPL, "sizes");
+        a.OpW(STA_ABS, kSIZEM);
+        a.Op(LDA_ZP, 0x88);
+        a.Op(LSR_A);
+        a.Op(LSR_A);
+        a.Op(LSR_A);
+        a.Op(TAX);
+        a.OpW(LDA_ABSX, 0xC700);  // PRIOR table below
+        a.OpW(STA_ABS, kPRIOR);
+        a.Op(PLA);
+        a.Op(TAX);
+    }
     if (bTune) {
         // Next step of the tune: three dividers from a frame counter.
         a.Op(INC_ZP, 0x86);
@@ -187,6 +261,17 @@ inline void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t 
     // Font: any 1 KiB of changing bytes.
     a.Org(kFont);
     for (int i = 0; i < 1024; i++) a.Byte(uint8_t(i * 37 + (i >> 3)));
+
+    if (bPlayers) {
+        // PRIOR, 8 frames each: the four priorities, none, conflicting
+        // combinations, fifth player and multicolour.
+        a.Org(0xC700);
+        for (int i = 0; i < 256; i++) {
+            static const uint8_t aPrior[16] = {0x01, 0x02, 0x04, 0x08, 0x00, 0x0A, 0x05, 0x11,
+                                               0x21, 0x34, 0x0F, 0x28, 0x31, 0x03, 0x0C, 0x14};
+            a.Byte(aPrior[i % 16]);
+        }
+    }
 
     a.Org(0xFFFA);
     a.Word("nmi");
@@ -236,6 +321,12 @@ inline const std::vector<std::string> &WorkloadNames() {
     return aNames;
 }
 
+// The workloads made for the full machine (-x).
+inline const std::vector<std::string> &FullMachineWorkloadNames() {
+    static const std::vector<std::string> aNames = {"tune", "players"};
+    return aNames;
+}
+
 // The ATARIXL.ROM image of a workload (empty for an unknown name).
 inline std::vector<uint8_t> WorkloadOsRom(const std::string &sName) {
     Assembler a;
@@ -254,6 +345,9 @@ inline std::vector<uint8_t> WorkloadOsRom(const std::string &sName) {
     } else if (sName == "mode-f") {
         EmitProgram(a, 0x22, 0x00, kMapScreen, 32);
         EmitModeFDisplayList(a);
+    } else if (sName == "players") {
+        EmitProgram(a, 0x3E, 0xC0, kMapScreen, 16, WorkloadLoop::kPlayers);
+        EmitMixedDisplayList(a);
     } else if (sName == "raster") {
         EmitProgram(a, 0x22, 0x40, kTextScreen, 16, WorkloadLoop::kRaster);
         EmitTextDisplayList(a);

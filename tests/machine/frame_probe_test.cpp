@@ -33,7 +33,7 @@ struct Probe {
     uint64_t llClock, llCycle, llStallCycle;
     uint8_t cA, cX, cY, cS, cStatus, cIrqPending;
     uint16_t usPC;
-    uint64_t aEvents[8];
+    uint64_t aEvents[9];
     uint32_t lScanline;
     uint16_t usDisplayList, usScan;
     uint64_t llMemory, llShadow, llSurface, llSound;
@@ -55,15 +55,16 @@ Probe TakeProbe(const _6502_Context *p) {
                 (p->cI ? 0x04 : 0) | (p->cZ ? 0x02 : 0) | (p->cC ? 0x01 : 0));
     probe.cIrqPending = p->cIrqPending;
     probe.usPC = p->usPC;
-    const uint64_t aEvents[8] = {a->llEventCycle,
+    const uint64_t aEvents[9] = {a->llEventCycle,
                                  a->llDliCycle,
                                  a->llSerialOutputNeededCycle,
                                  a->llSerialOutputDoneCycle,
                                  a->llSerialInputReadyCycle,
                                  a->llTimer1Cycle,
                                  a->llTimer2Cycle,
-                                 a->llTimer4Cycle};
-    std::copy(aEvents, aEvents + 8, probe.aEvents);
+                                 a->llTimer4Cycle,
+                                 a->llPlayerDmaCycle};
+    std::copy(aEvents, aEvents + 9, probe.aEvents);
     probe.lScanline = a->lScanline;
     probe.usDisplayList = a->usDisplayListAddress;
     probe.usScan = a->usScanAddress;
@@ -97,7 +98,7 @@ std::string Differences(const Probe &a, const Probe &b) {
               a.usPC == b.usPC,
           "registers");
     Check(a.cIrqPending == b.cIrqPending, "waiting IRQs");
-    Check(std::equal(a.aEvents, a.aEvents + 8, b.aEvents), "timed events");
+    Check(std::equal(a.aEvents, a.aEvents + 9, b.aEvents), "timed events");
     Check(a.lScanline == b.lScanline && a.usDisplayList == b.usDisplayList && a.usScan == b.usScan,
           "ANTIC counters");
     Check(a.llMemory == b.llMemory, "memory");
@@ -206,9 +207,10 @@ TEST_F(FrameProbeTest, EveryBenchmarkWorkloadRunsTheSameFrames) {
 }
 
 // The full machine: free-running timers and the sound generator fed by the
-// POKEY writes of the tune.
+// POKEY writes of the tune; players and missiles with their DMA, mid-line
+// moves, every kind of PRIOR and the collision registers read back.
 TEST_F(FrameProbeTest, FullMachineWorkloadsRunTheSameFrames) {
-    for (const char *pName : {"tune", "mixed"}) {
+    for (const char *pName : {"tune", "mixed", "players"}) {
         SCOPED_TRACE(pName);
         ExpectSameRun(Workload(pName, kAtariFlagFullMachine), kWorkloadFrames);
     }

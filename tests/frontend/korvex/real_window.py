@@ -566,7 +566,8 @@ TONE_PROGRAM = bytes([
     0x40,                          # C015 RTI
 ])
 TONE_HZ = 1778400.0 / 28 / 202
-FULL_MACHINE_LINE = "Full machine (-x): POKEY sound and free-running timers"
+FULL_MACHINE_LINE = ("Full machine (-x): players and missiles, collisions, CHACTL; "
+                     "POKEY sound and free-running timers")
 
 
 def tone_rom():
