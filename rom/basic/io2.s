@@ -119,7 +119,9 @@ err:    jmp     IoError
         jmp     Cio
 .endproc
 
-; XIO command, #n, aux1, aux2, name
+; XIO command, #n, aux1, aux2, name. A channel already open keeps its
+; ICAX1 (its direction: FILL on the screen is followed by more PLOTs);
+; TODO(verify) whether the machine's BASIC stores aux1 there too.
 .proc XXio
         jsr     EvalByte
         pha
@@ -136,8 +138,11 @@ err:    jmp     IoError
         pla
         sta     ICAX2,x
         pla
+        ldy     ICHID,x
+        iny
+        bne     open            ; open ($FF + 1 = 0 when free)
         sta     ICAX1,x
-        lda     ZP1
+open:   lda     ZP1
         sta     ICBAL,x
         lda     ZP1+1
         sta     ICBAH,x
@@ -216,10 +221,6 @@ ScreenName:
         lda     COLOR
         sta     ATACHR
         ldx     #$60
-        lda     #$0C
-        sta     ICAX1,x
-        lda     #0
-        sta     ICAX2,x
         lda     #$11
         jmp     Cio
 .endproc

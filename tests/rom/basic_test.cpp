@@ -34,24 +34,12 @@ protected:
         RunFrames(5);
     }
 
-    // The text screen (graphics 0, or the text window of a split screen) as
-    // rows without their trailing blanks; inverse video shown as plain.
+    // The text lines on the screen (graphics 0, or the text window of a
+    // split screen) without the two columns of the left margin.
     std::vector<std::string> Rows() const {
-        const bool bWindow = Peek(0x2BF) == 4;  // BOTSCR
-        const uint16_t usScreen = bWindow ? PeekWord(0x294) : PeekWord(0x58);
-        const int lRows = bWindow ? 4 : 24;
         std::vector<std::string> aRows;
-        if (usScreen == 0) return aRows;
-        for (int r = 0; r < lRows; r++) {
-            std::string s;
-            for (int c = 0; c < 40; c++) {
-                const uint8_t v = Peek(uint16_t(usScreen + r * 40 + c)) & 0x7F;
-                s += v < 0x40 ? char(v + 0x20) : v < 0x60 ? '~' : char(v);
-            }
-            while (!s.empty() && s.back() == ' ') s.pop_back();
-            // the left margin
+        for (const std::string &s : ScreenLines())
             aRows.push_back(s.size() >= 2 ? s.substr(2) : "");
-        }
         while (!aRows.empty() && aRows.back().empty()) aRows.pop_back();
         return aRows;
     }
@@ -770,6 +758,50 @@ TEST_F(BasicFileTest, LoadOfAProgramTooBigIsError19) {
     Command("SAVE \"R:\"");
     Poke(kBuffer + 12, {0x00, 0x90});  // STARP $9000 above LOMEM
     EXPECT_EQ(Command("LOAD \"R:\""), "ERROR- 19");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BasicFileTest, PrintAndInputThroughAChannel) {
+    Program({"10 DIM A$(10)", "20 OPEN #2,8,0,\"R:\":PRINT #2;\"AB\";1:PRINT #2,3:CLOSE #2",
+             "30 OPEN #2,4,0,\"R:\":INPUT #2,A$:INPUT #2;B:CLOSE #2", "40 PRINT A$;\" \";B+1"});
+    EXPECT_EQ(Command("RUN"), "AB1 4");
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(Memory()) + kBuffer, End() - kBuffer),
+              "AB1\x9B"
+              "3\x9B");
+}
+
+TEST_F(BasicTest, UsrCallsMachineCodeWithItsArguments) {
+    // PLA (count), PLA, STA $D5 (high), PLA, STA $D4 (low), then the next
+    // argument popped and dropped; RTS: USR gives back the first argument
+    Program({"10 FOR I=0 TO 11:READ B:POKE 1536+I,B:NEXT I",
+             "20 DATA 104,104,133,213,104,133,212,104,104,96,0,0",
+             "30 PRINT USR(1536,300,7);\" \";USR(ADR(\"X\")*0+1536,65535,1)"});
+    EXPECT_EQ(Command("RUN"), "300 65535");
+    Program({"10 DIM A$(5),B$(5)", "20 PRINT ADR(A$)-PEEK(140)-256*PEEK(141);ADR(B$)-ADR(A$)"});
+    EXPECT_EQ(Command("RUN"), "05");
+}
+
+TEST_F(BasicTest, StickAndStrigReadTheJoystick) {
+    EXPECT_EQ(Command("?STICK(0);STRIG(0);PTRIG(1)"), "1511");
+    Key(SDLK_LEFT, true);
+    RunFrames(3);
+    EXPECT_EQ(Command("?STICK(0)"), "11");
+    Key(SDLK_LEFT, false);
+    EXPECT_EQ(Command("?STICK(9)"), "ERROR-  3");
+}
+
+TEST_F(BasicTest, XioFillsAShape) {
+    // a box outline in graphics 5, then FILL (XIO 18) from its bottom right
+    // corner up its left side fills it with colour 3
+    Program({"10 GRAPHICS 5:COLOR 1:PLOT 10,10:DRAWTO 20,10:DRAWTO 20,20:DRAWTO 10,20",
+             "20 POSITION 10,10:POKE 765,3:XIO 18,#6,0,0,\"S:\"",
+             "30 LOCATE 15,15,A:LOCATE 25,15,B", "40 PRINT A;B"});
+    Type("RUN\n");
+    RunFrames(100);
+    EXPECT_EQ(Rows(), std::vector<std::string>({"30", "", "READY"}));  // the text window
 }
 
 }  // namespace
