@@ -260,6 +260,16 @@ bool IsOutput(uint8_t cMode) {
            cMode == kModeUpdateAppend;
 }
 
+// Whether a file of the image is open for output on a channel other than
+// pExcept: its sectors are being written, so it may not be written, renamed
+// or deleted through another.
+bool OpenForOutput(const AtariDosDevice *pDos, uint8_t cFile, const AtariDosChannel *pExcept) {
+    for (const AtariDosChannel &c : pDos->aChannels) {
+        if (&c != pExcept && !c.bFolder && IsOutput(c.cMode) && c.cFile == cFile) return true;
+    }
+    return false;
+}
+
 // One byte of an image file; kDos2EndOfFile past its end.
 uint8_t ImageRead(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t *pByte) {
     Dos2Image image;
@@ -436,6 +446,9 @@ Answer OpenImageFile(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t
         cStatus = ImageWritable(pContext, image);
         if (cStatus != kDos2Ok) return {cStatus, 0};
         if (lIndex >= 0 && (Dos2_Entry(image, uint32_t(lIndex))[0] & kDos2FlagLocked))
+            return {kDos2Locked, 0};
+        // TODO(verify): what DOS 2 answers; 167 as for a locked file.
+        if (lIndex >= 0 && OpenForOutput(Dos(pContext), uint8_t(lIndex), pChannel))
             return {kDos2Locked, 0};
     }
     pChannel->cMode = cMode;
@@ -637,7 +650,9 @@ Answer ImageNameCommand(_6502_Context *pContext, uint8_t cCommand, const Dos2Nam
     std::vector<Dos2Name> aNew(aMatches.size());
     for (size_t k = 0; k < aMatches.size(); k++) {
         const uint8_t *pEntry = Dos2_Entry(image, uint32_t(aMatches[k]));
-        if ((cCommand == kXioRename || cCommand == kXioDelete) && (pEntry[0] & kDos2FlagLocked))
+        if ((cCommand == kXioRename || cCommand == kXioDelete) &&
+            ((pEntry[0] & kDos2FlagLocked) ||
+             OpenForOutput(Dos(pContext), uint8_t(aMatches[k]), nullptr)))
             return {kDos2Locked, 0};
         if (cCommand != kXioRename) continue;
         if (!RenamedName(*pNewPattern, pEntry + 5, &aNew[k])) return {kDos2BadName, 0};

@@ -26,6 +26,9 @@
 // damaged DOS 2 file system (machine/dos2.h, Dos2_Check) is read with every
 // step checked and never written (163).
 //
+// A file of a disk open for writing on one channel answers 167 to a
+// write, rename or delete through another (its sectors are in use).
+//
 // CIO as DOS 2 gives it: OPEN 4 read, 6 directory, 8 write, 9 append, 12
 // update (13 is taken as append); GET/PUT bytes and records (whole blocks at
 // once inside CIO's transfer loops); STATUS (1; 170 missing, 167 locked);

@@ -412,18 +412,20 @@ protected:
     }
     // LDX #$10; JSR CIOV; STY $06F0; JMP *
     uint8_t Cio(uint8_t cCommand, const std::string &sName, uint8_t cAux1 = 0,
-                uint16_t usLength = 0, bool bNameIsBuffer = true) {
+                uint16_t usLength = 0, bool bNameIsBuffer = true, uint8_t cIocb = 1) {
         uint8_t *m = Memory();
         for (size_t i = 0; i < sName.size(); i++) m[kName + i] = uint8_t(sName[i]);
         m[kName + sName.size()] = 0x9B;
         const uint16_t usBuffer = bNameIsBuffer ? kName : kBuffer;
-        m[kIocb1 + 2] = cCommand;
-        m[kIocb1 + 4] = uint8_t(usBuffer);
-        m[kIocb1 + 5] = uint8_t(usBuffer >> 8);
-        m[kIocb1 + 8] = uint8_t(usLength);
-        m[kIocb1 + 9] = uint8_t(usLength >> 8);
-        if (cCommand == 3) m[kIocb1 + 10] = cAux1;
-        Poke(kStub, {0xA2, 0x10, 0x20, 0x56, 0xE4, 0x8C, 0xF0, 0x06, 0x4C, 0x08, 0x07});
+        uint8_t *pIocb = m + 0x0340 + 16 * cIocb;
+        pIocb[2] = cCommand;
+        pIocb[4] = uint8_t(usBuffer);
+        pIocb[5] = uint8_t(usBuffer >> 8);
+        pIocb[8] = uint8_t(usLength);
+        pIocb[9] = uint8_t(usLength >> 8);
+        if (cCommand == 3) pIocb[10] = cAux1;
+        Poke(kStub,
+             {0xA2, uint8_t(16 * cIocb), 0x20, 0x56, 0xE4, 0x8C, 0xF0, 0x06, 0x4C, 0x08, 0x07});
         m[kStatus] = 0;
         Context()->usPC = kStub;
         RunUntil([&] { return m[kStatus] != 0; }, 100);
@@ -483,6 +485,31 @@ TEST_F(DiskRequestTest, ErrorNumbers) {
     EXPECT_EQ(Cio(254, "D:"), 1) << "format makes it sound again";
     EXPECT_EQ(Open("D:NEW", 8), 1);
     EXPECT_EQ(Close(), 1);
+}
+
+// A file being written on one channel is not written, renamed or deleted
+// through another; reading it is fine; after its CLOSE all is allowed.
+TEST_F(DiskRequestTest, AFileOpenForWritingIsNotTakenByAnotherChannel) {
+    WriteFile("d.atr", Dos2_BlankImage(720));
+    Start("d.atr");
+    ASSERT_EQ(Open("D:DATA", 8), 1);
+    for (int i = 0; i < 300; i++) Memory()[kBuffer + i] = uint8_t(i);
+    EXPECT_EQ(Cio(11, "", 0, 300, false), 1);
+    // the same file through IOCB 2
+    EXPECT_EQ(Cio(3, "D:DATA", 8, 0, true, 2), 167);
+    EXPECT_EQ(Cio(3, "D:DATA", 9, 0, true, 2), 167);
+    EXPECT_EQ(Cio(33, "D:DATA", 0, 0, true, 2), 167);
+    EXPECT_EQ(Cio(32, "D:DATA,OTHER", 0, 0, true, 2), 167);
+    EXPECT_EQ(Cio(3, "D:DATA", 4, 0, true, 2), 1) << "reading it";
+    EXPECT_EQ(Cio(12, "", 0, 0, true, 2), 1);
+    EXPECT_EQ(Close(), 1);
+    EXPECT_EQ(Cio(33, "D:DATA"), 1);
+    std::string s = ReadWholeFile("d.atr");
+    std::vector<uint8_t> a(s.begin(), s.end());
+    Dos2Image image;
+    ASSERT_TRUE(Dos2_Attach(a.data(), a.size(), &image));
+    EXPECT_EQ(Dos2_Check(image), "");
+    EXPECT_EQ(Dos2_FreeSectors(image), 707u);
 }
 
 TEST_F(DiskRequestTest, NoDiskAndDisksWithoutDos) {
