@@ -16,8 +16,7 @@
 .include "funcs.s"          ; the functions
 .include "trig.s"           ; SIN, COS, ATN
 .include "stmt.s"           ; statements: flow, variables, DATA
-.include "io.s"             ; CIO helpers, LIST
-.include "io2.s"            ; I/O statements, graphics, sound, SAVE, LOAD
+.include "io.s"             ; I/O, graphics, sound, LIST, ENTER, SAVE, LOAD
 .include "tables.s"         ; names, syntax and dispatch tables
 
 .segment "CARTHDR"
