@@ -1,12 +1,15 @@
 // The full machine's players and missiles through whole frames: collision
 // registers read by small programs that place objects on playfield colours,
 // the processor cycles the DMA takes (counted by a WSYNC-timed loop), the
-// DMA's rows in both resolutions with VDELAY and GRACTL, and the default
-// machine drawing no objects at all.
+// DMA's rows in both resolutions with VDELAY and GRACTL, a mid-line move at
+// the cycle a colour write takes effect, CHACTL's upside-down characters,
+// the default machine drawing no objects at all, and the full machine with
+// no objects giving the default machine's frames.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "bench/workloads.h"
 #include "chips/registers.h"
 #include "support/machine_fixture.h"
 #include "support/rom_asm.h"
@@ -19,7 +22,7 @@ constexpr uint16_t kDisplayList = 0x0400;
 constexpr uint16_t kScreen = 0x0500;
 constexpr uint16_t kCharacters = 0x3000;
 constexpr uint16_t kResults = 0x0B00;  // after the screen bytes
-constexpr uint8_t kPmbase = 0x40;  // P/M area $4000
+constexpr uint8_t kPmbase = 0x40;      // P/M area $4000
 
 class PlayersMachineTest : public korvex_test::MachineTest {
 protected:
@@ -274,6 +277,143 @@ TEST_F(PlayersMachineTest, DmaRowsInBothResolutions) {
             EXPECT_EQ(Pixel(2 * 0x80 + 3, y), bShown ? 0x46 : 0x02) << "line " << y;
         }
     }
+}
+
+// --- mid-line writes ---------------------------------------------------------------
+
+// After WSYNC and n NOPs, one write lands in the middle of a line: COLPM0
+// (a new colour for the player) in one run, HPOSP0 (moving the quadruple-
+// width player away) in the other. On that line the old player must end
+// exactly where the new colour begins: a write shows from the next cycle's
+// pixels on, for positions as for colours.
+TEST_F(PlayersMachineTest, MidLineMoveTakesEffectWhereAColourWriteDoes) {
+    for (int lNops : {15, 16, 18, 21}) {
+        SCOPED_TRACE(testing::Message() << lNops << " NOPs");
+        uint32_t aCut[2] = {0, 0}, aRow[2] = {0, 0};
+        for (int lRun = 0; lRun < 2; lRun++) {
+            Assembler a;
+            Start(a);
+            Set(a, kDMACTL, 0x00);
+            Set(a, kCOLBK, 0x02);
+            Set(a, kSIZEP0, 0x03);
+            Set(a, kGRAFP0, 0xFF);
+            a.Label("frame");
+            WaitVcount(a, "wait", 50);
+            Set(a, kCOLPM0, 0x46);
+            Set(a, kHPOSP0, 0x40);  // colour clocks $40-$5F: pixels 128-191
+            a.Op(LDX_IMM, lRun == 0 ? 0x86 : 0xC8);
+            a.OpW(STA_ABS, kWSYNC);
+            for (int i = 0; i < lNops; i++) a.Op(NOP);
+            a.Byte(0x8E);  // STX abs
+            a.Word(lRun == 0 ? kCOLPM0 : kHPOSP0);
+            WaitVcount(a, "away", 52);
+            a.OpL(JMP_ABS, "frame");
+            Load(a);
+            Boot(kAtariFlagFullMachine);
+            RunFrames(3);
+            // The first line whose player span is no longer all the old
+            // player, and the first pixel of it that differs.
+            uint32_t y = 90;
+            while (y < 110 && Pixel(191, y) != 0x46) y++;  // the player set back
+            while (y < 110 && Pixel(191, y) == 0x46) y++;
+            uint32_t x = 128;
+            while (x < 192 && Pixel(x, y) == 0x46) x++;
+            aRow[lRun] = y;
+            aCut[lRun] = x;
+            EXPECT_EQ(Pixel(191, y), lRun == 0 ? 0x86 : 0x02);
+            EXPECT_EQ(Pixel(128, y + 1), lRun == 0 ? 0x86 : 0x02) << "the line after";
+        }
+        EXPECT_GT(aCut[0], 128u) << "the write lands inside the player's span";
+        EXPECT_LT(aCut[0], 192u);
+        EXPECT_EQ(aRow[1], aRow[0]);
+        EXPECT_EQ(aCut[1], aCut[0]) << "cut " << aCut[0];
+    }
+}
+
+// --- CHACTL ------------------------------------------------------------------------
+
+// Mode 2, character 1's data row r = bit r: the set pixel of row r moves from
+// x = 103 - r to x = 96 + r when CHACTL bit 2 turns the characters over; the
+// default machine ignores CHACTL.
+TEST_F(PlayersMachineTest, ChactlBitTwoTurnsCharactersUpsideDown) {
+    for (int lFlags : {kAtariFlagFullMachine, 0}) {
+        Assembler a;
+        Start(a);
+        Set(a, kDLISTL, uint8_t(kDisplayList));
+        Set(a, kDLISTH, uint8_t(kDisplayList >> 8));
+        Set(a, kCHBASE, uint8_t(kCharacters >> 8));
+        Set(a, kCHACTL, 0x04);
+        Set(a, kCOLPF1, 0x0E);
+        Set(a, kCOLPF2, 0x00);
+        Set(a, kDMACTL, 0x22);
+        a.Label("stop");
+        a.OpL(JMP_ABS, "stop");
+        Load(a);
+        Boot(lFlags);
+        PutDisplayList(0x2, 1);
+        Memory()[kScreen] = 0x01;
+        for (int r = 0; r < 8; r++) Memory()[kCharacters + 8 + r] = uint8_t(1 << r);
+        RunFrames(3);
+        const bool bFull = lFlags != 0;
+        for (uint32_t r = 0; r < 8; r++) {
+            const uint32_t xSet = bFull ? 96 + r : 103 - r;
+            for (uint32_t x = 96; x < 104; x++)
+                EXPECT_EQ(Pixel(x, 32 + r), x == xSet ? 0x0E : 0x00)
+                    << (bFull ? "full" : "default") << " machine, row " << r << ", x " << x;
+        }
+    }
+}
+
+// --- the full machine without objects --------------------------------------------
+
+uint64_t Hash(const uint8_t *p, size_t lBytes) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (size_t i = 0; i < lBytes; i++) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// No player/missile DMA and no shapes: the full machine's frames are the
+// default machine's, picture, clocks and memory, on every workload.
+TEST_F(PlayersMachineTest, WithoutObjectsTheFullMachineGivesTheDefaultFrames) {
+    for (const std::string &sName : korvex_workloads::WorkloadNames()) {
+        SCOPED_TRACE(sName);
+        uint64_t aResult[2][4] = {};
+        for (int lRun = 0; lRun < 2; lRun++) {
+            korvex_test::WriteFile("ATARIXL.ROM", korvex_workloads::WorkloadOsRom(sName));
+            korvex_test::WriteFile("ATARIBAS.ROM", korvex_workloads::WorkloadBasicRom());
+            OpenMachineQuietly(lRun == 0 ? 0 : kAtariFlagFullMachine);
+            srand(1);
+            RunFrames(30);
+            aResult[lRun][0] = Atari()->llClock;
+            aResult[lRun][1] = Context()->llCycle;
+            aResult[lRun][2] = Hash(Surface(), size_t(kSurfaceWidth) * kSurfaceHeight);
+            aResult[lRun][3] = Hash(Memory(), 65536);
+        }
+        EXPECT_EQ(aResult[1][0], aResult[0][0]) << "machine clock";
+        EXPECT_EQ(aResult[1][1], aResult[0][1]) << "processor clock";
+        EXPECT_EQ(aResult[1][2], aResult[0][2]) << "picture";
+        EXPECT_EQ(aResult[1][3], aResult[0][3]) << "memory";
+    }
+}
+
+// The built-in system ROM sets CHACT (2, inverse video) at start and its
+// vertical blank copies it to CHACTL, so its start screen and the E: cursor
+// (an inverse cell) look the same on the full machine.
+TEST_F(PlayersMachineTest, BuiltinRomStartScreenAndCursorUnderTheFullMachine) {
+    uint64_t aPicture[2] = {};
+    for (int lRun = 0; lRun < 2; lRun++) {
+        OpenMachineQuietly(lRun == 0 ? 0 : kAtariFlagFullMachine);
+        ASSERT_LE(RunUntilScreenHas("Monitor", 200), 200) << ScreenText();
+        RunFrames(10);
+        EXPECT_EQ(WriteShadow()[kCHACTL], 0x02);
+        aPicture[lRun] = Hash(Surface(), size_t(kSurfaceWidth) * kSurfaceHeight);
+    }
+    // The cursor is there to be seen: some screen cell is inverse.
+    const uint16_t usScreen = PeekWord(0x58);  // SAVMSC
+    bool bInverse = false;
+    for (int i = 0; i < 960; i++) bInverse |= (Peek(uint16_t(usScreen + i)) & 0x80) != 0;
+    EXPECT_TRUE(bInverse) << "no inverse cell (cursor) on the screen";
+    EXPECT_EQ(aPicture[1], aPicture[0]);
 }
 
 }  // namespace
