@@ -512,6 +512,22 @@ TEST_F(DiskRequestTest, AFileOpenForWritingIsNotTakenByAnotherChannel) {
     EXPECT_EQ(Dos2_FreeSectors(image), 707u);
 }
 
+// An XFD image (sectors without a header) is written back as XFD.
+TEST_F(DiskRequestTest, AnXfdImageStaysXfd) {
+    const std::vector<uint8_t> aAtr = Dos2_BlankImage(720);
+    WriteFile("d.xfd", std::vector<uint8_t>(aAtr.begin() + 16, aAtr.end()));
+    Start("d.xfd");
+    ASSERT_EQ(Open("D:NOTE.TXT", 8), 1);
+    for (int i = 0; i < 5; i++) Memory()[kBuffer + i] = uint8_t("HELLO"[i]);
+    EXPECT_EQ(Cio(11, "", 0, 5, false), 1);
+    EXPECT_EQ(Close(), 1);
+    const std::string s = ReadWholeFile("d.xfd");
+    ASSERT_EQ(s.size(), 92160u);
+    std::vector<uint8_t> a(aAtr.begin(), aAtr.begin() + 16);
+    a.insert(a.end(), s.begin(), s.end());
+    EXPECT_EQ(ImageFile(a, "NOTE.TXT"), "HELLO");
+}
+
 TEST_F(DiskRequestTest, NoDiskAndDisksWithoutDos) {
     Start(nullptr);
     EXPECT_EQ(Open("D:ANY", 4), 138) << "empty drive";
