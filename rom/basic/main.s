@@ -120,7 +120,8 @@ add:    clc
 
 ; --- the editor loop -------------------------------------------------------
 
-; READY, then lines from the keyboard (or from the ENTER file).
+; READY, then lines from the keyboard (or from the ENTER file). A blank
+; line comes before READY except on a fresh screen (TODO(verify)).
 .proc Ready
         ldx     #STACKTOP
         txs
@@ -228,7 +229,9 @@ done:   rts
 ; --- errors and messages ---------------------------------------------------
 
 ; Error A. With TRAP set (while a statement runs) the program goes on at
-; the TRAP line, which is then cleared; otherwise "ERROR- n AT LINE m".
+; the TRAP line, which is then cleared; otherwise "ERROR- n AT LINE m",
+; the number after one blank, one more for a single digit ("ERROR-  9",
+; "ERROR- 12", "ERROR- 136": TODO(verify) the machine's spacing).
 .proc Error
         sta     ERRSAVE
         ldx     #STACKTOP

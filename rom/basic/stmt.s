@@ -719,7 +719,8 @@ done:   lda     STARP
         rts
 .endproc
 
-; DIM a(n[,m]), s$(n), ...: space from the string/array area.
+; DIM a(n[,m]), s$(n), ...: space from the string/array area, cleared to
+; zeros (TODO(verify) whether the machine's BASIC clears it).
 .proc XDim
 item:   NEXTTOK
         and     #$7F

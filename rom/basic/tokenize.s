@@ -10,6 +10,10 @@
 ; comparison, unary or binary minus, and which kind of '(' opens. A
 ; syntax error keeps the line (if it has a number) as one ERROR- statement
 ; with the text, the faulty character in inverse video, and lists it.
+; TODO(verify): the comma between a substring's two positions is stored as
+; $12 (the array subscript comma $3C is kept for arrays); a function's
+; arguments follow its '(' token $3A; the ERROR- line's text starts after
+; the line number, and it is shown as LIST shows it.
 
 .proc Tokenize
         tsx

@@ -682,9 +682,16 @@ TEST(BasicOnDiskTest, SaveLoadListEnterNoteAndPointOnAHostFolder) {
 }
 
 TEST_F(BasicTest, ByeAndDosGoToTheMonitor) {
-    Type("BYE\n");
-    RunFrames(60);
-    EXPECT_THAT(ScreenText(), testing::HasSubstr("Monitor")) << ScreenText();
+    for (const char *pStatement : {"BYE", "DOS"}) {
+        OpenMachineQuietly(1);
+        RunFrames(60);
+        ASSERT_EQ(Rows(), std::vector<std::string>({"READY"}));
+        Type(std::string(pStatement) + "\n");
+        RunFrames(60);
+        EXPECT_THAT(ScreenText(), testing::HasSubstr("Monitor: type ? for its commands."))
+            << pStatement << "\n"
+            << ScreenText();
+    }
 }
 
 TEST_F(BasicTest, ClrAndNewForgetWhatTheyShould) {
