@@ -1,5 +1,6 @@
 // The serial disk drive behind POKEY's SEROUT/SERIN ($D20D): drive 1 on the
-// serial bus, read-only, answering from the ATR image in pDiskImage.
+// serial bus, answering from the ATR image in pDiskImage. The design's
+// machine reads only; the full machine (-x) also writes.
 //
 // The computer writes a 5-byte command frame to SEROUT (device, command,
 // sector low, sector high, checksum); the drive answers read sector ($52) and
@@ -7,16 +8,39 @@
 // bus is modelled at byte level: each byte's transfer time is a fixed delay
 // before the POKEY interrupt that announces the next step.
 //
-// Timing, machine cycles from llClock at the access:
+// Full machine: write ($57, with verify) and put ($50) answer the command
+// frame with ACK, then take the data frame (the sector's bytes and their
+// checksum) byte by byte from SEROUT, and answer ACK and COMPLETE once the
+// sector is written (ACK and ERROR on a write-protected disk; a lone NAK
+// when the data frame's checksum is wrong). Format ($21) empties every
+// sector and answers ACK, COMPLETE and a data frame of one sector (128
+// bytes; 256 on a 256-byte-sector image, TODO(verify)) that starts with
+// $FF $FF, the end of an empty bad-sector list; a write-protected disk
+// answers ACK, ERROR and the same frame. Status reports write protection
+// (byte 0 bit 3, byte 1 bit 6 clear). While a data frame is expected, a
+// byte sent with the command line low (PBCTL bits 5-3 = 110, CB2 low)
+// abandons it and starts a command frame. Writes change the image in
+// memory; machine/drive_file.h writes it back to its file.
+//
+// Timing, machine cycles from llClock at the access (writes keep the read
+// commands' pacing):
 //   900    SEROUT byte written -> serial output needed (IRQ $10)
-//   1 500  valid frame complete -> serial output finished (IRQ $08)
+//   1 500  valid frame (or whole data frame) -> serial output finished (IRQ $08)
 //   3 000  response prepared    -> first serial input ready (IRQ $20)
 //   900    SERIN read, more left -> next serial input ready
+// The drive's answers lie inside the bus's limits: ACK after a data frame
+// 850 us - 16 ms (3 000 cycles = 1.7 ms), COMPLETE at least 250 us after
+// the ACK (900 cycles = 0.5 ms).
 //
-// Memory rules: every response is built at aSioBuffer[0] and stays inside its
+// Memory rules: every response is built at aBuffer[0] and stays inside its
 // 1 024 bytes; sector reads are refused (one $4E byte) unless the whole
 // sector lies inside the 16 MiB image buffer, starts inside the bytes read
-// from the file and, with its three framing bytes, fits aSioBuffer.
+// from the file and, with its three framing bytes, fits aBuffer. A data
+// frame is received at aBuffer[2] on (the ACK before it stays at
+// aBuffer[0]); writes are refused (NAK) unless the whole sector lies inside
+// the bytes read from the file and fits there with its checksum.
+#include "chips/sio.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -25,12 +49,12 @@
 #include "chips/pokey.h"
 #include "chips/registers.h"
 #include "machine/atari.h"
+#include "machine/drive_file.h"
 
 void (*m_pSioSetCaption)(const char *pTitle, const char *pIcon) = SDL_WM_SetCaption;
 
 namespace {
 
-constexpr uint32_t kSioBufferBytes = 1024;
 constexpr uint32_t kFrameBytes = 5;  // device, command, aux1, aux2, checksum
 
 // Serial event distances, in machine cycles.
@@ -45,9 +69,13 @@ constexpr uint8_t kIdleHigh = 0xFF;
 
 constexpr uint8_t kCommandRead = 0x52;    // "R"
 constexpr uint8_t kCommandStatus = 0x53;  // "S"
+constexpr uint8_t kCommandWrite = 0x57;   // "W", write with verify (full machine)
+constexpr uint8_t kCommandPut = 0x50;     // "P", write without verify (full machine)
+constexpr uint8_t kCommandFormat = 0x21;  // "!" (full machine)
 
 constexpr uint8_t kAck = 0x41;       // "A"
 constexpr uint8_t kComplete = 0x43;  // "C"
+constexpr uint8_t kError = 0x45;     // "E"
 constexpr uint8_t kNak = 0x4E;       // "N"
 
 // ATR layout: a 16-byte header (byte 0 non-zero = disk present, bytes 4-5 the
@@ -57,16 +85,29 @@ constexpr uint32_t kAtrHeaderBytes = 16;
 constexpr uint32_t kBootSectorBytes = 128;
 constexpr uint32_t kBootSectors = 3;
 constexpr uint32_t kResponseFramingBytes = 3;  // ack, complete, checksum
+constexpr uint32_t kDataFirst = 2;             // a data frame's place in the buffer
+
+// PBCTL bits 5-3 = 110: CB2, the bus's command line, driven low.
+constexpr uint8_t kPbctlCb2Mask = 0x38;
+constexpr uint8_t kPbctlCb2Low = 0x30;
 
 // Status answers: ack, complete, four status bytes, their checksum.
 constexpr uint8_t kStatusSingleDensity[7] = {kAck, kComplete, 0x10, 0x00, 0x01, 0x00, 0x11};
 constexpr uint8_t kStatusDoubleDensity[7] = {kAck, kComplete, 0x30, 0x00, 0x01, 0x00, 0x31};
+// Full machine, byte 0: bit 3 write protected, bit 4 motor on, bit 5 256-byte
+// sectors; byte 1 the controller's status inverted (0 = true): $FF nothing
+// to report, bit 6 clear write protected.
+constexpr uint8_t kStatusWriteProtected = 0x08;
+constexpr uint8_t kStatusMotorOn = 0x10;
+constexpr uint8_t kStatusDoubleDensityBit = 0x20;
+constexpr uint8_t kControllerIdle = 0xFF;
+constexpr uint8_t kControllerWriteProtected = 0x40;
+constexpr uint8_t kStatusFormatTimeout = 0x01;  // the design's byte 2
+
+constexpr uint8_t kBadSectorListEnd = 0xFF;  // $FF $FF ends the format's list
 
 // The drive's own state; one drive per process.
-uint8_t aSioBuffer[kSioBufferBytes];
-uint16_t cSioOutIndex;       // command-frame bytes received; 0 = waiting
-uint16_t sSioInIndex;        // next response byte for SERIN
-uint16_t sSioInSize;         // response bytes still to deliver
+SioDriveState m_drive;
 uint64_t llSioLastActivity;  // machine clock of the last byte in or out
 
 // 8-bit sum with the carry added straight back in (the bus's checksum).
@@ -79,48 +120,63 @@ uint8_t Sio_Checksum(const uint8_t *pData, uint32_t lCount) {
     return uint8_t(lSum);
 }
 
-// Starts delivery of the response now in aSioBuffer[0..sSize-1].
+// Starts delivery of the response now in aBuffer[0..sSize-1].
 void Sio_Respond(_6502_Context *pContext, uint16_t sSize) {
     AtariState *pAtari = pContext->pAtari;
-    sSioInIndex = 0;
-    sSioInSize = sSize;
+    m_drive.usInIndex = 0;
+    m_drive.usInSize = sSize;
     pAtari->llSerialInputReadyCycle = pAtari->llClock + kFirstInputDelay;
     AtariTimedEventUpdate(pContext);
 }
 
-void Sio_ReadSector(_6502_Context *pContext, uint32_t lSectorSize) {
-    AtariState *pAtari = pContext->pAtari;
-    uint32_t lSector = aSioBuffer[2] | (uint32_t(aSioBuffer[3]) << 8);
+// A refusal: a lone NAK, announced like any response so that the OS sees
+// the refusal at once rather than after its time-out.
+void Sio_Refuse(_6502_Context *pContext) {
+    m_drive.aBuffer[0] = kNak;
+    Sio_Respond(pContext, 1);
+}
+
+void Sio_ShowSector(const AtariState *pAtari, uint32_t lSector) {
     char aTitle[48];
     snprintf(aTitle, sizeof aTitle, "%s  [%d]",
              pAtari->bFullMachine ? kAtariCaptionFullMachine : kAtariCaption, int(lSector));
     m_pSioSetCaption(aTitle, nullptr);
+}
 
-    uint64_t llLength, llOffset;
+uint32_t Sio_FrameSector() { return m_drive.aBuffer[2] | (uint32_t(m_drive.aBuffer[3]) << 8); }
+
+// Offset and length of a sector in the image.
+void Sio_SectorPlace(uint32_t lSector, uint32_t lSectorSize, uint64_t *pStart, uint64_t *pLength) {
     if (lSector <= kBootSectors) {
-        llLength = kBootSectorBytes;
-        llOffset = uint64_t(lSector - 1) * kBootSectorBytes;  // sector 0 refused below
+        *pLength = kBootSectorBytes;
+        *pStart = kAtrHeaderBytes + uint64_t(lSector - 1) * kBootSectorBytes;  // sector 0 refused
     } else {
-        llLength = lSectorSize;
-        llOffset =
-            kBootSectors * kBootSectorBytes + uint64_t(lSector - kBootSectors - 1) * lSectorSize;
+        *pLength = lSectorSize;
+        *pStart = kAtrHeaderBytes + kBootSectors * kBootSectorBytes +
+                  uint64_t(lSector - kBootSectors - 1) * lSectorSize;
     }
-    uint64_t llStart = kAtrHeaderBytes + llOffset;
+}
+
+void Sio_ReadSector(_6502_Context *pContext, uint32_t lSectorSize) {
+    AtariState *pAtari = pContext->pAtari;
+    const uint32_t lSector = Sio_FrameSector();
+    Sio_ShowSector(pAtari, lSector);
+
+    uint64_t llLength, llStart;
+    Sio_SectorPlace(lSector, lSectorSize, &llStart, &llLength);
     if (lSector == 0 || llStart >= pAtari->lDiskImageSize ||
         llLength + kResponseFramingBytes > kSioBufferBytes ||
         llStart + llLength > kDiskImageBytes) {
-        // Refused: a lone NAK, announced like any response so that the OS
-        // sees the refusal at once rather than after its time-out.
-        aSioBuffer[0] = kNak;
-        Sio_Respond(pContext, 1);
+        Sio_Refuse(pContext);
         return;
     }
     // Bytes past lDiskImageSize come from the buffer as they are (zero, or
     // left by a longer image loaded before).
-    aSioBuffer[0] = kAck;
-    aSioBuffer[1] = kComplete;
-    memcpy(&aSioBuffer[2], &pAtari->pDiskImage[llStart], llLength);
-    aSioBuffer[2 + llLength] = Sio_Checksum(&aSioBuffer[2], uint32_t(llLength));
+    uint8_t *pBuffer = m_drive.aBuffer;
+    pBuffer[0] = kAck;
+    pBuffer[1] = kComplete;
+    memcpy(&pBuffer[2], &pAtari->pDiskImage[llStart], llLength);
+    pBuffer[2 + llLength] = Sio_Checksum(&pBuffer[2], uint32_t(llLength));
     Sio_Respond(pContext, uint16_t(llLength + kResponseFramingBytes));
 }
 
@@ -132,31 +188,115 @@ void Sio_Status(_6502_Context *pContext, uint32_t lSectorSize) {
     m_pSioSetCaption(aTitle, nullptr);
     // Only single and double density are known; any other size is answered
     // as the nearer of the two, never with stale buffer bytes.
-    const uint8_t *pStatus =
-        lSectorSize > kBootSectorBytes ? kStatusDoubleDensity : kStatusSingleDensity;
-    memcpy(aSioBuffer, pStatus, sizeof kStatusSingleDensity);
+    uint8_t *pBuffer = m_drive.aBuffer;
+    const bool bDouble = lSectorSize > kBootSectorBytes;
+    memcpy(pBuffer, bDouble ? kStatusDoubleDensity : kStatusSingleDensity,
+           sizeof kStatusSingleDensity);
+    if (pAtari->bFullMachine) {
+        const bool bProtected = m_drive.bWriteProtected;
+        pBuffer[2] = uint8_t(kStatusMotorOn | (bDouble ? kStatusDoubleDensityBit : 0) |
+                             (bProtected ? kStatusWriteProtected : 0));
+        pBuffer[3] = uint8_t(kControllerIdle & ~(bProtected ? kControllerWriteProtected : 0));
+        pBuffer[4] = kStatusFormatTimeout;
+        pBuffer[6] = Sio_Checksum(&pBuffer[2], 4);
+    }
     if (pAtari->pDiskImage[0] != 0) {
         Sio_Respond(pContext, sizeof kStatusSingleDensity);
     } else {
         // No disk: the answer is ready for a polling read but never announced.
-        sSioInIndex = 0;
-        sSioInSize = sizeof kStatusSingleDensity;
+        m_drive.usInIndex = 0;
+        m_drive.usInSize = sizeof kStatusSingleDensity;
     }
+}
+
+// Full machine, write or put: ACK, then the data frame is awaited.
+void Sio_BeginWrite(_6502_Context *pContext, uint32_t lSectorSize) {
+    AtariState *pAtari = pContext->pAtari;
+    const uint32_t lSector = Sio_FrameSector();
+    Sio_ShowSector(pAtari, lSector);
+    uint64_t llLength, llStart;
+    Sio_SectorPlace(lSector, lSectorSize, &llStart, &llLength);
+    if (lSector == 0 || llStart + llLength > pAtari->lDiskImageSize ||
+        kDataFirst + llLength + 1 > kSioBufferBytes) {
+        Sio_Refuse(pContext);
+        return;
+    }
+    m_drive.usDataIndex = 0;
+    m_drive.usDataSize = uint16_t(llLength + 1);
+    m_drive.lDataOffset = uint32_t(llStart);
+    m_drive.aBuffer[0] = kAck;
+    Sio_Respond(pContext, 1);
+}
+
+// The whole data frame is in: checked, written, answered.
+void Sio_DataFrame(_6502_Context *pContext) {
+    AtariState *pAtari = pContext->pAtari;
+    const uint32_t lLength = m_drive.usDataSize - 1u;
+    const uint32_t lOffset = m_drive.lDataOffset;
+    const uint8_t *pData = &m_drive.aBuffer[kDataFirst];
+    m_drive.usDataSize = 0;
+    m_drive.usDataIndex = 0;
+    pAtari->llSerialOutputDoneCycle = pAtari->llClock + kOutputDoneDelay;
+    AtariTimedEventUpdate(pContext);
+    if (Sio_Checksum(pData, lLength) != pData[lLength]) {
+        Sio_Refuse(pContext);
+        return;
+    }
+    // The image may have changed size since the command frame (F11).
+    const bool bFits = uint64_t(lOffset) + lLength <= pAtari->lDiskImageSize;
+    const bool bWritten = bFits && !m_drive.bWriteProtected;
+    if (bWritten) {
+        memcpy(&pAtari->pDiskImage[lOffset], pData, lLength);
+        AtariDriveFile_Changed(pAtari->llClock);
+    }
+    m_drive.aBuffer[0] = kAck;
+    m_drive.aBuffer[1] = bWritten ? kComplete : kError;
+    Sio_Respond(pContext, 2);
+}
+
+// Full machine, format: every sector emptied, the bad-sector list sent.
+void Sio_Format(_6502_Context *pContext, uint32_t lSectorSize) {
+    AtariState *pAtari = pContext->pAtari;
+    Sio_ShowSector(pAtari, 0);
+    if (pAtari->lDiskImageSize <= kAtrHeaderBytes) {
+        Sio_Refuse(pContext);
+        return;
+    }
+    const bool bWritten = !m_drive.bWriteProtected;
+    if (bWritten) {
+        memset(pAtari->pDiskImage + kAtrHeaderBytes, 0, pAtari->lDiskImageSize - kAtrHeaderBytes);
+        AtariDriveFile_Changed(pAtari->llClock);
+    }
+    const uint32_t lList = lSectorSize == 256 ? 256 : kBootSectorBytes;
+    uint8_t *pBuffer = m_drive.aBuffer;
+    pBuffer[0] = kAck;
+    pBuffer[1] = bWritten ? kComplete : kError;
+    memset(&pBuffer[2], kBadSectorListEnd, lList);
+    pBuffer[2 + lList] = Sio_Checksum(&pBuffer[2], lList);
+    Sio_Respond(pContext, uint16_t(lList + kResponseFramingBytes));
 }
 
 void Sio_Frame(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
-    cSioOutIndex = 0;
-    if (Sio_Checksum(aSioBuffer, kFrameBytes - 1) != aSioBuffer[kFrameBytes - 1]) return;
+    uint8_t *pBuffer = m_drive.aBuffer;
+    m_drive.usOutIndex = 0;
+    if (Sio_Checksum(pBuffer, kFrameBytes - 1) != pBuffer[kFrameBytes - 1]) return;
 
     pAtari->llSerialOutputDoneCycle = pAtari->llClock + kOutputDoneDelay;
     AtariTimedEventUpdate(pContext);
 
     uint32_t lSectorSize = pAtari->pDiskImage[4] | (uint32_t(pAtari->pDiskImage[5]) << 8);
-    switch (aSioBuffer[1]) {
-    case kCommandRead: Sio_ReadSector(pContext, lSectorSize); break;
-    case kCommandStatus: Sio_Status(pContext, lSectorSize); break;
-    default: printf("Unsupported SIO command $%02X!\n", aSioBuffer[1]); break;
+    const uint8_t cCommand = pBuffer[1];
+    if (cCommand == kCommandRead) {
+        Sio_ReadSector(pContext, lSectorSize);
+    } else if (cCommand == kCommandStatus) {
+        Sio_Status(pContext, lSectorSize);
+    } else if (pAtari->bFullMachine && (cCommand == kCommandWrite || cCommand == kCommandPut)) {
+        Sio_BeginWrite(pContext, lSectorSize);
+    } else if (pAtari->bFullMachine && cCommand == kCommandFormat) {
+        Sio_Format(pContext, lSectorSize);
+    } else {
+        printf("Unsupported SIO command $%02X!\n", cCommand);
     }
 }
 
@@ -166,24 +306,33 @@ void Sio_Serout(_6502_Context *pContext, uint8_t cValue) {
     pAtari->llSerialOutputNeededCycle = pAtari->llClock + kOutputNeededDelay;
     AtariTimedEventUpdate(pContext);
 
-    if (cSioOutIndex == 0) {
+    if (m_drive.usDataSize != 0) {
+        if ((pContext->pWriteShadow[kPBCTL] & kPbctlCb2Mask) != kPbctlCb2Low) {
+            m_drive.aBuffer[kDataFirst + m_drive.usDataIndex++] = cValue;
+            if (m_drive.usDataIndex == m_drive.usDataSize) Sio_DataFrame(pContext);
+            return;
+        }
+        m_drive.usDataSize = 0;  // a command frame instead
+        m_drive.usDataIndex = 0;
+    }
+    if (m_drive.usOutIndex == 0) {
         if (cValue == kIdleLow || cValue == kIdleHigh) return;
-        aSioBuffer[0] = cValue;
-        cSioOutIndex = 1;
+        m_drive.aBuffer[0] = cValue;
+        m_drive.usOutIndex = 1;
         return;
     }
-    aSioBuffer[cSioOutIndex++] = cValue;
-    if (cSioOutIndex == kFrameBytes) Sio_Frame(pContext);
+    m_drive.aBuffer[m_drive.usOutIndex++] = cValue;
+    if (m_drive.usOutIndex == kFrameBytes) Sio_Frame(pContext);
 }
 
 // With nothing pending SERIN keeps the byte it delivered last.
 void Sio_Serin(_6502_Context *pContext) {
-    if (sSioInSize == 0) return;
+    if (m_drive.usInSize == 0) return;
     AtariState *pAtari = pContext->pAtari;
     llSioLastActivity = pAtari->llClock;
-    pContext->pMemory[kSERIN] = aSioBuffer[sSioInIndex++];
-    if (--sSioInSize == 0) {
-        sSioInIndex = 0;
+    pContext->pMemory[kSERIN] = m_drive.aBuffer[m_drive.usInIndex++];
+    if (--m_drive.usInSize == 0) {
+        m_drive.usInIndex = 0;
         return;
     }
     pAtari->llSerialInputReadyCycle = pAtari->llClock + kNextInputDelay;
@@ -195,12 +344,27 @@ void Sio_Serin(_6502_Context *pContext) {
 uint64_t Pokey_SioLastActivity() { return llSioLastActivity; }
 
 void Pokey_SioReset() {
-    memset(aSioBuffer, 0, sizeof aSioBuffer);
-    cSioOutIndex = 0;
-    sSioInIndex = 0;
-    sSioInSize = 0;
+    m_drive = SioDriveState{};
+    m_drive.bWriteProtected = true;  // no disk file yet
     llSioLastActivity = 0;
 }
+
+void Sio_GetState(SioDriveState *pState) { *pState = m_drive; }
+
+void Sio_SetState(const SioDriveState &state) { m_drive = state; }
+
+bool Sio_StateValid(const SioDriveState &state) {
+    if (state.usOutIndex >= kFrameBytes) return false;
+    if (uint32_t(state.usInIndex) + state.usInSize > kSioBufferBytes) return false;
+    if (state.usDataSize > kSioBufferBytes - kDataFirst) return false;
+    if (state.usDataSize == 0) return state.usDataIndex == 0;
+    return state.usDataIndex < state.usDataSize &&
+           uint64_t(state.lDataOffset) + state.usDataSize - 1 <= kDiskImageBytes;
+}
+
+void Sio_SetWriteProtected(bool bProtected) { m_drive.bWriteProtected = bProtected; }
+
+bool Sio_WriteProtected() { return m_drive.bWriteProtected; }
 
 // SEROUT is not stored on the write side: the byte goes straight to the drive.
 uint8_t *Pokey_SEROUT_SERIN(_6502_Context *pContext, uint8_t *pValue) {

@@ -25,6 +25,7 @@
 #include "chips/pokey.h"
 #include "chips/registers.h"
 #include "machine/disk_device.h"
+#include "machine/drive_file.h"
 #include "machine/input_file.h"
 #include "machine/palette.h"
 #include "machine/program_file.h"
@@ -207,6 +208,7 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     // The drive's frame and response indices are process-wide: a new machine
     // finds the drive idle, whatever the last one left half done.
     Pokey_SioReset();
+    AtariDriveFile_Reset();
 
     // An 8-bit software surface; the masks play no part at this depth.
     SDL_Surface *pSurface = SDL_CreateRGBSurface(SDL_SWSURFACE, kSurfaceWidth, kSurfaceHeight, 8,
@@ -277,6 +279,8 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
 
 void AtariClose(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
+    AtariDriveFile_Flush(pContext);
+    AtariDriveFile_Reset();
     Cartridge_Remove(pContext);
     AtariDos_Close(pContext);
     free(pAtari->pDiskImage);

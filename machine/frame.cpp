@@ -40,6 +40,7 @@
 
 #include "machine/atari_step.h"
 #include "machine/display_list.h"
+#include "machine/drive_file.h"
 
 namespace {
 
@@ -142,8 +143,11 @@ void Atari_RunFrame(_6502_Context *pContext) {
     Atari_RunBareLines<kKind>(pContext, pAtari, kBottomLines);
 
     // The full machine's sound catches up once a frame, so a frame's samples
-    // are ready when it ends.
-    if (pAtari->bFullMachine) PokeySound_Run(&pAtari->sound, pAtari->llClock);
+    // are ready when it ends; a changed disk goes back to its file when due.
+    if (pAtari->bFullMachine) {
+        PokeySound_Run(&pAtari->sound, pAtari->llClock);
+        AtariDriveFile_FrameEnd(pContext, pAtari->llClock);
+    }
 
     SDL_UnlockSurface(pAtari->pSurface);
 }

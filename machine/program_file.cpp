@@ -14,6 +14,7 @@
 #include "machine/disk_device.h"
 #include "machine/disk_image.h"
 #include "machine/dos2.h"
+#include "machine/drive_file.h"
 #include "machine/executable.h"
 #include "machine/input_file.h"
 
@@ -21,8 +22,17 @@ namespace {
 
 // Puts an ATR-form image into drive 1. Bytes past its end keep what an
 // earlier image left there (the drive refuses sectors that start there).
-void Atari_LoadDrive(_6502_Context *pContext, const std::vector<uint8_t> &aImage) {
+// pPath: the file the image is written back to (bXfd: in XFD form), null
+// for an image without a file of its own; what the image before it still
+// owes its file is written first.
+void Atari_LoadDrive(_6502_Context *pContext, const std::vector<uint8_t> &aImage, const char *pPath,
+                     bool bXfd) {
     AtariState *pAtari = pContext->pAtari;
+    if (pPath) {
+        AtariDriveFile_Attach(pContext, pPath, bXfd);
+    } else {
+        AtariDriveFile_Detach(pContext);
+    }
     memcpy(pAtari->pDiskImage, aImage.data(), aImage.size());
     pAtari->lDiskImageSize = uint32_t(aImage.size());
 }
@@ -77,7 +87,7 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
     if (Atari_LooksLikeAtr(p, lSize)) {
         AtariDiskImage disk;
         if (!Atari_ParseAtr(p, lSize, &disk, pText)) return false;
-        Atari_LoadDrive(pContext, aBytes);
+        Atari_LoadDrive(pContext, aBytes, pPath, false);
         Atari_SetExecutablePath(pContext, nullptr);
         AtariDos_SetImagePath(pContext, pPath, false);
         AtariSetHostFolder(pContext, nullptr);
@@ -96,7 +106,7 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
         std::vector<uint8_t> aDisk;
         if (!Atari_ParseExecutable(p, lSize, &executable, pText)) return false;
         if (!Atari_BuildExecutableDisk(p, lSize, executable, &aDisk, pText)) return false;
-        Atari_LoadDrive(pContext, aDisk);
+        Atari_LoadDrive(pContext, aDisk, nullptr, false);
         Atari_SetExecutablePath(pContext, pPath);
         // D: serves the files beside it (drivers, data), as a DOS would.
         AtariDos_SetImagePath(pContext, nullptr, false);
@@ -115,7 +125,7 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
         AtariDiskImage disk;
         std::vector<uint8_t> aDisk;
         if (!Atari_BuildXfdDisk(p, lSize, &disk, &aDisk, pText)) return false;
-        Atari_LoadDrive(pContext, aDisk);
+        Atari_LoadDrive(pContext, aDisk, pPath, true);
         Atari_SetExecutablePath(pContext, nullptr);
         AtariDos_SetImagePath(pContext, pPath, true);
         AtariSetHostFolder(pContext, nullptr);

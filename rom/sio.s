@@ -17,12 +17,17 @@
 ; lone NAK; a status request with no disk gets no answer at all.
 ;
 ; Time-outs use system timer 1 (counted in VBI stage 1, which runs even
-; while CRITIC is set): ACK 2 VBIs, COMPLETE DTIMLO x 64 VBIs.
+; while CRITIC is set): ACK 2 VBIs, a data frame going out DATA_TIMEOUT,
+; COMPLETE DTIMLO x 64 VBIs.
 ; Tries: 14 command frames per device attempt, 2 device attempts.
 ; DSTATS/Y results: 1 done, 128 BREAK, 138 time-out, 139 NAK (or an
 ; unexpected answer), 143 data checksum wrong, 144 device ERROR.
 
 ACK_TIMEOUT  = 2                ; VBIs
+; A data frame out takes 900 cycles a byte on this machine's drive (and
+; about as long at the bus's 19 200 bit/s): a 128-byte sector 3.3 VBIs, the
+; largest sector the drive takes (1 021 bytes) 26.
+DATA_TIMEOUT = 32               ; VBIs for a data frame to go out
 CMD_TRIES    = 13               ; retries after the first command frame
 DEV_TRIES    = 1                ; retries of the whole operation
 
@@ -107,6 +112,7 @@ command:
         sta     BFENHI
         lda     #RS_ACK
         jsr     SendFrame
+        ldy     #ACK_TIMEOUT+1
         jsr     WaitSent
         lda     #$3C
         sta     PBCTL           ; command line high again
@@ -143,6 +149,7 @@ acked:
         jsr     DataBuffer
         lda     #RS_DATAACK
         jsr     SendFrame
+        ldy     #DATA_TIMEOUT
         jsr     WaitSent
         bcs     timeout
 nowrite:
@@ -299,10 +306,9 @@ send:   pha
         rts
 .endproc
 
-; Waits for "output finished" (at most about two VBIs). C set on time-out.
+; Waits for "output finished", at most Y VBIs. C set on time-out.
 .proc WaitSent
         ldx     #0
-        ldy     #ACK_TIMEOUT+1
         jsr     StartTimer
 wait:   lda     XMTDON
         bne     sent

@@ -1,8 +1,9 @@
 // The serial disk drive behind SEROUT/SERIN: command frames written byte by
 // byte through the $D20D handler against small ATR images built here, the
 // response read back through SERIN, the serial events' due cycles, the
-// caption and the refusals; and one interrupt-driven sector read by a small
-// 6502 program, as the machine's OS does it.
+// caption and the refusals; the full machine's writes, formats and status;
+// and one interrupt-driven sector read by a small 6502 program, as the
+// machine's OS does it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "chips/pokey.h"
 #include "chips/registers.h"
+#include "chips/sio.h"
 #include "machine/atari.h"
 #include "support/atr_image.h"
 #include "support/machine_fixture.h"
@@ -431,6 +433,175 @@ TEST_F(SioTest, EveryHeaderAndSectorNumberStaysInsideTheBuffers) {
             EXPECT_EQ(aResponse[1], 0x43);
             EXPECT_EQ(aResponse.back(), ReferenceChecksum(&aResponse[2], lLength));
         }
+    }
+}
+
+// --- the full machine's writable drive ----------------------------------------
+
+struct WriteCase {
+    uint8_t cCommand;
+    uint16_t usSectorSize;
+    uint16_t usSector;
+    size_t lOffset;
+    size_t lLength;
+};
+
+// Command frame -> ACK; data frame -> output finished, then ACK, COMPLETE;
+// the sector lands in the image.
+TEST_F(SioTest, FullMachineWriteTakesTheDataFrameAndAnswersAckComplete) {
+    const WriteCase aCases[] = {
+        {0x57, 128, 1, 16, 128},
+        {0x50, 128, 7, 16 + 6 * 128, 128},
+        {0x57, 256, 3, 16 + 2 * 128, 128},
+        {0x50, 256, 5, 16 + 384 + 256, 256},
+    };
+    for (const WriteCase &c : aCases) {
+        SCOPED_TRACE("command " + std::to_string(c.cCommand) + " sector " +
+                     std::to_string(c.usSector));
+        BootWithImage(MakeAtr(c.usSectorSize, 10), kAtariFlagFullMachine);
+        Sio_SetWriteProtected(false);
+        ClearSerialSlots();
+        SendFrame(0x31, c.cCommand, c.usSector);
+        EXPECT_EQ(Atari()->llSerialOutputDoneCycle, Atari()->llClock + 1500);
+        EXPECT_EQ(Atari()->llSerialInputReadyCycle, Atari()->llClock + 3000);
+        EXPECT_EQ(m_sCaption,
+                  std::string(kAtariCaptionFullMachine) + "  [" + std::to_string(c.usSector) + "]");
+        EXPECT_EQ(Drain(), std::vector<uint8_t>{0x41});
+
+        std::vector<uint8_t> aData(c.lLength);
+        for (size_t i = 0; i < aData.size(); i++) aData[i] = uint8_t(i * 3 + 1);
+        ClearSerialSlots();
+        for (uint8_t cByte : aData) {
+            Serout(cByte);
+            ASSERT_EQ(Atari()->llSerialOutputDoneCycle, kNoEvent) << "data frame not complete";
+        }
+        Serout(ReferenceChecksum(aData.data(), aData.size()));
+        EXPECT_EQ(Atari()->llSerialOutputDoneCycle, Atari()->llClock + 1500);
+        EXPECT_EQ(Atari()->llSerialInputReadyCycle, Atari()->llClock + 3000);
+        EXPECT_EQ(Drain(), (std::vector<uint8_t>{0x41, 0x43}));
+        std::vector<uint8_t> aExpected = m_aImage;
+        std::copy(aData.begin(), aData.end(), aExpected.begin() + long(c.lOffset));
+        EXPECT_TRUE(std::equal(aExpected.begin(), aExpected.end(), Atari()->pDiskImage));
+
+        m_aImage = aExpected;  // and the drive reads it back
+        SendFrame(0x31, 0x52, c.usSector);
+        EXPECT_EQ(Drain(), SectorResponse(c.lOffset, c.lLength));
+    }
+}
+
+// A wrong data checksum: one NAK, nothing written; a protected disk takes
+// the frame and answers ERROR, nothing written.
+TEST_F(SioTest, FullMachineWriteRefusesABadDataFrameAndAProtectedDisk) {
+    struct Case {
+        const char *pWhat;
+        bool bProtected;
+        uint8_t cChecksumDelta;
+        std::vector<uint8_t> aAnswer;
+    };
+    const Case aCases[] = {
+        {"wrong checksum", false, 1, {0x4E}},
+        {"write-protected", true, 0, {0x41, 0x45}},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(c.pWhat);
+        BootWithImage(MakeAtr(128, 10), kAtariFlagFullMachine);
+        Sio_SetWriteProtected(c.bProtected);
+        SendFrame(0x31, 0x57, 4);
+        EXPECT_EQ(Drain(), std::vector<uint8_t>{0x41});
+        const std::vector<uint8_t> aData(128, 0x77);
+        for (uint8_t cByte : aData) Serout(cByte);
+        Serout(uint8_t(ReferenceChecksum(aData.data(), aData.size()) + c.cChecksumDelta));
+        EXPECT_EQ(Drain(), c.aAnswer);
+        EXPECT_TRUE(std::equal(m_aImage.begin(), m_aImage.end(), Atari()->pDiskImage));
+        SendFrame(0x31, 0x52, 4);  // the drive waits for frames again
+        EXPECT_EQ(Drain(), SectorResponse(16 + 3 * 128, 128));
+    }
+}
+
+// Sectors the image lacks are refused at the command frame: no data frame
+// is awaited, the next five bytes are a frame again.
+TEST_F(SioTest, FullMachineWriteOfAMissingSectorIsNaked) {
+    const uint16_t aSectors[] = {0, 11, 65535};
+    for (uint16_t usSector : aSectors) {
+        SCOPED_TRACE("sector " + std::to_string(usSector));
+        BootWithImage(MakeAtr(128, 10), kAtariFlagFullMachine);
+        Sio_SetWriteProtected(false);
+        SendFrame(0x31, 0x50, usSector);
+        EXPECT_EQ(Drain(), std::vector<uint8_t>{0x4E});
+        SendFrame(0x31, 0x52, 2);
+        EXPECT_EQ(Drain(), SectorResponse(144, 128));
+    }
+    // A sector cut short by the file's end is no sector to write.
+    std::vector<uint8_t> aShort = MakeAtr(128, 10);
+    aShort.resize(aShort.size() - 1);
+    BootWithImage(aShort, kAtariFlagFullMachine);
+    Sio_SetWriteProtected(false);
+    SendFrame(0x31, 0x50, 10);
+    EXPECT_EQ(Drain(), std::vector<uint8_t>{0x4E});
+}
+
+// A computer that gives up on a data frame sends its next command frame with
+// the command line low: the drive takes it as one.
+TEST_F(SioTest, FullMachineCommandLineLowAbandonsADataFrame) {
+    BootWithImage(MakeAtr(128, 10), kAtariFlagFullMachine);
+    Sio_SetWriteProtected(false);
+    SendFrame(0x31, 0x57, 4);
+    EXPECT_EQ(Drain(), std::vector<uint8_t>{0x41});
+    for (int i = 0; i < 10; i++) Serout(0x99);  // part of a data frame
+    WriteShadow()[kPBCTL] = 0x34;
+    SendFrame(0x31, 0x52, 4);
+    WriteShadow()[kPBCTL] = 0x3C;
+    EXPECT_EQ(Drain(), SectorResponse(16 + 3 * 128, 128));
+    EXPECT_TRUE(std::equal(m_aImage.begin(), m_aImage.end(), Atari()->pDiskImage));
+}
+
+TEST_F(SioTest, FullMachineStatusReportsDensityAndWriteProtection) {
+    struct Case {
+        uint16_t usSectorSize;
+        bool bProtected;
+        std::vector<uint8_t> aStatus;
+    };
+    const Case aCases[] = {
+        {128, false, {0x10, 0xFF, 0x01, 0x00}},
+        {128, true, {0x18, 0xBF, 0x01, 0x00}},
+        {256, false, {0x30, 0xFF, 0x01, 0x00}},
+        {256, true, {0x38, 0xBF, 0x01, 0x00}},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE("size " + std::to_string(c.usSectorSize) + (c.bProtected ? " protected" : ""));
+        BootWithImage(MakeAtr(c.usSectorSize, 10), kAtariFlagFullMachine);
+        Sio_SetWriteProtected(c.bProtected);
+        SendFrame(0x31, 0x53, 0);
+        std::vector<uint8_t> aExpected = {0x41, 0x43};
+        aExpected.insert(aExpected.end(), c.aStatus.begin(), c.aStatus.end());
+        aExpected.push_back(ReferenceChecksum(c.aStatus.data(), 4));
+        EXPECT_EQ(Drain(), aExpected);
+    }
+}
+
+// Format: ACK, COMPLETE (ERROR when protected), one sector of $FF (the
+// empty bad-sector list), its checksum; the sectors emptied unless protected.
+TEST_F(SioTest, FullMachineFormatEmptiesTheImageAndSendsTheBadSectorList) {
+    struct Case {
+        uint16_t usSectorSize;
+        bool bProtected;
+        size_t lList;
+    };
+    const Case aCases[] = {{128, false, 128}, {256, false, 256}, {128, true, 128}};
+    for (const Case &c : aCases) {
+        SCOPED_TRACE("size " + std::to_string(c.usSectorSize) + (c.bProtected ? " protected" : ""));
+        BootWithImage(MakeAtr(c.usSectorSize, 10), kAtariFlagFullMachine);
+        Sio_SetWriteProtected(c.bProtected);
+        ClearSerialSlots();
+        SendFrame(0x31, 0x21, 0);
+        EXPECT_EQ(Atari()->llSerialInputReadyCycle, Atari()->llClock + 3000);
+        std::vector<uint8_t> aExpected = {0x41, uint8_t(c.bProtected ? 0x45 : 0x43)};
+        aExpected.insert(aExpected.end(), c.lList, 0xFF);
+        aExpected.push_back(ReferenceChecksum(&aExpected[2], c.lList));
+        EXPECT_EQ(Drain(), aExpected);
+        std::vector<uint8_t> aImage = m_aImage;
+        if (!c.bProtected) std::fill(aImage.begin() + 16, aImage.end(), 0);
+        EXPECT_TRUE(std::equal(aImage.begin(), aImage.end(), Atari()->pDiskImage));
     }
 }
 

@@ -1,0 +1,118 @@
+// The full machine's writable drive as a crash meets it: korvex-run writes
+// a disk without end (programs/boot_write_loop.s puts sectors 4-20, pass
+// after pass, each filled with the pass number) and is killed at some
+// moment. Every version of the image file seen on the way, and the one left
+// behind, is one whole image: as long as before, every sector all old or all
+// new, the passes in order.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/atr_image.h"
+#include "support/machine_fixture.h"
+#include "support/run_program.h"
+#include "support/test_programs.h"
+
+namespace {
+
+constexpr uint32_t kSectors = 40;
+constexpr uint32_t kFirstWritten = 4, kLastWritten = 20;
+
+std::string ProgramPath() {
+#ifdef KORVEX_RUN_PROGRAM
+    return KORVEX_RUN_PROGRAM;
+#else
+    const char *pBuild = getenv("KORVEX_BUILD_DIR");
+    return std::string(pBuild ? pBuild : ".") + "/frontend/korvex-run";
+#endif
+}
+
+// Checks one version of the file against the image it started as; returns
+// the pass number in sector 4 (0: not written yet).
+uint8_t CheckWholeImage(const std::string &sFile, const std::vector<uint8_t> &aStart) {
+    EXPECT_EQ(sFile.size(), aStart.size()) << "the file changed its length";
+    if (sFile.size() != aStart.size()) return 0;
+    const auto Byte = [&](size_t i) { return uint8_t(sFile[i]); };
+    for (uint32_t s = 1; s <= kSectors; s++) {
+        const size_t lStart = korvex_atr::kHeaderBytes + (s - 1) * 128;
+        if (s < kFirstWritten || s > kLastWritten) {
+            for (size_t i = lStart; i < lStart + 128; i++)
+                if (Byte(i) != aStart[i]) {
+                    ADD_FAILURE() << "sector " << s << " is not written, yet byte " << i
+                                  << " changed";
+                    return 0;
+                }
+            continue;
+        }
+        for (size_t i = lStart; i < lStart + 128; i++)
+            if (Byte(i) != Byte(lStart)) {
+                ADD_FAILURE() << "sector " << s << " is half one pass, half another";
+                return 0;
+            }
+    }
+    // Sectors 4..m hold pass p, the rest p - 1: written in order.
+    const auto Pass = [&](uint32_t s) { return Byte(korvex_atr::kHeaderBytes + (s - 1) * 128); };
+    bool bOlder = false;
+    for (uint32_t s = kFirstWritten + 1; s <= kLastWritten; s++) {
+        const uint8_t cStep = uint8_t(Pass(kFirstWritten) - Pass(s));
+        EXPECT_LE(cStep, 1) << "sector " << s;
+        if (cStep == 1) bOlder = true;
+        if (cStep == 0) EXPECT_FALSE(bOlder) << "sector " << s << " newer than the one before";
+    }
+    return Pass(kFirstWritten);
+}
+
+TEST(DriveWriteTest, ImageKilledInTheMiddleOfWritesIsAlwaysWhole) {
+    korvex_test::TempWorkDir dir;
+    const std::vector<uint8_t> aDisk = korvex_test::BootDisk("boot_write_loop.bin", kSectors);
+    ASSERT_FALSE(aDisk.empty());
+    korvex_test::WriteFile("loop.atr", aDisk);
+
+    const std::string sProgram = ProgramPath();
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("run.stdout", "w", stdout) || !freopen("run.stderr", "w", stderr)) _exit(127);
+        execl(sProgram.c_str(), sProgram.c_str(), "-x", "--frames", "1000000000", "loop.atr",
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+
+    // Watch the file until it has been replaced a few times, then kill the
+    // runner wherever it is.
+    std::string sLast = korvex_test::ReadWholeFile("loop.atr");
+    int lVersions = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (lVersions < 4 && std::chrono::steady_clock::now() < deadline) {
+        const std::string sNow = korvex_test::ReadWholeFile("loop.atr");
+        if (sNow != sLast) {
+            CheckWholeImage(sNow, aDisk);
+            sLast = sNow;
+            lVersions++;
+        }
+        int lStatus = 0;
+        if (waitpid(pid, &lStatus, WNOHANG) == pid) {
+            ADD_FAILURE() << "korvex-run ended: " << korvex_test::ReadWholeFile("run.stderr");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    kill(pid, SIGKILL);
+    int lStatus = 0;
+    waitpid(pid, &lStatus, 0);
+    EXPECT_GE(lVersions, 4) << "the image was not written back every second of machine time";
+
+    const uint8_t cPass = CheckWholeImage(korvex_test::ReadWholeFile("loop.atr"), aDisk);
+    EXPECT_GE(cPass, 1);
+    EXPECT_EQ(korvex_test::ReadWholeFile("run.stderr"), "");
+}
+
+}  // namespace
