@@ -600,7 +600,9 @@ TEST_F(SioTest, FullMachineFormatEmptiesTheImageAndSendsTheBadSectorList) {
         aExpected.push_back(ReferenceChecksum(&aExpected[2], c.lList));
         EXPECT_EQ(Drain(), aExpected);
         std::vector<uint8_t> aImage = m_aImage;
-        if (!c.bProtected) std::fill(aImage.begin() + 16, aImage.end(), 0);
+        if (!c.bProtected) {
+            for (size_t i = 16; i < aImage.size(); i++) aImage[i] = 0;
+        }
         EXPECT_TRUE(std::equal(aImage.begin(), aImage.end(), Atari()->pDiskImage));
     }
 }

@@ -64,7 +64,9 @@ uint8_t CheckWholeImage(const std::string &sFile, const std::vector<uint8_t> &aS
         const uint8_t cStep = uint8_t(Pass(kFirstWritten) - Pass(s));
         EXPECT_LE(cStep, 1) << "sector " << s;
         if (cStep == 1) bOlder = true;
-        if (cStep == 0) EXPECT_FALSE(bOlder) << "sector " << s << " newer than the one before";
+        if (cStep == 0) {
+            EXPECT_FALSE(bOlder) << "sector " << s << " newer than the one before";
+        }
     }
     return Pass(kFirstWritten);
 }
