@@ -144,6 +144,7 @@ protected:
             {31, 1, "second CLOSE"},
             {32, 1, "update in place"},
             {33, 1, "OPEN directory"},
+            {42, 1, "readdir found SCORE.DAT"},
         };
         for (const auto &c : aCases)
             EXPECT_EQ(Peek(uint16_t(kResults + c.lIndex)), c.cWant) << c.lIndex << " " << c.pWhat;
@@ -209,6 +210,7 @@ TEST_F(DiskDeviceTest, FilesOnADos2Disk) {
         EXPECT_NE(Listing().find("  SCORE   DAT 003\n"), std::string::npos) << Listing();
         EXPECT_NE(Listing().find(lSectors == 720 ? "\n6" : "\n9"), std::string::npos);
         EXPECT_EQ(Peek(kResults + 34), 4) << "3 files and the free line:\n" << Listing();
+        EXPECT_EQ(Peek(kResults + 41), 3) << "cc65's readdir: the same 3 files";
         EXPECT_EQ(Peek(kResults + 40), 170) << "no SPARE";
     }
 }
@@ -284,6 +286,8 @@ TEST_F(DiskDeviceTest, FilesInTheFolderOfTheExecutable) {
     EXPECT_EQ(stat("game/filea", &st), 0);
     EXPECT_EQ(ReadWholeFile("secret.dat"), "outside");
     EXPECT_EQ(Listing().substr(0, 18), "  BIG     DAT 016\n") << Listing();
+    EXPECT_EQ(Peek(kResults + 41), Peek(kResults + 34) - 1)
+        << "cc65's readdir: the listing's files";
     EXPECT_NE(Listing().find("  READ    ME  002\n"), std::string::npos) << Listing();
 }
 

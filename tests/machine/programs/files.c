@@ -5,6 +5,7 @@
    a full disk and (after deleting D:SPARE) a full directory. $063F = $5A
    at the end. */
 #include <atari.h>
+#include <dirent.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -146,6 +147,18 @@ int main(void) {
         R[34]++;
     }
     xclose();
+    /* 41-42: the same directory through cc65's dirent */
+    {
+        DIR *d = opendir("D:*.*");
+        struct dirent *e;
+        if (d) {
+            while ((e = readdir(d)) != NULL) {
+                R[41]++;
+                if (strcmp(e->d_name, "SCORE.DAT") == 0) R[42] = 1;
+            }
+            closedir(d);
+        }
+    }
     /* 35-37: a big file until the disk is full (or 2 000 bytes) */
     R[35] = xopen("D:BIG.DAT", 8);
     fill(100, 1, 0);
