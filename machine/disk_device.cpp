@@ -13,6 +13,7 @@
 
 #include "machine/atari.h"
 #include "machine/dos2.h"
+#include "machine/drive_file.h"
 #include "machine/host_folder.h"
 #include "machine/safe_file.h"
 
@@ -153,8 +154,6 @@ uint8_t HostWriteStatus(int lError) {
     }
 }
 
-bool AnyWriteBit(const struct stat &st) { return st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH); }
-
 // The drive's image as a DOS 2 disk: 138 with no disk, 163 when it is not
 // one (another size, or no DOS 2 VTOC) unless bFormatting.
 uint8_t AttachImage(_6502_Context *pContext, Dos2Image *pImage, bool bFormatting = false) {
@@ -169,10 +168,10 @@ uint8_t AttachImage(_6502_Context *pContext, Dos2Image *pImage, bool bFormatting
 // its file system sound (163).
 uint8_t ImageWritable(_6502_Context *pContext, const Dos2Image &image, bool bFormatting = false) {
     const AtariDosDevice *pDos = Dos(pContext);
-    if (pDos->sImagePath.empty()) return kDos2WriteProtected;
-    struct stat st;
-    if (stat(pDos->sImagePath.c_str(), &st) != 0 || !AnyWriteBit(st) ||
-        access(pDos->sImagePath.c_str(), W_OK) != 0)
+    // The drive's own rule (a regular file with a write bit that the process
+    // may write, in a folder it may write), so that D: and the full
+    // machine's writable drive agree on what is write-protected.
+    if (pDos->sImagePath.empty() || !AtariDriveFile_Writable(pDos->sImagePath.c_str()))
         return kDos2WriteProtected;
     if (!bFormatting && !Dos2_Check(image).empty()) return kDos2SystemData;
     return kDos2Ok;
