@@ -440,6 +440,34 @@ protected:
     uint8_t Read(uint16_t usLength) { return Cio(7, "", 0, usLength, false); }
 };
 
+// The trap answers only the ROM's own D: code: a store from RAM does
+// nothing (registers as they were, no file made); with an OS ROM of the
+// user's the addresses are left as the rest of the I/O area.
+TEST_F(DiskRequestTest, TrapsAnswerOnlyTheBuiltinRom) {
+    ASSERT_EQ(mkdir("f", 0755), 0);
+    Start("f");
+    // the name at $0740, IOCB 1 set for OPEN mode 8; then from RAM:
+    // LDX #$10; LDY #$33; LDA #0; STA $D1E0 (the OPEN trap); STY $06F0; JMP *
+    Cio(12, "D:MADE");
+    Memory()[kIocb1 + 10] = 8;
+    Memory()[kIocb1 + 2] = 3;
+    Poke(kStub, {0xA2, 0x10, 0xA0, 0x33, 0xA9, 0x00, 0x8D, 0xE0, 0xD1, 0x8C, 0xF0, 0x06, 0x4C, 0x0C,
+                 0x07});
+    Memory()[kStatus] = 0;
+    Context()->usPC = kStub;
+    RunFrames(2);
+    EXPECT_EQ(Peek(kStatus), 0x33) << "Y untouched";
+    EXPECT_EQ(Peek(0xD1E0), 0);
+    EXPECT_EQ(Open("D:MADE", 4), 170) << "nothing was made";
+    Close();
+
+    // the user's own OS ROM: no trap at all
+    OsImage().assign(16384, 0xEA);
+    Boot();
+    EXPECT_EQ(Context()->pAccessTable[0xD1E0], Context()->pAccessTable[0xD1DF]);
+    EXPECT_EQ(Context()->pAccessTable[0xD1E8], Context()->pAccessTable[0xD1E9]);
+}
+
 // Every error number of D:, each from the request that gives it.
 TEST_F(DiskRequestTest, ErrorNumbers) {
     std::vector<uint8_t> aImage = Dos2_BlankImage(720);
