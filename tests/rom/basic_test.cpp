@@ -192,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{"PRINT ATN(1)*4;\" \";SIN(1);\" \";COS(1)",
                               "3.14159265 0.841470985 0.540302306"},
                     PrintCase{"DEG:?SIN(30);COS(60);ATN(1);SIN(270)", "0.50.545-1"},
+                    PrintCase{"?RND(0)<>RND(0);RND(0)<1;RND(0)>=0", "111"},
+                    PrintCase{"?PADDLE(0)=PEEK(624);PTRIG(7)", "11"},
                     PrintCase{"?\"HI\";:?\"THERE\"", "HITHERE"}),
     [](const testing::TestParamInfo<PrintCase> &info) {
         return "Case" + std::to_string(info.index);
