@@ -14,6 +14,9 @@ constexpr uint32_t kSingleUsable = 707;     // 720 bits less 0, 1-3, 360-368
 constexpr uint32_t kEnhancedUsable = 1010;  // 1-1023 less 1-3, 360-368, 720
 constexpr uint32_t kBitmapOffset = 10;      // VTOC byte of sectors 0-7
 constexpr uint32_t kVtocBitmapSectors = 720;
+// TODO(verify): VTOC2's layout (bytes 0-83 repeating the VTOC's bits of
+// 48-719, 84-121 those of 720-1023) and sector 720 kept in use on an
+// enhanced disk; closed files get flag $42 there too, not DOS 2.5's $03.
 constexpr uint32_t kVtoc2FirstSector = 48;  // VTOC2 byte 0 holds sectors 48-55
 constexpr uint32_t kVtoc2FreeOffset = 122;
 constexpr uint32_t kEntryBytes = 16;
@@ -332,6 +335,8 @@ int Dos2_FreeEntry(const Dos2Image &image) {
     return -1;
 }
 
+// TODO(verify): the listing's exact columns, and how DOS 2.5 shows counts
+// above 999 (here: all their digits).
 std::string Dos2_ListingLine(bool bLocked, const uint8_t *pEntryName, uint32_t lSectors) {
     char aText[32];
     snprintf(aText, sizeof aText, "%c %.8s%.3s %03u", bLocked ? '*' : ' ',
@@ -402,6 +407,7 @@ void Dos2_Delete(const Dos2Image &image, uint32_t lIndex) {
 
 uint8_t Dos2_WriteFile(const Dos2Image &image, const Dos2Name &name, const uint8_t *pData,
                        size_t lBytes) {
+    // TODO(verify): an empty file as one sector holding 0 bytes.
     const size_t lNeeded = lBytes == 0 ? 1 : (lBytes + kDos2DataBytes - 1) / kDos2DataBytes;
     const int lOld = Dos2_Find(image, name);
     uint32_t lAvailable = Dos2_FreeSectors(image);
