@@ -262,8 +262,13 @@ bool IsOutput(uint8_t cMode) {
 // Whether a file of the image is open for output on a channel other than
 // pExcept: its sectors are being written, so it may not be written, renamed
 // or deleted through another.
-bool OpenForOutput(const AtariDosDevice *pDos, uint8_t cFile, const AtariDosChannel *pExcept) {
-    for (const AtariDosChannel &c : pDos->aChannels) {
+// A channel whose IOCB CIO has freed (a RESET frees them all) no longer
+// counts.
+bool OpenForOutput(_6502_Context *pContext, uint8_t cFile, const AtariDosChannel *pExcept) {
+    const AtariDosDevice *pDos = Dos(pContext);
+    for (uint32_t i = 0; i < kDosChannels; i++) {
+        const AtariDosChannel &c = pDos->aChannels[i];
+        if (pContext->pMemory[kIocbFirst + 16 * i] == kFreeChannel) continue;
         if (&c != pExcept && !c.bFolder && IsOutput(c.cMode) && c.cFile == cFile) return true;
     }
     return false;
@@ -447,7 +452,7 @@ Answer OpenImageFile(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t
         if (lIndex >= 0 && (Dos2_Entry(image, uint32_t(lIndex))[0] & kDos2FlagLocked))
             return {kDos2Locked, 0};
         // TODO(verify): what DOS 2 answers; 167 as for a locked file.
-        if (lIndex >= 0 && OpenForOutput(Dos(pContext), uint8_t(lIndex), pChannel))
+        if (lIndex >= 0 && OpenForOutput(pContext, uint8_t(lIndex), pChannel))
             return {kDos2Locked, 0};
     }
     pChannel->cMode = cMode;
@@ -651,7 +656,7 @@ Answer ImageNameCommand(_6502_Context *pContext, uint8_t cCommand, const Dos2Nam
         const uint8_t *pEntry = Dos2_Entry(image, uint32_t(aMatches[k]));
         if ((cCommand == kXioRename || cCommand == kXioDelete) &&
             ((pEntry[0] & kDos2FlagLocked) ||
-             OpenForOutput(Dos(pContext), uint8_t(aMatches[k]), nullptr)))
+             OpenForOutput(pContext, uint8_t(aMatches[k]), nullptr)))
             return {kDos2Locked, 0};
         if (cCommand != kXioRename) continue;
         if (!RenamedName(*pNewPattern, pEntry + 5, &aNew[k])) return {kDos2BadName, 0};

@@ -534,6 +534,12 @@ TEST_F(DiskRequestTest, AFileOpenForWritingIsNotTakenByAnotherChannel) {
     EXPECT_EQ(Cio(32, "D:DATA,OTHER", 0, 0, true, 2), 167);
     EXPECT_EQ(Cio(3, "D:DATA", 4, 0, true, 2), 1) << "reading it";
     EXPECT_EQ(Cio(12, "", 0, 0, true, 2), 1);
+    // a RESET frees the IOCBs: the writer is gone and the file free again
+    const uint8_t cHandler = Peek(kIocb1);
+    Memory()[kIocb1] = 0xFF;
+    EXPECT_EQ(Cio(3, "D:DATA", 9, 0, true, 2), 1);
+    EXPECT_EQ(Cio(12, "", 0, 0, true, 2), 1);
+    Memory()[kIocb1] = cHandler;  // back as CIO left it
     EXPECT_EQ(Close(), 1);
     EXPECT_EQ(Cio(33, "D:DATA"), 1);
     std::string s = ReadWholeFile("d.atr");
