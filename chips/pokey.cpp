@@ -15,8 +15,6 @@
 // RANDOM is then the polynomial counter at the cycle of the read.
 #include "chips/pokey.h"
 
-#include <cstdlib>
-
 #include "chips/chip_store.h"
 #include "chips/registers.h"
 #include "machine/atari.h"
@@ -101,14 +99,16 @@ uint8_t *Pokey_STIMER_KBCODE(_6502_Context *pContext, uint8_t *pValue) {
     return &pContext->pMemory[kKBCODE];
 }
 
-// Every access, read or write, draws a new RANDOM byte from the C library's
-// generator (seeded once at start-up); SKREST resets nothing else. The full
-// machine reads the polynomial counter at the machine clock instead.
+// Every access, read or write, draws a new RANDOM byte from the machine's
+// generator (AtariRandomByte, seeded at start-up); SKREST resets nothing
+// else. The full machine reads the polynomial counter at the machine clock
+// instead.
 uint8_t *Pokey_SKREST_RANDOM(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) pContext->pWriteShadow[kSKREST] = *pValue;
     AtariState *pAtari = pContext->pAtari;
-    pContext->pMemory[kRANDOM] =
-        pAtari->bFullMachine ? PokeySound_Random(&pAtari->sound, pAtari->llClock) : uint8_t(rand());
+    pContext->pMemory[kRANDOM] = pAtari->bFullMachine
+                                     ? PokeySound_Random(&pAtari->sound, pAtari->llClock)
+                                     : AtariRandomByte(pAtari);
     return &pContext->pMemory[kRANDOM];
 }
 

@@ -274,7 +274,21 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     pAtari->pDiskImage = static_cast<uint8_t *>(calloc(kDiskImageBytes, 1));
     if (pDiskPath) AtariInsertFileAndSay(pContext, pDiskPath, kInsertMissingIsEmpty);
 
-    srand(unsigned(time(nullptr)));
+    AtariSetRandomSeed(pContext, uint64_t(time(nullptr)));
+}
+
+void AtariSetRandomSeed(_6502_Context *pContext, uint64_t llSeed) {
+    pContext->pAtari->llRandomState = llSeed;
+}
+
+// SplitMix64: the state steps by a fixed odd constant and each output is the
+// state mixed by two multiply-xorshift rounds; any state is a good one,
+// every seed included. RANDOM is the top byte.
+uint8_t AtariRandomByte(AtariState *pAtari) {
+    uint64_t z = (pAtari->llRandomState += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return uint8_t((z ^ (z >> 31)) >> 56);
 }
 
 void AtariClose(_6502_Context *pContext) {

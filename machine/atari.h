@@ -80,6 +80,7 @@ struct AtariState {
     PokeySoundState sound;               // full machine: POKEY's sound and timers
     AtariCartridgeSlot *pCartridge;      // cartridge in the slot (chips/cartridge.h), or null
     AtariDosDevice *pDosDevice;          // D: of the built-in ROM (machine/disk_device.h)
+    uint64_t llRandomState;              // RANDOM's generator (default machine), AtariRandomByte
 };
 
 // AtariOpen flags.
@@ -109,6 +110,15 @@ void AtariClose(_6502_Context *pContext);
 // One whole frame; the verbose form also traces every instruction.
 void AtariExecuteOneFrame(_6502_Context *pContext);
 void AtariExecuteOneFrameVerbose(_6502_Context *pContext);
+
+// RANDOM's generator on the default machine (the full machine reads POKEY's
+// polynomial counter instead): a generator of our own whose whole state is
+// llRandomState, so a save state carries it and a seed fixes every byte.
+// AtariOpen seeds it from the time; AtariSetRandomSeed fixes the seed, so
+// that two runs with the same seed and the same input are the same.
+void AtariSetRandomSeed(_6502_Context *pContext, uint64_t llSeed);
+// The next byte (advances the state).
+uint8_t AtariRandomByte(AtariState *pAtari);
 
 // Recomputes llEventCycle after a change of any event slot.
 void AtariTimedEventUpdate(_6502_Context *pContext);

@@ -125,6 +125,7 @@ int main(int argc, char *argv[]) {
 
     const bool bWav = !options.sWavPath.empty();
     std::vector<int16_t> aSound;
+    if (options.bSeedGiven) AtariSetRandomSeed(pContext, options.llSeed);
     if (bWav) PokeySound_SetRate(&pContext->pAtari->sound, options.lWavRate);
 
     std::stable_sort(options.aKeyEvents.begin(), options.aKeyEvents.end(),

@@ -33,6 +33,8 @@ const char m_aUsage[] =
     "  --screen-text          after the run, print the text of the screen\n"
     "  --wav FILE             with -x: write the run's sound to FILE (16-bit mono WAV)\n"
     "  --wav-rate N           samples per second for --wav, 8000-192000 (default 44100)\n"
+    "  --seed N               RANDOM's seed, 0-4294967295 (default: the time), so that\n"
+    "                         runs with the same input are the same\n"
     "  --trace                trace every instruction from the first frame on\n"
     "  --bench                after the run, print frames, seconds and speed\n"
     "  --help                 print this help\n";
@@ -157,6 +159,7 @@ enum : int {
     kOptionHelp,
     kOptionWav,
     kOptionWavRate,
+    kOptionSeed,
 };
 
 // clang-format off
@@ -173,6 +176,7 @@ constexpr option m_aLongOptions[] = {
     {"help", no_argument, nullptr, kOptionHelp},
     {"wav", required_argument, nullptr, kOptionWav},
     {"wav-rate", required_argument, nullptr, kOptionWavRate},
+    {"seed", required_argument, nullptr, kOptionSeed},
     {nullptr, 0, nullptr, 0},
 };
 // clang-format on
@@ -281,6 +285,14 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
                 return false;
             }
             pOptions->sWavPath = sValue;
+            break;
+        case kOptionSeed:
+            if (!ParseNumber(sValue, 0xFFFFFFFFull, &pOptions->llSeed)) {
+                *pError = "--seed wants a number from 0 to 4294967295, got '" +
+                          Atari_QuoteForMessage(sValue) + "'";
+                return false;
+            }
+            pOptions->bSeedGiven = true;
             break;
         case kOptionWavRate: {
             uint64_t llRate = 0;

@@ -46,6 +46,8 @@ struct KorvexRunOptions {
     bool bScreenText = false;
     bool bTrace = false;
     bool bBench = false;
+    bool bSeedGiven = false;  // --seed: RANDOM's seed instead of the time
+    uint64_t llSeed = 0;
     std::string sWavPath;  // empty: no WAV file (needs bFullMachine)
     uint32_t lWavRate = 44100;
     bool bWavRateGiven = false;

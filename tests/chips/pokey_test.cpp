@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "chips/pokey.h"
 #include "chips/registers.h"
@@ -174,6 +175,31 @@ TEST_F(PokeyTest, RandomIsDrawnOnEveryReadAndWrite) {
     }
     EXPECT_GT(aAfterWrites.size(), 8u);
     EXPECT_EQ(WriteShadow()[kSKREST], 63);
+}
+
+// RANDOM's generator is the machine's own: a seed fixes every byte, another
+// seed gives other bytes, and over many reads every byte value comes up
+// about equally often.
+TEST_F(PokeyTest, RandomFollowsItsSeed) {
+    const auto Draw = [&](uint64_t llSeed, int lCount) {
+        Boot();
+        AtariSetRandomSeed(Context(), llSeed);
+        std::vector<uint8_t> a;
+        for (int i = 0; i < lCount; i++) a.push_back(Read(kRANDOM));
+        return a;
+    };
+    const std::vector<uint8_t> aFirst = Draw(7, 64);
+    EXPECT_EQ(Draw(7, 64), aFirst) << "the same seed in a new machine";
+    EXPECT_NE(Draw(8, 64), aFirst);
+    EXPECT_NE(Draw(0, 64), Draw(1, 64));
+
+    const std::vector<uint8_t> aMany = Draw(12345, 256 * 400);
+    std::vector<int> aCount(256, 0);
+    for (uint8_t c : aMany) aCount[c]++;
+    for (int c = 0; c < 256; c++) {
+        EXPECT_GT(aCount[size_t(c)], 300) << "value " << c;
+        EXPECT_LT(aCount[size_t(c)], 500) << "value " << c;
+    }
 }
 
 // Registers that are stored only: the byte lands on the write side and the

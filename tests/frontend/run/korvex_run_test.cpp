@@ -163,6 +163,33 @@ TEST_F(KorvexRunTest, UntilTextStopsAtTheFrameThatShowsTheText) {
 
 // Escape and F12 act as in korvex's own event loop: Escape ends the run
 // before the frame it is given for, F12 turns on tracing from that frame.
+// --seed fixes RANDOM: the program shows 40 RANDOM digits in its first
+// frame; the same seed shows the same digits, another seed others.
+TEST_F(KorvexRunTest, SeedMakesRandomTheSameInEveryRun) {
+    Assembler a;
+    EmitStart(a, 0xC800, 0x22);
+    a.Op(LDX_IMM, 0);
+    a.Label("draw");
+    a.OpW(LDA_ABS, kRANDOM);
+    a.Op(AND_IMM, 0x0F);
+    a.Op(ORA_IMM, 0x10);  // screen codes of '0'-'9' and ':'-'?'
+    a.OpW(STA_ABSX, 0x3000);
+    a.Op(INX);
+    a.Op(CPX_IMM, 40);
+    a.Branch(BNE, "draw");
+    a.Label("idle");
+    a.OpL(JMP_ABS, "idle");
+    EmitTextDisplayList(a);
+    EmitEnd(a);
+    WriteRoms(a);
+
+    const RunResult first = RunProgram({"--seed", "5", "--frames", "3", "--screen-text"});
+    ASSERT_EQ(first.lStatus, 0) << first.sErr;
+    ASSERT_EQ(first.sOut.find('\n'), 40u) << first.sOut;
+    EXPECT_EQ(RunProgram({"--seed", "5", "--frames", "3", "--screen-text"}).sOut, first.sOut);
+    EXPECT_NE(RunProgram({"--seed", "6", "--frames", "3", "--screen-text"}).sOut, first.sOut);
+}
+
 TEST_F(KorvexRunTest, EscapeEndsTheRunAndF12StartsTracing) {
     Assembler a;
     EmitDelayedMessage(a);

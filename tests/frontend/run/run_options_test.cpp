@@ -90,6 +90,9 @@ TEST(RunOptionsTest, EveryRefusalSaysWhatWasWrongInOneLine) {
          "--frames wants a number of frames from 0 to 1000000000, got '" + std::string(28, '9') +
              "..." + std::string(29, '9') + "'"},
         {{"--key", "a\x1b[2J"}, "--key wants FRAME:NAME[:FRAMES], got 'a?[2J'"},
+        {{"--seed", "x"}, "--seed wants a number from 0 to 4294967295, got 'x'"},
+        {{"--seed=4294967296"}, "--seed wants a number from 0 to 4294967295, got '4294967296'"},
+        {{"--seed", "-1"}, "--seed wants a number from 0 to 4294967295, got '-1'"},
         {{"--" + std::string(70, 'z')},
          "unknown option '--" + std::string(26, 'z') + "..." + std::string(29, 'z') + "'"},
     };
@@ -130,6 +133,19 @@ TEST(RunOptionsTest, ValuesComeAttachedOrAsTheNextWordWhateverTheyStartWith) {
         EXPECT_EQ(parsed.options.sUntilText, c.pUntil ? c.pUntil : "") << Shown(c.aArgs);
         EXPECT_EQ(parsed.options.bDiskPathGiven, c.pDisk != nullptr) << Shown(c.aArgs);
         EXPECT_EQ(parsed.options.sDiskPath, c.pDisk ? c.pDisk : "") << Shown(c.aArgs);
+    }
+}
+
+TEST(RunOptionsTest, SeedIsTakenWhenGiven) {
+    const Parsed none = Parse({"--frames", "3"});
+    ASSERT_TRUE(none.bOk);
+    EXPECT_FALSE(none.options.bSeedGiven);
+    for (const auto &[sValue, llSeed] :
+         {std::pair<std::string, uint64_t>{"0", 0}, {"42", 42}, {"4294967295", 4294967295u}}) {
+        const Parsed parsed = Parse({"--seed", sValue});
+        ASSERT_TRUE(parsed.bOk) << sValue << ": " << parsed.sError;
+        EXPECT_TRUE(parsed.options.bSeedGiven);
+        EXPECT_EQ(parsed.options.llSeed, llSeed);
     }
 }
 
