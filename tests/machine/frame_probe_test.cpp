@@ -158,7 +158,7 @@ protected:
         for (int lFrame = 0; lFrame < lFrames; lFrame++) {
             for (; lKey < aKeys.size() && aKeys[lKey].lFrame <= lFrame; lKey++)
                 Key(aKeys[lKey].eSym, aKeys[lKey].bDown, aKeys[lKey].lMod);
-            srand(unsigned(lFrame) + 1);  // RANDOM: the same draws on both machines
+            AtariSetRandomSeed(Context(), uint64_t(lFrame) + 1);  // RANDOM: the same draws on both
             pFrame(Context());
             aProbes.push_back(TakeProbe(Context()));
         }

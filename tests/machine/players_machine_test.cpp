@@ -382,7 +382,7 @@ TEST_F(PlayersMachineTest, WithoutObjectsTheFullMachineGivesTheDefaultFrames) {
             korvex_test::WriteFile("ATARIXL.ROM", korvex_workloads::WorkloadOsRom(sName));
             korvex_test::WriteFile("ATARIBAS.ROM", korvex_workloads::WorkloadBasicRom());
             OpenMachineQuietly(lRun == 0 ? 0 : kAtariFlagFullMachine);
-            srand(1);
+            AtariSetRandomSeed(Context(), 1);
             RunFrames(30);
             aResult[lRun][0] = Atari()->llClock;
             aResult[lRun][1] = Context()->llCycle;
