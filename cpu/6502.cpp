@@ -186,16 +186,20 @@ static void _6502_Fused(_6502_Context *pContext) {
     pContext->llCycle += kCycles;
 }
 
-template <const _6502_CodeListRow &row>
+// Indexed by list row rather than by a reference to the row: a reference to an
+// array element is not a valid template argument before C++20's relaxed rules,
+// which not every compiler implements yet.
+template <size_t kRow>
 constexpr _6502_Function k6502FusedRow =
-    _6502_Fused<m_a6502AddressTypeFunctionList[row.cMode],
-                m_a6502OpcodeFunctionList[row.cInstruction], row.cCycles>;
+    _6502_Fused<m_a6502AddressTypeFunctionList[m_a6502CodeList[kRow].cMode],
+                m_a6502OpcodeFunctionList[m_a6502CodeList[kRow].cInstruction],
+                m_a6502CodeList[kRow].cCycles>;
 
 // The fused function of every m_a6502CodeList row, in list order.
 template <size_t... kRow>
 static constexpr std::array<_6502_Function, sizeof...(kRow)> _6502_FusedList(
     std::index_sequence<kRow...>) {
-    return {k6502FusedRow<m_a6502CodeList[kRow]>...};
+    return {k6502FusedRow<kRow>...};
 }
 
 static constexpr std::array<_6502_Function, k6502CodeListRows> m_a6502FusedList =
