@@ -78,7 +78,7 @@ inline void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t 
     // Fill cScreenPages pages of screen memory with a changing pattern.
     a.Op(LDA_IMM, 0);
     a.Op(STA_ZP, 0x80);
-    a.Op(LDA_IMM, usScreen >> 8);
+    a.Op(LDA_IMM, uint8_t(usScreen >> 8));
     a.Op(STA_ZP, 0x81);
     a.Op(LDX_IMM, cScreenPages);
     a.Op(LDY_IMM, 0);

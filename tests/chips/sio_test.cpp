@@ -157,7 +157,7 @@ TEST_F(SioTest, ReadSectorOneStreamsAckCompleteDataAndChecksumWithItsEvents) {
     ClearSerialSlots();
 
     // The first frame of every boot: device $31, read, sector 1, checksum $84.
-    for (uint8_t c : {0x31, 0x52, 0x01, 0x00}) {
+    for (uint8_t c : std::initializer_list<uint8_t>{0x31, 0x52, 0x01, 0x00}) {
         Serout(c);
         EXPECT_EQ(Atari()->llSerialOutputDoneCycle, kNoEvent) << "frame not complete yet";
         EXPECT_EQ(Atari()->llSerialInputReadyCycle, kNoEvent);
@@ -232,7 +232,7 @@ TEST_F(SioTest, FullMachineCaptionKeepsItsName) {
 TEST_F(SioTest, IdleBytesBeforeAFrameAreIgnoredButEachSchedulesOutputNeeded) {
     BootWithImage(MakeAtr(128, 720));
     // Serout checks the output-needed event for every byte.
-    for (uint8_t c : {0x00, 0xFF, 0x00, 0xFF}) Serout(c);
+    for (uint8_t c : std::initializer_list<uint8_t>{0x00, 0xFF, 0x00, 0xFF}) Serout(c);
     EXPECT_EQ(m_lCaptionCalls, 0);
     SendFrame(0x31, 0x52, 3);
     EXPECT_EQ(m_lCaptionCalls, 1);

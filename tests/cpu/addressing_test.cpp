@@ -56,7 +56,7 @@ TEST_P(AddressTest, FormsTheEffectiveAddress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cpu, AddressTest, ::testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.pName); });
+                         [](const auto &c) { return std::string(c.param.pName); });
 
 TEST_F(CpuTest, ZeroPageYWrapsInPage0) {
     Load(kCodeStart, {0xB6, 0xF0});  // LDX $F0,Y

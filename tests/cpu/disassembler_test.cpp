@@ -78,7 +78,7 @@ TEST_P(DisassemblyTest, PrintsTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cpu, DisassemblyTest, ::testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.pName); });
+                         [](const auto &c) { return std::string(c.param.pName); });
 
 // The disassemblers read memory directly: no access function runs.
 static int g_lAccessCalls;

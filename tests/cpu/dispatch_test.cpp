@@ -72,7 +72,7 @@ TEST_P(CycleTest, ChargesTheTableCycles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cpu, CycleTest, ::testing::ValuesIn(kCycleCases),
-                         [](const auto &info) { return std::string(info.param.pName); });
+                         [](const auto &c) { return std::string(c.param.pName); });
 
 TEST_F(CpuTest, ResetOnAFreshContextPushesThreeBytesAndEntersThroughFFFC) {
     _6502_Close(p);

@@ -139,7 +139,7 @@ TEST_P(InstructionTest, Runs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cpu, InstructionTest, ::testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.pName); });
+                         [](const auto &c) { return std::string(c.param.pName); });
 
 // Flags hold the masked bit itself, not 1.
 TEST_F(CpuTest, FlagsHoldTheMaskedBits) {

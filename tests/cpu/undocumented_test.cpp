@@ -76,7 +76,7 @@ TEST_P(UndocumentedTest, Runs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cpu, UndocumentedTest, ::testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.pName); });
+                         [](const auto &c) { return std::string(c.param.pName); });
 
 // A register that prints its accesses and keeps its read side unchanged.
 static uint8_t *PrintingAccess(_6502_Context *pContext, uint8_t *pValue) {
@@ -119,7 +119,7 @@ TEST_P(AccessOrderTest, PrintsTheMnemonicAtItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cpu, AccessOrderTest, ::testing::ValuesIn(kOrderCases),
-                         [](const auto &info) { return std::string(info.param.pName); });
+                         [](const auto &c) { return std::string(c.param.pName); });
 
 // On ROM the write is dropped: the combined instructions use the unchanged byte.
 TEST_F(CpuTest, SloOnRomOrsTheUnchangedByte) {
@@ -235,7 +235,7 @@ TEST_F(HaltTest, ListingStopsAtTheEndOfMemory) {
 }
 
 TEST_F(HaltTest, EveryOpcodeWithoutARowHalts) {
-    for (uint8_t cOpcode : {0x12, 0x9C, 0xEB, 0xF2}) {
+    for (uint8_t cOpcode : std::initializer_list<uint8_t>{0x12, 0x9C, 0xEB, 0xF2}) {
         p->pMemory[kCodeStart] = cOpcode;
         std::string dump = RunHalting();
         EXPECT_EQ(dump.rfind("\nPC = $0600, SP = $01FF\n", 0), 0u) << int(cOpcode);

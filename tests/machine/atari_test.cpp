@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RomFailure{"BasicEmpty", 16384, 0,
                                "ROM image ATARIBAS\\.ROM: 0 bytes found, 8192 bytes expected; the "
                                "BASIC area is left as an empty cartridge slot\n"}),
-    [](const testing::TestParamInfo<RomFailure> &info) { return std::string(info.param.pName); });
+    [](const testing::TestParamInfo<RomFailure> &c) { return std::string(c.param.pName); });
 
 // With BASIC asked for, a missing or short BASIC image gives the built-in
 // BASIC instead: 16 KiB at $8000-$BFFF, its cartridge header at $BFFA.

@@ -244,7 +244,8 @@ TEST_F(DrawTest, LaterScanLinesReReadScreenMemory) {
     // after its fetch: that line shows the old byte, every later line of the
     // same mode line the new one, exactly as if it had been there all along.
     for (uint32_t o = 0; o < 0x800; o++) Memory()[kCharset + o] = uint8_t(o * 37 + (o >> 3));
-    for (uint8_t cMode : {0x2, 0x3, 0x4, 0x5, 0x6, 0x7, 0x8, 0x9, 0xA, 0xB, 0xD}) {
+    for (uint8_t cMode :
+         std::initializer_list<uint8_t>{0x2, 0x3, 0x4, 0x5, 0x6, 0x7, 0x8, 0x9, 0xA, 0xB, 0xD}) {
         SCOPED_TRACE(testing::Message() << "mode " << int(cMode));
         const uint32_t lLines = m_aDrawModeInfoTable[cMode].lLines;
         const uint32_t lBytes = (lLines + 1) * kSurfaceWidth;
@@ -289,7 +290,7 @@ TEST_F(DrawTest, BorderFollowsPriorBits7And6) {
                         {0xC0, 0x40}, {0xFF, 0x40}, {0x3F, 0x46}};
     WriteShadow()[kCOLBK] = 0x46;
     for (const auto &c : aCases) {
-        for (uint8_t cMode : {0x0, 0x2, 0xE}) {
+        for (uint8_t cMode : std::initializer_list<uint8_t>{0x0, 0x2, 0xE}) {
             SCOPED_TRACE(testing::Message() << "PRIOR " << int(c.cPrior) << " mode " << int(cMode));
             WriteShadow()[kPRIOR] = c.cPrior;
             std::memset(Surface(), 0, kSurfaceWidth * kSurfaceHeight);
@@ -516,7 +517,7 @@ TEST_F(ScrollTest, OddHscrolShiftsTheWholeLineTwoPixels) {
     for (uint32_t o = 0; o < 0x400; o++) Memory()[kCharset + o] = uint8_t(o * 37 + (o >> 3));
     SetDisplayList({0x70, 0x52, uint8_t(kScreen), uint8_t(kScreen >> 8), 0x41,
                     uint8_t(kDisplayList), uint8_t(kDisplayList >> 8)});
-    for (uint8_t cEven : {0, 2, 6, 14}) {
+    for (uint8_t cEven : std::initializer_list<uint8_t>{0, 2, 6, 14}) {
         SCOPED_TRACE(testing::Message() << "HSCROL " << int(cEven) << " and " << int(cEven + 1));
         WriteShadow()[kHSCROL] = cEven;
         RunFrames(1);

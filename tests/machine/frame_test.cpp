@@ -20,7 +20,6 @@ namespace {
 constexpr uint16_t kProbe = 0xD600;
 constexpr uint16_t kMainLoop = 0xC000;
 constexpr uint16_t kNmiHandler = 0xC100;
-constexpr uint16_t kPcAfterMainProbe = kMainLoop + 3;
 constexpr uint16_t kPcAfterNmiProbe = kNmiHandler + 3;
 constexpr uint16_t kDisplayList = 0x2000;
 
@@ -146,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameCase{"NarrowScrolled", Repeat(0x32, 20) + Repeat(0x12, 10) + kJvbToStart,
                               0x21},
                     FrameCase{"RunsOffTheEnd", Repeat(0x02, 40), 0x22}),
-    [](const testing::TestParamInfo<FrameCase> &info) { return std::string(info.param.pName); });
+    [](const testing::TestParamInfo<FrameCase> &c) { return std::string(c.param.pName); });
 
 // Lines of every sample, per display-list address seen: the line at which
 // the driver fetched each instruction.
@@ -213,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"BlankWithBit5", 3, {0x70, 0x02, 0x70}, {8, 8}},
         // Mode 3 lines are 10 lines.
         ScrollCase{"Vscrol3Mode3", 3, {0x23, 0x23, 0x03, 0x70}, {7, 10, 4}}),
-    [](const testing::TestParamInfo<ScrollCase> &info) { return std::string(info.param.pName); });
+    [](const testing::TestParamInfo<ScrollCase> &c) { return std::string(c.param.pName); });
 
 // A mode 2 line with the interrupt bit starting at line 100: due at the first
 // cycle of line 107; NMIST bit 7 is set during line 107 and cleared at its end.
@@ -376,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0x07FE},
         // Operands of a jump in the middle of a block are not wrapped.
         WrapCase{"NoWrapInside", 0x07F0, {{0x07F0, 0x41}, {0x07F1, 0xF0}, {0x07F2, 0x07}}, 0x07F0}),
-    [](const testing::TestParamInfo<WrapCase> &info) { return std::string(info.param.pName); });
+    [](const testing::TestParamInfo<WrapCase> &c) { return std::string(c.param.pName); });
 
 // A display list read from $FFFF on wraps to $FC00, never past the image.
 TEST_F(FrameTest, DisplayListAtTheTopOfMemoryStaysInItsBlock) {
@@ -418,7 +417,7 @@ TEST_F(FrameTest, VerticalBlankInterruptEntersAtLine249) {
 }
 
 TEST_F(FrameTest, NoVerticalBlankInterruptWhenDisabled) {
-    for (uint8_t cNmist : {0x00, 0x40}) {
+    for (uint8_t cNmist : std::initializer_list<uint8_t>{0x00, 0x40}) {
         BootWithDisplayList(Repeat(0x70, 4) + kJvbToStart, 0x22, 0x00);
         Memory()[kNMIST] = cNmist;
         RunProbedFrame();

@@ -73,8 +73,8 @@ TEST_P(CommandLineTest, OptionsAndVideoMode) {
 void PrintTo(const CommandLineCase &c, std::ostream *pStream) { *pStream << c.pName; }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<CommandLineCase> &info) {
-                             return std::string(info.param.pName);
+                         [](const testing::TestParamInfo<CommandLineCase> &c) {
+                             return std::string(c.param.pName);
                          });
 
 TEST(CommandLine, PathPointsIntoArguments) {
