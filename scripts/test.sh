@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: in the
-# optimised build and in a Debug build under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Installs what is missing, checks the layout of the C++ sources, then builds
+# with warnings as errors and runs every test three times: in the optimised
+# GCC build, in a Debug GCC build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and in the optimised Clang build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+bash scripts/format.sh
+
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORVEX_WERROR=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVEX_SANITIZE=ON
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVEX_SANITIZE=ON -DKORVEX_WERROR=ON
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DKORVEX_WERROR=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build build/clang -j "$jobs"
+ctest --test-dir build/clang --output-on-failure -j "$jobs"
