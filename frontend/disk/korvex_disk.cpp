@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -53,9 +54,12 @@ void Usage(FILE *pOut) {
             "in upper case, files taken out get lower-case host names.\n");
 }
 
-int Fail(const char *pFormat, const char *pA = "", const char *pB = "") {
+__attribute__((format(printf, 1, 2))) int Fail(const char *pFormat, ...) {
     fprintf(stderr, "%s: ", m_pProgram);
-    fprintf(stderr, pFormat, pA, pB);
+    va_list args;
+    va_start(args, pFormat);
+    vfprintf(stderr, pFormat, args);
+    va_end(args);
     fputc('\n', stderr);
     return kStatusFailed;
 }
