@@ -553,9 +553,9 @@ protected:
         for (uint16_t us = 0x0600; us < usEndOfCode; us++) Memory()[us] = aImage[us];
         Memory()[0xCD] = 0x00;
         Memory()[0xCE] = 0x30;  // empty
-        for (uint16_t a = 0x031A; a < 0x033D; a += 3) {
-            if (Peek(a) != 0) continue;
-            Poke(a, {'R', 0x00, 0x06});
+        for (uint16_t usEntry = 0x031A; usEntry < 0x033D; usEntry += 3) {
+            if (Peek(usEntry) != 0) continue;
+            Poke(usEntry, {'R', 0x00, 0x06});
             return;
         }
         FAIL() << "HATABS is full";
