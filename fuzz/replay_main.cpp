@@ -22,13 +22,19 @@ std::vector<uint8_t> ReadFile(const char *pPath) {
     return a;
 }
 
+// As libFuzzer does, an empty input still comes with a valid pointer.
+void Run(const std::vector<uint8_t> &a) {
+    static const uint8_t kNoByte = 0;
+    LLVMFuzzerTestOneInput(a.empty() ? &kNoByte : a.data(), a.size());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     const long lRounds = argc > 1 ? atol(argv[1]) : 1000;
     std::vector<std::vector<uint8_t>> aCorpus;
     for (int i = 2; i < argc; i++) aCorpus.push_back(ReadFile(argv[i]));
-    for (const std::vector<uint8_t> &a : aCorpus) LLVMFuzzerTestOneInput(a.data(), a.size());
+    for (const std::vector<uint8_t> &a : aCorpus) Run(a);
     std::mt19937 rng(12345);
     for (long r = 0; r < lRounds; r++) {
         std::vector<uint8_t> a;
@@ -44,7 +50,7 @@ int main(int argc, char **argv) {
             a.resize(rng() % 64);
             for (uint8_t &c : a) c = uint8_t(rng() % 3 ? 'A' + rng() % 60 : rng());
         }
-        LLVMFuzzerTestOneInput(a.data(), a.size());
+        Run(a);
     }
     printf("%ld inputs\n", lRounds + long(aCorpus.size()));
     return 0;
