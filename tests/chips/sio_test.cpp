@@ -132,10 +132,10 @@ protected:
 
     void ExpectEventInvariant() {
         AtariState *p = Atari();
-        uint64_t llMin = std::min({p->llDliCycle, p->llSerialOutputNeededCycle,
-                                   p->llSerialOutputDoneCycle, p->llSerialInputReadyCycle,
-                                   p->llTimer1Cycle, p->llTimer2Cycle, p->llTimer4Cycle,
-                                   p->llPlayerDmaCycle});
+        uint64_t llMin =
+            std::min({p->llDliCycle, p->llSerialOutputNeededCycle, p->llSerialOutputDoneCycle,
+                      p->llSerialInputReadyCycle, p->llTimer1Cycle, p->llTimer2Cycle,
+                      p->llTimer4Cycle, p->llPlayerDmaCycle});
         EXPECT_EQ(p->llEventCycle, llMin);
     }
 

@@ -81,10 +81,9 @@ TEST_F(AtariOpenTest, StartUpStateAndClocks) {
     EXPECT_EQ(p->llClock, 8u);
     EXPECT_EQ(Context()->llCycle, 8u + 7u);  // start value plus the reset entry
     EXPECT_EQ(p->llEventCycle, kNoEvent);
-    for (uint64_t llSlot :
-         {p->llDliCycle, p->llSerialOutputNeededCycle, p->llSerialOutputDoneCycle,
-          p->llSerialInputReadyCycle, p->llTimer1Cycle, p->llTimer2Cycle, p->llTimer4Cycle,
-          p->llPlayerDmaCycle})
+    for (uint64_t llSlot : {p->llDliCycle, p->llSerialOutputNeededCycle, p->llSerialOutputDoneCycle,
+                            p->llSerialInputReadyCycle, p->llTimer1Cycle, p->llTimer2Cycle,
+                            p->llTimer4Cycle, p->llPlayerDmaCycle})
         EXPECT_EQ(llSlot, kNoEvent);
     EXPECT_EQ(p->pPlayfieldClass, nullptr) << "the default machine records no classes";
     EXPECT_EQ(p->lScanline, 0u);
