@@ -1,4 +1,4 @@
-; Korvex demo disk: six pages that show what the emulated machine does.
+; Korvex demo disk: seven pages that show what the emulated machine does.
 ;
 ;   1 TEXT      one line in each character mode 2-7 (inverse and lower case in
 ;               mode 3), one line in each playfield width
@@ -10,6 +10,12 @@
 ;   6 SOUND     a tune on POKEY channels 1 and 2, the channel registers, keys
 ;               0-7 playing each distortion on channel 3 (heard with the full
 ;               machine, korvex -x; without it the page works, silently)
+;   7 PLAYERS   players and missiles: the three sizes in one-line and
+;               two-line resolution, the fifth player and multicolour players,
+;               a priority table (PRIOR 1, 2, 4, 8 and the black of $0A) and
+;               the 16 collision registers read every frame (seen with the
+;               full machine, korvex -x; without it the page shows its text
+;               and collision registers that read 0)
 ;
 ; SELECT (released) shows the next page, START (released) pauses and resumes
 ; the animation. The program is booted by the standard disk boot: sector 1
@@ -43,7 +49,7 @@ SCR_END = $4000
 
 ROWB    = 40                    ; bytes per text row of the screen grid
 
-PAGES   = 6
+PAGES   = 7
 VBLANK_LINE = 124               ; VCOUNT from scan line 248 on
 
 ; Page 1: lines of other widths live outside the 40-column grid.
@@ -63,6 +69,12 @@ MQ      = SCR + $400
 WIN     = SCR + $600
 WIN_ROWS = 16                   ; distinct rows; 6 more repeat the first ones
 
+; Page 7: the player/missile area (PMBASE $40: one-line resolution; $48:
+; two-line) and the display-list interrupts that set up each band.
+PM1     = $4000                 ; one-line: missiles +$300, player n +$400 + n * $100
+PM2     = $4800                 ; two-line: missiles +$180, player n +$200 + n * $80
+PM_DLIS = 7
+
 ; Page 3: kernel geometry.
 BAR_LINES = 64                  ; scan lines with a colour each (WSYNC kernel)
 SPLIT_LINES = 48                ; scan lines with a colour change mid-line
@@ -77,7 +89,7 @@ dst:    .res 2                  ; copy / print destination
 tmp:    .res 2
 vec:    .res 2                  ; indirect call target
 kptr:   .res 2                  ; page 3: sled entry of the current line
-page:   .res 1                  ; page on screen, 0-5
+page:   .res 1                  ; page on screen, 0-6
 dlicount: .res 1                ; display-list interrupts taken this frame
 paused: .res 1                  ; non-zero: animation stopped
 loaded: .res 1                  ; non-zero: the second stage is in memory
@@ -98,6 +110,10 @@ tunepos: .res 1                 ; page 6: step of the tune
 tunetick: .res 1                ; page 6: frames into the step
 disttime: .res 1                ; page 6: frames the distortion still plays
 prevheld: .res 1                ; page 6: SKSTAT bit 2 of the previous frame
+pmphase: .res 1                 ; page 7: position of the moving objects
+pmhp0:  .res PM_DLIS            ; page 7: HPOSP0, HPOSP1, HPOSP2 set by each DLI
+pmhp1:  .res PM_DLIS
+pmhp2:  .res PM_DLIS
 
 ; ---------------------------------------------------------------------------
 ; Text records: address, length, internal screen codes. In the strings '~'
@@ -235,15 +251,21 @@ apply:  lda #<DLBUF
         lda #>DLBUF
         sta DLISTH
         sta SDLSTL+1
-        lda #$22                ; normal playfield, display-list DMA
+        ldx page
+        lda page_dmactl,x       ; normal playfield, display-list DMA (and P/M)
         sta DMACTL
         sta SDMCTL
+        lda page_gractl,x
+        sta GRACTL
+        lda page_prior,x
+        sta PRIOR
+        sta GPRIOR
+        lda #>PM1
+        sta PMBASE
         lda #>CHSET
         sta CHBASE
         sta CHBAS
         lda #0
-        sta PRIOR
-        sta GPRIOR
         sta dlicount
         ldx #8
 @col:   lda curcol,x
@@ -277,7 +299,7 @@ console:
 @sel:   lda tmp
         and #2
         beq @done
-        lda loaded              ; pages 2-6 are there
+        lda loaded              ; pages 2-7 are there
         bne @next
         inc pending             ; not yet: count it for when they are
         rts
@@ -303,6 +325,11 @@ enter_page:
         dex
         dex
         bpl @quiet
+        sta GRACTL              ; no players or missiles (page 7 shows them)
+        ldx #4
+@nopm:  sta GRAFP0, x
+        dex
+        bpl @nopm
         sta hs
         sta vs
         tax                     ; clear SCR..SCR_END
@@ -574,31 +601,36 @@ text1:  TEXT SCR+(0)*ROWB + 19, "TEXT MODES", $80
 
 ; ---------------------------------------------------------------------------
 ; Page tables.
-.define DLS dl1, dl2, dl3, dl4, dl5, dl6
+.define DLS dl1, dl2, dl3, dl4, dl5, dl6, dl7
 dl_lo:  .lobytes DLS
 dl_hi:  .hibytes DLS
-.define TEXTS text1, text2, text3, text4, text5, text6
+.define TEXTS text1, text2, text3, text4, text5, text6, text7
 text_lo: .lobytes TEXTS
 text_hi: .hibytes TEXTS
-.define FOOTS SCR+(10)*ROWB, SCR+(12)*ROWB, SCR+(9)*ROWB, SCR+(3)*ROWB, SCR+(15)*ROWB, SCR+(19)*ROWB
+.define FOOTS SCR+(10)*ROWB, SCR+(12)*ROWB, SCR+(9)*ROWB, SCR+(3)*ROWB, SCR+(15)*ROWB, SCR+(19)*ROWB, SCR+(17)*ROWB
 foot_lo: .lobytes FOOTS
 foot_hi: .hibytes FOOTS
-.define DLIS dli1, dli2, dli3, dli_none, dli_none, dli_none
+.define DLIS dli1, dli2, dli3, dli_none, dli_none, dli_none, dli7
 dli_lo: .lobytes DLIS
 dli_hi: .hibytes DLIS
-.define INITS page1_init, page2_init, page3_init, page4_init, page_none, page6_init
+.define INITS page1_init, page2_init, page3_init, page4_init, page_none, page6_init, page7_init
 init_lo: .lobytes INITS
 init_hi: .hibytes INITS
-.define UPDATES page_none, page_none, page3_update, page4_update, page5_update, page6_update
+.define UPDATES page_none, page_none, page3_update, page4_update, page5_update, page6_update, page7_update
 update_lo: .lobytes UPDATES
 update_hi: .hibytes UPDATES
+; DMACTL, GRACTL and PRIOR of each page at the top of its frame: page 7 has
+; player and missile DMA in one-line resolution.
+page_dmactl: .byte $22, $22, $22, $22, $22, $22, $3E
+page_gractl: .byte 0, 0, 0, 0, 0, 0, 3
+page_prior:  .byte 0, 0, 0, 0, 0, 0, $01
 
-title:  SCODES " KORVEX DEMO  1/6", $80
+title:  SCODES " KORVEX DEMO  1/7", $80
 title_end:
 footer: SCODES " F3 SELECT: NEXT PAGE   F4 START: PAUSE", 0
 footer_end:
-loading: SCODES " LOADING PAGES 2-6 ...                 ", 0
-load_error: SCODES " DISK ERROR: PAGES 2-6 ARE NOT THERE   ", 0
+loading: SCODES " LOADING PAGES 2-7 ...                 ", 0
+load_error: SCODES " DISK ERROR: PAGES 2-7 ARE NOT THERE   ", 0
 
 ; COLPM0-3, COLPF0-3, COLBK of each page.
 colours:
@@ -608,6 +640,7 @@ colours:
         .byte $00, $00, $00, $00, $2A, $0E, $74, $46, $00 ; scrolling
         .byte $00, $00, $00, $00, $28, $CA, $94, $46, $00 ; input
         .byte $00, $00, $00, $00, $28, $CA, $74, $46, $00 ; sound
+        .byte $46, $96, $C8, $1C, $28, $0E, $84, $66, $00 ; players
 
 ; ---------------------------------------------------------------------------
 ; Second stage: the boot loads only the sectors up to stage2 (the header's
@@ -1619,14 +1652,267 @@ text6:  TEXT SCR+(0)*ROWB + 19, "SOUND", $80
         TEXT SCR+(17)*ROWB + 1, "HEARD WITH THE FULL MACHINE: KORVEX -X"
         .word 0
 
-; Work tables (not loaded: they lie past the end of the image).
+; ---------------------------------------------------------------------------
+; Page 7: players and missiles. Bands, each set up by a display-list
+; interrupt at the end of the line before it (DMACTL and PMBASE before the
+; DMA slots at the end of that line, PRIOR, positions and sizes after):
+;   lines 48-71   players 0-2 at sizes 1, 2, 4 and player 3 in stripes one
+;                 line high, one-line resolution (set at the top of the frame)
+;   lines 72-103  the same shapes in two-line resolution (PMBASE $48): twice
+;                 as tall, player 3's stripes two lines high
+;   lines 104-127 PRIOR $31: the four missiles (sizes 1, 2, 4, 4) in COLPF3,
+;                 the fifth player; players 0 and 1 overlapping in the OR of
+;                 their colours
+;   lines 128-175 a row of PF0-PF3 blocks under each of PRIOR 1, 2, 4, 8 and
+;                 $0A, crossed by player 0 (left to right) and player 2
+;                 (right to left), both quadruple width
+; The collision registers of the frame are shown below, then HITCLR.
+page7_init:
+        lda #0                  ; clear both P/M areas, $4000-$4BFF
+        tax
+@clr:   .repeat 12, i
+        sta PM1 + i * $100, x
+        .endrepeat
+        inx
+        bne @clr
+        ldx #19                 ; band A: one-line shapes at lines 50-69
+@a:     lda pm_ball,x
+        sta PM1 + $400 + 50, x
+        sta PM1 + $500 + 50, x
+        sta PM1 + $600 + 50, x
+        txa
+        and #1
+        beq @a0
+        lda #$FF
+@a0:    sta PM1 + $700 + 50, x
+        dex
+        bpl @a
+        ldx #9                  ; band B: two-line bytes 41-50 (lines 82-101)
+@b:     txa
+        asl
+        tay
+        lda pm_ball,y
+        sta PM2 + $200 + 41, x
+        sta PM2 + $280 + 41, x
+        sta PM2 + $300 + 41, x
+        txa
+        and #1
+        beq @b0
+        lda #$FF
+@b0:    sta PM2 + $380 + 41, x
+        dex
+        bpl @b
+        ldx #11                 ; band C: players 0, 1 and the missiles, lines 114-125
+        lda #$FF
+@c:     sta PM1 + $300 + 114, x
+        sta PM1 + $400 + 114, x
+        sta PM1 + $500 + 114, x
+        dex
+        bpl @c
+        ldx #39                 ; band D: players 0 and 2, lines 136-175
+@d:     sta PM1 + $400 + 136, x
+        sta PM1 + $600 + 136, x
+        dex
+        bpl @d
+        lda #$A8                ; the missiles stand in band C
+        sta HPOSM0
+        lda #$B0
+        sta HPOSM1
+        lda #$BA
+        sta HPOSM2
+        lda #$CA
+        sta HPOSM3
+        lda #$F4                ; sizes 1, 2, 4, 4
+        sta SIZEM
+        lda #$40                ; player 0 starts at colour clock $40
+        sta pmphase
+        sta HITCLR
+        rts
+
+page7_update:
+        lda paused
+        bne @place
+        inc pmphase
+@place: lda pmphase             ; band A (and B): four players a quarter apart
+        ldx #0
+@hp:    sta HPOSP0, x
+        clc
+        adc #64
+        inx
+        cpx #4
+        bne @hp
+        lda #0
+        sta SIZEP0
+        sta SIZEP3
+        lda #1
+        sta SIZEP1
+        lda #3
+        sta SIZEP2
+        lda pmphase             ; the DLIs' positions: band B as band A
+        sta pmhp0
+        clc
+        adc #64
+        sta pmhp1
+        adc #64
+        sta pmhp2
+        lda pmphase             ; band C: player 0 slides over player 1
+        lsr
+        and #$1F
+        clc
+        adc #$70
+        sta pmhp0 + 1
+        lda #$80
+        sta pmhp1 + 1
+        lda #0
+        sta pmhp2 + 1
+        ldx #2                  ; band D: 0 left to right, 2 right to left
+@bd:    lda pmphase
+        sta pmhp0, x
+        eor #$FF
+        sta pmhp2, x
+        lda #0
+        sta pmhp1, x
+        inx
+        cpx #PM_DLIS
+        bne @bd
+        lda #0                  ; the collision registers, hex
+        sta tmp+1
+        ldx #0
+@row:   lda pm_hit_lo,x
+        sta dst
+        lda pm_hit_hi,x
+        sta dst+1
+        txa
+        asl
+        asl
+        sta count               ; register index of the row's first
+        ldy #13                 ; after the '$' in column 12
+@reg:   stx count2
+        ldx count
+        lda M0PF, x
+        ldx count2
+        jsr put_hex
+        iny                     ; then " $"
+        iny
+        inc count
+        cpy #29
+        bcc @reg
+        inx
+        cpx #4
+        bne @row
+        sta HITCLR
+        lda #<(SCR+(12)*ROWB + 38) ; player 0's position
+        sta dst
+        lda #>(SCR+(12)*ROWB + 38)
+        sta dst+1
+        ldy #0
+        lda pmphase
+        jmp put_hex
+
+; Band set-up, one DLI a band (and one a row of the priority table).
+dli7:   pha
+        txa
+        pha
+        tya
+        pha
+        ldx dlicount
+        inc dlicount
+        lda dli7_dmactl, x
+        ldy dli7_pmbase, x
+        sta WSYNC
+        sta DMACTL
+        sty PMBASE
+        lda dli7_prior, x
+        sta PRIOR
+        lda pmhp0, x
+        sta HPOSP0
+        lda pmhp1, x
+        sta HPOSP1
+        lda pmhp2, x
+        sta HPOSP2
+        lda dli7_size0, x
+        sta SIZEP0
+        lda dli7_size1, x
+        sta SIZEP1
+        lda dli7_size2, x
+        sta SIZEP2
+        pla
+        tay
+        pla
+        tax
+        pla
+        rti
+
+;                   band B  C     D-row 1 2    3    4    5
+dli7_dmactl: .byte $2E, $3E, $3E, $3E, $3E, $3E, $3E
+dli7_pmbase: .byte >PM2, >PM1, >PM1, >PM1, >PM1, >PM1, >PM1
+dli7_prior:  .byte $01, $31, $01, $02, $04, $08, $0A
+dli7_size0:  .byte 0, 1, 3, 3, 3, 3, 3
+dli7_size1:  .byte 1, 1, 0, 0, 0, 0, 0
+dli7_size2:  .byte 3, 0, 3, 3, 3, 3, 3
+
+pm_ball: .byte $18, $3C, $7E, $7E, $FF, $FF, $DB, $DB, $FF, $FF
+         .byte $FF, $E7, $FF, $7E, $7E, $3C, $3C, $18, $18, $00
+
+.define PM_HIT SCR+(13)*ROWB, SCR+(14)*ROWB, SCR+(15)*ROWB, SCR+(16)*ROWB
+pm_hit_lo: .lobytes PM_HIT
+pm_hit_hi: .hibytes PM_HIT
+
+dl7:    .byte $70, $70
+        LMS 2, SCR+(0)*ROWB
+        .byte $02, $02          ; rows 1-2
+        .byte $70, $70, $F0     ; band A; DLI 0
+        .byte $02               ; row 3
+        .byte $70, $70, $F0     ; band B; DLI 1
+        .byte $02               ; row 4
+        .byte $70, $70          ; band C
+        .byte $82               ; row 5; DLI 2
+        .byte $C6, <(SCR+(6)*ROWB), >(SCR+(6)*ROWB) ; DLI 3
+        .byte $C6, <(SCR+(7)*ROWB), >(SCR+(7)*ROWB) ; DLI 4
+        .byte $C6, <(SCR+(8)*ROWB), >(SCR+(8)*ROWB) ; DLI 5
+        .byte $C6, <(SCR+(9)*ROWB), >(SCR+(9)*ROWB) ; DLI 6
+        LMS 6, SCR+(10)*ROWB
+        .byte $70
+        LMS 2, SCR+(12)*ROWB
+        .byte $02, $02, $02, $02, $02 ; rows 13-17
+        .byte $41, <DLBUF, >DLBUF
+
+.macro PRIOROW row, label
+        TEXT SCR+(row)*ROWB, label
+        TEXT SCR+(row)*ROWB + 4, "~~~~", $00
+        TEXT SCR+(row)*ROWB + 8, "~~~~", $40
+        TEXT SCR+(row)*ROWB + 12, "~~~~", $80
+        TEXT SCR+(row)*ROWB + 16, "~~~~", $C0
+.endmacro
+
+text7:  TEXT SCR+(0)*ROWB + 19, "PLAYERS", $80
+        TEXT SCR+(1)*ROWB + 1, "SEEN WITH THE FULL MACHINE: KORVEX -X"
+        TEXT SCR+(2)*ROWB + 1, "SIZES 1X 2X 4X, ONE-LINE RESOLUTION"
+        TEXT SCR+(3)*ROWB + 1, "THE SAME, TWO-LINE RESOLUTION"
+        TEXT SCR+(4)*ROWB + 1, "FIFTH PLAYER, MULTICOLOUR PLAYERS"
+        TEXT SCR+(5)*ROWB + 1, "PRIORITY: PRIOR  PF0 PF1 PF2 PF3"
+        PRIOROW 6, "$01"
+        PRIOROW 7, "$02"
+        PRIOROW 8, "$04"
+        PRIOROW 9, "$08"
+        PRIOROW 10, "$0A"
+        TEXT SCR+(12)*ROWB + 1, "COLLISIONS IN THE LAST FRAME:"
+        TEXT SCR+(12)*ROWB + 31, "P0 AT $"
+        TEXT SCR+(13)*ROWB + 1, "M0PF-M3PF  $   $   $   $"
+        TEXT SCR+(14)*ROWB + 1, "P0PF-P3PF  $   $   $   $"
+        TEXT SCR+(15)*ROWB + 1, "M0PL-M3PL  $   $   $   $"
+        TEXT SCR+(16)*ROWB + 1, "P0PL-P3PL  $   $   $   $"
+        .word 0
+
+; Work tables (not loaded): after page 7's player/missile areas.
 image_end:
 IMAGE_SECTORS = (image_end - boot + 127) / 128
-bars    = image_end             ; 64
+        .assert image_end <= CHSET, error, "the image runs into the character set"
+bars    = PM2 + $400            ; 64
 barline = bars + BAR_LINES      ; 64
 bandcol = barline + BAR_LINES   ; 7
 split_lo = bandcol + 7          ; 48
 split_hi = split_lo + SPLIT_LINES
 tables_end = split_hi + SPLIT_LINES
-        .assert tables_end <= CHSET, error, "work tables run into the character set"
+        .assert tables_end <= PM2 + $800, error, "work tables run out of their kibibyte"
 

@@ -196,24 +196,24 @@ TEST_F(DemoTest, BootsToTheFirstPageWithinTwoSeconds) {
     DemoRun run =
         RunDemo({"--frames", "100", "--until-text", "TEXT MODES", "--screen-text"}, false);
     EXPECT_EQ(run.lStatus, 0) << "page 1 not on screen after 100 frames; screen:\n" << run.sText;
-    EXPECT_NE(run.sText.find("KORVEX DEMO  1/6"), std::string::npos) << run.sText;
+    EXPECT_NE(run.sText.find("KORVEX DEMO  1/7"), std::string::npos) << run.sText;
 }
 
 TEST_F(DemoTest, SecondStageLoadsWithinSixSeconds) {
     DemoRun run = RunDemo({"--frames", std::to_string(kFramesToLoad), "--until-text",
                            "F3 SELECT: NEXT PAGE", "--screen-text"},
                           false);
-    EXPECT_EQ(run.lStatus, 0) << "pages 2-6 not loaded after " << kFramesToLoad
+    EXPECT_EQ(run.lStatus, 0) << "pages 2-7 not loaded after " << kFramesToLoad
                               << " frames; screen:\n"
                               << run.sText;
 }
 
-// SELECT while pages 2-6 are still loading is kept and acted on once they are in.
+// SELECT while pages 2-7 are still loading is kept and acted on once they are in.
 TEST_F(DemoTest, SelectWhileLoadingTurnsThePageOnceLoaded) {
     DemoRun run = RunDemo(
         {"--key", "90:f3:10", "--frames", std::to_string(kFramesToLoad), "--screen-text"}, false);
     ASSERT_EQ(run.lStatus, 0);
-    EXPECT_NE(run.sText.find("KORVEX DEMO  2/6  BITMAP MODES"), std::string::npos) << run.sText;
+    EXPECT_NE(run.sText.find("KORVEX DEMO  2/7  BITMAP MODES"), std::string::npos) << run.sText;
 }
 
 // Page 1: one line per character mode and per playfield width.
@@ -551,7 +551,7 @@ TEST_F(DemoTest, SoundPagePlaysATuneAndEachDistortionKey) {
         DemoRun run = RunDemo(aRun, false);
         ASSERT_EQ(run.lStatus, 0);
         const std::string &s = run.sText;
-        ASSERT_NE(s.find("KORVEX DEMO  6/6  SOUND"), std::string::npos) << s;
+        ASSERT_NE(s.find("KORVEX DEMO  6/7  SOUND"), std::string::npos) << s;
         // Channel 3 plays distortion 5 (pure) at volume 10 on AUDF $30.
         EXPECT_NE(s.find(" 3       $30    $AA"), std::string::npos) << s;
         EXPECT_NE(s.find("PLAYING:  PURE"), std::string::npos) << s;
@@ -570,6 +570,74 @@ TEST_F(DemoTest, SoundPagePlaysATuneAndEachDistortionKey) {
         EXPECT_LT(ToneAmplitude(a, lBefore, lKey, dTone), 100.0);
         EXPECT_GT(ToneAmplitude(a, lAfter, lAfter + 17640, dTone), 2000.0)
             << "channel 3's square wave of volume 10: fundamental 4/pi * 2000";
+    }
+}
+
+// Page 7: players and missiles, paused. Player 0 (at the HPOS the page
+// shows) in both resolutions, the fifth player's missiles in COLPF3, players
+// 0 and 1 overlapping in the OR of their colours, the priority table (player
+// 0 over the PF0 block, player 2 over the PF3 block, each row its PRIOR) and
+// the collision registers read back. The default machine shows the same page
+// with no objects and registers that read 0.
+constexpr uint8_t kPm[4] = {0x46, 0x96, 0xC8, 0x1C};
+constexpr PageColours kPlayersColours{0x28, 0x0E, 0x84, 0x66, 0x00};
+
+TEST_F(DemoTest, PlayersPageShowsSizesResolutionsPrioritiesAndCollisions) {
+    for (bool bFull : {true, false}) {
+        SCOPED_TRACE(bFull ? "-x" : "default machine");
+        std::vector<std::string> aArgs = PageScript(6, true);
+        if (bFull) aArgs.insert(aArgs.begin(), "-x");
+        DemoRun run = RunDemo(aArgs, true);
+        ASSERT_EQ(run.lStatus, 0);
+        const std::string &s = run.sText;
+        ASSERT_NE(s.find("KORVEX DEMO  7/7  PLAYERS"), std::string::npos) << s;
+        const int h = HexAfter(s, "P0 AT");
+        ASSERT_GE(h, 0x40) << s;
+        ASSERT_LE(h, 0x5F) << s;
+        const uint8_t cBk = kPlayersColours.cBk;
+        if (!bFull) {
+            EXPECT_NE(s.find("P0PF-P3PF  $00 $00 $00 $00"), std::string::npos) << s;
+            EXPECT_NE(s.find("P0PL-P3PL  $00 $00 $00 $00"), std::string::npos) << s;
+            EXPECT_TRUE(IsColour(run, 2 * h + 4, 60, cBk));
+            EXPECT_TRUE(IsColour(run, 180, 136, kPlayersColours.cPf0));
+            continue;
+        }
+        // Line 60: shape row 10 ($FF) of player 0 (1x) and player 1 (2x, 64 on).
+        EXPECT_TRUE(IsBox(run, 2 * h, 2 * h + 16, 60, 61, kPm[0]));
+        EXPECT_TRUE(IsColour(run, 2 * h + 16, 60, cBk));
+        EXPECT_TRUE(IsBox(run, 2 * (h + 64), 2 * (h + 64) + 32, 60, 61, kPm[1]));
+        // Two-line resolution: the row ($18) of lines 50 and 51 is drawn on
+        // both 82 and 83, from one byte; one line resolution shows row 1 on 51.
+        for (int y : {82, 83}) {
+            EXPECT_TRUE(IsColour(run, 2 * h + 6, y, kPm[0])) << y;
+            EXPECT_TRUE(IsColour(run, 2 * h + 4, y, cBk)) << y;
+        }
+        EXPECT_TRUE(IsColour(run, 2 * h + 4, 51, kPm[0])) << "row 1 ($3C) on line 51";
+        // Line 120: missiles in COLPF3 (the fifth player), players 0 and 1 at
+        // double width, overlapping from colour clock $80 on in their OR.
+        EXPECT_TRUE(IsBox(run, 2 * 0xA8, 2 * 0xA8 + 4, 120, 121, kPlayersColours.cPf3));
+        const int c0 = 0x70 + ((h >> 1) & 0x1F);
+        ASSERT_GT(c0 + 16, 0x81);
+        EXPECT_TRUE(IsColour(run, 2 * 0x80 + 2, 120, kPm[0] | kPm[1]));
+        EXPECT_TRUE(IsColour(run, 2 * c0 + 2, 120, kPm[0]));
+        // The priority rows (lines 136, 144, ... 168): PRIOR 1, 2, 4, 8, $0A.
+        const int x0 = std::max(160, 2 * h) + 2;  // player 0 over the PF0 block
+        const int x2 = 2 * (0xFF - h) + 8;        // player 2 over the PF3 block
+        ASSERT_LT(x0, std::min(224, 2 * h + 64));
+        ASSERT_GE(x2, 352);
+        ASSERT_LT(x2, 416);
+        const uint8_t cPf0 = kPlayersColours.cPf0, cPf3 = kPlayersColours.cPf3;
+        const uint8_t aOverPf0[5] = {kPm[0], kPm[0], cPf0, cPf0, 0x00};
+        const uint8_t aOverPf3[5] = {kPm[2], cPf3, cPf3, kPm[2], 0x00};
+        for (int r = 0; r < 5; r++) {
+            const int y = 136 + 8 * r + 3;
+            EXPECT_TRUE(IsColour(run, x0, y, aOverPf0[r])) << "PF0 row " << r;
+            EXPECT_TRUE(IsColour(run, x2, y, aOverPf3[r])) << "PF3 row " << r;
+        }
+        EXPECT_NE(s.find("M0PF-M3PF  $00 $00 $00 $00"), std::string::npos) << s;
+        EXPECT_NE(s.find("P0PF-P3PF  $01 $00 $08 $00"), std::string::npos) << s;
+        EXPECT_NE(s.find("M0PL-M3PL  $00 $00 $00 $00"), std::string::npos) << s;
+        EXPECT_NE(s.find("P0PL-P3PL  $02 $01 $00 $00"), std::string::npos) << s;
     }
 }
 

@@ -192,8 +192,8 @@ protected:
     }
 
     // The built-in system ROM (no ROM files in the working directory).
-    std::function<void()> BuiltinRom(const char *pDisk = nullptr) {
-        return [this, pDisk] { OpenMachineQuietly(0, pDisk); };
+    std::function<void()> BuiltinRom(const char *pDisk = nullptr, int lFlags = 0) {
+        return [this, pDisk, lFlags] { OpenMachineQuietly(lFlags, pDisk); };
     }
 };
 
@@ -240,10 +240,10 @@ TEST_F(FrameProbeTest, EveryDemoPageRunsTheSameFrames) {
     fclose(pFile);
     // Loaded after about 300 frames; then SELECT (F3) for each next page, a
     // while on each, START (F4) pausing and resuming the animation once, and
-    // typing on the input page.
+    // typing on the last page.
     std::vector<KeyStep> aKeys;
     int lFrame = 300;
-    for (int lPage = 0; lPage < 5; lPage++) {
+    for (int lPage = 0; lPage < 6; lPage++) {
         aKeys.push_back({lFrame, SDLK_F3, true, 0});
         aKeys.push_back({lFrame + 3, SDLK_F3, false, 0});
         lFrame += 60;
@@ -257,6 +257,8 @@ TEST_F(FrameProbeTest, EveryDemoPageRunsTheSameFrames) {
     }
     lFrame = AddTyping(aKeys, lFrame, "KORVEX 1");
     ExpectSameRun(BuiltinRom(sDisk.c_str()), lFrame + 30, aKeys);
+    // The full machine: the sound page heard, the players page drawn.
+    ExpectSameRun(BuiltinRom(sDisk.c_str(), kAtariFlagFullMachine), lFrame + 30, aKeys);
 }
 
 // The probe is not blind to timing: one cycle off fails it. On the mixed
