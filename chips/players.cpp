@@ -14,9 +14,6 @@
 
 namespace {
 
-// SIZEPn bits 1-0 (and each 2-bit field of SIZEM): colour clocks per pixel.
-constexpr uint8_t m_aObjectPixelWidthTable[4] = {1, 2, 1, 4};
-
 constexpr uint8_t kPriorFifthPlayer = 0x10;
 constexpr uint8_t kPriorMulticolour = 0x20;
 constexpr uint8_t kGractlMissiles = 0x01;
@@ -77,23 +74,32 @@ constexpr uint16_t m_aSelectRegisterTable[9] = {
 };
 // clang-format on
 
-// ORs a shape into the object masks (bit kBit) of the colour clocks
-// [lFirst, lEnd): lBits shape bits, the highest leftmost, lWidth colour
-// clocks each, from colour clock cPosition on (wrapping at 256).
-inline bool MarkObject(uint8_t *aObject, uint32_t lShape, uint32_t lBits, uint32_t lWidth,
-                       uint32_t cPosition, uint8_t cBit, uint32_t lFirst, uint32_t lEnd) {
-    bool bAny = false;
-    for (uint32_t i = 0; i < lBits; i++) {
-        if (!((lShape >> (lBits - 1 - i)) & 1)) continue;
-        for (uint32_t j = 0; j < lWidth; j++) {
-            const uint32_t cc = (cPosition + i * lWidth + j) & 0xFF;
-            if (cc >= lFirst && cc < lEnd) {
-                aObject[cc] |= cBit;
-                bAny = true;
-            }
+// SIZEPn bits 1-0 (and each 2-bit field of SIZEM): log2 of the colour
+// clocks per pixel.
+constexpr uint8_t m_aObjectPixelShiftTable[4] = {0, 1, 0, 2};
+
+// ORs a shape into the object masks (bit cBit) of the colour clocks
+// [lFirst, lEnd): lBits shape bits, the highest leftmost, 1 << lShift colour
+// clocks each, from colour clock cPosition on (wrapping at 256). Only the
+// colour clocks of the stretch are visited. lLow and lHigh widen to the
+// colour clocks marked.
+inline void MarkObject(uint8_t *aObject, uint32_t lShape, uint32_t lBits, uint32_t lShift,
+                       uint32_t cPosition, uint8_t cBit, uint32_t lFirst, uint32_t lEnd,
+                       uint32_t &lLow, uint32_t &lHigh) {
+    const uint32_t lSpan = lBits << lShift;
+    // The object's colour clocks unwrapped, [cPosition, cPosition + lSpan),
+    // and wrapped past 256.
+    for (uint32_t lWrap = 0; lWrap <= 256; lWrap += 256) {
+        const uint32_t lFrom = cPosition > lFirst + lWrap ? cPosition : lFirst + lWrap;
+        const uint32_t lTo = cPosition + lSpan < lEnd + lWrap ? cPosition + lSpan : lEnd + lWrap;
+        for (uint32_t u = lFrom; u < lTo; u++) {
+            if (!((lShape >> (lBits - 1 - ((u - cPosition) >> lShift))) & 1)) continue;
+            const uint32_t cc = u - lWrap;
+            aObject[cc] |= cBit;
+            if (cc < lLow) lLow = cc;
+            if (cc > lHigh) lHigh = cc;
         }
     }
-    return bAny;
 }
 
 }  // namespace
@@ -113,21 +119,23 @@ void Gtia_ComposePlayers(const uint8_t *pW, const uint8_t *pClass, uint8_t *pRow
     const uint32_t lFirst = lFromX >> 1, lEnd = (lToX + 1) >> 1;
     uint8_t aObject[256];
     std::memset(aObject + lFirst, 0, lEnd - lFirst);
-    bool bAny = false;
+    uint32_t lLow = 256, lHigh = 0;  // the colour clocks objects cover
     for (uint32_t n = 0; n < 4; n++) {
         const uint32_t cShape = pW[kGRAFP0 + n];
         if (!cShape) continue;
-        bAny |= MarkObject(aObject, cShape, 8, m_aObjectPixelWidthTable[pW[kSIZEP0 + n] & 3],
-                           pW[kHPOSP0 + n], uint8_t(1u << n), lFirst, lEnd);
+        MarkObject(aObject, cShape, 8, m_aObjectPixelShiftTable[pW[kSIZEP0 + n] & 3],
+                   pW[kHPOSP0 + n], uint8_t(1u << n), lFirst, lEnd, lLow, lHigh);
     }
     const uint32_t cMissiles = pW[kGRAFM], cSizes = pW[kSIZEM];
     for (uint32_t m = 0; m < 4; m++) {
         const uint32_t cShape = (cMissiles >> (2 * m)) & 3;
         if (!cShape) continue;
-        bAny |= MarkObject(aObject, cShape, 2, m_aObjectPixelWidthTable[(cSizes >> (2 * m)) & 3],
-                           pW[kHPOSM0 + m], uint8_t(0x10u << m), lFirst, lEnd);
+        MarkObject(aObject, cShape, 2, m_aObjectPixelShiftTable[(cSizes >> (2 * m)) & 3],
+                   pW[kHPOSM0 + m], uint8_t(0x10u << m), lFirst, lEnd, lLow, lHigh);
     }
-    if (!bAny) return;
+    if (lLow > lHigh) return;
+    if (lFromX < 2 * lLow) lFromX = 2 * lLow;
+    if (lToX > 2 * lHigh + 2) lToX = 2 * lHigh + 2;
 
     const uint8_t cPrior = pW[kPRIOR];
     const bool bFifth = cPrior & kPriorFifthPlayer;
@@ -136,32 +144,45 @@ void Gtia_ComposePlayers(const uint8_t *pW, const uint8_t *pClass, uint8_t *pRow
     for (uint32_t i = 0; i < 9; i++) aColour[i] = pW[m_aSelectRegisterTable[i]];
     const uint8_t cHiResLuminance = pW[kCOLPF1] & 0x0E;
 
-    // Per object combination: bit 7 seen, bits 0-3 the playfields it met.
+    // Per object combination: bit 7 seen, bits 0-3 the playfields it met;
+    // and the combinations seen, in order.
     uint8_t aSeen[256] = {};
+    uint8_t aCombination[256];
+    uint32_t lCombinations = 0;
+    // Neighbouring pixels mostly share their objects and class: the colour
+    // rule is worked out again only when either changes.
+    uint32_t oLast = 0, clsLast = ~0u, cRest = 0, bOwn = 0;
     for (uint32_t x = lFromX; x < lToX; x++) {
         const uint32_t o = aObject[x >> 1];
         if (!o) continue;
         const uint32_t cls = pClass[x];
-        const uint32_t lPf = cls & kClassPfMask;
-        aSeen[o] |= uint8_t(0x80 | ((cls & kClassNoHit) ? 0 : lPf));
+        if (o != oLast || cls != clsLast) {
+            oLast = o;
+            clsLast = cls;
+            const uint32_t lPf = cls & kClassPfMask;
+            if (!aSeen[o]) aCombination[lCombinations++] = uint8_t(o);
+            aSeen[o] |= uint8_t(0x80 | ((cls & kClassNoHit) ? 0 : lPf));
 
-        const uint32_t lPlayers = (bFifth ? o : o | o >> 4) & 0x0F;
-        const uint32_t lPlayfields = lPf | ((bFifth && (o & 0xF0)) ? kClassPf3 : 0);
-        uint32_t lSel = pSelect[lPlayers][lPlayfields];
-        uint32_t c = 0;
-        if (cls & kClassHiRes) {
-            for (uint32_t s = lSel; s; s &= s - 1) c |= aColour[std::countr_zero(s)];
-            c = lSel ? (c & 0xF0) | cHiResLuminance : 0;
-        } else {
-            const uint32_t lOwn = lPf ? lPf << 4 : kSelectBackground;
-            if (lSel & lOwn) c = pRow[x];
-            for (uint32_t s = lSel & ~lOwn; s; s &= s - 1) c |= aColour[std::countr_zero(s)];
+            const uint32_t lPlayers = (bFifth ? o : o | o >> 4) & 0x0F;
+            const uint32_t lPlayfields = lPf | ((bFifth && (o & 0xF0)) ? kClassPf3 : 0);
+            const uint32_t lSel = pSelect[lPlayers][lPlayfields];
+            cRest = 0;
+            bOwn = 0;
+            if (cls & kClassHiRes) {
+                for (uint32_t t = lSel; t; t &= t - 1) cRest |= aColour[std::countr_zero(t)];
+                cRest = lSel ? (cRest & 0xF0) | cHiResLuminance : 0;
+            } else {
+                const uint32_t lOwn = lPf ? lPf << 4 : kSelectBackground;
+                bOwn = (lSel & lOwn) != 0;
+                for (uint32_t t = lSel & ~lOwn; t; t &= t - 1)
+                    cRest |= aColour[std::countr_zero(t)];
+            }
         }
-        pRow[x] = uint8_t(c);
+        pRow[x] = uint8_t(bOwn ? pRow[x] | cRest : cRest);
     }
 
-    for (uint32_t o = 1; o < 256; o++) {
-        if (!aSeen[o]) continue;
+    for (uint32_t i = 0; i < lCombinations; i++) {
+        const uint32_t o = aCombination[i];
         const uint8_t cPf = aSeen[o] & kClassPfMask;
         const uint8_t cPlayers = uint8_t(o & 0x0F);
         for (uint32_t n = 0; n < 4; n++) {
@@ -243,6 +264,24 @@ void TakeDmaByte(_6502_Context *pContext, uint16_t usGraf, uint8_t cByte, uint8_
     cGraf = uint8_t((cByte & ~cKeep) | (cGraf & cKeep));
 }
 
+// The event's next firing from llFrom on. None while the objects are idle
+// (no player or missile DMA, every shape register 0: nothing to fetch, draw
+// or collide); a write to DMACTL or a shape register arms it again
+// (Gtia_PlayersRearm). The player slots of a line are skipped while DMACTL
+// has no player DMA; a DMACTL write arms them again too.
+uint64_t NextEventCycle(const _6502_Context *pContext, uint64_t llFrom) {
+    const uint8_t *pW = pContext->pWriteShadow;
+    const uint8_t cDmactl = pW[kDMACTL];
+    if (!(cDmactl & (kDmactlMissiles | kDmactlPlayers)) &&
+        !(pW[kGRAFP0] | pW[kGRAFP1] | pW[kGRAFP2] | pW[kGRAFP3] | pW[kGRAFM]))
+        return kNoEvent;
+    const uint64_t llSlot = Gtia_NextPlayerDmaCycle(llFrom);
+    const uint32_t c = uint32_t((llSlot - kClockOrigin) % kCyclesPerLine);
+    if (c >= kFirstPlayerSlot && !(cDmactl & kDmactlPlayers))
+        return Gtia_NextPlayerDmaCycle(llSlot - c + kLastPlayerSlot + 1);
+    return llSlot;
+}
+
 }  // namespace
 
 uint64_t Gtia_NextPlayerDmaCycle(uint64_t llClock) {
@@ -305,7 +344,16 @@ void Gtia_PlayerDmaEvent(_6502_Context *pContext) {
                 TakeDmaByte(pContext, uint16_t(kGRAFP0 + n), cByte, 0);
         }
     }
-    pAtari->llPlayerDmaCycle = Gtia_NextPlayerDmaCycle(pAtari->llClock + 1);
+    pAtari->llPlayerDmaCycle = NextEventCycle(pContext, pAtari->llClock + 1);
+}
+
+void Gtia_PlayersRearm(_6502_Context *pContext) {
+    AtariState *pAtari = pContext->pAtari;
+    const uint64_t llNext = NextEventCycle(pContext, pAtari->llClock + 1);
+    if (llNext < pAtari->llPlayerDmaCycle) {
+        pAtari->llPlayerDmaCycle = llNext;
+        AtariTimedEventUpdate(pContext);
+    }
 }
 
 uint16_t Antic_PlayerDmaAddress(uint8_t cPmbase, bool bOneLine, uint32_t lObject, uint32_t lLine) {
@@ -329,6 +377,23 @@ uint8_t *Gtia_FullStore(_6502_Context *pContext, uint8_t *pValue) {
     return Chip_Store<kAddress, kMask>(pContext, pValue);
 }
 
+// A shape register: also wakes the DMA event up when the objects were idle.
+template <uint16_t kAddress>
+uint8_t *Gtia_FullShape(_6502_Context *pContext, uint8_t *pValue) {
+    Gtia_PlayersCatchUp(pContext);
+    uint8_t *pRead = Chip_Store<kAddress>(pContext, pValue);
+    if (pValue) Gtia_PlayersRearm(pContext);
+    return pRead;
+}
+
+// ANTIC's DMACTL on the full machine: the same store, then the DMA event
+// follows the new DMA bits.
+uint8_t *Antic_FullDMACTL(_6502_Context *pContext, uint8_t *pValue) {
+    uint8_t *pRead = Chip_Store<kDMACTL>(pContext, pValue);
+    if (pValue) Gtia_PlayersRearm(pContext);
+    return pRead;
+}
+
 uint8_t *Gtia_FullHITCLR(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) Gtia_PlayersCatchUp(pContext);
     return Gtia_HITCLR(pContext, pValue);
@@ -350,15 +415,16 @@ constexpr FullHandler m_aFullHandlerTable[] = {
     {kHPOSM2, Gtia_FullStore<kHPOSM2, kStoreAll>}, {kHPOSM3, Gtia_FullStore<kHPOSM3, kStoreAll>},
     {kSIZEP0, Gtia_FullStore<kSIZEP0, kStoreAll>}, {kSIZEP1, Gtia_FullStore<kSIZEP1, kStoreAll>},
     {kSIZEP2, Gtia_FullStore<kSIZEP2, kStoreAll>}, {kSIZEP3, Gtia_FullStore<kSIZEP3, kStoreAll>},
-    {kSIZEM,  Gtia_FullStore<kSIZEM,  kStoreAll>}, {kGRAFP0, Gtia_FullStore<kGRAFP0, kStoreAll>},
-    {kGRAFP1, Gtia_FullStore<kGRAFP1, kStoreAll>}, {kGRAFP2, Gtia_FullStore<kGRAFP2, kStoreAll>},
-    {kGRAFP3, Gtia_FullStore<kGRAFP3, kStoreAll>}, {kGRAFM,  Gtia_FullStore<kGRAFM,  kStoreAll>},
+    {kSIZEM,  Gtia_FullStore<kSIZEM,  kStoreAll>}, {kGRAFP0, Gtia_FullShape<kGRAFP0>},
+    {kGRAFP1, Gtia_FullShape<kGRAFP1>}, {kGRAFP2, Gtia_FullShape<kGRAFP2>},
+    {kGRAFP3, Gtia_FullShape<kGRAFP3>}, {kGRAFM,  Gtia_FullShape<kGRAFM>},
     {kCOLPM0, Gtia_FullStore<kCOLPM0, kColourMask>}, {kCOLPM1, Gtia_FullStore<kCOLPM1, kColourMask>},
     {kCOLPM2, Gtia_FullStore<kCOLPM2, kColourMask>}, {kCOLPM3, Gtia_FullStore<kCOLPM3, kColourMask>},
     {kCOLPF0, Gtia_FullStore<kCOLPF0, kColourMask>}, {kCOLPF1, Gtia_FullStore<kCOLPF1, kColourMask>},
     {kCOLPF2, Gtia_FullStore<kCOLPF2, kColourMask>}, {kCOLPF3, Gtia_FullStore<kCOLPF3, kColourMask>},
     {kCOLBK,  Gtia_FullStore<kCOLBK,  kColourMask>}, {kPRIOR,  Gtia_FullStore<kPRIOR,  kStoreAll>},
     {kHITCLR, Gtia_FullHITCLR},
+    {kDMACTL, Antic_FullDMACTL},
 };
 // clang-format on
 
@@ -368,6 +434,6 @@ void Gtia_InstallFullMachine(_6502_Context *pContext) {
     for (const FullHandler &row : m_aFullHandlerTable)
         _6502_SetIo(pContext, row.usAddress, row.pAccess);
     AtariState *pAtari = pContext->pAtari;
-    pAtari->llPlayerDmaCycle = Gtia_NextPlayerDmaCycle(pAtari->llClock);
+    pAtari->llPlayerDmaCycle = NextEventCycle(pContext, pAtari->llClock);
     AtariTimedEventUpdate(pContext);
 }

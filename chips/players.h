@@ -93,8 +93,14 @@ void Gtia_PlayerDmaEvent(_6502_Context *pContext);
 // First event slot at or after machine clock llClock.
 uint64_t Gtia_NextPlayerDmaCycle(uint64_t llClock);
 
+// The event sleeps while the objects are idle (no player/missile DMA, every
+// shape register 0) and skips a line's player slots while DMACTL has no
+// player DMA; the full machine's DMACTL and shape-register writes call this
+// to bring it forward again.
+void Gtia_PlayersRearm(_6502_Context *pContext);
+
 // Puts the full machine's handlers on the GTIA registers $D000-$D01E (the
-// same stores, after a catch-up) and arms the DMA event. AtariOpen calls it
+// same stores, after a catch-up) and ANTIC's DMACTL, and arms the DMA event. AtariOpen calls it
 // when kAtariFlagFullMachine is given.
 void Gtia_InstallFullMachine(_6502_Context *pContext);
 

@@ -54,6 +54,19 @@ constexpr struct HiResTable {
     }
 } m_hiRes;
 
+// Hi-res data byte -> its 8 pixels' classes, laid out as two 32-bit words
+// of 4 pixels (the left nibble's first).
+constexpr struct HiResByteTable {
+    uint64_t a[256];
+    constexpr HiResByteTable() : a{} {
+        for (uint32_t d = 0; d < 256; d++) {
+            const uint64_t llLeft = m_hiRes.a[d >> 4], llRight = m_hiRes.a[d & 15];
+            a[d] = std::endian::native == std::endian::little ? llLeft | llRight << 32
+                                                              : llLeft << 32 | llRight;
+        }
+    }
+} m_hiResByte;
+
 }  // namespace playfield_class
 
 // The classes of cycle k of a unit in mode kMode (2-F), PRIOR cPrior.

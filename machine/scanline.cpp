@@ -516,7 +516,26 @@ struct AtariLineDraw {
         const AtariRowSetup rowSetup = row;
         uint32_t lOff = lOffset, sLast = s, dLast = d;
         if constexpr (kFull) {
-            // The full machine: every unit's words and classes.
+            // The full machine: every unit's words and classes; the hi-res
+            // modes (outside the GTIA modes) 8 pixels and 8 classes at once.
+            if constexpr (T::kHiRes) {
+                if (col.cPrior < 0x40) {
+                    const uint64_t llOff = uint64_t(col.lHiResOff) * 0x0000000100000001ull;
+                    const uint64_t llDelta = col.lHiResDelta;
+                    for (uint32_t u = 0; u < n; u++, p += kBytes) {
+                        sLast = pScreen[lOff];
+                        lOff = (lOff + 1) & kScanOffsetMask;
+                        dLast = Data(pM, rowSetup, lCharBase, sLast, cChactl);
+                        const uint64_t llPixels = llOff ^ llDelta * m_selectors.aByte[dLast];
+                        std::memcpy(p, &llPixels, 8);
+                        std::memcpy(p + lClassDelta, &playfield_class::m_hiResByte.a[dLast], 8);
+                    }
+                    lOffset = lOff;
+                    s = sLast;
+                    d = dLast;
+                    return;
+                }
+            }
             for (uint32_t u = 0; u < n; u++, p += kBytes) {
                 sLast = pScreen[lOff];
                 lOff = (lOff + 1) & kScanOffsetMask;
