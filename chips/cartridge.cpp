@@ -5,6 +5,7 @@
 
 #include "chips/registers.h"
 #include "machine/atari.h"
+#include "machine/state_io.h"
 
 namespace {
 
@@ -144,7 +145,102 @@ void Cartridge_InstallControl(_6502_Context *pContext, _6502_AccessFunction pHan
     }
 }
 
+// The control area's handlers of a scheme (none: the plain access stays).
+void Cartridge_InstallSchemeControl(_6502_Context *pContext, AtariCartridgeScheme eScheme) {
+    switch (eScheme) {
+    case kCartXegs: Cartridge_InstallControl(pContext, Cartridge_XegsControl, kControlLast); break;
+    case kCartXegsSwitchable:
+        Cartridge_InstallControl(pContext, Cartridge_XegsSwitchableControl, kControlLast);
+        break;
+    case kCartAtarimax128:
+        Cartridge_InstallControl(pContext, Cartridge_Atarimax128Control, kAtarimax128Last);
+        break;
+    case kCartAtarimax1M:
+    case kCartAtarimax1MBank0:
+        Cartridge_InstallControl(pContext, Cartridge_Atarimax1MControl, kControlLast);
+        break;
+    case kCartNotBuilt:
+    case kCartStandard8:
+    case kCartStandard16: break;
+    }
+}
+
+// What a window shows, for a save state: kCartShownRam, kCartShownBasic or
+// the bank number.
+int32_t Cartridge_ShownCode(const AtariCartridgeSlot *pSlot, const uint8_t *pShown,
+                            const uint8_t *pBasic) {
+    if (!pShown) return kCartShownRam;
+    if (pShown == pBasic) return kCartShownBasic;
+    return int32_t(size_t(pShown - pSlot->aRom.data()) / kBankBytes);
+}
+
+const uint8_t *Cartridge_ShownImage(const AtariCartridgeSlot *pSlot, int32_t lCode,
+                                    const uint8_t *pBasic) {
+    if (lCode == kCartShownRam) return nullptr;
+    if (lCode == kCartShownBasic) return pBasic;
+    return pSlot->aRom.data() + size_t(lCode) * kBankBytes;
+}
+
 }  // namespace
+
+void Cartridge_SaveState(const _6502_Context *pContext, StateWriter &out) {
+    const AtariState *pAtari = pContext->pAtari;
+    const AtariCartridgeSlot *pSlot = pAtari->pCartridge;
+    out.Bool(pSlot != nullptr);
+    if (!pSlot) return;
+    out.U32(uint32_t(pSlot->eScheme));
+    out.Block(pSlot->aRom.data(), pSlot->aRom.size());
+    out.I32(pSlot->lBank8000);
+    out.I32(pSlot->lBankA000);
+    out.Bool(pSlot->bOn);
+    out.I32(Cartridge_ShownCode(pSlot, pSlot->pShown8000, Cartridge_Basic8000(pAtari)));
+    out.I32(Cartridge_ShownCode(pSlot, pSlot->pShownA000, Cartridge_BasicA000(pAtari)));
+}
+
+bool Cartridge_ReadState(StateReader &in, uint16_t usBasicFirst, AtariCartridgeSaved *pSaved) {
+    *pSaved = AtariCartridgeSaved{};
+    pSaved->bPresent = in.Bool();
+    if (!pSaved->bPresent) return !in.bFailed;
+    const uint32_t lScheme = in.U32();
+    in.Block(&pSaved->aRom, kCartMaxRomBytes);
+    pSaved->lBank8000 = in.I32();
+    pSaved->lBankA000 = in.I32();
+    pSaved->bOn = in.Bool();
+    pSaved->lShown8000 = in.I32();
+    pSaved->lShownA000 = in.I32();
+    if (in.bFailed || lScheme < kCartStandard8 || lScheme > kCartAtarimax1MBank0) return false;
+    pSaved->eScheme = AtariCartridgeScheme(lScheme);
+    const size_t lBytes = pSaved->aRom.size();
+    if (lBytes == 0 || lBytes % kBankBytes != 0) return false;
+    const int32_t lBanks = int32_t(lBytes / kBankBytes);
+    const auto BankOk = [&](int32_t l) { return l >= -1 && l < lBanks; };
+    const auto ShownOk = [&](int32_t l, bool bBasicThere) {
+        return (l >= 0 && l < lBanks) || l == kCartShownRam ||
+               (l == kCartShownBasic && bBasicThere);
+    };
+    return BankOk(pSaved->lBank8000) && BankOk(pSaved->lBankA000) &&
+           ShownOk(pSaved->lShown8000, usBasicFirst == kWindow8000First) &&
+           ShownOk(pSaved->lShownA000, true);
+}
+
+void Cartridge_RestoreState(_6502_Context *pContext, const AtariCartridgeSaved &saved) {
+    AtariState *pAtari = pContext->pAtari;
+    delete pAtari->pCartridge;
+    pAtari->pCartridge = nullptr;
+    _6502_SetRom(pContext, kControlFirst, kControlLast);
+    if (!saved.bPresent) return;
+    AtariCartridgeSlot *pSlot = new AtariCartridgeSlot{};
+    pSlot->eScheme = saved.eScheme;
+    pSlot->aRom = saved.aRom;
+    pSlot->lBanks = uint32_t(pSlot->aRom.size() / kBankBytes);
+    pSlot->lBank8000 = saved.lBank8000;
+    pSlot->lBankA000 = saved.lBankA000;
+    pSlot->bOn = saved.bOn;
+    pSlot->pShown8000 = Cartridge_ShownImage(pSlot, saved.lShown8000, Cartridge_Basic8000(pAtari));
+    pSlot->pShownA000 = Cartridge_ShownImage(pSlot, saved.lShownA000, Cartridge_BasicA000(pAtari));
+    Cartridge_InstallSchemeControl(pContext, pSlot->eScheme);
+    pAtari->pCartridge = pSlot;
+}
 
 void Cartridge_Insert(_6502_Context *pContext, const AtariCartridgeImage &image) {
     Cartridge_Remove(pContext);
@@ -167,29 +263,16 @@ void Cartridge_Insert(_6502_Context *pContext, const AtariCartridgeImage &image)
         pSlot->lBankA000 = 1;
         break;
     case kCartXegs:
-        pSlot->lBank8000 = 0;
-        pSlot->lBankA000 = int(pSlot->lBanks - 1);
-        Cartridge_InstallControl(pContext, Cartridge_XegsControl, kControlLast);
-        break;
     case kCartXegsSwitchable:
         pSlot->lBank8000 = 0;
         pSlot->lBankA000 = int(pSlot->lBanks - 1);
-        Cartridge_InstallControl(pContext, Cartridge_XegsSwitchableControl, kControlLast);
         break;
-    case kCartAtarimax128:
-        pSlot->lBankA000 = 0;
-        Cartridge_InstallControl(pContext, Cartridge_Atarimax128Control, kAtarimax128Last);
-        break;
-    case kCartAtarimax1M:
-        pSlot->lBankA000 = int(pSlot->lBanks - 1);
-        Cartridge_InstallControl(pContext, Cartridge_Atarimax1MControl, kControlLast);
-        break;
-    case kCartAtarimax1MBank0:
-        pSlot->lBankA000 = 0;
-        Cartridge_InstallControl(pContext, Cartridge_Atarimax1MControl, kControlLast);
-        break;
+    case kCartAtarimax128: pSlot->lBankA000 = 0; break;
+    case kCartAtarimax1M: pSlot->lBankA000 = int(pSlot->lBanks - 1); break;
+    case kCartAtarimax1MBank0: pSlot->lBankA000 = 0; break;
     case kCartNotBuilt: break;  // refused by the parser
     }
+    Cartridge_InstallSchemeControl(pContext, pSlot->eScheme);
     pAtari->pCartridge = pSlot;
     Cartridge_Remap(pContext);
 }

@@ -21,7 +21,9 @@
 #ifndef KORVEX_CHIPS_CARTRIDGE_H
 #define KORVEX_CHIPS_CARTRIDGE_H
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "cpu/6502.h"
 #include "machine/cartridge.h"
@@ -44,5 +46,36 @@ void Cartridge_PortBChanged(_6502_Context *pContext, uint8_t cPortB);
 // tests and messages.
 int Cartridge_Bank8000(const _6502_Context *pContext);
 int Cartridge_BankA000(const _6502_Context *pContext);
+
+// Save states (machine/save_state.h): the slot as a state holds it. The
+// windows' memory and access functions come back with the machine's memory;
+// this is the slot's own part: its ROM, banks, switch and what each window
+// shows (a bank, kCartShownBasic or kCartShownRam).
+constexpr int32_t kCartShownRam = -2;
+constexpr int32_t kCartShownBasic = -1;
+constexpr size_t kCartMaxRomBytes = 1024 * 1024 + 8192;  // larger than any type's image
+
+struct AtariCartridgeSaved {
+    bool bPresent;
+    AtariCartridgeScheme eScheme;
+    std::vector<uint8_t> aRom;
+    int32_t lBank8000;
+    int32_t lBankA000;
+    bool bOn;
+    int32_t lShown8000;
+    int32_t lShownA000;
+};
+
+struct StateReader;
+struct StateWriter;
+
+void Cartridge_SaveState(const _6502_Context *pContext, StateWriter &out);
+// Reads and checks a slot; false for anything the slot could not hold
+// (banks outside the ROM, BASIC shown at $8000 by a machine whose BASIC
+// starts at $A000, an unknown scheme).
+bool Cartridge_ReadState(StateReader &in, uint16_t usBasicFirst, AtariCartridgeSaved *pSaved);
+// Replaces the slot with the saved one: the control area's handlers, no
+// memory copied.
+void Cartridge_RestoreState(_6502_Context *pContext, const AtariCartridgeSaved &saved);
 
 #endif

@@ -114,6 +114,13 @@ void _6502_SetIo(_6502_Context *pContext, uint16_t usAddress, _6502_AccessFuncti
         _6502_UpdatePageFlags(pContext, usAddress, usAddress);
 }
 
+uint8_t _6502_AccessKind(const _6502_Context *pContext, uint16_t usAddress) {
+    const _6502_AccessFunction pFunction = pContext->pAccessTable[usAddress];
+    if (pFunction == _6502_RamAccess) return k6502AccessRam;
+    if (pFunction == _6502_RomAccess) return k6502AccessRom;
+    return k6502AccessOther;
+}
+
 // --- opcode table ------------------------------------------------------------
 
 // clang-format off

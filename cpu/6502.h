@@ -83,6 +83,14 @@ void _6502_SetRom(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast);
 void _6502_SetRam(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast);
 void _6502_SetIo(_6502_Context *pContext, uint16_t usAddress, _6502_AccessFunction pFunction);
 
+// What the access table holds at an address: the core's RAM or ROM access,
+// or a function of its own (a chip register). For save states, which keep
+// the memory map as these kinds.
+constexpr uint8_t k6502AccessRam = 0;
+constexpr uint8_t k6502AccessRom = 1;
+constexpr uint8_t k6502AccessOther = 2;
+uint8_t _6502_AccessKind(const _6502_Context *pContext, uint16_t usAddress);
+
 // Dispatch, timing and interrupts.
 void _6502_Init();
 void _6502_Execute(_6502_Context *pContext);

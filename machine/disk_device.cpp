@@ -16,6 +16,7 @@
 #include "machine/drive_file.h"
 #include "machine/host_folder.h"
 #include "machine/safe_file.h"
+#include "machine/state_io.h"
 
 namespace {
 
@@ -1017,4 +1018,89 @@ void AtariDos_SetImagePath(_6502_Context *pContext, const char *pPath, bool bXfd
         pDos->sImagePath = pReal ? pReal : pPath;
         free(pReal);
     }
+}
+
+// --- save states ----------------------------------------------------------------
+
+void AtariDos_SaveState(const _6502_Context *pContext, StateWriter &out) {
+    const AtariDosDevice *pDos = pContext->pAtari->pDosDevice;
+    out.Bool(pDos->bInstalled);
+    for (const AtariDosChannel &c : pDos->aChannels) {
+        out.U8(c.cMode);
+        out.Bool(c.bFolder);
+        out.U8(c.cFile);
+        out.U16(c.usSector);
+        out.U8(c.cByte);
+        out.Block(c.aData.data(), c.aData.size());
+        out.U32(c.lPosition);
+        out.Bool(c.bChanged);
+        out.Text(c.sHostName);
+    }
+    out.U32(uint32_t(pDos->aLoads.size()));
+    for (const AtariDosLoad &load : pDos->aLoads) {
+        out.Block(load.aFile.data(), load.aFile.size());
+        out.U32(load.lPosition);
+        out.Bytes(load.aCioState, sizeof load.aCioState);
+        out.U8(load.cStatus);
+        out.Bool(load.bRun);
+    }
+}
+
+bool AtariDos_ReadState(StateReader &in, AtariDosDevice *pSaved) {
+    *pSaved = AtariDosDevice{};
+    pSaved->bInstalled = in.Bool();
+    for (AtariDosChannel &c : pSaved->aChannels) {
+        c.cMode = in.U8();
+        c.bFolder = in.Bool();
+        c.cFile = in.U8();
+        c.usSector = in.U16();
+        c.cByte = in.U8();
+        in.Block(&c.aData, kDiskImageBytes);
+        c.lPosition = in.U32();
+        c.bChanged = in.Bool();
+        in.Text(&c.sHostName, 255);
+        if (in.bFailed) return false;
+        const bool bMode = c.cMode == 0 || c.cMode == kModeRead || c.cMode == kModeDirectory ||
+                           c.cMode == kModeWrite || c.cMode == kModeAppend ||
+                           c.cMode == kModeUpdate || c.cMode == kModeUpdateAppend;
+        // A folder file's name is a plain name in the folder, never a path.
+        const std::string &n = c.sHostName;
+        const bool bName = n.empty() || (n.find('/') == std::string::npos && n != "." &&
+                                         n != ".." && n.find('\0') == std::string::npos);
+        if (!bMode || !bName || c.cFile >= kDos2Files || c.cByte > kDos2DataBytes ||
+            c.lPosition > c.aData.size())
+            return false;
+    }
+    const uint32_t lLoads = in.U32();
+    if (in.bFailed || lLoads > kDosMaxLoads) return false;
+    pSaved->aLoads.resize(lLoads);
+    for (AtariDosLoad &load : pSaved->aLoads) {
+        in.Block(&load.aFile, kDiskImageBytes);
+        load.lPosition = in.U32();
+        in.Bytes(load.aCioState, sizeof load.aCioState);
+        load.cStatus = in.U8();
+        load.bRun = in.Bool();
+        if (in.bFailed || load.lPosition > load.aFile.size()) return false;
+    }
+    return true;
+}
+
+void AtariDos_RestoreState(_6502_Context *pContext, const AtariDosDevice &saved) {
+    AtariDosDevice *pDos = Dos(pContext);
+    if (pDos->bInstalled != saved.bInstalled) {
+        for (uint16_t i = 0; i < kDosTrapCount; i++) {
+            const uint16_t usAddress = uint16_t(kDosTrapFirst + i);
+            if (saved.bInstalled) {
+                _6502_SetIo(pContext, usAddress, AtariDos_Trap);
+            } else {
+                _6502_SetRom(pContext, usAddress, usAddress);
+            }
+        }
+    }
+    pDos->bInstalled = saved.bInstalled;
+    for (uint32_t i = 0; i < kDosChannels; i++) pDos->aChannels[i] = saved.aChannels[i];
+    pDos->aLoads = saved.aLoads;
+    // The resumed disk has no file of its own: D: writes to it answer 144,
+    // as the drive's do.
+    pDos->sImagePath.clear();
 }

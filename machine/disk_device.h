@@ -97,4 +97,17 @@ void AtariSetHostFolder(_6502_Context *pContext, const char *pPath);
 // file holds the sectors without the ATR header. Open files are forgotten.
 void AtariDos_SetImagePath(_6502_Context *pContext, const char *pPath, bool bXfd);
 
+// Save states (machine/save_state.h): the device's channels and loads. The
+// folder served and the image's file are the running program's, never the
+// state's (a state is a file like any other: it names no host path to use),
+// so a folder file resumes in the folder D: serves now; the resumed disk
+// has no file of its own.
+struct StateReader;
+struct StateWriter;
+void AtariDos_SaveState(const _6502_Context *pContext, StateWriter &out);
+// Reads and checks the device into *pSaved (its paths left empty); false
+// for a mode, file number, position or name no channel can have.
+bool AtariDos_ReadState(StateReader &in, AtariDosDevice *pSaved);
+void AtariDos_RestoreState(_6502_Context *pContext, const AtariDosDevice &saved);
+
 #endif

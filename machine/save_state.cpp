@@ -1,0 +1,668 @@
+// Save states (see save_state.h): the header, the section table, and the
+// sections of the units that keep their state in the machine's record; the
+// cartridge slot and D: write theirs in their own files (chips/cartridge.h,
+// machine/disk_device.h), the drive hands over its plain record
+// (chips/sio.h).
+//
+// A unit with state of its own adds one row to m_aSections: a tag, its save
+// function, its read function (which reads the section into the staged
+// state and checks it, changing nothing of the machine) and its apply
+// function (which cannot fail). Sections are written, and must be read, in
+// the table's order, so a read function may check against the sections
+// before it. The sizes below stop the build when a record the state format
+// covers grows: add the new field to its section, then the size.
+#include "machine/save_state.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <memory>
+
+#include "chips/cartridge.h"
+#include "chips/pokey_sound.h"
+#include "chips/registers.h"
+#include "chips/sio.h"
+#include "machine/atari.h"
+#include "machine/disk_device.h"
+#include "machine/drive_file.h"
+#include "machine/input_file.h"
+#include "machine/safe_file.h"
+#include "machine/state_io.h"
+
+namespace {
+
+// The records a section covers field by field. A new field changes the
+// size: write and read it in its section, bump kSaveStateVersion if the
+// section's layout changes, then put the new size here.
+static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: see the CPU section");
+static_assert(sizeof(AtariState) == 35184, "AtariState changed: see the MACH section");
+static_assert(sizeof(PokeySoundState) == 34960, "the sound generator changed: see the SND section");
+static_assert(sizeof(SioDriveState) == 1044, "the drive's record changed: see the DISK section");
+static_assert(sizeof(AtariPlayerState) == 16, "the players' record changed: see the PLAY section");
+
+constexpr char kMagic[8] = {'K', 'O', 'R', 'V', 'E', 'X', 'S', 'T'};
+constexpr uint32_t kRegisterBytes = 11;  // A X Y S N V B D I Z C
+constexpr uint32_t kMemoryBytes = 65536;
+// The drive can read at most a sector past the image's end (kSioBufferBytes
+// less its framing): the state keeps the disk buffer that far.
+constexpr uint32_t kDiskSlackBytes = kSioBufferBytes;
+
+// Addresses whose access function belongs to a unit with a section of its
+// own, which puts it back: the cartridge's control area and D:'s traps.
+bool Atari_UnitOwnsAddress(uint32_t l) {
+    return (l >= 0xD500 && l <= 0xD5FF) ||
+           (l >= kDosTrapFirst && l < kDosTrapFirst + kDosTrapCount);
+}
+
+struct AtariStaged {
+    bool bFull = false;
+    // processor
+    uint8_t aRegisters[kRegisterBytes] = {};
+    uint16_t usPC = 0, usAddress = 0;
+    uint64_t llCycle = 0, llStallCycle = 0;
+    uint8_t cIrqPending = 0;
+    // machine record
+    AtariState machine = {};
+    uint8_t cConsolHack = 0;
+    // memory
+    std::vector<uint8_t> aMemory, aShadow, aKinds;
+    // ROM images
+    std::vector<uint8_t> aBasic, aOsC000, aSelfTest, aOsD800;
+    std::vector<uint8_t> aPicture;
+    // drive
+    SioDriveState drive = {};
+    std::vector<uint8_t> aDisk;
+    AtariCartridgeSaved cartridge;
+    AtariDosDevice dos;
+    // full machine
+    std::unique_ptr<PokeySoundState> pSound;
+    AtariPlayerState players = {};
+};
+
+// --- processor ---------------------------------------------------------------
+
+uint8_t *Atari_Register(_6502_Context *p, uint32_t i) {
+    uint8_t *a[kRegisterBytes] = {&p->cA, &p->cX, &p->cY, &p->cS, &p->cN, &p->cV,
+                                  &p->cB, &p->cD, &p->cI, &p->cZ, &p->cC};
+    return a[i];
+}
+
+void Atari_SaveCpu(const _6502_Context *pContext, StateWriter &out) {
+    _6502_Context *p = const_cast<_6502_Context *>(pContext);
+    for (uint32_t i = 0; i < kRegisterBytes; i++) out.U8(*Atari_Register(p, i));
+    out.U16(p->usPC);
+    out.U16(p->usAddress);
+    out.U64(p->llCycle);
+    out.U64(p->llStallCycle);
+    out.U8(p->cIrqPending);
+}
+
+bool Atari_ReadCpu(StateReader &in, AtariStaged *pStaged) {
+    in.Bytes(pStaged->aRegisters, kRegisterBytes);
+    pStaged->usPC = in.U16();
+    pStaged->usAddress = in.U16();
+    pStaged->llCycle = in.U64();
+    pStaged->llStallCycle = in.U64();
+    pStaged->cIrqPending = in.U8();
+    return !in.bFailed;
+}
+
+void Atari_ApplyCpu(_6502_Context *pContext, const AtariStaged &staged) {
+    for (uint32_t i = 0; i < kRegisterBytes; i++)
+        *Atari_Register(pContext, i) = staged.aRegisters[i];
+    pContext->usPC = staged.usPC;
+    pContext->usAddress = staged.usAddress;
+    pContext->llCycle = staged.llCycle;
+    pContext->llStallCycle = staged.llStallCycle;
+    pContext->cIrqPending = staged.cIrqPending;
+}
+
+// --- the machine record --------------------------------------------------------
+
+// The timed-event slots (llEventCycle is their minimum, recomputed).
+constexpr uint64_t AtariState::*m_aEventSlots[] = {
+    &AtariState::llDliCycle,
+    &AtariState::llPlayerDmaCycle,
+    &AtariState::llSerialOutputNeededCycle,
+    &AtariState::llSerialOutputDoneCycle,
+    &AtariState::llSerialInputReadyCycle,
+    &AtariState::llTimer1Cycle,
+    &AtariState::llTimer2Cycle,
+    &AtariState::llTimer4Cycle,
+};
+
+void Atari_SaveMachine(const _6502_Context *pContext, StateWriter &out) {
+    const AtariState *p = pContext->pAtari;
+    out.U64(p->llClock);
+    for (uint64_t AtariState::*pSlot : m_aEventSlots) out.U64(p->*pSlot);
+    out.U32(p->lScanline);
+    out.U16(p->usDisplayListAddress);
+    out.U16(p->usScanAddress);
+    out.U8(p->cPortADirection);
+    out.U8(p->cPortBDirection);
+    out.U32(p->lKeysDown);
+    out.U32(p->lDiskImageSize);
+    out.U16(p->usBasicFirst);
+    out.U64(p->llRandomState);
+    out.U8(m_cConsolHack);
+}
+
+bool Atari_ReadMachine(StateReader &in, AtariStaged *pStaged) {
+    AtariState &m = pStaged->machine;
+    m.llClock = in.U64();
+    for (uint64_t AtariState::*pSlot : m_aEventSlots) m.*pSlot = in.U64();
+    m.lScanline = in.U32();
+    m.usDisplayListAddress = in.U16();
+    m.usScanAddress = in.U16();
+    m.cPortADirection = in.U8();
+    m.cPortBDirection = in.U8();
+    m.lKeysDown = in.U32();
+    m.lDiskImageSize = in.U32();
+    m.usBasicFirst = in.U16();
+    m.llRandomState = in.U64();
+    pStaged->cConsolHack = in.U8();
+    // The processor's clock stays within a frame of the machine's (it may
+    // run ahead by an instruction, or be stalled to a line's end).
+    const auto Near = [&](uint64_t ll) {
+        return ll + kCyclesPerFrame >= m.llClock && ll <= m.llClock + kCyclesPerFrame;
+    };
+    return !in.bFailed && m.lScanline <= kLinesPerFrame && m.lDiskImageSize <= kDiskImageBytes &&
+           (m.usBasicFirst == kBasicFirst || m.usBasicFirst == 0x8000) && Near(pStaged->llCycle) &&
+           pStaged->llStallCycle <= m.llClock + kCyclesPerFrame;
+}
+
+void Atari_ApplyMachine(_6502_Context *pContext, const AtariStaged &staged) {
+    AtariState *p = pContext->pAtari;
+    const AtariState &m = staged.machine;
+    p->llClock = m.llClock;
+    for (uint64_t AtariState::*pSlot : m_aEventSlots) p->*pSlot = m.*pSlot;
+    p->lScanline = m.lScanline;
+    p->usDisplayListAddress = m.usDisplayListAddress;
+    p->usScanAddress = m.usScanAddress;
+    p->cPortADirection = m.cPortADirection;
+    p->cPortBDirection = m.cPortBDirection;
+    p->lKeysDown = m.lKeysDown;
+    p->lDiskImageSize = m.lDiskImageSize;
+    p->usBasicFirst = m.usBasicFirst;
+    p->llRandomState = m.llRandomState;
+    m_cConsolHack = staged.cConsolHack;
+    AtariTimedEventUpdate(pContext);
+}
+
+// --- memory and its map ----------------------------------------------------------
+
+// The map as runs of one access kind: start, length, kind.
+void Atari_SaveMemory(const _6502_Context *pContext, StateWriter &out) {
+    out.Bytes(pContext->pMemory, kMemoryBytes);
+    out.Bytes(pContext->pWriteShadow, kMemoryBytes);
+    std::vector<uint32_t> aRuns;
+    for (uint32_t l = 0; l < kMemoryBytes;) {
+        const uint8_t cKind = _6502_AccessKind(pContext, uint16_t(l));
+        uint32_t lEnd = l + 1;
+        while (lEnd < kMemoryBytes && _6502_AccessKind(pContext, uint16_t(lEnd)) == cKind) lEnd++;
+        aRuns.push_back(l);
+        aRuns.push_back(lEnd - l);
+        aRuns.push_back(cKind);
+        l = lEnd;
+    }
+    out.U32(uint32_t(aRuns.size() / 3));
+    for (uint32_t l : aRuns) out.U32(l);
+}
+
+bool Atari_ReadMemory(StateReader &in, AtariStaged *pStaged) {
+    pStaged->aMemory.resize(kMemoryBytes);
+    pStaged->aShadow.resize(kMemoryBytes);
+    in.Bytes(pStaged->aMemory.data(), kMemoryBytes);
+    in.Bytes(pStaged->aShadow.data(), kMemoryBytes);
+    const uint32_t lRuns = in.U32();
+    if (in.bFailed || lRuns > kMemoryBytes) return false;
+    pStaged->aKinds.assign(kMemoryBytes, 0);
+    uint32_t lNext = 0;
+    for (uint32_t i = 0; i < lRuns; i++) {
+        const uint32_t lStart = in.U32(), lLength = in.U32(), lKind = in.U32();
+        if (in.bFailed || lStart != lNext || lLength == 0 || lLength > kMemoryBytes - lStart ||
+            lKind > k6502AccessOther)
+            return false;
+        memset(&pStaged->aKinds[lStart], int(lKind), lLength);
+        lNext = lStart + lLength;
+    }
+    return lNext == kMemoryBytes;
+}
+
+// Chip registers are where the running machine has them (the same kind of
+// machine has the same ones); only RAM and ROM are set from the state.
+bool Atari_MapMatches(const _6502_Context *pContext, const AtariStaged &staged) {
+    for (uint32_t l = 0; l < kMemoryBytes; l++) {
+        if (Atari_UnitOwnsAddress(l)) continue;
+        const bool bSavedOther = staged.aKinds[l] == k6502AccessOther;
+        if (bSavedOther != (_6502_AccessKind(pContext, uint16_t(l)) == k6502AccessOther))
+            return false;
+    }
+    return true;
+}
+
+void Atari_ApplyMemory(_6502_Context *pContext, const AtariStaged &staged) {
+    memcpy(pContext->pMemory, staged.aMemory.data(), kMemoryBytes);
+    memcpy(pContext->pWriteShadow, staged.aShadow.data(), kMemoryBytes);
+    for (uint32_t l = 0; l < kMemoryBytes;) {
+        const uint8_t cKind = staged.aKinds[l];
+        uint32_t lEnd = l + 1;
+        while (lEnd < kMemoryBytes && staged.aKinds[lEnd] == cKind) lEnd++;
+        if (cKind == k6502AccessRam) _6502_SetRam(pContext, uint16_t(l), uint16_t(lEnd - 1));
+        if (cKind == k6502AccessRom) _6502_SetRom(pContext, uint16_t(l), uint16_t(lEnd - 1));
+        l = lEnd;
+    }
+    // Between frames no page is watched (the fast frame watches within a line).
+    for (uint8_t &cFlags : pContext->aPageFlags) cFlags &= uint8_t(~k6502PageWatched);
+}
+
+// --- ROM images and the picture -----------------------------------------------------
+
+struct AtariRomPart {
+    uint8_t *AtariState::*pBuffer;
+    std::vector<uint8_t> AtariStaged::*pStaged;
+    uint32_t lBytes;
+};
+
+constexpr AtariRomPart m_aRomParts[] = {
+    {&AtariState::pBasicRom, &AtariStaged::aBasic, kBasicRomBufferBytes},
+    {&AtariState::pOsRomC000, &AtariStaged::aOsC000, kOsRomC000Bytes},
+    {&AtariState::pSelfTestRom, &AtariStaged::aSelfTest, kSelfTestRomBytes},
+    {&AtariState::pOsRomD800, &AtariStaged::aOsD800, kOsRomD800Bytes},
+};
+
+void Atari_SaveRoms(const _6502_Context *pContext, StateWriter &out) {
+    for (const AtariRomPart &part : m_aRomParts)
+        out.Bytes(pContext->pAtari->*part.pBuffer, part.lBytes);
+}
+
+bool Atari_ReadRoms(StateReader &in, AtariStaged *pStaged) {
+    for (const AtariRomPart &part : m_aRomParts) {
+        std::vector<uint8_t> &a = pStaged->*part.pStaged;
+        a.resize(part.lBytes);
+        in.Bytes(a.data(), part.lBytes);
+    }
+    return !in.bFailed;
+}
+
+void Atari_ApplyRoms(_6502_Context *pContext, const AtariStaged &staged) {
+    for (const AtariRomPart &part : m_aRomParts)
+        memcpy(pContext->pAtari->*part.pBuffer, (staged.*part.pStaged).data(), part.lBytes);
+}
+
+void Atari_SavePicture(const _6502_Context *pContext, StateWriter &out) {
+    SDL_Surface *pSurface = pContext->pAtari->pSurface;
+    SDL_LockSurface(pSurface);
+    const uint8_t *pPixels = static_cast<const uint8_t *>(pSurface->pixels);
+    for (uint32_t y = 0; y < kSurfaceHeight; y++)
+        out.Bytes(pPixels + y * pSurface->pitch, kSurfaceWidth);
+    SDL_UnlockSurface(pSurface);
+}
+
+bool Atari_ReadPicture(StateReader &in, AtariStaged *pStaged) {
+    pStaged->aPicture.resize(size_t(kSurfaceWidth) * kSurfaceHeight);
+    in.Bytes(pStaged->aPicture.data(), pStaged->aPicture.size());
+    return !in.bFailed;
+}
+
+void Atari_ApplyPicture(_6502_Context *pContext, const AtariStaged &staged) {
+    SDL_Surface *pSurface = pContext->pAtari->pSurface;
+    SDL_LockSurface(pSurface);
+    uint8_t *pPixels = static_cast<uint8_t *>(pSurface->pixels);
+    for (uint32_t y = 0; y < kSurfaceHeight; y++)
+        memcpy(pPixels + y * pSurface->pitch, &staged.aPicture[size_t(y) * kSurfaceWidth],
+               kSurfaceWidth);
+    SDL_UnlockSurface(pSurface);
+}
+
+// --- the drive and its disk -------------------------------------------------------
+
+uint32_t Atari_DiskBytesKept(uint32_t lImageSize) {
+    const uint64_t ll = uint64_t(lImageSize) + kDiskSlackBytes;
+    return ll > kDiskImageBytes ? kDiskImageBytes : uint32_t(ll);
+}
+
+void Atari_SaveDisk(const _6502_Context *pContext, StateWriter &out) {
+    SioDriveState drive;
+    Sio_GetState(&drive);
+    out.Bytes(drive.aBuffer, kSioBufferBytes);
+    out.U16(drive.usOutIndex);
+    out.U16(drive.usInIndex);
+    out.U16(drive.usInSize);
+    out.U16(drive.usDataIndex);
+    out.U16(drive.usDataSize);
+    out.U32(drive.lDataOffset);
+    out.Bool(drive.bWriteProtected);
+    const AtariState *pAtari = pContext->pAtari;
+    out.Block(pAtari->pDiskImage, Atari_DiskBytesKept(pAtari->lDiskImageSize));
+}
+
+bool Atari_ReadDisk(StateReader &in, AtariStaged *pStaged) {
+    SioDriveState &drive = pStaged->drive;
+    in.Bytes(drive.aBuffer, kSioBufferBytes);
+    drive.usOutIndex = in.U16();
+    drive.usInIndex = in.U16();
+    drive.usInSize = in.U16();
+    drive.usDataIndex = in.U16();
+    drive.usDataSize = in.U16();
+    drive.lDataOffset = in.U32();
+    drive.bWriteProtected = in.Bool();
+    in.Block(&pStaged->aDisk, kDiskImageBytes);
+    return !in.bFailed && Sio_StateValid(drive) &&
+           pStaged->aDisk.size() == Atari_DiskBytesKept(pStaged->machine.lDiskImageSize);
+}
+
+void Atari_ApplyDisk(_6502_Context *pContext, const AtariStaged &staged) {
+    // What the disk in the drive owes its file goes there first; the resumed
+    // disk has no file of its own (its writes stay in the machine).
+    AtariDriveFile_Detach(pContext);
+    AtariState *pAtari = pContext->pAtari;
+    memcpy(pAtari->pDiskImage, staged.aDisk.data(), staged.aDisk.size());
+    memset(pAtari->pDiskImage + staged.aDisk.size(), 0, kDiskImageBytes - staged.aDisk.size());
+    Sio_SetState(staged.drive);
+}
+
+// --- the cartridge slot and D: --------------------------------------------------------
+
+bool Atari_ReadCartridge(StateReader &in, AtariStaged *pStaged) {
+    return Cartridge_ReadState(in, pStaged->machine.usBasicFirst, &pStaged->cartridge);
+}
+
+void Atari_ApplyCartridge(_6502_Context *pContext, const AtariStaged &staged) {
+    Cartridge_RestoreState(pContext, staged.cartridge);
+}
+
+bool Atari_ReadDos(StateReader &in, AtariStaged *pStaged) {
+    return AtariDos_ReadState(in, &pStaged->dos);
+}
+
+void Atari_ApplyDos(_6502_Context *pContext, const AtariStaged &staged) {
+    AtariDos_RestoreState(pContext, staged.dos);
+}
+
+// --- the full machine: sound and players -------------------------------------------------
+
+void Atari_SaveSound(const _6502_Context *pContext, StateWriter &out) {
+    const PokeySoundState &s = pContext->pAtari->sound;
+    out.U64(s.llCycle);
+    out.U64(s.llClockOrigin);
+    for (const PokeyChannel &c : s.aChannel) {
+        out.U64(c.llNext);
+        out.U8(c.cAudf);
+        out.U8(c.cAudc);
+        out.U8(c.cOutput);
+    }
+    out.U8(s.cAudctl);
+    out.U8(s.cSkctl);
+    out.U8(s.cSpeaker);
+    out.Bytes(s.aHighPassLatch, sizeof s.aHighPassLatch);
+    out.U8(s.cQuietMask);
+    out.Bool(s.bEveryPulse);
+    out.I32(s.lLevel);
+    out.U32(s.lRate);
+    out.U64(s.llSampleOrigin);
+    out.U64(s.llFinal);
+    out.U64(s.llDeltaBase);
+    out.I32(s.lIntegrator);
+    out.U64(s.llRead);
+    out.U64(s.llDropped);
+    for (int32_t l : s.aStep) out.I32(l);
+    for (float f : s.aResidual) out.F32(f);
+    for (int16_t s16 : s.aOutput) out.U16(uint16_t(s16));
+}
+
+bool Atari_ReadSound(StateReader &in, AtariStaged *pStaged) {
+    pStaged->pSound = std::make_unique<PokeySoundState>();
+    PokeySoundState &s = *pStaged->pSound;
+    s.llCycle = in.U64();
+    s.llClockOrigin = in.U64();
+    for (PokeyChannel &c : s.aChannel) {
+        c.llNext = in.U64();
+        c.cAudf = in.U8();
+        c.cAudc = in.U8();
+        c.cOutput = in.U8();
+        if (c.cOutput > 1 || (c.llNext < s.llCycle && c.llNext != kPokeyNever)) return false;
+    }
+    s.cAudctl = in.U8();
+    s.cSkctl = in.U8();
+    s.cSpeaker = in.U8();
+    in.Bytes(s.aHighPassLatch, sizeof s.aHighPassLatch);
+    s.cQuietMask = in.U8();
+    s.bEveryPulse = in.Bool();
+    s.lLevel = in.I32();
+    s.lRate = in.U32();
+    s.llSampleOrigin = in.U64();
+    s.llFinal = in.U64();
+    s.llDeltaBase = in.U64();
+    s.lIntegrator = in.I32();
+    s.llRead = in.U64();
+    s.llDropped = in.U64();
+    for (int32_t &l : s.aStep) l = in.I32();
+    for (float &f : s.aResidual) f = in.F32();
+    for (int16_t &s16 : s.aOutput) s16 = int16_t(in.U16());
+    if (in.bFailed) return false;
+    // The generator has caught up to the frame's end; its output windows
+    // lie where its own steps keep them.
+    const uint64_t llClock = pStaged->machine.llClock;
+    if (s.llCycle != llClock || s.llClockOrigin > s.llCycle || s.llSampleOrigin > s.llCycle)
+        return false;
+    if (s.lRate < kPokeyMinRate || s.lRate > kPokeyMaxRate || s.lLevel < 0 || s.lLevel > 255)
+        return false;
+    if (s.llDeltaBase > s.llFinal ||
+        s.llFinal - s.llDeltaBase + kPokeyBlepTaps > kPokeyDeltaSamples)
+        return false;
+    if (s.llRead > s.llFinal || s.llFinal - s.llRead > kPokeyOutputSamples) return false;
+    // No more than a frame's samples short of the clock (and never ahead
+    // of it by more than the band-limiting's lag).
+    const uint64_t llSpan = s.llCycle - s.llSampleOrigin;
+    if (llSpan > (~uint64_t(0)) / kPokeyMaxRate) return false;
+    const uint64_t llDue = llSpan * s.lRate / kPokeySoundClock;
+    return s.llFinal <= llDue + kPokeyDeltaSamples && llDue <= s.llFinal + kPokeyDeltaSamples;
+}
+
+void Atari_ApplySound(_6502_Context *pContext, const AtariStaged &staged) {
+    pContext->pAtari->sound = *staged.pSound;
+}
+
+void Atari_SavePlayers(const _6502_Context *pContext, StateWriter &out) {
+    const AtariPlayerState &p = pContext->pAtari->players;
+    out.U64(p.llComposedLineStart);
+    out.U32(p.lComposedX);
+}
+
+bool Atari_ReadPlayers(StateReader &in, AtariStaged *pStaged) {
+    AtariPlayerState &p = pStaged->players;
+    p.llComposedLineStart = in.U64();
+    p.lComposedX = in.U32();
+    return !in.bFailed && p.lComposedX <= kSurfaceWidth;
+}
+
+void Atari_ApplyPlayers(_6502_Context *pContext, const AtariStaged &staged) {
+    pContext->pAtari->players = staged.players;
+}
+
+// --- the section table -------------------------------------------------------------------
+
+struct AtariStateSection {
+    char aTag[5];
+    bool bFullOnly;  // only the full machine has it
+    const char *pWhat;
+    void (*Save)(const _6502_Context *, StateWriter &);
+    bool (*Read)(StateReader &, AtariStaged *);
+    void (*Apply)(_6502_Context *, const AtariStaged &);
+};
+
+// clang-format off
+const AtariStateSection m_aSections[] = {
+    {"CPU ", false, "the processor",          Atari_SaveCpu,       Atari_ReadCpu,       Atari_ApplyCpu},
+    {"MACH", false, "the machine's record",   Atari_SaveMachine,   Atari_ReadMachine,   Atari_ApplyMachine},
+    {"MEM ", false, "the memory",             Atari_SaveMemory,    Atari_ReadMemory,    Atari_ApplyMemory},
+    {"ROM ", false, "the ROM images",         Atari_SaveRoms,      Atari_ReadRoms,      Atari_ApplyRoms},
+    {"PICT", false, "the picture",            Atari_SavePicture,   Atari_ReadPicture,   Atari_ApplyPicture},
+    {"DISK", false, "the drive and its disk", Atari_SaveDisk,      Atari_ReadDisk,      Atari_ApplyDisk},
+    {"CART", false, "the cartridge slot",     Cartridge_SaveState, Atari_ReadCartridge, Atari_ApplyCartridge},
+    {"DOS ", false, "D:",                     AtariDos_SaveState,  Atari_ReadDos,       Atari_ApplyDos},
+    {"SND ", true,  "the sound generator",    Atari_SaveSound,     Atari_ReadSound,     Atari_ApplySound},
+    {"PLAY", true,  "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
+};
+// clang-format on
+
+uint32_t Atari_GetU32(const uint8_t *p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint64_t Atari_GetU64(const uint8_t *p) {
+    return uint64_t(Atari_GetU32(p)) | uint64_t(Atari_GetU32(p + 4)) << 32;
+}
+
+const char *Atari_KindName(uint32_t lKind) {
+    return lKind == kSaveStateKindFull ? "the full machine (-x)" : "the default machine";
+}
+
+}  // namespace
+
+uint32_t AtariCrc32(const uint8_t *pData, size_t lSize) {
+    static uint32_t s_aTable[256];
+    static bool s_bBuilt = false;
+    if (!s_bBuilt) {
+        for (uint32_t n = 0; n < 256; n++) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            s_aTable[n] = c;
+        }
+        s_bBuilt = true;
+    }
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < lSize; i++) c = s_aTable[(c ^ pData[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+std::vector<uint8_t> AtariSaveState(const _6502_Context *pContext) {
+    const bool bFull = pContext->pAtari->bFullMachine;
+    StateWriter body;
+    uint32_t lSections = 0;
+    for (const AtariStateSection &section : m_aSections) {
+        if (section.bFullOnly && !bFull) continue;
+        StateWriter part;
+        section.Save(pContext, part);
+        body.Bytes(reinterpret_cast<const uint8_t *>(section.aTag), 4);
+        body.Block(part.aBytes.data(), part.aBytes.size());
+        lSections++;
+    }
+    StateWriter out;
+    out.Bytes(reinterpret_cast<const uint8_t *>(kMagic), sizeof kMagic);
+    out.U32(kSaveStateVersion);
+    out.U32(bFull ? kSaveStateKindFull : kSaveStateKindDefault);
+    out.U64(body.aBytes.size());
+    out.U32(AtariCrc32(body.aBytes.data(), body.aBytes.size()));
+    out.U32(lSections);
+    out.Bytes(body.aBytes.data(), body.aBytes.size());
+    return out.aBytes;
+}
+
+bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
+                    std::string *pError) {
+    if (lSize == 0) {
+        *pError = "is empty";
+        return false;
+    }
+    if (lSize < sizeof kMagic || memcmp(pData, kMagic, sizeof kMagic) != 0) {
+        *pError = "is not a Korvex save state";
+        return false;
+    }
+    if (lSize < kSaveStateHeaderBytes) {
+        *pError = "is cut short: " + std::to_string(lSize) + " bytes, not even the header";
+        return false;
+    }
+    const uint32_t lVersion = Atari_GetU32(pData + 8);
+    if (lVersion > kSaveStateVersion || lVersion == 0) {
+        *pError = "is a save state of format version " + std::to_string(lVersion) +
+                  "; this program reads version " + std::to_string(kSaveStateVersion);
+        return false;
+    }
+    const uint32_t lKind = Atari_GetU32(pData + 12);
+    const bool bFull = pContext->pAtari->bFullMachine;
+    const uint32_t lRunning = bFull ? kSaveStateKindFull : kSaveStateKindDefault;
+    if (lKind != kSaveStateKindDefault && lKind != kSaveStateKindFull) {
+        *pError = "is a save state of an unknown kind of machine (" + std::to_string(lKind) + ")";
+        return false;
+    }
+    if (lKind != lRunning) {
+        *pError = std::string("is a state of ") + Atari_KindName(lKind) + ", and this is " +
+                  Atari_KindName(lRunning) +
+                  (lKind == kSaveStateKindFull ? ": start with -x" : ": start without -x");
+        return false;
+    }
+    const uint64_t llBody = Atari_GetU64(pData + 16);
+    if (llBody != lSize - kSaveStateHeaderBytes) {
+        *pError = "is cut short or has bytes added: " + std::to_string(lSize) + " bytes, " +
+                  std::to_string(llBody + kSaveStateHeaderBytes) + " expected";
+        return false;
+    }
+    const uint8_t *pBody = pData + kSaveStateHeaderBytes;
+    if (AtariCrc32(pBody, size_t(llBody)) != Atari_GetU32(pData + 24)) {
+        *pError = "is damaged: its checksum does not match";
+        return false;
+    }
+
+    // Every section, in the table's order, read and checked into the staging.
+    AtariStaged staged;
+    staged.bFull = bFull;
+    StateReader body(pBody, size_t(llBody));
+    const uint32_t lCount = Atari_GetU32(pData + 28);
+    uint32_t lExpected = 0;
+    for (const AtariStateSection &section : m_aSections) {
+        if (section.bFullOnly && !bFull) continue;
+        lExpected++;
+        uint8_t aTag[4];
+        body.Bytes(aTag, 4);
+        const uint32_t lBytes = body.U32();
+        if (body.bFailed || memcmp(aTag, section.aTag, 4) != 0 || !body.Take(lBytes)) {
+            *pError = std::string("has no section for ") + section.pWhat + " where it belongs";
+            return false;
+        }
+        StateReader part(pBody + body.lPos, lBytes);
+        body.lPos += lBytes;
+        if (!section.Read(part, &staged) || !part.Done()) {
+            *pError = std::string("holds ") + section.pWhat + " in a form this machine cannot take";
+            return false;
+        }
+    }
+    if (lCount != lExpected || !body.Done()) {
+        *pError = "has sections this machine does not know";
+        return false;
+    }
+    if (!Atari_MapMatches(pContext, staged)) {
+        *pError = "has its chip registers where this machine has none (another ROM or hardware)";
+        return false;
+    }
+
+    for (const AtariStateSection &section : m_aSections) {
+        if (section.bFullOnly && !bFull) continue;
+        section.Apply(pContext, staged);
+    }
+    return true;
+}
+
+bool AtariSaveStateFile(const _6502_Context *pContext, const char *pPath, std::string *pError) {
+    const std::vector<uint8_t> aState = AtariSaveState(pContext);
+    const int lError = SafeFile_Write(pPath, aState.data(), aState.size());
+    if (lError == 0) return true;
+    *pError =
+        Atari_QuoteForMessage(pPath) + ": the state was not written (" + strerror(lError) + ")";
+    return false;
+}
+
+bool AtariLoadStateFile(_6502_Context *pContext, const char *pPath, std::string *pError) {
+    std::vector<uint8_t> aBytes;
+    std::string sWhy;
+    const std::string sName = Atari_QuoteForMessage(pPath);
+    switch (Atari_ReadInputFile(pPath, kSaveStateMaxBytes, false, &aBytes, &sWhy)) {
+    case kInputFileMissing: *pError = sName + ": not found"; return false;
+    case kInputFileRefused: *pError = sName + ": " + sWhy; return false;
+    case kInputFileRead: break;
+    }
+    if (AtariLoadState(pContext, aBytes.data(), aBytes.size(), &sWhy)) return true;
+    *pError = sName + ": " + sWhy;
+    return false;
+}

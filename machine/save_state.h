@@ -1,0 +1,70 @@
+// Save states: the whole running machine as one file, taken between two
+// frames, so that a machine loaded from it in another process continues
+// exactly as the saved one would have (the same trace, memory and picture).
+//
+// File format, version 1, every number little-endian:
+//   header, 32 bytes:
+//     0  8  magic "KORVEXST"
+//     8  4  format version (1)
+//    12  4  machine kind: 0 the default machine, 1 the full machine (-x)
+//    16  8  bytes of sections that follow the header
+//    24  4  CRC-32 (IEEE, as zlib and PNG compute it) of those bytes
+//    28  4  number of sections
+//   sections, one after the other: a 4-character tag, a 32-bit size, that
+//   many bytes. Each unit of the machine writes and reads its own section
+//   (the table in save_state.cpp); every section a kind of machine has must
+//   be there exactly once, and nothing else.
+//
+// Loading checks everything before the running machine changes: the magic,
+// the version (a newer one is refused; there is no older one yet), the kind
+// (it must be the running machine's, which the command line chose), the
+// length, the checksum, then every section's size and contents (indices
+// inside their buffers, values the machine can hold). A refused state
+// leaves the machine exactly as it was and says why in one line.
+//
+// What a state holds: the processor, AtariState, both memory sides (the RAM
+// under every ROM included), the memory map (RAM, ROM or chip register at
+// each address), the ROM images in use, the picture, RANDOM's generator,
+// the timed events, the keyboard and console (in the chip registers and
+// AtariState), the drive's state and the disk in it by content, the
+// cartridge with its ROM and banks, the built-in ROM's D: channels, and
+// with the full machine the sound generator and the players' composition.
+// Host things are never taken from a state: the disk file it came from (a
+// resumed disk is write-protected, as a disk without a file of its own), the
+// folder D: serves, the executable's path. An executable or a cartridge
+// resumes from the state alone, as a disk does.
+#ifndef KORVEX_MACHINE_SAVE_STATE_H
+#define KORVEX_MACHINE_SAVE_STATE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cpu/6502.h"
+
+constexpr uint32_t kSaveStateVersion = 1;
+constexpr size_t kSaveStateHeaderBytes = 32;
+constexpr uint32_t kSaveStateKindDefault = 0;
+constexpr uint32_t kSaveStateKindFull = 1;
+// Larger than any state: the disk buffer, a cartridge, D:'s buffers.
+constexpr uint64_t kSaveStateMaxBytes = 64ull * 1024 * 1024;
+
+// The running machine as a state (between two frames).
+std::vector<uint8_t> AtariSaveState(const _6502_Context *pContext);
+
+// Puts the machine in the state of the bytes, or refuses them with one line
+// in *pError (then the machine is untouched). The pending writes of the disk
+// in the drive go to its file first.
+bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
+                    std::string *pError);
+
+// The same through a file: written whole (machine/safe_file.h), read with
+// machine/input_file.h's limits. *pError names the file.
+bool AtariSaveStateFile(const _6502_Context *pContext, const char *pPath, std::string *pError);
+bool AtariLoadStateFile(_6502_Context *pContext, const char *pPath, std::string *pError);
+
+// CRC-32 (IEEE 802.3, reflected, as zlib computes it).
+uint32_t AtariCrc32(const uint8_t *pData, size_t lSize);
+
+#endif
