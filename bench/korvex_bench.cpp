@@ -62,9 +62,7 @@ void Frames(benchmark::State &state, const char *pWorkload, int lFlags,
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["realtime"] = benchmark::Counter(
         double(state.iterations()) / kMachineFramesPerSecond, benchmark::Counter::kIsRate);
-    SDL_Surface *pSurface = pContext->pAtari->pSurface;
     KorvexStopMachine(pContext);
-    SDL_FreeSurface(pSurface);
 }
 
 }  // namespace

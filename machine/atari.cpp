@@ -304,7 +304,9 @@ void AtariClose(_6502_Context *pContext) {
     free(pAtari->pOsRomD800);
     free(pAtari->pExecutablePath);
     free(pAtari->pPlayfieldClass);
+    SDL_FreeSurface(pAtari->pSurface);
     pAtari->pPlayfieldClass = nullptr;
+    pAtari->pSurface = nullptr;
     pAtari->pDiskImage = nullptr;
     pAtari->pExecutablePath = nullptr;
     pAtari->pBasicRom = nullptr;

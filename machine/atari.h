@@ -105,6 +105,8 @@ extern uint8_t m_cConsolHack;
 // cartridge); it may be null (no disk), and a missing file is an empty
 // drive. What the file is, or why it is refused, is printed as one line.
 void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath);
+// Frees what AtariOpen made (the frame surface and every buffer in the
+// record) and writes back a changed drive file; _6502_Close frees the record.
 void AtariClose(_6502_Context *pContext);
 
 // One whole frame; the verbose form also traces every instruction.

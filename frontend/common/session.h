@@ -4,7 +4,7 @@
 //   start: _6502_Init (opcode table), _6502_Open (context, memory bus),
 //          AtariOpen (frame surface, machine state, ROM images, registers,
 //          disk image), _6502_Reset (processor enters through $FFFC);
-//   stop:  AtariClose (disk image and ROM buffers), _6502_Close (machine
+//   stop:  AtariClose (frame surface, disk image and ROM buffers), _6502_Close (machine
 //          state record, access table, write shadow, memory image, context).
 //
 // SDL must be initialised before KorvexStartMachine: AtariOpen creates an SDL

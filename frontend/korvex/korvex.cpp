@@ -24,6 +24,17 @@
 #include "frontend/korvex/present.h"
 #include "machine/atari.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEX_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEX_LEAK_CHECK 1
+#endif
+#endif
+#if KORVEX_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // Returns 0 after an orderly quit (Escape or window close); ends the process
 // with status -1 when the window or the machine cannot be set up.
 extern "C" int SDL_main(int argc, char *argv[]) {
@@ -109,6 +120,7 @@ extern "C" int SDL_main(int argc, char *argv[]) {
             if (KorvexHandleEvent(pContext, &event, &cVerbose, AtariKeyboardEvent)) {
                 KorvexAudio_Close(&audio);
                 KorvexStopMachine(pContext);
+                KorvexGlClose(&glOutput);
                 return 0;
             }
         }
@@ -122,5 +134,11 @@ extern "C" int SDL_main(int argc, char *argv[]) {
 // when the process ends, whichever way it ends (return or exit).
 int main(int argc, char *argv[]) {
     atexit(SDL_Quit);
+#if KORVEX_LEAK_CHECK
+    // Exit handlers run last registered first, so this looks for leaks before
+    // SDL_Quit unloads the OpenGL driver: once it is unmapped, the blocks its
+    // data pointed to would all look leaked.
+    atexit([] { __lsan_do_leak_check(); });
+#endif
     return SDL_main(argc, argv);
 }

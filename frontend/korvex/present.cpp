@@ -70,3 +70,10 @@ void KorvexGlPresent(_6502_Context *pContext, KorvexGlOutput *pOutput) {
     glEnd();
     SDL_GL_SwapBuffers();
 }
+
+void KorvexGlClose(KorvexGlOutput *pOutput) {
+    if (pOutput->pTextureSurface == nullptr) return;
+    glDeleteTextures(1, &pOutput->lTexture);
+    SDL_FreeSurface(pOutput->pTextureSurface);
+    *pOutput = {};
+}

@@ -51,4 +51,7 @@ bool KorvexGlOpen(KorvexGlOutput *pOutput, int lWindowWidth, int lWindowHeight);
 // Presents one frame through the texture and swaps the buffers.
 void KorvexGlPresent(_6502_Context *pContext, KorvexGlOutput *pOutput);
 
+// Frees the texture surface and the texture; an output never opened is left.
+void KorvexGlClose(KorvexGlOutput *pOutput);
+
 #endif

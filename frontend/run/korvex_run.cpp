@@ -116,9 +116,7 @@ int main(int argc, char *argv[]) {
     if (pContext == nullptr) return kStatusStartFailed;
     if (bRefused) {
         // The file was named and refused (one line on standard error).
-        SDL_Surface *pSurface = pContext->pAtari->pSurface;
         KorvexStopMachine(pContext);
-        SDL_FreeSurface(pSurface);
         SDL_Quit();
         return kStatusUsage;
     }
@@ -203,11 +201,7 @@ int main(int argc, char *argv[]) {
         printf("%u frames, %.6f s, %.1f x real time\n", lFramesRun, dSeconds, dSpeed);
     }
     fflush(stdout);
-    // The frame surface outlives the machine record; free it last, so that a
-    // leak checker sees a clean exit.
-    SDL_Surface *pSurface = pAtari->pSurface;
     KorvexStopMachine(pContext);
-    SDL_FreeSurface(pSurface);
     SDL_Quit();
     return lStatus;
 }

@@ -80,12 +80,6 @@ void MachineTest::TearDown() {
 
 void MachineTest::CloseMachine() {
     if (!m_pContext) return;
-    // The product keeps its frame surface to the end of the process; tests
-    // open many machines in one process, so free it here.
-    if (m_pContext->pAtari && m_pContext->pAtari->pSurface) {
-        SDL_FreeSurface(m_pContext->pAtari->pSurface);
-        m_pContext->pAtari->pSurface = nullptr;
-    }
     AtariClose(m_pContext);
     _6502_Close(m_pContext);
     m_pContext = nullptr;
