@@ -3,8 +3,10 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "chips/pokey_sound.h"
 #include "frontend/run/key_names.h"
@@ -16,16 +18,19 @@ namespace {
 constexpr uint64_t kMaxFrameNumber = 1000000000;
 
 const char m_aUsage[] =
-    "usage: korvex-run [options] [disk-image]\n"
-    "Runs the machine without a window, as fast as the host allows.\n"
+    "usage: korvex-run [options] [file]\n"
+    "Runs the machine without a window, as fast as the host allows. The file: a disk\n"
+    "image (ATR, XFD), an executable, a cartridge, or a folder served as D:.\n"
     "  -b                     BASIC on (as in korvex)\n"
     "  -x                     the full machine (as in korvex): players and missiles,\n"
-    "                         collisions, CHACTL, POKEY sound and timers\n"
+    "                         collisions, CHACTL, POKEY sound and timers, a\n"
+    "                         writable drive\n"
     "  --frames N             run N frames, then stop (default 250)\n"
     "  --until-text TEXT      stop with status 0 once the screen text contains TEXT;\n"
     "                         status 1 when the frames run out first\n"
     "  --type FRAME:TEXT      type TEXT from frame FRAME on (\\n RETURN, \\t TAB,\n"
-    "                         \\e ESC, \\b DELETE, \\\\ backslash)\n"
+    "                         \\e ESC, \\b DELETE, \\\\ backslash), or after the\n"
+    "                         text before it when that is still being typed\n"
     "  --key FRAME:NAME[:N]   press host key NAME (SDL name: f2, return, left, space,\n"
     "                         a, \"left shift\", ...) at frame FRAME for N frames (3);\n"
     "                         escape ends the run, f12 starts tracing, as in korvex\n"
@@ -65,10 +70,16 @@ void AddKey(KorvexRunOptions *pOptions, uint64_t llFrame, SDLKey eSym, bool bDow
     pOptions->aKeyEvents.push_back({llFrame, eSym, bDown});
 }
 
-bool ParseType(const std::string &sValue, KorvexRunOptions *pOptions, std::string *pError) {
-    uint64_t llFrame = 0;
+// One --type value, its characters as the keys that type them.
+struct TypedText {
+    uint64_t llFrame;
+    std::vector<std::pair<SDLKey, bool>> aKeys;  // key, with shift
+};
+
+bool ParseType(const std::string &sValue, std::vector<TypedText> *pTexts, std::string *pError) {
+    TypedText text;
     std::string sText;
-    if (!SplitFrame(sValue, &llFrame, &sText)) {
+    if (!SplitFrame(sValue, &text.llFrame, &sText)) {
         *pError = "--type wants FRAME:TEXT, got '" + Atari_QuoteForMessage(sValue) + "'";
         return false;
     }
@@ -98,13 +109,30 @@ bool ParseType(const std::string &sValue, KorvexRunOptions *pOptions, std::strin
                 std::string("--type: the machine's keyboard has no key for character ") + aCode;
             return false;
         }
-        if (bShift) AddKey(pOptions, llFrame, SDLK_LSHIFT, true);
-        AddKey(pOptions, llFrame, eSym, true);
-        AddKey(pOptions, llFrame + kTypeHoldFrames, eSym, false);
-        if (bShift) AddKey(pOptions, llFrame + kTypeHoldFrames, SDLK_LSHIFT, false);
-        llFrame += kTypeHoldFrames + kTypeGapFrames;
+        text.aKeys.push_back({eSym, bShift});
     }
+    pTexts->push_back(std::move(text));
     return true;
+}
+
+// The texts in the order of their frames, each typed from its frame on or,
+// when an earlier text is still being typed then, right after it: two texts
+// never mix their keys.
+void AddTypedTexts(std::vector<TypedText> *pTexts, KorvexRunOptions *pOptions) {
+    std::stable_sort(pTexts->begin(), pTexts->end(),
+                     [](const TypedText &a, const TypedText &b) { return a.llFrame < b.llFrame; });
+    uint64_t llFree = 0;  // the first frame after the last text typed so far
+    for (const TypedText &text : *pTexts) {
+        uint64_t llFrame = std::max(text.llFrame, llFree);
+        for (const auto &[eSym, bShift] : text.aKeys) {
+            if (bShift) AddKey(pOptions, llFrame, SDLK_LSHIFT, true);
+            AddKey(pOptions, llFrame, eSym, true);
+            AddKey(pOptions, llFrame + kTypeHoldFrames, eSym, false);
+            if (bShift) AddKey(pOptions, llFrame + kTypeHoldFrames, SDLK_LSHIFT, false);
+            llFrame += kTypeHoldFrames + kTypeGapFrames;
+        }
+        llFree = llFrame;
+    }
 }
 
 bool ParseKey(const std::string &sValue, KorvexRunOptions *pOptions, std::string *pError) {
@@ -217,6 +245,7 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
                            std::string *pError) {
     opterr = 0;  // the messages are korvex-run's own
     optind = 0;  // GNU getopt: start afresh, the parser may run more than once
+    std::vector<TypedText> aTexts;
     for (;;) {
         const int lWord = optind < 1 ? 1 : optind;
         std::string sWord;
@@ -263,7 +292,7 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
             pOptions->sUntilText = sValue;
             break;
         case kOptionType:
-            if (!ParseType(sValue, pOptions, pError)) return false;
+            if (!ParseType(sValue, &aTexts, pError)) return false;
             break;
         case kOptionKey:
             if (!ParseKey(sValue, pOptions, pError)) return false;
@@ -320,5 +349,6 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         *pError = "--wav-rate needs --wav FILE";
         return false;
     }
+    AddTypedTexts(&aTexts, pOptions);
     return true;
 }

@@ -1,6 +1,6 @@
 // Command line of korvex-run, the headless runner.
 //
-//   korvex-run [options] [disk-image]
+//   korvex-run [options] [file]
 //
 // Options are read left to right; a value follows its option as the next
 // argument or after '=' ("--frames 100", "--frames=100"). Frame numbers count
@@ -40,7 +40,7 @@ struct KorvexRunOptions {
     uint32_t lFrames = kDefaultRunFrames;
     bool bUntilText = false;
     std::string sUntilText;
-    std::vector<KorvexRunKeyEvent> aKeyEvents;  // in the order given
+    std::vector<KorvexRunKeyEvent> aKeyEvents;  // --key in the order given, then --type
     std::string sScreenshotPath;                // empty: no screenshot
     bool bFullScreenshot = false;
     bool bScreenText = false;

@@ -220,6 +220,20 @@ TEST(RunOptionsTest, TypedTextAndNamedKeysBecomeTimedEvents) {
         {{"--key", "5:1:4"}, {{5, SDLK_1, true}, {9, SDLK_1, false}}},
         {{"--key", "5:f1", "--key", "1:a:1"},
          {{5, SDLK_F1, true}, {8, SDLK_F1, false}, {1, SDLK_a, true}, {2, SDLK_a, false}}},
+        // A text due while another is still being typed follows it, in the
+        // order of their frames, whatever the order on the command line; a
+        // --key is never moved.
+        {{"--type", "1:b", "--type", "0:aa", "--key", "2:f1"},
+         {{2, SDLK_F1, true},
+          {2 + kDefaultKeyHoldFrames, SDLK_F1, false},
+          {0, SDLK_a, true},
+          {h, SDLK_a, false},
+          {h + g, SDLK_a, true},
+          {2 * h + g, SDLK_a, false},
+          {2 * h + 2 * g, SDLK_b, true},
+          {3 * h + 2 * g, SDLK_b, false}}},
+        {{"--type", "0:a", "--type", "20:b"},
+         {{0, SDLK_a, true}, {h, SDLK_a, false}, {20, SDLK_b, true}, {20 + h, SDLK_b, false}}},
     };
     for (const Case &c : aCases) {
         const Parsed parsed = Parse(c.aArgs);
