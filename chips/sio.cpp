@@ -108,7 +108,6 @@ constexpr uint8_t kBadSectorListEnd = 0xFF;  // $FF $FF ends the format's list
 
 // The drive's own state; one drive per process.
 SioDriveState m_drive;
-uint64_t llSioLastActivity;  // machine clock of the last byte in or out
 
 // 8-bit sum with the carry added straight back in (the bus's checksum).
 uint8_t Sio_Checksum(const uint8_t *pData, uint32_t lCount) {
@@ -302,7 +301,7 @@ void Sio_Frame(_6502_Context *pContext) {
 
 void Sio_Serout(_6502_Context *pContext, uint8_t cValue) {
     AtariState *pAtari = pContext->pAtari;
-    llSioLastActivity = pAtari->llClock;
+    m_drive.llLastActivity = pAtari->llClock;
     pAtari->llSerialOutputNeededCycle = pAtari->llClock + kOutputNeededDelay;
     AtariTimedEventUpdate(pContext);
 
@@ -329,7 +328,7 @@ void Sio_Serout(_6502_Context *pContext, uint8_t cValue) {
 void Sio_Serin(_6502_Context *pContext) {
     if (m_drive.usInSize == 0) return;
     AtariState *pAtari = pContext->pAtari;
-    llSioLastActivity = pAtari->llClock;
+    m_drive.llLastActivity = pAtari->llClock;
     pContext->pMemory[kSERIN] = m_drive.aBuffer[m_drive.usInIndex++];
     if (--m_drive.usInSize == 0) {
         m_drive.usInIndex = 0;
@@ -341,12 +340,11 @@ void Sio_Serin(_6502_Context *pContext) {
 
 }  // namespace
 
-uint64_t Pokey_SioLastActivity() { return llSioLastActivity; }
+uint64_t Pokey_SioLastActivity() { return m_drive.llLastActivity; }
 
 void Pokey_SioReset() {
     m_drive = SioDriveState{};
     m_drive.bWriteProtected = true;  // no disk file yet
-    llSioLastActivity = 0;
 }
 
 void Sio_GetState(SioDriveState *pState) { *pState = m_drive; }

@@ -16,10 +16,11 @@ struct SioDriveState {
     uint16_t usInIndex;                // next response byte for SERIN
     uint16_t usInSize;                 // response bytes still to deliver
     // Full machine: the data frame of a write command being received.
-    uint16_t usDataIndex;  // data-frame bytes received
-    uint16_t usDataSize;   // data-frame bytes expected with the checksum; 0 = none
-    uint32_t lDataOffset;  // image offset of the sector written
-    bool bWriteProtected;  // full machine: writes and formats answer ERROR
+    uint16_t usDataIndex;     // data-frame bytes received
+    uint16_t usDataSize;      // data-frame bytes expected with the checksum; 0 = none
+    uint32_t lDataOffset;     // image offset of the sector written
+    bool bWriteProtected;     // full machine: writes and formats answer ERROR
+    uint64_t llLastActivity;  // machine clock of the last byte in or out (Pokey_SioLastActivity)
 };
 
 // The drive's state, and putting one back (after Sio_StateValid).

@@ -37,7 +37,7 @@ namespace {
 static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: see the CPU section");
 static_assert(sizeof(AtariState) == 35184, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34960, "the sound generator changed: see the SND section");
-static_assert(sizeof(SioDriveState) == 1044, "the drive's record changed: see the DISK section");
+static_assert(sizeof(SioDriveState) == 1056, "the drive's record changed: see the DISK section");
 static_assert(sizeof(AtariPlayerState) == 16, "the players' record changed: see the PLAY section");
 
 constexpr char kMagic[8] = {'K', 'O', 'R', 'V', 'E', 'X', 'S', 'T'};
@@ -333,6 +333,7 @@ void Atari_SaveDisk(const _6502_Context *pContext, StateWriter &out) {
     out.U16(drive.usDataSize);
     out.U32(drive.lDataOffset);
     out.Bool(drive.bWriteProtected);
+    out.U64(drive.llLastActivity);
     const AtariState *pAtari = pContext->pAtari;
     out.Block(pAtari->pDiskImage, Atari_DiskBytesKept(pAtari->lDiskImageSize));
 }
@@ -347,6 +348,7 @@ bool Atari_ReadDisk(StateReader &in, AtariStaged *pStaged) {
     drive.usDataSize = in.U16();
     drive.lDataOffset = in.U32();
     drive.bWriteProtected = in.Bool();
+    drive.llLastActivity = in.U64();
     in.Block(&pStaged->aDisk, kDiskImageBytes);
     return !in.bFailed && Sio_StateValid(drive) &&
            pStaged->aDisk.size() == Atari_DiskBytesKept(pStaged->machine.lDiskImageSize);

@@ -8,9 +8,11 @@
 // the sound muted; the caption, which then shows the sector read, goes back
 // to the program's name after a second of drive idle. With the full machine
 // each frame's sound goes to SDL's audio callback (audio.h), which runs on
-// SDL's own thread.
+// SDL's own thread. F9 and F10 save and load the machine's state
+// (state_keys.h); the caption says which for a second.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -22,6 +24,7 @@
 #include "frontend/korvex/command_line.h"
 #include "frontend/korvex/pacing.h"
 #include "frontend/korvex/present.h"
+#include "frontend/korvex/state_keys.h"
 #include "machine/atari.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -79,6 +82,9 @@ extern "C" int SDL_main(int argc, char *argv[]) {
     if (options.cFullMachine && KorvexAudio_Open(&audio)) PokeySound_SetRate(pSound, audio.lRate);
 
     const char *pCaption = options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption;
+    const std::string sStateFile =
+        KorvexStateFileName(options.pDiskPath, options.cFullMachine != 0);
+    uint32_t lStateCaptionUntil = 0;  // SDL ticks: the state caption shows until then
     uint8_t cVerbose = 0;
     uint32_t lLastFrameTime = 0;
     uint32_t lLastPresent = 0;
@@ -114,9 +120,23 @@ extern "C" int SDL_main(int argc, char *argv[]) {
             SDL_WM_SetCaption(pCaption, nullptr);
             llCaptionRestoredFor = llDriveActivity;
         }
+        if (lStateCaptionUntil != 0 && int32_t(lNow - lStateCaptionUntil) >= 0) {
+            SDL_WM_SetCaption(pCaption, nullptr);
+            lStateCaptionUntil = 0;
+        }
 
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            std::string sMessage;
+            if (KorvexHandleStateKey(pContext, &event, sStateFile, &sMessage)) {
+                // A loaded state brings its own sound generator: back to the
+                // device's rate.
+                if (audio.bOpen) PokeySound_SetRate(pSound, audio.lRate);
+                SDL_WM_SetCaption((std::string(pCaption) + "  " + sMessage).c_str(), nullptr);
+                lStateCaptionUntil = SDL_GetTicks() + 1000;
+                if (lStateCaptionUntil == 0) lStateCaptionUntil = 1;
+                continue;
+            }
             if (KorvexHandleEvent(pContext, &event, &cVerbose, AtariKeyboardEvent)) {
                 KorvexAudio_Close(&audio);
                 KorvexStopMachine(pContext);

@@ -13,9 +13,15 @@
 //
 // Exit status: 0 done (or --until-text found); 1 --until-text not found
 // before the frames ran out; 2 bad command line, or the file named on it
-// refused (missing, unreadable, not a program or disk, malformed); 3
-// screenshot not written;
+// refused (missing, unreadable, not a program or disk, malformed), or the
+// state of --load-state refused (then nothing runs); 3 screenshot not
+// written; 4 WAV file not written; 5 state of --save-state not written;
 // -1 halt or machine start-up failure.
+//
+// --load-state: the machine is started as for a cold start (the file named
+// is inserted, so that a folder named is served by D:), then the state
+// replaces all of it: processor, memory, disk, cartridge. The frames and the
+// key events count from there.
 #include <SDL.h>
 
 #include <algorithm>
@@ -32,6 +38,7 @@
 #include "frontend/run/screenshot.h"
 #include "frontend/run/wav_file.h"
 #include "machine/atari.h"
+#include "machine/save_state.h"
 
 namespace {
 
@@ -40,6 +47,7 @@ constexpr int kStatusTextNotFound = 1;
 constexpr int kStatusUsage = 2;
 constexpr int kStatusScreenshotFailed = 3;
 constexpr int kStatusWavFailed = 4;
+constexpr int kStatusStateNotSaved = 5;
 constexpr int kStatusStartFailed = -1;
 constexpr double kFramesPerSecond = 50.0;  // PAL
 
@@ -108,12 +116,21 @@ int main(int argc, char *argv[]) {
 
     // No window and no timer: SDL is only needed for the frame surface.
     SDL_Init(SDL_INIT_NOPARACHUTE);
-    const char *pDiskPath = options.bDiskPathGiven ? options.sDiskPath.c_str() : kDefaultDiskPath;
+    const bool bLoadState = !options.sLoadStatePath.empty();
+    // A state brings its own disk: the default image is not looked for.
+    const char *pDiskPath = options.bDiskPathGiven ? options.sDiskPath.c_str()
+                            : bLoadState           ? nullptr
+                                                   : kDefaultDiskPath;
     const int lFlags = options.lBasicFlag | (options.bFullMachine ? kAtariFlagFullMachine : 0);
     bool bRefused = false;
     _6502_Context *pContext =
         KorvexStartMachine(lFlags, pDiskPath, options.bDiskPathGiven, &bRefused);
     if (pContext == nullptr) return kStatusStartFailed;
+    if (!bRefused && bLoadState &&
+        !AtariLoadStateFile(pContext, options.sLoadStatePath.c_str(), &sError)) {
+        fprintf(stderr, "korvex-run: %s\n", sError.c_str());
+        bRefused = true;
+    }
     if (bRefused) {
         // The file was named and refused (one line on standard error).
         KorvexStopMachine(pContext);
@@ -189,6 +206,11 @@ int main(int argc, char *argv[]) {
                                 options.lWavRate, &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
         lStatus = kStatusWavFailed;
+    }
+    if (!options.sSaveStatePath.empty() &&
+        !AtariSaveStateFile(pContext, options.sSaveStatePath.c_str(), &sError)) {
+        fprintf(stderr, "korvex-run: %s\n", sError.c_str());
+        lStatus = kStatusStateNotSaved;
     }
     if (options.bScreenText) {
         for (const std::string &sLine :

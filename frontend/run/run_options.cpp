@@ -41,6 +41,9 @@ const char m_aUsage[] =
     "  --wav-rate N           samples per second for --wav, 8000-192000 (default 44100)\n"
     "  --seed N               RANDOM's seed, 0-4294967295 (default: the time), so that\n"
     "                         runs with the same input are the same\n"
+    "  --load-state FILE      start from the save state FILE instead of a cold start\n"
+    "                         (-x as when it was saved); --frames counts from there\n"
+    "  --save-state FILE      after the run, save the machine's state to FILE\n"
     "  --trace                trace every instruction from the first frame on\n"
     "  --bench                after the run, print frames, seconds and speed\n"
     "  --help                 print this help\n";
@@ -189,6 +192,8 @@ enum : int {
     kOptionWav,
     kOptionWavRate,
     kOptionSeed,
+    kOptionSaveState,
+    kOptionLoadState,
 };
 
 // clang-format off
@@ -206,6 +211,8 @@ constexpr option m_aLongOptions[] = {
     {"wav", required_argument, nullptr, kOptionWav},
     {"wav-rate", required_argument, nullptr, kOptionWavRate},
     {"seed", required_argument, nullptr, kOptionSeed},
+    {"save-state", required_argument, nullptr, kOptionSaveState},
+    {"load-state", required_argument, nullptr, kOptionLoadState},
     {nullptr, 0, nullptr, 0},
 };
 // clang-format on
@@ -324,6 +331,15 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
             }
             pOptions->bSeedGiven = true;
             break;
+        case kOptionSaveState:
+        case kOptionLoadState:
+            if (sValue.empty()) {
+                *pError = LongName(lCode) + " wants a file name";
+                return false;
+            }
+            (lCode == kOptionSaveState ? pOptions->sSaveStatePath : pOptions->sLoadStatePath) =
+                sValue;
+            break;
         case kOptionWavRate: {
             uint64_t llRate = 0;
             if (!ParseNumber(sValue, kPokeyMaxRate, &llRate) || llRate < kPokeyMinRate) {
@@ -343,6 +359,10 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
     }
     if (!pOptions->sWavPath.empty() && !pOptions->bFullMachine) {
         *pError = "--wav needs -x: only the full machine makes sound";
+        return false;
+    }
+    if (pOptions->bSeedGiven && !pOptions->sLoadStatePath.empty()) {
+        *pError = "--seed does not go with --load-state: the state carries RANDOM's generator";
         return false;
     }
     if (pOptions->bWavRateGiven && pOptions->sWavPath.empty()) {

@@ -46,7 +46,9 @@ struct KorvexRunOptions {
     bool bScreenText = false;
     bool bTrace = false;
     bool bBench = false;
-    bool bSeedGiven = false;  // --seed: RANDOM's seed instead of the time
+    std::string sSaveStatePath;  // empty: no state written after the run
+    std::string sLoadStatePath;  // empty: a cold start
+    bool bSeedGiven = false;     // --seed: RANDOM's seed instead of the time
     uint64_t llSeed = 0;
     std::string sWavPath;  // empty: no WAV file (needs bFullMachine)
     uint32_t lWavRate = 44100;

@@ -93,6 +93,11 @@ TEST(RunOptionsTest, EveryRefusalSaysWhatWasWrongInOneLine) {
         {{"--seed", "x"}, "--seed wants a number from 0 to 4294967295, got 'x'"},
         {{"--seed=4294967296"}, "--seed wants a number from 0 to 4294967295, got '4294967296'"},
         {{"--seed", "-1"}, "--seed wants a number from 0 to 4294967295, got '-1'"},
+        {{"--save-state", ""}, "--save-state wants a file name"},
+        {{"--load-state="}, "--load-state wants a file name"},
+        {{"--load-state"}, "option '--load-state' needs a value"},
+        {{"--load-state", "s.kst", "--seed", "1"},
+         "--seed does not go with --load-state: the state carries RANDOM's generator"},
         {{"--" + std::string(70, 'z')},
          "unknown option '--" + std::string(26, 'z') + "..." + std::string(29, 'z') + "'"},
     };
@@ -147,6 +152,21 @@ TEST(RunOptionsTest, SeedIsTakenWhenGiven) {
         EXPECT_TRUE(parsed.options.bSeedGiven);
         EXPECT_EQ(parsed.options.llSeed, llSeed);
     }
+}
+
+TEST(RunOptionsTest, StateFilesAreTakenAsGiven) {
+    const Parsed parsed =
+        Parse({"--load-state", "-x", "--save-state=out.kst", "--frames", "9", "disk.atr"});
+    ASSERT_TRUE(parsed.bOk) << parsed.sError;
+    EXPECT_EQ(parsed.options.sLoadStatePath, "-x");
+    EXPECT_EQ(parsed.options.sSaveStatePath, "out.kst");
+    EXPECT_FALSE(parsed.options.bFullMachine);
+    EXPECT_EQ(parsed.options.lFrames, 9u);
+    EXPECT_EQ(parsed.options.sDiskPath, "disk.atr");
+    const Parsed none = Parse({});
+    ASSERT_TRUE(none.bOk);
+    EXPECT_EQ(none.options.sLoadStatePath, "");
+    EXPECT_EQ(none.options.sSaveStatePath, "");
 }
 
 TEST(RunOptionsTest, FlagsSwitchOnlyWhatTheyName) {
