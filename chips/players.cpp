@@ -78,29 +78,51 @@ constexpr uint16_t m_aSelectRegisterTable[9] = {
 // clocks per pixel.
 constexpr uint8_t m_aObjectPixelShiftTable[4] = {0, 1, 0, 2};
 
-// ORs a shape into the object masks (bit cBit) of the colour clocks
-// [lFirst, lEnd): lBits shape bits, the highest leftmost, 1 << lShift colour
-// clocks each, from colour clock cPosition on (wrapping at 256). Only the
-// colour clocks of the stretch are visited. lLow and lHigh widen to the
-// colour clocks marked.
+// ORs one object's shape into the per-pixel object masks (bit cBit) of the
+// pixels [lFromX, lToX): lShape's lBits bits, the highest leftmost, each
+// 1 << lShift colour clocks wide, from colour clock cPosition on. Only the
+// set bits are visited, each as one run of pixels. A shape that runs past
+// colour clock 255 wraps to colour clocks 0-30, left of the visible ones, so
+// the unwrapped clock numbers past 255 (outside every stretch) are all it
+// needs. lLow and lHigh widen to the pixels marked ([lLow, lHigh)).
 inline void MarkObject(uint8_t *aObject, uint32_t lShape, uint32_t lBits, uint32_t lShift,
-                       uint32_t cPosition, uint8_t cBit, uint32_t lFirst, uint32_t lEnd,
+                       uint32_t cPosition, uint8_t cBit, uint32_t lFromX, uint32_t lToX,
                        uint32_t &lLow, uint32_t &lHigh) {
-    const uint32_t lSpan = lBits << lShift;
-    // The object's colour clocks unwrapped, [cPosition, cPosition + lSpan),
-    // and wrapped past 256.
-    for (uint32_t lWrap = 0; lWrap <= 256; lWrap += 256) {
-        const uint32_t lFrom = cPosition > lFirst + lWrap ? cPosition : lFirst + lWrap;
-        const uint32_t lTo = cPosition + lSpan < lEnd + lWrap ? cPosition + lSpan : lEnd + lWrap;
-        for (uint32_t u = lFrom; u < lTo; u++) {
-            if (!((lShape >> (lBits - 1 - ((u - cPosition) >> lShift))) & 1)) continue;
-            const uint32_t cc = u - lWrap;
-            aObject[cc] |= cBit;
-            if (cc < lLow) lLow = cc;
-            if (cc > lHigh) lHigh = cc;
-        }
+    const uint32_t lPixels = 2u << lShift;  // pixels per shape bit
+    for (uint32_t t = lShape; t; t &= t - 1) {
+        const uint32_t i = lBits - 1 - uint32_t(std::countr_zero(t));  // 0 = leftmost bit
+        const uint32_t lStart = 2 * cPosition + i * lPixels;
+        const uint32_t lFrom = lStart > lFromX ? lStart : lFromX;
+        const uint32_t lTo = lStart + lPixels < lToX ? lStart + lPixels : lToX;
+        if (lFrom >= lTo) continue;
+        for (uint32_t x = lFrom; x < lTo; x++) aObject[x] |= cBit;
+        if (lFrom < lLow) lLow = lFrom;
+        if (lTo > lHigh) lHigh = lTo;
     }
 }
+
+// The playfield classes a line records, numbered for the rule cache below;
+// kClassIndexOther for any other value.
+constexpr uint32_t kClassIndexOther = 7;
+constexpr struct ClassIndexTable {
+    uint8_t a[256];
+    constexpr ClassIndexTable() : a{} {
+        for (uint32_t i = 0; i < 256; i++) a[i] = kClassIndexOther;
+        const uint8_t aClasses[] = {kClassBackground, kClassPf0,      kClassPf1,    kClassPf2,
+                                    kClassPf3,        kClassHiResOff, kClassHiResOn};
+        for (uint32_t i = 0; i < 7; i++) a[aClasses[i]] = uint8_t(i);
+    }
+    constexpr uint8_t operator[](uint32_t cls) const { return a[cls]; }
+} m_aClassIndexTable;
+
+// Colour rules of one composed stretch by objects and class index: bits
+// 16-31 the stretch's stamp (an entry of an earlier stretch does not count),
+// 8-15 the mask of the drawn pixel kept, 0-7 the colour ORed in.
+struct RuleCache {
+    uint32_t lStamp;
+    uint32_t a[256][8];
+};
+thread_local RuleCache t_ruleCache;
 
 }  // namespace
 
@@ -114,28 +136,28 @@ void Gtia_ComposePlayers(const uint8_t *pW, const uint8_t *pClass, uint8_t *pRow
     if (lToX > kEndObjectPixel) lToX = kEndObjectPixel;
     if (lFromX >= lToX) return;
 
-    // Which objects cover each colour clock of the stretch: bits 0-3 players,
-    // 4-7 missiles.
-    const uint32_t lFirst = lFromX >> 1, lEnd = (lToX + 1) >> 1;
-    uint8_t aObject[256];
-    std::memset(aObject + lFirst, 0, lEnd - lFirst);
-    uint32_t lLow = 256, lHigh = 0;  // the colour clocks objects cover
+    // Which objects cover each pixel of the stretch: bits 0-3 players, 4-7
+    // missiles. Objects whose shape register is 0 show and collide nowhere.
+    // (8 spare bytes after the stretch, read 8 at a time).
+    uint8_t aObject[kEndObjectPixel + 8];
+    std::memset(aObject + lFromX, 0, lToX - lFromX + 8);
+    uint32_t lLow = lToX, lHigh = lFromX;  // the pixels objects cover
     for (uint32_t n = 0; n < 4; n++) {
         const uint32_t cShape = pW[kGRAFP0 + n];
         if (!cShape) continue;
         MarkObject(aObject, cShape, 8, m_aObjectPixelShiftTable[pW[kSIZEP0 + n] & 3],
-                   pW[kHPOSP0 + n], uint8_t(1u << n), lFirst, lEnd, lLow, lHigh);
+                   pW[kHPOSP0 + n], uint8_t(1u << n), lFromX, lToX, lLow, lHigh);
     }
     const uint32_t cMissiles = pW[kGRAFM], cSizes = pW[kSIZEM];
-    for (uint32_t m = 0; m < 4; m++) {
-        const uint32_t cShape = (cMissiles >> (2 * m)) & 3;
-        if (!cShape) continue;
-        MarkObject(aObject, cShape, 2, m_aObjectPixelShiftTable[(cSizes >> (2 * m)) & 3],
-                   pW[kHPOSM0 + m], uint8_t(0x10u << m), lFirst, lEnd, lLow, lHigh);
+    if (cMissiles) {
+        for (uint32_t m = 0; m < 4; m++) {
+            const uint32_t cShape = (cMissiles >> (2 * m)) & 3;
+            if (!cShape) continue;
+            MarkObject(aObject, cShape, 2, m_aObjectPixelShiftTable[(cSizes >> (2 * m)) & 3],
+                       pW[kHPOSM0 + m], uint8_t(0x10u << m), lFromX, lToX, lLow, lHigh);
+        }
     }
-    if (lLow > lHigh) return;
-    if (lFromX < 2 * lLow) lFromX = 2 * lLow;
-    if (lToX > 2 * lHigh + 2) lToX = 2 * lHigh + 2;
+    if (lLow >= lHigh) return;
 
     const uint8_t cPrior = pW[kPRIOR];
     const bool bFifth = cPrior & kPriorFifthPlayer;
@@ -149,16 +171,20 @@ void Gtia_ComposePlayers(const uint8_t *pW, const uint8_t *pClass, uint8_t *pRow
     uint8_t aSeen[256] = {};
     uint8_t aCombination[256];
     uint32_t lCombinations = 0;
-    // Neighbouring pixels mostly share their objects and class: the colour
-    // rule is worked out again only when either changes.
-    uint32_t oLast = 0, clsLast = ~0u, cRest = 0, bOwn = 0;
-    for (uint32_t x = lFromX; x < lToX; x++) {
-        const uint32_t o = aObject[x >> 1];
-        if (!o) continue;
-        const uint32_t cls = pClass[x];
-        if (o != oLast || cls != clsLast) {
-            oLast = o;
-            clsLast = cls;
+    // The colour rule of each (objects, class) pair met in this stretch, the
+    // first time it is met (which is also where its collisions are taken): a
+    // composed pixel is (drawn pixel & keep) | rest. No object keeps the
+    // pixel as drawn.
+    RuleCache &cache = t_ruleCache;
+    if (++cache.lStamp > 0xFFFF) {
+        std::memset(cache.a, 0, sizeof cache.a);
+        cache.lStamp = 1;
+    }
+    const uint32_t lStamp = cache.lStamp;
+    const auto Rule = [&](uint32_t o, uint32_t cls) -> uint32_t {
+        const uint32_t ci = m_aClassIndexTable[cls];
+        uint32_t cKeep = 0xFF, cRest = 0;
+        if (o) {
             const uint32_t lPf = cls & kClassPfMask;
             if (!aSeen[o]) aCombination[lCombinations++] = uint8_t(o);
             aSeen[o] |= uint8_t(0x80 | ((cls & kClassNoHit) ? 0 : lPf));
@@ -166,19 +192,94 @@ void Gtia_ComposePlayers(const uint8_t *pW, const uint8_t *pClass, uint8_t *pRow
             const uint32_t lPlayers = (bFifth ? o : o | o >> 4) & 0x0F;
             const uint32_t lPlayfields = lPf | ((bFifth && (o & 0xF0)) ? kClassPf3 : 0);
             const uint32_t lSel = pSelect[lPlayers][lPlayfields];
-            cRest = 0;
-            bOwn = 0;
+            cKeep = 0;
             if (cls & kClassHiRes) {
                 for (uint32_t t = lSel; t; t &= t - 1) cRest |= aColour[std::countr_zero(t)];
                 cRest = lSel ? (cRest & 0xF0) | cHiResLuminance : 0;
             } else {
                 const uint32_t lOwn = lPf ? lPf << 4 : kSelectBackground;
-                bOwn = (lSel & lOwn) != 0;
+                cKeep = (lSel & lOwn) ? 0xFF : 0;
                 for (uint32_t t = lSel & ~lOwn; t; t &= t - 1)
                     cRest |= aColour[std::countr_zero(t)];
             }
         }
-        pRow[x] = uint8_t(bOwn ? pRow[x] | cRest : cRest);
+        // A class outside the table is worked out every time it is met.
+        const uint32_t e = (ci < kClassIndexOther ? lStamp << 16 : 0) | cKeep << 8 | cRest;
+        cache.a[o][ci] = e;
+        return e;
+    };
+    const auto Lookup = [&](uint32_t o, uint32_t cls) {
+        const uint32_t e = cache.a[o][m_aClassIndexTable[cls]];
+        return (e >> 16) == lStamp ? e : Rule(o, cls);
+    };
+
+    const auto Pixels = [&](uint32_t lFrom, uint32_t lTo) {
+        for (uint32_t i = lFrom; i < lTo; i++) {
+            const uint32_t e = Lookup(aObject[i], pClass[i]);
+            pRow[i] = uint8_t((pRow[i] & (e >> 8)) | e);
+        }
+    };
+    if constexpr (std::endian::native != std::endian::little) {
+        Pixels(lLow, lHigh);
+    } else {
+        // Runs of pixels with the same objects, each up to 8 pixels at a
+        // time (byte i of a 64-bit word is pixel x + i): one rule for the
+        // word where its class is the same all along, two blended where it
+        // is hi-res text of set and clear pixels, else pixel by pixel.
+        constexpr uint64_t kBytes = 0x0101010101010101ull;
+        uint32_t x = lLow;
+        while (x < lHigh) {
+            const uint32_t o = aObject[x];
+            uint32_t lEnd = x + 1;
+            for (;;) {
+                uint64_t llObjects;
+                std::memcpy(&llObjects, aObject + lEnd, 8);
+                const uint64_t llOther = llObjects ^ o * kBytes;
+                if (llOther) {
+                    lEnd += uint32_t(std::countr_zero(llOther)) >> 3;
+                    break;
+                }
+                lEnd += 8;
+                if (lEnd >= lHigh) break;
+            }
+            if (lEnd > lHigh) lEnd = lHigh;
+            if (o) {
+                for (; x < lEnd; x += 8) {
+                    const uint32_t n = lEnd - x < 8 ? lEnd - x : 8;
+                    const uint64_t llMask = n == 8 ? ~0ull : (1ull << (8 * n)) - 1;
+                    uint64_t llClasses;
+                    std::memcpy(&llClasses, pClass + x, 8);
+                    const uint32_t cls = uint32_t(llClasses & 0xFF);
+                    uint64_t llKeep, llRest;
+                    if (!((llClasses ^ cls * kBytes) & llMask)) {
+                        const uint32_t e = Lookup(o, cls);
+                        llKeep = ((e >> 8) & 0xFF) * kBytes;
+                        llRest = (e & 0xFF) * kBytes;
+                    } else {
+                        const uint64_t llOn = (llClasses >> 5) & kBytes;  // bit 5: kClassHiRes
+                        const uint64_t llHiRes = kClassHiResOff * kBytes ^ llOn * 0x30;
+                        if ((llClasses ^ llHiRes) & llMask) {
+                            Pixels(x, x + n);
+                            continue;
+                        }
+                        // Both hi-res classes are present.
+                        const uint32_t eOff = Lookup(o, kClassHiResOff);
+                        const uint32_t eOn = Lookup(o, kClassHiResOn);
+                        const uint64_t llSel = llOn * 0xFF;
+                        llKeep = (((eOn >> 8) & 0xFF) * kBytes & llSel) |
+                                 (((eOff >> 8) & 0xFF) * kBytes & ~llSel);
+                        llRest =
+                            ((eOn & 0xFF) * kBytes & llSel) | ((eOff & 0xFF) * kBytes & ~llSel);
+                    }
+                    uint64_t llRow;
+                    std::memcpy(&llRow, pRow + x, 8);
+                    const uint64_t llNew = (llRow & llKeep) | llRest;
+                    llRow = (llNew & llMask) | (llRow & ~llMask);
+                    std::memcpy(pRow + x, &llRow, 8);
+                }
+            }
+            x = lEnd;
+        }
     }
 
     for (uint32_t i = 0; i < lCombinations; i++) {
