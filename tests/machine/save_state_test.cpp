@@ -15,8 +15,10 @@
 #include "chips/cartridge.h"
 #include "chips/pokey_sound.h"
 #include "chips/sio.h"
+#include "machine/disk_device.h"
 #include "machine/drive_file.h"
 #include "machine/save_state.h"
+#include "machine/state_io.h"
 #include "support/atr_image.h"
 #include "support/machine_fixture.h"
 #include "support/run_program.h"
@@ -410,6 +412,85 @@ TEST_F(SaveStateTest, ResumedDiskIsTheStatesAndLeavesTheFileAlone) {
     OpenMachineQuietly(0, nullptr);
     const std::string sFile = korvex_test::ReadWholeFile("disk.atr");
     EXPECT_EQ(std::vector<uint8_t>(sFile.begin(), sFile.end()), aDisk);
+}
+
+// D:'s channels and loads go through the state field by field; names that
+// would leave the folder and modes no OPEN gives are refused.
+TEST_F(SaveStateTest, DosChannelsRoundTripAndBadOnesAreRefused) {
+    OpenMachineQuietly(0, nullptr);
+    AtariDosDevice *pDos = Atari()->pDosDevice;
+    ASSERT_NE(pDos, nullptr);
+    AtariDosChannel &c = pDos->aChannels[3];
+    c.cMode = 8;
+    c.bFolder = true;
+    c.aData = {1, 2, 3, 4, 5};
+    c.lPosition = 5;
+    c.bChanged = true;
+    c.sHostName = "NOTES.TXT";
+    AtariDosChannel &d = pDos->aChannels[5];
+    d.cMode = 4;
+    d.cFile = 17;
+    d.usSector = 400;
+    d.cByte = 125;
+    AtariDosLoad load = {};
+    load.aFile = {0xFF, 0xFF, 0x00, 0x20, 0x00, 0x20, 0x60};
+    load.lPosition = 2;
+    load.aCioState[7] = 0x42;
+    load.cStatus = 1;
+    load.bRun = true;
+    pDos->aLoads.push_back(load);
+
+    StateWriter out;
+    AtariDos_SaveState(Context(), out);
+    AtariDosDevice saved;
+    StateReader in(out.aBytes.data(), out.aBytes.size());
+    ASSERT_TRUE(AtariDos_ReadState(in, &saved));
+    EXPECT_TRUE(in.Done());
+    EXPECT_EQ(saved.bInstalled, pDos->bInstalled);
+    for (uint32_t i = 0; i < kDosChannels; i++) {
+        SCOPED_TRACE("channel " + std::to_string(i));
+        const AtariDosChannel &a = saved.aChannels[i], &b = pDos->aChannels[i];
+        EXPECT_EQ(a.cMode, b.cMode);
+        EXPECT_EQ(a.bFolder, b.bFolder);
+        EXPECT_EQ(a.cFile, b.cFile);
+        EXPECT_EQ(a.usSector, b.usSector);
+        EXPECT_EQ(a.cByte, b.cByte);
+        EXPECT_EQ(a.aData, b.aData);
+        EXPECT_EQ(a.lPosition, b.lPosition);
+        EXPECT_EQ(a.bChanged, b.bChanged);
+        EXPECT_EQ(a.sHostName, b.sHostName);
+    }
+    ASSERT_EQ(saved.aLoads.size(), 1u);
+    EXPECT_EQ(saved.aLoads[0].aFile, load.aFile);
+    EXPECT_EQ(saved.aLoads[0].lPosition, 2u);
+    EXPECT_EQ(saved.aLoads[0].aCioState[7], 0x42);
+    EXPECT_EQ(saved.aLoads[0].cStatus, 1);
+    EXPECT_TRUE(saved.aLoads[0].bRun);
+
+    struct Bad {
+        const char *pWhat;
+        std::function<void(AtariDosDevice *)> change;
+    };
+    const Bad aBad[] = {
+        {"a name with a folder", [](AtariDosDevice *p) { p->aChannels[3].sHostName = "../x"; }},
+        {"a parent name", [](AtariDosDevice *p) { p->aChannels[3].sHostName = ".."; }},
+        {"a mode no OPEN gives", [](AtariDosDevice *p) { p->aChannels[5].cMode = 7; }},
+        {"a position past the data", [](AtariDosDevice *p) { p->aChannels[3].lPosition = 6; }},
+        {"a byte past the sector's data", [](AtariDosDevice *p) { p->aChannels[5].cByte = 126; }},
+        {"a file number past the directory", [](AtariDosDevice *p) { p->aChannels[5].cFile = 64; }},
+        {"a load past its file", [](AtariDosDevice *p) { p->aLoads[0].lPosition = 8; }},
+        {"too many loads", [](AtariDosDevice *p) { p->aLoads.resize(kDosMaxLoads + 1); }},
+    };
+    for (const Bad &b : aBad) {
+        SCOPED_TRACE(b.pWhat);
+        AtariDosDevice copy = *pDos;
+        b.change(pDos);
+        StateWriter bad;
+        AtariDos_SaveState(Context(), bad);
+        StateReader badIn(bad.aBytes.data(), bad.aBytes.size());
+        EXPECT_FALSE(AtariDos_ReadState(badIn, &saved));
+        *pDos = copy;
+    }
 }
 
 }  // namespace
