@@ -1,10 +1,13 @@
 // Runs a fuzz target without libFuzzer: over the files named on the
-// command line (a corpus), then over lRounds inputs of its own made from a
-// fixed seed (mutations of the files and of random bytes). A property the
-// target checks aborts the process. Usage: <target>-replay ROUNDS [FILE...]
+// command line and the files in the folders named there (a corpus, kept
+// crash inputs), then over lRounds inputs of its own made from a fixed seed
+// (mutations of the files and of random bytes). A property the target checks
+// aborts the process. Usage: <target>-replay ROUNDS [FILE|FOLDER...]
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -33,7 +36,18 @@ void Run(const std::vector<uint8_t> &a) {
 int main(int argc, char **argv) {
     const long lRounds = argc > 1 ? atol(argv[1]) : 1000;
     std::vector<std::vector<uint8_t>> aCorpus;
-    for (int i = 2; i < argc; i++) aCorpus.push_back(ReadFile(argv[i]));
+    for (int i = 2; i < argc; i++) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(argv[i], error)) {
+            aCorpus.push_back(ReadFile(argv[i]));
+            continue;
+        }
+        std::vector<std::filesystem::path> aPaths;
+        for (const auto &entry : std::filesystem::directory_iterator(argv[i]))
+            if (entry.is_regular_file()) aPaths.push_back(entry.path());
+        std::sort(aPaths.begin(), aPaths.end());  // the same order every run
+        for (const auto &path : aPaths) aCorpus.push_back(ReadFile(path.c_str()));
+    }
     for (const std::vector<uint8_t> &a : aCorpus) Run(a);
     std::mt19937 rng(12345);
     for (long r = 0; r < lRounds; r++) {

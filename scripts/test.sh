@@ -2,7 +2,8 @@
 # Installs what is missing, checks the layout of the C++ sources, then builds
 # with warnings as errors and runs every test three times: in the optimised
 # GCC build, in a Debug GCC build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and in the optimised Clang build.
+# UndefinedBehaviorSanitizer, and in the optimised Clang build; then runs
+# every fuzz target for a minute (KORVEX_FUZZ_SECONDS, 0 to skip).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -25,3 +26,8 @@ cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DKORVEX_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build/clang -j "$jobs"
 ctest --test-dir build/clang --output-on-failure -j "$jobs"
+
+fuzz_seconds="${KORVEX_FUZZ_SECONDS:-60}"
+if [ "$fuzz_seconds" != 0 ]; then
+  bash scripts/fuzz.sh "$fuzz_seconds"
+fi
