@@ -34,7 +34,12 @@ void Run(const std::vector<uint8_t> &a) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    const long lRounds = argc > 1 ? atol(argv[1]) : 1000;
+    char *pEnd = nullptr;
+    const long lRounds = argc > 1 ? strtol(argv[1], &pEnd, 10) : 1000;
+    if (argc > 1 && (*pEnd != '\0' || lRounds < 0)) {
+        fprintf(stderr, "usage: %s ROUNDS [FILE|FOLDER...]\n", argv[0]);
+        return 2;
+    }
     std::vector<std::vector<uint8_t>> aCorpus;
     for (int i = 2; i < argc; i++) {
         std::error_code error;

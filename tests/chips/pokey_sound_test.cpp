@@ -280,7 +280,8 @@ std::vector<double> BandPowers(const std::vector<int16_t> &a, uint32_t lRate, do
     const size_t n = a.size() - lFrom;
     const double dStep = 25.0;  // Hz between probes
     const double dWidth = (dHigh - dLow) / lBands;
-    for (double f = dLow; f < dHigh; f += dStep) {
+    for (int k = 0; dLow + k * dStep < dHigh; k++) {
+        const double f = dLow + k * dStep;
         const double w = 2 * M_PI * f / lRate;
         double dRe = 0, dIm = 0;
         for (size_t i = 0; i < n; i++) {
