@@ -78,27 +78,49 @@ constexpr uint16_t m_aSelectRegisterTable[9] = {
 // clocks per pixel.
 constexpr uint8_t m_aObjectPixelShiftTable[4] = {0, 1, 0, 2};
 
-// ORs one object's shape into the per-pixel object masks (bit cBit) of the
-// pixels [lFromX, lToX): lShape's lBits bits, the highest leftmost, each
-// 1 << lShift colour clocks wide, from colour clock cPosition on. Only the
-// set bits are visited, each as one run of pixels. A shape that runs past
-// colour clock 255 wraps to colour clocks 0-30, left of the visible ones, so
-// the unwrapped clock numbers past 255 (outside every stretch) are all it
-// needs. lLow and lHigh widen to the pixels marked ([lLow, lHigh)).
-inline void MarkObject(uint8_t *aObject, uint32_t lShape, uint32_t lBits, uint32_t lShift,
-                       uint32_t cPosition, uint8_t cBit, uint32_t lFromX, uint32_t lToX,
-                       uint32_t &lLow, uint32_t &lHigh) {
-    const uint32_t lPixels = 2u << lShift;  // pixels per shape bit
-    for (uint32_t t = lShape; t; t &= t - 1) {
-        const uint32_t i = lBits - 1 - uint32_t(std::countr_zero(t));  // 0 = leftmost bit
-        const uint32_t lStart = 2 * cPosition + i * lPixels;
-        const uint32_t lFrom = lStart > lFromX ? lStart : lFromX;
-        const uint32_t lTo = lStart + lPixels < lToX ? lStart + lPixels : lToX;
-        if (lFrom >= lTo) continue;
-        for (uint32_t x = lFrom; x < lTo; x++) aObject[x] |= cBit;
-        if (lFrom < lLow) lLow = lFrom;
-        if (lTo > lHigh) lHigh = lTo;
+constexpr uint64_t kBytes = 0x0101010101010101ull;  // 1 in every byte
+
+// Shape bits -> the object bytes of 8 pixels (1 where a bit is set), the
+// leftmost bit first: by SIZE's log2 (0: 4 bits of 2 pixels, 1: 2 bits of 4,
+// 2: 1 bit of 8).
+constexpr struct ShapeExpandTable {
+    uint8_t a[3][16][8];
+    constexpr ShapeExpandTable() : a{} {
+        for (uint32_t lShift = 0; lShift < 3; lShift++) {
+            const uint32_t lPixels = 2u << lShift, lBits = 8 / lPixels;
+            for (uint32_t v = 0; v < (1u << lBits); v++)
+                for (uint32_t j = 0; j < 8; j++)
+                    a[lShift][v][j] = uint8_t((v >> (lBits - 1 - j / lPixels)) & 1);
+        }
     }
+} m_shapeExpand;
+
+// Pixels the object masks are kept for: every object whole, from HPOS 255
+// on at the latest (pixel 510, 64 pixels at the widest), with 8 spare.
+constexpr uint32_t kObjectMaskBytes = 2 * 255 + 64 + 8;
+
+// ORs one object into the per-pixel object masks (bit cBit), 8 pixels a
+// store: lShape's lBits bits, the highest leftmost, each 1 << lShift colour
+// clocks wide, from colour clock cPosition on. A shape that runs past colour
+// clock 255 wraps to colour clocks 0-30, left of the visible ones, so the
+// unwrapped pixels past 511 (outside every stretch) are all it needs. lLow
+// and lHigh widen to the object's pixels ([lLow, lHigh)).
+inline void MarkObject(uint8_t *aObject, uint32_t lShape, uint32_t lBits, uint32_t lShift,
+                       uint32_t cPosition, uint32_t cBit, uint32_t &lLow, uint32_t &lHigh) {
+    const uint32_t lPixels = (2 * lBits) << lShift;
+    const uint32_t lPerWord = 4u >> lShift;  // shape bits per 8 pixels
+    const uint32_t lLeft = lShape << (8 - lBits);
+    uint8_t *p = aObject + 2 * cPosition;
+    for (uint32_t j = 0; 8 * j < lPixels; j++, p += 8) {
+        const uint32_t v = (lLeft >> (8 - lPerWord * (j + 1))) & ((1u << lPerWord) - 1);
+        uint64_t llWord, llMask;
+        std::memcpy(&llWord, m_shapeExpand.a[lShift][v], 8);
+        std::memcpy(&llMask, p, 8);
+        llMask |= llWord * cBit;
+        std::memcpy(p, &llMask, 8);
+    }
+    if (2 * cPosition < lLow) lLow = 2 * cPosition;
+    if (2 * cPosition + lPixels > lHigh) lHigh = 2 * cPosition + lPixels;
 }
 
 // The playfield classes a line records, numbered for the rule cache below;
@@ -136,17 +158,16 @@ void Gtia_ComposePlayers(const uint8_t *pW, const uint8_t *pClass, uint8_t *pRow
     if (lToX > kEndObjectPixel) lToX = kEndObjectPixel;
     if (lFromX >= lToX) return;
 
-    // Which objects cover each pixel of the stretch: bits 0-3 players, 4-7
-    // missiles. Objects whose shape register is 0 show and collide nowhere.
-    // (8 spare bytes after the stretch, read 8 at a time).
-    uint8_t aObject[kEndObjectPixel + 8];
-    std::memset(aObject + lFromX, 0, lToX - lFromX + 8);
-    uint32_t lLow = lToX, lHigh = lFromX;  // the pixels objects cover
+    // Which objects cover each pixel: bits 0-3 players, 4-7 missiles.
+    // Objects whose shape register is 0 show and collide nowhere.
+    uint8_t aObject[kObjectMaskBytes];
+    std::memset(aObject, 0, sizeof aObject);
+    uint32_t lLow = kObjectMaskBytes, lHigh = 0;  // the pixels objects cover
     for (uint32_t n = 0; n < 4; n++) {
         const uint32_t cShape = pW[kGRAFP0 + n];
         if (!cShape) continue;
         MarkObject(aObject, cShape, 8, m_aObjectPixelShiftTable[pW[kSIZEP0 + n] & 3],
-                   pW[kHPOSP0 + n], uint8_t(1u << n), lFromX, lToX, lLow, lHigh);
+                   pW[kHPOSP0 + n], 1u << n, lLow, lHigh);
     }
     const uint32_t cMissiles = pW[kGRAFM], cSizes = pW[kSIZEM];
     if (cMissiles) {
@@ -154,9 +175,12 @@ void Gtia_ComposePlayers(const uint8_t *pW, const uint8_t *pClass, uint8_t *pRow
             const uint32_t cShape = (cMissiles >> (2 * m)) & 3;
             if (!cShape) continue;
             MarkObject(aObject, cShape, 2, m_aObjectPixelShiftTable[(cSizes >> (2 * m)) & 3],
-                       pW[kHPOSM0 + m], uint8_t(0x10u << m), lFromX, lToX, lLow, lHigh);
+                       pW[kHPOSM0 + m], 0x10u << m, lLow, lHigh);
         }
     }
+    // Only the stretch is composed.
+    if (lLow < lFromX) lLow = lFromX;
+    if (lHigh > lToX) lHigh = lToX;
     if (lLow >= lHigh) return;
 
     const uint8_t cPrior = pW[kPRIOR];
@@ -226,7 +250,6 @@ void Gtia_ComposePlayers(const uint8_t *pW, const uint8_t *pClass, uint8_t *pRow
         // time (byte i of a 64-bit word is pixel x + i): one rule for the
         // word where its class is the same all along, two blended where it
         // is hi-res text of set and clear pixels, else pixel by pixel.
-        constexpr uint64_t kBytes = 0x0101010101010101ull;
         uint32_t x = lLow;
         while (x < lHigh) {
             const uint32_t o = aObject[x];
