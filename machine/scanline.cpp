@@ -402,17 +402,31 @@ inline void FillBorder(uint8_t *p, uint32_t lWord, uint32_t lCycles) {
 
 // The full machine's playfield classes (machine/playfield_class.h) beside
 // the pixels: at p + lClassDelta. Border and blank lines are background.
+//
+// Classes are read only by the composition of the players and missiles over
+// the pixels they were drawn with, and a stretch is drawn and composed with
+// the same shape registers: a write to one is a GTIA access, which composes
+// the line up to its cycle first, and the DMA slots come after the line's
+// visible pixels are composed (chips/players.cpp). So a stretch drawn while
+// every shape register is 0, where no object can show or collide, records
+// none (bClasses false) and is drawn as the default machine draws it.
+inline bool ObjectsShapeSet(const uint8_t *pW) {
+    return (pW[kGRAFP0] | pW[kGRAFP1] | pW[kGRAFP2] | pW[kGRAFP3] | pW[kGRAFM]) != 0;
+}
+
 template <bool kFull>
-inline void FillBorderClasses(uint8_t *p, ptrdiff_t lClassDelta, uint32_t lCycles) {
-    if constexpr (kFull) std::memset(p + lClassDelta, kClassBackground, lCycles * kPixelsPerCycle);
+inline void FillBorderClasses(uint8_t *p, ptrdiff_t lClassDelta, uint32_t lCycles, bool bClasses) {
+    if constexpr (kFull)
+        if (bClasses) std::memset(p + lClassDelta, kClassBackground, lCycles * kPixelsPerCycle);
 }
 
 // Cycles k .. k + n - 1 of a unit's classes.
 template <int kMode, bool kFull>
-inline void StoreUnitClasses(uint32_t cPrior, uint32_t d, uint32_t s, uint8_t *p,
+inline void StoreUnitClasses(bool bClasses, uint32_t cPrior, uint32_t d, uint32_t s, uint8_t *p,
                              ptrdiff_t lClassDelta, uint32_t k = 0,
                              uint32_t n = ModeTraits<kMode>::kCyclesPerUnit) {
     if constexpr (kFull) {
+        if (!bClasses) return;
         uint32_t aWords[ModeTraits<kMode>::kCyclesPerUnit];
         for (uint32_t i = 0; i < ModeTraits<kMode>::kCyclesPerUnit; i++)
             aWords[i] = Atari_UnitClasses<kMode>(cPrior, d, s, i);
@@ -449,7 +463,8 @@ struct AtariBlankDraw {
         if (lDone <= lFrom) return;
         FillBorder(pLine + lFrom * kPixelsPerCycle, AtariColours<0>(pContext->pWriteShadow).lBorder,
                    lDone - lFrom);
-        FillBorderClasses<kFull>(pLine + lFrom * kPixelsPerCycle, lClassDelta, lDone - lFrom);
+        FillBorderClasses<kFull>(pLine + lFrom * kPixelsPerCycle, lClassDelta, lDone - lFrom,
+                                 kFull && ObjectsShapeSet(pContext->pWriteShadow));
     }
     void Watch(_6502_Context *) {}
     void Unwatch(_6502_Context *) {}
@@ -510,12 +525,12 @@ struct AtariLineDraw {
     // n whole units from p on; every value the loop needs in a local, since
     // the pixel stores could alias anything reached through a pointer.
     inline void DrawUnits(const AtariColours<kMode> &col, const uint8_t *pM, uint32_t lCharBase,
-                          uint32_t cChactl, uint8_t *p, uint32_t n) {
+                          uint32_t cChactl, bool bClasses, uint8_t *p, uint32_t n) {
         constexpr uint32_t kBytes = T::kCyclesPerUnit * kPixelsPerCycle;
         const uint8_t *const pScreen = pBlock;
         const AtariRowSetup rowSetup = row;
         uint32_t lOff = lOffset, sLast = s, dLast = d;
-        if constexpr (kFull) {
+        if (kFull && bClasses) {
             // The full machine: every unit's words and classes; the hi-res
             // modes (outside the GTIA modes) 8 pixels and 8 classes at once.
             if constexpr (T::kHiRes) {
@@ -543,7 +558,7 @@ struct AtariLineDraw {
                 uint32_t aWords[T::kCyclesPerUnit];
                 UnitWords<kMode>(col, dLast, sLast, aWords);
                 std::memcpy(p, aWords, sizeof aWords);
-                StoreUnitClasses<kMode, kFull>(col.cPrior, dLast, sLast, p, lClassDelta);
+                StoreUnitClasses<kMode, kFull>(true, col.cPrior, dLast, sLast, p, lClassDelta);
             }
             lOffset = lOff;
             s = sLast;
@@ -556,10 +571,12 @@ struct AtariLineDraw {
                 const uint64_t llDelta = col.lHiResDelta;
                 // Modes 2 and F where neither the screen bytes (4 KiB block)
                 // nor the character data (64 KiB) wrap: plain pointers, and
-                // the inverse folded into the selector table's index.
+                // the inverse folded into the selector table's index (the
+                // full machine's CHACTL: where it inverts and does not blank).
                 if constexpr (kMode == 2 || kMode == 0xF) {
                     const uint32_t lRowBase = lCharBase + rowSetup.lRowOffset;
-                    if (lOff + n <= kScanOffsetMask + 1 &&
+                    if ((kMode == 0xF || !kFull || (cChactl & 3) == 2) &&
+                        lOff + n <= kScanOffsetMask + 1 &&
                         (kMode == 0xF || lRowBase + T::kCodeMask * 8 <= 0xFFFF)) {
                         const uint8_t *const pS = pScreen + lOff;
                         const uint8_t *const pG = pM + lRowBase;
@@ -614,11 +631,12 @@ struct AtariLineDraw {
         lDone = lTo;
         if (lTo <= x) return;
         const AtariColours<kMode> col(pContext->pWriteShadow);
+        const bool bClasses = kFull && ObjectsShapeSet(pContext->pWriteShadow);
         uint8_t *p = pLine + x * kPixelsPerCycle;
         if (x < lStart) {
             const uint32_t n = (lTo < lStart ? lTo : lStart) - x;
             FillBorder(p, col.lBorder, n);
-            FillBorderClasses<kFull>(p, lClassDelta, n);
+            FillBorderClasses<kFull>(p, lClassDelta, n, bClasses);
             x += n;
             p += n * kPixelsPerCycle;
         }
@@ -643,14 +661,14 @@ struct AtariLineDraw {
                 UnitWords<kMode>(col, d, s, aWords);
                 const uint32_t n = (kUnit - k < lPlayfieldTo - x) ? kUnit - k : lPlayfieldTo - x;
                 std::memcpy(p, aWords + k, n * 4);
-                StoreUnitClasses<kMode, kFull>(col.cPrior, d, s, p, lClassDelta, k, n);
+                StoreUnitClasses<kMode, kFull>(bClasses, col.cPrior, d, s, p, lClassDelta, k, n);
                 x += n;
                 p += n * kPixelsPerCycle;
             }
             const uint32_t lFetched = lOffset;
             const uint32_t lWhole = (lPlayfieldTo - x) / kUnit;
             if (lWhole) {
-                DrawUnits(col, pM, lCharBase, cChactl, p, lWhole);
+                DrawUnits(col, pM, lCharBase, cChactl, bClasses, p, lWhole);
                 x += lWhole * kUnit;
                 p += lWhole * kUnit * kPixelsPerCycle;
             }
@@ -662,7 +680,7 @@ struct AtariLineDraw {
                 UnitWords<kMode>(col, d, s, aWords);
                 const uint32_t n = lPlayfieldTo - x;
                 std::memcpy(p, aWords, n * 4);
-                StoreUnitClasses<kMode, kFull>(col.cPrior, d, s, p, lClassDelta, 0, n);
+                StoreUnitClasses<kMode, kFull>(bClasses, col.cPrior, d, s, p, lClassDelta, 0, n);
                 x += n;
                 p += n * kPixelsPerCycle;
             }
@@ -671,7 +689,7 @@ struct AtariLineDraw {
         }
         if (x < lTo) {
             FillBorder(p, col.lBorder, lTo - x);
-            FillBorderClasses<kFull>(p, lClassDelta, lTo - x);
+            FillBorderClasses<kFull>(p, lClassDelta, lTo - x, bClasses);
         }
         // The full machine's players and missiles are composed over these
         // pixels by the next GTIA access or the line's DMA event, whichever
