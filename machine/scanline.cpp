@@ -571,11 +571,13 @@ struct AtariLineDraw {
                 const uint64_t llDelta = col.lHiResDelta;
                 // Modes 2 and F where neither the screen bytes (4 KiB block)
                 // nor the character data (64 KiB) wrap: plain pointers, and
-                // the inverse folded into the selector table's index (the
-                // full machine's CHACTL: where it inverts and does not blank).
+                // the inverse folded into the selector table's index (on the
+                // full machine as CHACTL bit 1 asks, where bit 0 does not
+                // blank).
                 if constexpr (kMode == 2 || kMode == 0xF) {
                     const uint32_t lRowBase = lCharBase + rowSetup.lRowOffset;
-                    if ((kMode == 0xF || !kFull || (cChactl & 3) == 2) &&
+                    const uint32_t lInverse = !kFull || (cChactl & 2) ? 0x80 : 0;
+                    if ((kMode == 0xF || !kFull || !(cChactl & 1)) &&
                         lOff + n <= kScanOffsetMask + 1 &&
                         (kMode == 0xF || lRowBase + T::kCodeMask * 8 <= 0xFFFF)) {
                         const uint8_t *const pS = pScreen + lOff;
@@ -584,7 +586,7 @@ struct AtariLineDraw {
                             const uint32_t sByte = pS[u];
                             uint64_t llSelector;
                             if constexpr (kMode == 2)
-                                llSelector = m_selectors.aText[(sByte & 0x80) << 1 |
+                                llSelector = m_selectors.aText[(sByte & lInverse) << 1 |
                                                                pG[(sByte & T::kCodeMask) * 8]];
                             else
                                 llSelector = m_selectors.aByte[sByte];

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/workloads.h"
+#include "chips/registers.h"
 #include "frontend/run/key_names.h"
 #include "machine/atari_step.h"
 #include "support/machine_fixture.h"
@@ -213,6 +214,26 @@ TEST_F(FrameProbeTest, FullMachineWorkloadsRunTheSameFrames) {
     for (const char *pName : {"tune", "mixed", "players"}) {
         SCOPED_TRACE(pName);
         ExpectSameRun(Workload(pName, kAtariFlagFullMachine), kWorkloadFrames);
+    }
+}
+
+// CHACTL over inverse characters with the objects idle, where the full
+// machine draws mode 2 without playfield classes: the text workload's screen
+// moved onto its own code (most bytes with bit 7), every value of bits 0-2.
+TEST_F(FrameProbeTest, FullMachineChactlOverInverseTextRunsTheSameFrames) {
+    for (uint8_t cChactl = 0; cChactl < 8; cChactl++) {
+        SCOPED_TRACE(int(cChactl));
+        const auto open = [this, cChactl] {
+            std::vector<uint8_t> aRom = korvex_workloads::WorkloadOsRom("text");
+            const size_t lLms = korvex_workloads::kDisplayList + 4 - 0xC000;  // after 3 x $70, $42
+            aRom[lLms] = 0x00;
+            aRom[lLms + 1] = 0xC0;
+            korvex_test::WriteFile("ATARIXL.ROM", aRom);
+            korvex_test::WriteFile("ATARIBAS.ROM", korvex_workloads::WorkloadBasicRom());
+            OpenMachineQuietly(kAtariFlagFullMachine, nullptr);
+            Context()->pWriteShadow[kCHACTL] = cChactl;
+        };
+        ExpectSameRun(open, 20);
     }
 }
 
