@@ -524,13 +524,15 @@ struct AtariLineDraw {
 
     // n whole units from p on; every value the loop needs in a local, since
     // the pixel stores could alias anything reached through a pointer.
+    // kClasses: the full machine's classes recorded too.
+    template <bool kClasses>
     inline void DrawUnits(const AtariColours<kMode> &col, const uint8_t *pM, uint32_t lCharBase,
-                          uint32_t cChactl, bool bClasses, uint8_t *p, uint32_t n) {
+                          uint32_t cChactl, uint8_t *p, uint32_t n) {
         constexpr uint32_t kBytes = T::kCyclesPerUnit * kPixelsPerCycle;
         const uint8_t *const pScreen = pBlock;
         const AtariRowSetup rowSetup = row;
         uint32_t lOff = lOffset, sLast = s, dLast = d;
-        if (kFull && bClasses) {
+        if constexpr (kFull && kClasses) {
             // The full machine: every unit's words and classes; the hi-res
             // modes (outside the GTIA modes) 8 pixels and 8 classes at once.
             if constexpr (T::kHiRes) {
@@ -670,7 +672,10 @@ struct AtariLineDraw {
             const uint32_t lFetched = lOffset;
             const uint32_t lWhole = (lPlayfieldTo - x) / kUnit;
             if (lWhole) {
-                DrawUnits(col, pM, lCharBase, cChactl, bClasses, p, lWhole);
+                if (bClasses)
+                    DrawUnits<true>(col, pM, lCharBase, cChactl, p, lWhole);
+                else
+                    DrawUnits<false>(col, pM, lCharBase, cChactl, p, lWhole);
                 x += lWhole * kUnit;
                 p += lWhole * kUnit * kPixelsPerCycle;
             }
