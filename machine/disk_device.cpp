@@ -140,6 +140,38 @@ uint8_t ParseRequestName(const std::vector<uint8_t> &aText, bool bWildcards, boo
     return cStatus;
 }
 
+// A rename's "D:OLD,NEW": the old name runs up to the first character that
+// cannot be in a name, then come a comma or spaces (cc65's rename() gives
+// "D:OLD NEW"), and the new name, which may have its own "D:" or "Dn:" and
+// may keep characters with '?' and '*'. TODO(verify): DOS 2's exact set of
+// separators; a comma and spaces around it are what is taken here.
+bool ParseRenameNames(const std::vector<uint8_t> &aText, Dos2Name *pOld, Dos2Name *pNew) {
+    size_t lOffset;
+    if (!SkipDevice(aText, &lOffset)) return false;
+    size_t lEnd = lOffset;
+    auto InName = [](uint8_t c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '?' || c == '*';
+    };
+    while (lEnd < aText.size() && InName(aText[lEnd])) lEnd++;
+    size_t lUsed;
+    if (Dos2_ParseName(aText.data() + lOffset, lEnd - lOffset, true, pOld, &lUsed) != kDos2Ok ||
+        lOffset + lUsed != lEnd)
+        return false;
+    size_t i = lEnd;
+    while (i < aText.size() && aText[i] == ' ') i++;
+    if (i < aText.size() && aText[i] == ',') {
+        i++;
+        while (i < aText.size() && aText[i] == ' ') i++;
+    }
+    if (i == lEnd || i >= aText.size()) return false;
+    // the new name's own device: 'D', a drive digit or none, ':'
+    size_t j = i + 1;
+    if (j < aText.size() && aText[j] >= '1' && aText[j] <= '9') j++;
+    if (aText[i] == 'D' && j < aText.size() && aText[j] == ':') i = j + 1;
+    return Dos2_ParseName(aText.data() + i, aText.size() - i, true, pNew, &lUsed) == kDos2Ok &&
+           i + lUsed == aText.size();
+}
+
 // --- the backends -------------------------------------------------------------
 
 uint8_t HostWriteStatus(int lError) {
@@ -748,16 +780,10 @@ Answer NameCommand(_6502_Context *pContext, uint8_t cCommand) {
     const std::vector<uint8_t> aText = ReadName(pContext);
     Dos2Name pattern, newPattern;
     size_t lRest = 0;
-    if (ParseRequestName(aText, true, false, &pattern, &lRest) != kDos2Ok) return {kDos2BadName, 0};
     if (cCommand == kXioRename) {
-        // "D:OLD,NEW": the new name may keep characters with '?' and '*'.
-        if (lRest >= aText.size() || aText[lRest] != ',') return {kDos2BadName, 0};
-        size_t lUsed;
-        if (Dos2_ParseName(aText.data() + lRest + 1, aText.size() - lRest - 1, true, &newPattern,
-                           &lUsed) != kDos2Ok ||
-            lRest + 1 + lUsed != aText.size())
-            return {kDos2BadName, 0};
-    } else if (lRest != aText.size()) {
+        if (!ParseRenameNames(aText, &pattern, &newPattern)) return {kDos2BadName, 0};
+    } else if (ParseRequestName(aText, true, false, &pattern, &lRest) != kDos2Ok ||
+               lRest != aText.size()) {
         return {kDos2BadName, 0};
     }
     return Dos(pContext)->sFolder.empty()

@@ -519,6 +519,57 @@ TEST_F(DiskRequestTest, ErrorNumbers) {
     EXPECT_EQ(Close(), 1);
 }
 
+// A rename's two names: a comma or spaces between them (cc65's rename()
+// gives "D:OLD NEW"), a device on the new one or not; on an image and in a
+// folder alike. Each row renames the file the row before left.
+TEST_F(DiskRequestTest, RenameSeparators) {
+    std::vector<uint8_t> aImage = Dos2_BlankImage(720);
+    Dos2Image image;
+    ASSERT_TRUE(Dos2_Attach(aImage.data(), aImage.size(), &image));
+    ASSERT_EQ(Dos2_WriteFile(image, Name("A.TXT"), Bytes("x").data(), 1), kDos2Ok);
+    WriteFile("r.atr", aImage);
+    ASSERT_EQ(mkdir("f", 0755), 0);
+    WriteFile("f/a.txt", Bytes("x"));
+    const struct {
+        const char *pText;
+        uint8_t cWant;
+        const char *pNow;  // the file's name afterwards
+    } aCases[] = {
+        {"D:A.TXT,B.TXT", 1, "D:B.TXT"},
+        {"D:B.TXT,D:C.TXT", 1, "D:C.TXT"},
+        {"D1:C.TXT,D1:E.TXT", 1, "D:E.TXT"},
+        {"D:E.TXT F.TXT", 1, "D:F.TXT"},
+        {"D:F.TXT  ,  G", 1, "D:G"},
+        {"D:G D2:H.TXT", 1, "D:H.TXT"},
+        {"D:H.TXT", 165, "D:H.TXT"},
+        {"D:H.TXT,", 165, "D:H.TXT"},
+        {"D:H.TXT  ", 165, "D:H.TXT"},
+        {"D:H.TXT,,I", 165, "D:H.TXT"},
+        {"D:H.TXT I J", 165, "D:H.TXT"},
+        {"D:H.TXT,D:", 165, "D:H.TXT"},
+        {"D:H.TXT,E:I", 165, "D:H.TXT"},
+        {"D:H.TXT;I", 165, "D:H.TXT"},
+        {"D:H.TXTI", 165, "D:H.TXT"},
+        {"D: H.TXT,I", 165, "D:H.TXT"},
+        {"D:,I", 165, "D:H.TXT"},
+    };
+    for (const char *pDisk : {"r.atr", "f"}) {
+        Start(pDisk);
+        std::string sBefore = "D:A.TXT";
+        for (const auto &c : aCases) {
+            EXPECT_EQ(Cio(32, c.pText), c.cWant) << pDisk << " " << c.pText;
+            EXPECT_EQ(Open(c.pNow, 4), 1) << pDisk << " " << c.pText;
+            Close();
+            if (sBefore != c.pNow) {
+                EXPECT_EQ(Open(sBefore, 4), 170) << pDisk << " " << c.pText;
+                Close();
+            }
+            sBefore = c.pNow;
+        }
+    }
+    EXPECT_EQ(ReadWholeFile("f/h.txt"), "x");
+}
+
 // A file being written on one channel is not written, renamed or deleted
 // through another; reading it is fine; after its CLOSE all is allowed.
 TEST_F(DiskRequestTest, AFileOpenForWritingIsNotTakenByAnotherChannel) {
