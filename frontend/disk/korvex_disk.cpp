@@ -1,5 +1,6 @@
-// korvex-disk: DOS 2 disk images from the host's command line, in exactly
-// the format the D: device reads and writes (machine/dos2.h).
+// korvex-disk: DOS 2 disk images (ATR, or XFD kept as XFD) from the host's
+// command line, in exactly the format the D: device reads and writes
+// (machine/dos2.h, machine/disk_image.h).
 //
 //   korvex-disk create IMAGE [--enhanced]     blank DOS 2.0S disk (720 sectors),
 //                                             or DOS 2.5 enhanced (1040)
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/disk_image.h"
 #include "machine/dos2.h"
 #include "machine/host_folder.h"
 #include "machine/safe_file.h"
@@ -49,7 +51,8 @@ void Usage(FILE *pOut) {
             "       korvex-disk extract IMAGE [PATTERN...] [--to FOLDER]\n"
             "       korvex-disk delete IMAGE PATTERN...\n"
             "       korvex-disk check IMAGE\n"
-            "DOS 2 disk images: 720 sectors (DOS 2.0S) or 1040 (DOS 2.5 enhanced density).\n"
+            "DOS 2 disk images, ATR or XFD: 720 sectors (DOS 2.0S) or 1040 (DOS 2.5\n"
+            "enhanced density).\n"
             "Names are DOS names (NAME.EXT, wildcards * and ?); host files map to them\n"
             "in upper case, files taken out get lower-case host names.\n");
 }
@@ -90,25 +93,45 @@ const char *DosMessage(uint8_t cStatus) {
     }
 }
 
-// The image of a command, read and viewed.
+// The image of a command, read and viewed. aBytes is always in ATR form;
+// an XFD file (the sectors alone) is written back without the header.
 struct Disk {
     std::string sPath;
     std::vector<uint8_t> aBytes;
+    bool bXfd = false;
     Dos2Image image;
 };
 
-// Reads and checks the image. bWrite: refuse a damaged one; otherwise warn.
-bool OpenDisk(const char *pPath, bool bWrite, Disk *pDisk) {
+// Reads the image, ATR or XFD as the drive recognises them, and attaches
+// its file system.
+bool ReadDisk(const char *pPath, Disk *pDisk) {
     pDisk->sPath = pPath;
     if (!ReadHostFile(pPath, &pDisk->aBytes, kMaxImageBytes)) {
         Fail("%s: %s", pPath, strerror(errno));
         return false;
     }
+    pDisk->bXfd = !Atari_LooksLikeAtr(pDisk->aBytes.data(), pDisk->aBytes.size()) &&
+                  Atari_LooksLikeXfd(pDisk->aBytes.size());
+    if (pDisk->bXfd) {
+        const std::vector<uint8_t> aXfd = pDisk->aBytes;
+        AtariDiskImage disk;
+        std::string sError;
+        if (!Atari_BuildXfdDisk(aXfd.data(), aXfd.size(), &disk, &pDisk->aBytes, &sError)) {
+            Fail("%s: %s", pPath, sError.c_str());
+            return false;
+        }
+    }
     if (!Dos2_Attach(pDisk->aBytes.data(), pDisk->aBytes.size(), &pDisk->image) ||
         pDisk->aBytes.size() > kMaxImageBytes) {
-        Fail("%s: not an ATR image of 720 or 1040 sectors of 128 bytes", pPath);
+        Fail("%s: not an ATR or XFD image of 720 or 1040 sectors of 128 bytes", pPath);
         return false;
     }
+    return true;
+}
+
+// Reads and checks the image. bWrite: refuse a damaged one; otherwise warn.
+bool OpenDisk(const char *pPath, bool bWrite, Disk *pDisk) {
+    if (!ReadDisk(pPath, pDisk)) return false;
     const std::string sDamage = Dos2_Check(pDisk->image);
     if (!sDamage.empty()) {
         if (bWrite) {
@@ -128,7 +151,9 @@ bool OpenDisk(const char *pPath, bool bWrite, Disk *pDisk) {
 }
 
 bool SaveDisk(const Disk &disk) {
-    const int lError = SafeFile_Write(disk.sPath.c_str(), disk.aBytes.data(), disk.aBytes.size());
+    const size_t lSkip = disk.bXfd ? kAtrHeaderSize : 0;
+    const int lError =
+        SafeFile_Write(disk.sPath.c_str(), disk.aBytes.data() + lSkip, disk.aBytes.size() - lSkip);
     if (lError != 0) {
         Fail("%s: not written: %s", disk.sPath.c_str(), strerror(lError));
         return false;
@@ -254,12 +279,9 @@ int Delete(const std::vector<std::string> &aArgs) {
 
 int Check(const std::vector<std::string> &aArgs) {
     if (aArgs.size() != 1) return Usage(stderr), kStatusUsage;
-    std::vector<uint8_t> aBytes;
-    if (!ReadHostFile(aArgs[0].c_str(), &aBytes, kMaxImageBytes))
-        return Fail("%s: %s", aArgs[0].c_str(), strerror(errno));
-    Dos2Image image;
-    if (!Dos2_Attach(aBytes.data(), aBytes.size(), &image) || aBytes.size() > kMaxImageBytes)
-        return Fail("%s: not an ATR image of 720 or 1040 sectors of 128 bytes", aArgs[0].c_str());
+    Disk disk;
+    if (!ReadDisk(aArgs[0].c_str(), &disk)) return kStatusFailed;
+    const Dos2Image &image = disk.image;
     const std::string sDamage = Dos2_Check(image);
     if (!sDamage.empty()) return Fail("%s: damaged: %s", aArgs[0].c_str(), sDamage.c_str());
     printf("%s: sound, %u sectors, %u free\n", aArgs[0].c_str(), image.lSectors,

@@ -100,6 +100,50 @@ TEST(KorvexDiskTest, CreateAddListExtractDelete) {
     }
 }
 
+// An XFD image (the sectors alone, as D: takes it) is read and written back
+// as XFD: same size, no header put in front.
+TEST(KorvexDiskTest, XfdImagesStayXfd) {
+    TempWorkDir dir;
+    for (const uint32_t lSectors : {kDos2SingleSectors, kDos2EnhancedSectors}) {
+        const std::vector<uint8_t> aAtr = Dos2_BlankImage(lSectors);
+        const std::vector<uint8_t> aHeader(aAtr.begin(), aAtr.begin() + 16);
+        WriteFile("d.xfd", std::vector<uint8_t>(aAtr.begin() + 16, aAtr.end()));
+        Dos2Image blank;
+        std::vector<uint8_t> aBlank = aAtr;
+        ASSERT_TRUE(Dos2_Attach(aBlank.data(), aBlank.size(), &blank));
+        const uint32_t lFree = Dos2_FreeSectors(blank);
+        ProgramRun run = Disk({"list", "d.xfd"});
+        EXPECT_EQ(run.lStatus, 0) << run.sErr;
+        EXPECT_EQ(run.sOut, std::to_string(lFree) + " FREE SECTORS\n") << lSectors;
+
+        WriteFile("f.dat", Bytes(300, 4));  // 3 sectors
+        run = Disk({"add", "d.xfd", "f.dat"});
+        ASSERT_EQ(run.lStatus, 0) << run.sErr;
+        const std::string s = ReadWholeFile("d.xfd");
+        ASSERT_EQ(s.size(), size_t(lSectors) * 128) << "still XFD";
+        std::vector<uint8_t> aImage = aHeader;
+        aImage.insert(aImage.end(), s.begin(), s.end());
+        Dos2Image image;
+        ASSERT_TRUE(Dos2_Attach(aImage.data(), aImage.size(), &image));
+        EXPECT_EQ(Dos2_Check(image), "");
+        std::vector<uint8_t> aData;
+        ASSERT_EQ(Dos2_ReadFile(image, 0, &aData), kDos2Ok);
+        EXPECT_EQ(aData, Bytes(300, 4));
+        run = Disk({"check", "d.xfd"});
+        EXPECT_EQ(run.lStatus, 0) << run.sErr;
+        EXPECT_EQ(run.sOut, "d.xfd: sound, " + std::to_string(lSectors) + " sectors, " +
+                                std::to_string(lFree - 3) + " free\n");
+        ASSERT_EQ(Disk({"delete", "d.xfd", "F.DAT"}).lStatus, 0);
+        EXPECT_EQ(ReadWholeFile("d.xfd").size(), size_t(lSectors) * 128);
+        EXPECT_EQ(Disk({"list", "d.xfd"}).sOut, std::to_string(lFree) + " FREE SECTORS\n");
+    }
+    // a size of neither form is refused as before
+    WriteFile("odd.xfd", std::vector<uint8_t>(92160 - 128, 0));
+    const ProgramRun run = Disk({"list", "odd.xfd"});
+    EXPECT_EQ(run.lStatus, 1);
+    EXPECT_NE(run.sErr.find("not an ATR or XFD image"), std::string::npos) << run.sErr;
+}
+
 TEST(KorvexDiskTest, RefusesNamesWithoutADosForm) {
     TempWorkDir dir;
     ASSERT_EQ(Disk({"create", "d.atr"}).lStatus, 0);
