@@ -41,7 +41,7 @@ USRMAX  = 32
 
 FuncStrS:
         jsr     FuncArg
-        jsr     FASC            ; STR$: the number as the package writes it
+        jsr     NumText         ; STR$: the number as PRINT shows it
         lda     INBUFF
         sta     SADR
         lda     INBUFF+1

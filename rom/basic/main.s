@@ -334,9 +334,9 @@ MsgStopped: .byte "STOPPE", 'D'|$80
         jsr     IFP
         ; fall into PrintNum
 .endproc
-; FR0 in the package's format (FASC).
+; FR0 as PRINT shows it.
 .proc PrintNum
-        jsr     FASC
+        jsr     NumText
         ldy     #0
 loop:   lda     (INBUFF),y
         pha
@@ -346,6 +346,91 @@ loop:   lda     (INBUFF),y
         pla
         bpl     loop
         rts
+.endproc
+
+; FR0 as text at INBUFF, as PRINT and STR$ give it: the package's text
+; (FASC) cut to 9 significant digits, the rest dropped, not rounded
+; (7005.32144587931 prints 7005.32144, 1/3 0.333333333). Only digits after
+; the point are dropped: FASC writes up to 10 before it, and those all stay
+; (1234567891 prints whole; TODO(verify): that a 10-digit integer prints
+; whole, the machine going to d.dddE+nn only past 10 integer digits). Zeros
+; the cut leaves at the end of the fraction go, and then a bare point. In
+; d.dddE+nn the mantissa is cut the same way, the exponent kept. The last
+; character has bit 7 set, as FASC leaves it. Uses FR2 as scratch, which
+; FASC has just used for its own.
+.proc NumText
+        count   = FR2            ; significant digits so far
+        frac    = FR2+1          ; bit 7: past the point
+        rd      = FR2+2          ; read index
+        wr      = FR2+3          ; write index
+        ch      = FR2+4          ; the character as read, bit 7 = the last
+        jsr     FASC
+        lda     #0
+        sta     count
+        sta     frac
+        sta     rd
+        sta     wr
+loop:   ldy     rd
+        inc     rd
+        lda     (INBUFF),y
+        sta     ch
+        and     #$7F
+        cmp     #'E'
+        beq     expo
+        cmp     #'.'
+        beq     point
+        cmp     #'0'
+        bcc     keep            ; the sign
+        bne     digit
+        ldy     count
+        beq     keep            ; a zero before the first significant digit
+digit:  inc     count
+        bit     frac
+        bpl     keep
+        ldy     count
+        cpy     #10
+        bcs     next            ; past the ninth significant digit: dropped
+        bcc     keep
+point:  ldy     #$80
+        sty     frac
+keep:   ldy     wr
+        sta     (INBUFF),y
+        inc     wr
+next:   bit     ch
+        bpl     loop
+        jsr     trim
+        ldy     wr
+        dey
+        lda     (INBUFF),y
+        ora     #$80
+        sta     (INBUFF),y
+        rts
+expo:   jsr     trim            ; then "E+nn" as FASC wrote it
+        ldy     rd
+        dey
+copy:   lda     (INBUFF),y
+        sty     rd
+        ldy     wr
+        sta     (INBUFF),y
+        inc     wr
+        ldy     rd
+        iny
+        asl     a
+        bcc     copy
+        rts
+; Zeros at the end of the fraction written so far, then a bare point.
+trim:   bit     frac
+        bpl     done
+        ldy     wr
+tz:     dey
+        lda     (INBUFF),y
+        cmp     #'0'
+        beq     tz
+        cmp     #'.'
+        beq     cut
+        iny
+cut:    sty     wr
+done:   rts
 .endproc
 
 ; One character to IOCB IOCBX, keeping X and Y; counts the column for

@@ -194,7 +194,20 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{"DEG:?SIN(30);COS(60);ATN(1);SIN(270)", "0.50.545-1"},
                     PrintCase{"?RND(0)<>RND(0);RND(0)<1;RND(0)>=0", "111"},
                     PrintCase{"?PADDLE(0)=PEEK(624);PTRIG(7)", "11"},
-                    PrintCase{"?\"HI\";:?\"THERE\"", "HITHERE"}),
+                    PrintCase{"?\"HI\";:?\"THERE\"", "HITHERE"},
+                    // 9 significant digits, the rest dropped (not rounded); the
+                    // digits before the point all kept; leading zeros not counted
+                    PrintCase{"?1/3;\" \";2/3;\" \";-2/3", "0.333333333 0.666666666 -0.666666666"},
+                    PrintCase{"?7005.321445;\" \";7005.32144587931", "7005.32144 7005.32144"},
+                    PrintCase{"?123456789.1;\" \";1234567891", "123456789 1234567891"},
+                    PrintCase{"?-1234567891.5;\" \";-12.3456789012", "-1234567891 -12.3456789"},
+                    PrintCase{"?0.1000000001;\" \";1.000000009", "0.1 1"},
+                    PrintCase{"?20.00000001;\" \";0.0100000001", "20 0.0100000001"},
+                    PrintCase{"?1E-5;\" \";1.23456789E+20", "1E-05 1.23456789E+20"},
+                    PrintCase{"?-1.234567891E+21", "-1.23456789E+21"},
+                    PrintCase{"?1.000000001E+20;\" \";2.5E-30", "1E+20 2.5E-30"},
+                    PrintCase{"?STR$(1/3);LEN(STR$(2/3))", "0.33333333311"},
+                    PrintCase{"?STR$(1.234567891E+20)", "1.23456789E+20"}),
     [](const testing::TestParamInfo<PrintCase> &info) {
         return "Case" + std::to_string(info.index);
     });
