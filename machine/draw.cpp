@@ -44,6 +44,7 @@
 
 #include "machine/atari_step.h"
 #include "machine/display_list.h"
+#include "machine/mode_traits.h"
 #include "machine/playfield_class.h"
 
 namespace {
@@ -198,19 +199,6 @@ inline __attribute__((always_inline)) uint32_t HiResPixels(const uint8_t *pW, ui
     }
     return cache.lHiResOff ^ (cache.lHiResDelta * m_aNibbleSelector.a[n]);
 }
-
-// Per-mode constants. kMode 0 stands for the blank line.
-template <int kMode>
-struct ModeTraits {
-    static constexpr bool kCharacter = kMode >= 2 && kMode <= 7;
-    static constexpr bool kOneLine = m_aAnticModeTable[kMode].bOneLine;
-    static constexpr uint32_t kCyclesPerUnit = m_aAnticModeTable[kMode].cCyclesPerByte;
-    static constexpr uint32_t kBaseMask = (kMode >= 2 && kMode <= 4) ? 0xFC : 0xFE;
-    static constexpr uint32_t kCodeMask = (kMode == 6 || kMode == 7) ? 0x3F : 0x7F;
-    static constexpr bool kDoubleHeight = kMode == 5 || kMode == 7;
-    static constexpr bool kLatchedBase = kCharacter && kMode != 3;
-    static constexpr bool kInverse = kMode == 2 || kMode == 3;
-};
 
 // What one scan line of a mode line needs beyond the registers: the row
 // offsets into the character data and the character-data steal.

@@ -74,6 +74,7 @@
 
 #include "machine/atari_step.h"
 #include "machine/display_list.h"
+#include "machine/mode_traits.h"
 #include "machine/playfield_class.h"
 
 namespace {
@@ -352,19 +353,6 @@ inline uint32_t Blend(uint32_t cOff, uint32_t cOn, uint32_t lSelector) {
 inline uint32_t Pairs(uint32_t a, uint32_t b) {
     return (a & 0xFF) * m_selectors.aPair[2] + (b & 0xFF) * m_selectors.aPair[1];
 }
-
-template <int kMode>
-struct ModeTraits {
-    static constexpr bool kCharacter = kMode >= 2 && kMode <= 7;
-    static constexpr bool kOneLine = m_aAnticModeTable[kMode].bOneLine;
-    static constexpr uint32_t kCyclesPerUnit = m_aAnticModeTable[kMode].cCyclesPerByte;
-    static constexpr uint32_t kBaseMask = (kMode >= 2 && kMode <= 4) ? 0xFC : 0xFE;
-    static constexpr uint32_t kCodeMask = (kMode == 6 || kMode == 7) ? 0x3F : 0x7F;
-    static constexpr bool kDoubleHeight = kMode == 5 || kMode == 7;
-    static constexpr bool kLatchedBase = kCharacter && kMode != 3;
-    static constexpr bool kInverse = kMode == 2 || kMode == 3;
-    static constexpr bool kHiRes = kMode == 2 || kMode == 3 || kMode == 0xF;
-};
 
 // The kCyclesPerUnit pixel words of one unit with data byte d and screen byte s.
 template <int kMode>

@@ -121,7 +121,7 @@ bool KorvexAudio_Open(KorvexAudio *pAudio) {
         wanted.samples = kAudioDeviceSamples;
         wanted.callback = Audio_Callback;
         wanted.userdata = &pAudio->fifo;
-        // No "obtained" spec: SDL converts to the device's own format, so
+        // No "obtained" format: SDL converts to the device's own format, so
         // the callback always gets exactly what was asked for.
         if (SDL_OpenAudio(&wanted, nullptr) == 0) {
             pAudio->bOpen = true;

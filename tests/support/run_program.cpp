@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -51,6 +52,15 @@ ProgramRun RunProgramHere(const std::string &sProgram, const std::vector<std::st
     run.sOut = ReadWholeFile("run.stdout");
     run.sErr = ReadWholeFile("run.stderr");
     return run;
+}
+
+std::string KorvexRunPath() {
+#ifdef KORVEX_RUN_PROGRAM
+    return KORVEX_RUN_PROGRAM;
+#else
+    const char *pBuild = getenv("KORVEX_BUILD_DIR");
+    return std::string(pBuild ? pBuild : ".") + "/frontend/korvex-run";
+#endif
 }
 
 }  // namespace korvex_test

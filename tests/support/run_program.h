@@ -20,6 +20,10 @@ struct ProgramRun {
 ProgramRun RunProgramHere(const std::string &sProgram, const std::vector<std::string> &aArgs,
                           int lTimeoutSeconds);
 
+// The korvex-run of this build (KORVEX_BUILD_DIR/frontend/korvex-run when the
+// build did not name it).
+std::string KorvexRunPath();
+
 // The whole file as bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string &sPath);
 

@@ -25,15 +25,6 @@ namespace {
 constexpr uint32_t kSectors = 40;
 constexpr uint32_t kFirstWritten = 4, kLastWritten = 20;
 
-std::string ProgramPath() {
-#ifdef KORVEX_RUN_PROGRAM
-    return KORVEX_RUN_PROGRAM;
-#else
-    const char *pBuild = getenv("KORVEX_BUILD_DIR");
-    return std::string(pBuild ? pBuild : ".") + "/frontend/korvex-run";
-#endif
-}
-
 // Checks one version of the file against the image it started as; returns
 // the pass number in sector 4 (0: not written yet).
 uint8_t CheckWholeImage(const std::string &sFile, const std::vector<uint8_t> &aStart) {
@@ -77,7 +68,7 @@ TEST(DriveWriteTest, ImageKilledInTheMiddleOfWritesIsAlwaysWhole) {
     ASSERT_FALSE(aDisk.empty());
     korvex_test::WriteFile("loop.atr", aDisk);
 
-    const std::string sProgram = ProgramPath();
+    const std::string sProgram = korvex_test::KorvexRunPath();
     fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {

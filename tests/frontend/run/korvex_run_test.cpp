@@ -21,19 +21,10 @@ namespace {
 
 using RunResult = korvex_test::ProgramRun;
 
-std::string ProgramPath() {
-#ifdef KORVEX_RUN_PROGRAM
-    return KORVEX_RUN_PROGRAM;
-#else
-    const char *pBuild = getenv("KORVEX_BUILD_DIR");
-    return std::string(pBuild ? pBuild : ".") + "/frontend/korvex-run";
-#endif
-}
-
 // Runs korvex-run with the arguments in the current working directory,
 // waiting at most 60 seconds.
 RunResult RunProgram(const std::vector<std::string> &aArgs) {
-    return korvex_test::RunProgramHere(ProgramPath(), aArgs, 60);
+    return korvex_test::RunProgramHere(korvex_test::KorvexRunPath(), aArgs, 60);
 }
 
 // The common start of every test program: stack, display list, DMACTL.

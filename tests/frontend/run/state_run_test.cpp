@@ -17,18 +17,9 @@ namespace {
 using korvex_test::ProgramRun;
 using korvex_test::ReadWholeFile;
 
-std::string ProgramPath() {
-#ifdef KORVEX_RUN_PROGRAM
-    return KORVEX_RUN_PROGRAM;
-#else
-    const char *pBuild = getenv("KORVEX_BUILD_DIR");
-    return std::string(pBuild ? pBuild : ".") + "/frontend/korvex-run";
-#endif
-}
-
 ProgramRun RunKorvex(std::vector<std::string> aArgs, const std::string &sKind) {
     if (!sKind.empty()) aArgs.insert(aArgs.begin(), sKind);
-    return korvex_test::RunProgramHere(ProgramPath(), aArgs, 60);
+    return korvex_test::RunProgramHere(korvex_test::KorvexRunPath(), aArgs, 60);
 }
 
 class StateRunTest : public ::testing::Test {
