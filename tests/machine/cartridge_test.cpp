@@ -6,33 +6,16 @@
 #include <vector>
 
 #include "machine/cartridge.h"
+#include "support/car_image.h"
 
 namespace {
 
 // A CAR image of lType with lKilobytes of ROM bytes (byte i = i * 7), its
 // checksum right unless lChecksumError is added to it.
 std::vector<uint8_t> Car(uint32_t lType, uint32_t lKilobytes, uint32_t lChecksumError = 0) {
-    std::vector<uint8_t> a(16 + size_t(lKilobytes) * 1024, 0);
-    uint32_t lSum = 0;
-    for (size_t i = 16; i < a.size(); i++) {
-        a[i] = uint8_t((i - 16) * 7);
-        lSum += a[i];
-    }
-    lSum += lChecksumError;
-    const uint8_t aHeader[12] = {'C',
-                                 'A',
-                                 'R',
-                                 'T',
-                                 uint8_t(lType >> 24),
-                                 uint8_t(lType >> 16),
-                                 uint8_t(lType >> 8),
-                                 uint8_t(lType),
-                                 uint8_t(lSum >> 24),
-                                 uint8_t(lSum >> 16),
-                                 uint8_t(lSum >> 8),
-                                 uint8_t(lSum)};
-    for (int i = 0; i < 12; i++) a[size_t(i)] = aHeader[i];
-    return a;
+    std::vector<uint8_t> aRom(size_t(lKilobytes) * 1024);
+    for (size_t i = 0; i < aRom.size(); i++) aRom[i] = uint8_t(i * 7);
+    return korvex_test::CarImage(lType, aRom, lChecksumError);
 }
 
 std::vector<uint8_t> Shortened(std::vector<uint8_t> a, size_t lBy) {

@@ -15,6 +15,7 @@
 
 #include "machine/palette.h"
 #include "support/atr_image.h"
+#include "support/car_image.h"
 #include "support/machine_fixture.h"
 #include "support/run_program.h"
 
@@ -84,37 +85,14 @@ struct StartCase {
     const char *pKind;   // the start of what korvex-run says the file is
 };
 
-// A CAR image: the header with the type and the ROM's checksum, the ROM.
-std::vector<uint8_t> CarImage(uint32_t lType, const std::vector<uint8_t> &aRom) {
-    uint32_t lSum = 0;
-    for (uint8_t c : aRom) lSum += c;
-    std::vector<uint8_t> a = {'C',
-                              'A',
-                              'R',
-                              'T',
-                              uint8_t(lType >> 24),
-                              uint8_t(lType >> 16),
-                              uint8_t(lType >> 8),
-                              uint8_t(lType),
-                              uint8_t(lSum >> 24),
-                              uint8_t(lSum >> 16),
-                              uint8_t(lSum >> 8),
-                              uint8_t(lSum),
-                              0,
-                              0,
-                              0,
-                              0};
-    a.insert(a.end(), aRom.begin(), aRom.end());
-    return a;
-}
-
 class StartTest : public ProgramsTest, public testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartTest, Cc65ProgramPrintsAndColoursTheBorder) {
     const StartCase &c = GetParam();
     const std::vector<uint8_t> aProgram = BuiltProgram(c.pBuilt);
     ASSERT_GT(aProgram.size(), 1000u) << c.pBuilt << " not built (cl65 missing?)";
-    korvex_test::WriteFile(c.pFile, c.lCarType ? CarImage(c.lCarType, aProgram) : aProgram);
+    korvex_test::WriteFile(c.pFile,
+                           c.lCarType ? korvex_test::CarImage(c.lCarType, aProgram) : aProgram);
     // Long enough to load (about 130 frames for 3 KB at the drive's speed)
     // and for a few vertical blanks after the print to show the colours.
     const ProgramRun run =
@@ -202,7 +180,7 @@ std::vector<uint8_t> XegsCartridge() {
          0xD0, 0xF5,          // $A00B BNE $A002
          0x4C, 0x0D, 0xA0});  // $A00D JMP $A00D
     PutHeader(&aRom, 3);
-    return CarImage(12, aRom);
+    return korvex_test::CarImage(12, aRom);
 }
 
 // Atarimax 128 KB: 16 banks at $A000, each with its routine at $A100. Bank 0
@@ -229,7 +207,7 @@ std::vector<uint8_t> AtarimaxCartridge() {
          0x4C, 0x00, 0x06});               // $A00B JMP $0600
     Put(&aRom, 0x20, aLoop);
     PutHeader(&aRom, 0);
-    return CarImage(41, aRom);
+    return korvex_test::CarImage(41, aRom);
 }
 
 TEST_F(ProgramsTest, BanksOfSwitchedCartridgesPrintTheirNumbers) {
@@ -298,11 +276,11 @@ INSTANTIATE_TEST_SUITE_P(Inputs, RefusedTest, testing::Values(
                 "segment 1 ($3000-$3010) runs past the end of the file: 17 bytes wanted, 1 left"},
     RefusedCase{"ExecutableOverTheLoader", {0xFF, 0xFF, 0x00, 0x08, 0x00, 0x08, 0x60},
                 "segment 1 ($0800-$0800) would load over the loader at $0700-$087F"},
-    RefusedCase{"CartridgeChecksum", Checksummed(CarImage(1, std::vector<uint8_t>(8192, 1)), 1),
+    RefusedCase{"CartridgeChecksum", Checksummed(korvex_test::CarImage(1, std::vector<uint8_t>(8192, 1)), 1),
                 "CAR checksum is $00002001, the ROM bytes sum to $00002000"},
-    RefusedCase{"CartridgeSize", CarImage(12, std::vector<uint8_t>(16384, 0)),
+    RefusedCase{"CartridgeSize", korvex_test::CarImage(12, std::vector<uint8_t>(16384, 0)),
                 "CAR type 12 (XEGS 32 KB) needs 32768 bytes of ROM, the file holds 16384"},
-    RefusedCase{"CartridgeNotBuilt", CarImage(8, std::vector<uint8_t>(65536, 0)),
+    RefusedCase{"CartridgeNotBuilt", korvex_test::CarImage(8, std::vector<uint8_t>(65536, 0)),
                 "CAR type 8 (Williams 64 KB) is a cartridge type this machine does not run yet"}),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.pName); });
 // clang-format on
