@@ -6,10 +6,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -113,6 +116,109 @@ TEST(SafeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(lError, EFBIG);
     EXPECT_EQ(ReadAll("disk.atr"), aOld);
     EXPECT_EQ(Names("."), std::vector<std::string>{"disk.atr"});
+}
+
+// A process id that ran and no longer runs: a child that has been reaped.
+pid_t DeadPid() {
+    const pid_t lChild = fork();
+    if (lChild == 0) _exit(0);
+    int lStatus = 0;
+    waitpid(lChild, &lStatus, 0);
+    return lChild;
+}
+
+// A killed writer's temporary file goes with the next write of the same
+// name; one of a running process (this one's parent, say), another name's,
+// and names that only look alike stay.
+TEST(SafeFileTest, TheNextWriteRemovesTemporariesOfDeadWriters) {
+    TempWorkDir dir;
+    const std::string sDead = ".disk.atr." + std::to_string(DeadPid()) + ".3.5f1a.tmp";
+    const std::string sLive = ".disk.atr." + std::to_string(getppid()) + ".1.77.tmp";
+    const std::vector<std::string> aKept = {sLive, ".other.atr.999999999.1.1.tmp",
+                                            ".disk.atr.backup.tmp", ".disk.atr.12x.1.1.tmp"};
+    for (const std::string &s : aKept) ASSERT_EQ(SafeFile_Write(s.c_str(), nullptr, 0), 0);
+    ASSERT_EQ(SafeFile_Write(sDead.c_str(), nullptr, 0), 0);
+    const uint8_t c = 1;
+    ASSERT_EQ(SafeFile_Write("disk.atr", &c, 1), 0);
+    std::vector<std::string> aNames = Names("."), aWant = aKept;
+    aWant.emplace_back("disk.atr");
+    std::sort(aNames.begin(), aNames.end());
+    std::sort(aWant.begin(), aWant.end());
+    EXPECT_EQ(aNames, aWant);
+}
+
+// The lock handed back is on the file that now has the name, so another
+// writer opening the name finds it taken, and it is free again once closed.
+TEST(SafeFileTest, TheLockGoesOverToTheNewFile) {
+    TempWorkDir dir;
+    const std::vector<uint8_t> aData = Pattern(300, 2);
+    int lLocked = -1;
+    ASSERT_EQ(SafeFile_Write("disk.atr", aData.data(), aData.size(), &lLocked), 0);
+    ASSERT_GE(lLocked, 0);
+    const int lOther = open("disk.atr", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lOther, 0);
+    EXPECT_EQ(SafeFile_TryLock(lOther), EWOULDBLOCK);
+    // A second replacement keeps it locked: the new lock is taken first.
+    int lSecond = -1;
+    ASSERT_EQ(SafeFile_Write("disk.atr", aData.data(), aData.size(), &lSecond), 0);
+    close(lLocked);
+    const int lThird = open("disk.atr", O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(SafeFile_TryLock(lThird), EWOULDBLOCK);
+    close(lSecond);
+    EXPECT_EQ(SafeFile_TryLock(lThird), 0);
+    close(lThird);
+    close(lOther);
+    EXPECT_EQ(ReadAll("disk.atr"), aData);
+}
+
+TEST(SafeFileTest, IdentityTellsAReplacedFile) {
+    TempWorkDir dir;
+    const uint8_t c = 1;
+    ASSERT_EQ(SafeFile_Write("a.atr", &c, 1), 0);
+    const int lDirFd = open(".", O_RDONLY | O_DIRECTORY);
+    SafeFileIdentity before, again, after;
+    ASSERT_EQ(SafeFile_IdentifyAt(lDirFd, "a.atr", &before), 0);
+    ASSERT_EQ(SafeFile_IdentifyAt(lDirFd, "a.atr", &again), 0);
+    EXPECT_EQ(before, again);
+    ASSERT_EQ(SafeFile_Write("a.atr", &c, 1), 0);
+    ASSERT_EQ(SafeFile_IdentifyAt(lDirFd, "a.atr", &after), 0);
+    EXPECT_NE(before, after);
+    close(lDirFd);
+}
+
+// The copy beside takes the first free number and never replaces a file.
+TEST(SafeFileTest, WriteBesideMakesANewName) {
+    TempWorkDir dir;
+    ASSERT_EQ(mkdir("d", 0777), 0);
+    const uint8_t c = 7;
+    ASSERT_EQ(SafeFile_Write("d/game.korvex-1.atr", &c, 1), 0);
+    std::string sWritten;
+    const std::vector<uint8_t> aData = Pattern(40, 1);
+    ASSERT_EQ(SafeFile_WriteBeside("d/game.atr", aData.data(), aData.size(), &sWritten), 0);
+    EXPECT_EQ(sWritten, "d/game.korvex-2.atr");
+    EXPECT_EQ(ReadAll(sWritten), aData);
+    EXPECT_EQ(ReadAll("d/game.korvex-1.atr"), std::vector<uint8_t>{7});
+    ASSERT_EQ(SafeFile_WriteBeside("noext", aData.data(), aData.size(), &sWritten), 0);
+    EXPECT_EQ(sWritten, "noext.korvex-1");
+}
+
+// A stream arrives whole at the commit, and an abandoned one leaves the old
+// file and nothing else.
+TEST(SafeFileTest, AStreamReplacesTheFileAtTheCommit) {
+    TempWorkDir dir;
+    const std::vector<uint8_t> aOld = Pattern(10, 3), aNew = Pattern(5000, 4);
+    ASSERT_EQ(SafeFile_Write("out.wav", aOld.data(), aOld.size()), 0);
+    SafeFileStream stream;
+    ASSERT_EQ(SafeFile_Begin("out.wav", &stream), 0);
+    ASSERT_EQ(write(stream.lFd, aNew.data(), 2000), 2000);
+    EXPECT_EQ(ReadAll("out.wav"), aOld);
+    ASSERT_EQ(write(stream.lFd, aNew.data() + 2000, 3000), 3000);
+    ASSERT_EQ(SafeFile_Commit(&stream), 0);
+    EXPECT_EQ(ReadAll("out.wav"), aNew);
+    ASSERT_EQ(SafeFile_Begin("out.wav", &stream), 0);
+    SafeFile_Abandon(&stream);
+    EXPECT_EQ(ReadAll("out.wav"), aNew);
+    EXPECT_EQ(Names("."), std::vector<std::string>{"out.wav"});
 }
 
 }  // namespace
