@@ -15,6 +15,7 @@
 #include "machine/dos2.h"
 #include "machine/drive_file.h"
 #include "machine/host_folder.h"
+#include "machine/input_file.h"
 #include "machine/safe_file.h"
 #include "machine/state_io.h"
 
@@ -252,6 +253,12 @@ uint8_t FolderReadStatus(int lError) {
     }
 }
 
+// A file the folder serves read only (host_folder.h): one whose contents
+// another name shares, or one of several host files of one DOS name.
+bool FolderReadOnly(const HostFolderFile &f) { return f.bShared || f.bAmbiguous; }
+
+bool FolderShowsLocked(const HostFolderFile &f) { return f.bLocked || FolderReadOnly(f); }
+
 uint32_t FolderFreeSectors(int lDirFd) {
     struct statvfs st;
     if (fstatvfs(lDirFd, &st) != 0) return 0;
@@ -279,7 +286,12 @@ void ResetChannel(AtariDosChannel *pChannel) {
     std::vector<uint8_t>().swap(pChannel->aData);
     pChannel->lPosition = 0;
     pChannel->bChanged = false;
+    memset(pChannel->aName, 0, sizeof pChannel->aName);
     pChannel->sHostName.clear();
+    pChannel->bExisted = false;
+    pChannel->identity = SafeFileIdentity{};
+    if (pChannel->lLockFd >= 0) close(pChannel->lLockFd);
+    pChannel->lLockFd = -1;
 }
 
 void ResetAll(AtariDosDevice *pDos) {
@@ -421,7 +433,8 @@ Answer OpenDirectory(_6502_Context *pContext, AtariDosChannel *pChannel, const D
         FolderGuard dir{OpenFolder(pContext, &cStatus)};
         if (dir.lFd < 0) return {cStatus, 0};
         for (const HostFolderFile &f : FolderMatches(dir.lFd, pattern))
-            AddLine(&aData, Dos2_ListingLine(f.bLocked, f.aName, FolderSectors(f.llBytes)));
+            AddLine(&aData,
+                    Dos2_ListingLine(FolderShowsLocked(f), f.aName, FolderSectors(f.llBytes)));
         AddLine(&aData, Dos2_FreeLine(FolderFreeSectors(dir.lFd)));
     } else {
         Dos2Image image;
@@ -434,37 +447,97 @@ Answer OpenDirectory(_6502_Context *pContext, AtariDosChannel *pChannel, const D
     return {kDos2Ok, 0};
 }
 
+// The channel of pDos other than pExcept that holds the lock of the file
+// with identity's device and inode, or null.
+AtariDosChannel *FolderLockHolder(AtariDosDevice *pDos, const SafeFileIdentity &identity,
+                                  const AtariDosChannel *pExcept) {
+    for (AtariDosChannel &c : pDos->aChannels) {
+        if (&c != pExcept && c.lLockFd >= 0 && c.identity.llDevice == identity.llDevice &&
+            c.identity.llInode == identity.llInode)
+            return &c;
+    }
+    return nullptr;
+}
+
+// The folder file an OPEN of cMode names, taken for pChannel: its DOS and
+// host names, and for output to an existing file its lock and identity; for
+// the modes that read, its contents in *pData (null: not read, a resumed
+// channel's). pResumed: the channel comes from a state, whose channels
+// these are; a lock held by the machine's present channels (which the
+// state replaces) is shared, one held by another of the state's is not.
+uint8_t FolderTake(_6502_Context *pContext, int lDirFd, uint8_t cMode, const Dos2Name &name,
+                   AtariDosChannel *pChannel, std::vector<uint8_t> *pData,
+                   AtariDosDevice *pResumed = nullptr) {
+    AtariDosDevice *pDos = Dos(pContext);
+    const std::vector<HostFolderFile> aFiles = FolderMatches(lDirFd, name);
+    const bool bExists = !aFiles.empty();
+    if (cMode != kModeWrite && !bExists) return kDos2NotFound;
+    if (IsOutput(cMode)) {
+        if (!HostFolder_Writable(lDirFd)) return kDos2WriteProtected;
+        if (bExists && FolderReadOnly(aFiles[0])) return kDos2WriteProtected;
+        if (bExists && aFiles[0].bLocked) return kDos2Locked;
+    }
+    pChannel->bExisted = bExists;
+    if (!bExists) {
+        // A new file: its lower-case name must not be taken by anything
+        // that is not a plain file (a folder, a link, a device).
+        memcpy(pChannel->aName, name.aName, sizeof pChannel->aName);
+        pChannel->sHostName = HostName_FromDos(pChannel->aName);
+        struct stat st;
+        if (fstatat(lDirFd, pChannel->sHostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return kDos2BadName;
+        return kDos2Ok;
+    }
+    memcpy(pChannel->aName, aFiles[0].aName, sizeof pChannel->aName);
+    pChannel->sHostName = aFiles[0].sHostName;
+    const std::string &sHost = pChannel->sHostName;
+    if (!IsOutput(cMode)) {
+        return pData ? FolderReadStatus(HostFolder_ReadFile(lDirFd, sHost, pData)) : kDos2Ok;
+    }
+    std::vector<uint8_t> *pRead = cMode == kModeWrite ? nullptr : pData;
+    for (int lTry = 0; lTry < 2; lTry++) {
+        const int lError =
+            HostFolder_TakeFile(lDirFd, sHost, pRead, &pChannel->lLockFd, &pChannel->identity);
+        if (lError == 0) break;
+        if (lError == EMLINK) return kDos2WriteProtected;
+        if (lError != EWOULDBLOCK) return FolderReadStatus(lError);
+        // Locked: by a channel of this machine, or by another program.
+        SafeFileIdentity now;
+        if (SafeFile_IdentifyAt(lDirFd, sHost.c_str(), &now) != 0) return kDos2NotFound;
+        if (pResumed) {
+            if (FolderLockHolder(pResumed, now, pChannel)) return kDos2Locked;
+            const AtariDosChannel *pHolder = FolderLockHolder(pDos, now, nullptr);
+            if (!pHolder) return kDos2WriteProtected;
+            // The present channel goes when the state is put in place;
+            // the lock stays with this one.
+            pChannel->lLockFd = fcntl(pHolder->lLockFd, F_DUPFD_CLOEXEC, 0);
+            if (pChannel->lLockFd < 0 ||
+                SafeFile_Identify(pChannel->lLockFd, &pChannel->identity) != 0)
+                return kDos2SystemData;
+            break;
+        }
+        AtariDosChannel *pHolder = FolderLockHolder(pDos, now, pChannel);
+        if (!pHolder) return kDos2WriteProtected;
+        // A channel whose IOCB CIO has freed (a RESET frees them all) is
+        // abandoned: its lock goes, as its file was never written.
+        const uint32_t lHolder = uint32_t(pHolder - pDos->aChannels);
+        if (lTry > 0 || pContext->pMemory[kIocbFirst + 16 * lHolder] != kFreeChannel)
+            return kDos2Locked;
+        ResetChannel(pHolder);
+    }
+    return kDos2Ok;
+}
+
 Answer OpenFolderFile(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t cMode,
                       const Dos2Name &name) {
     uint8_t cStatus;
     FolderGuard dir{OpenFolder(pContext, &cStatus)};
     if (dir.lFd < 0) return {cStatus, 0};
-    const std::vector<HostFolderFile> aFiles = FolderMatches(dir.lFd, name);
-    const bool bExists = !aFiles.empty();
-    if (cMode != kModeWrite && !bExists) return {kDos2NotFound, 0};
-    if (IsOutput(cMode)) {
-        if (!HostFolder_Writable(dir.lFd)) return {kDos2WriteProtected, 0};
-        if (bExists && aFiles[0].bLocked) return {kDos2Locked, 0};
-    }
     std::vector<uint8_t> aData;
-    std::string sHost;
-    if (bExists) {
-        sHost = aFiles[0].sHostName;
-        if (cMode != kModeWrite) {
-            cStatus = FolderReadStatus(HostFolder_ReadFile(dir.lFd, sHost, &aData));
-            if (cStatus != kDos2Ok) return {cStatus, 0};
-        }
-    } else {
-        // A new file: its lower-case name must not be taken by anything
-        // that is not a plain file (a folder, a link, a device).
-        sHost = HostName_FromDos(reinterpret_cast<const uint8_t *>(name.aName));
-        struct stat st;
-        if (fstatat(dir.lFd, sHost.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            return {kDos2BadName, 0};
-    }
+    cStatus = FolderTake(pContext, dir.lFd, cMode, name, pChannel, &aData);
+    if (cStatus != kDos2Ok) return {cStatus, 0};
     pChannel->cMode = cMode;
     pChannel->bFolder = true;
-    pChannel->sHostName = sHost;
     pChannel->aData = std::move(aData);
     pChannel->lPosition =
         (cMode == kModeAppend || cMode == kModeUpdateAppend) ? uint32_t(pChannel->aData.size()) : 0;
@@ -552,20 +625,50 @@ Answer Open(_6502_Context *pContext, AtariDosChannel *pChannel) {
     return answer;
 }
 
+// A folder file written back at its CLOSE: under the host name the channel
+// opened or made, when that is still the file it opened (a new one: still
+// absent) and no other host file has come to give its DOS name; otherwise
+// in a new file beside it, with a line on standard error, and 144: the
+// program's file is not under its name, and nobody else's is overwritten.
+uint8_t FolderWriteBack(_6502_Context *pContext, const AtariDosChannel *pChannel) {
+    uint8_t cStatus;
+    FolderGuard dir{OpenFolder(pContext, &cStatus)};
+    if (dir.lFd < 0) return cStatus;
+    if (!HostFolder_Writable(dir.lFd)) return kDos2WriteProtected;
+    const char *pHost = pChannel->sHostName.c_str();
+    SafeFileIdentity now;
+    const int lError = SafeFile_IdentifyAt(dir.lFd, pHost, &now);
+    bool bSame = pChannel->bExisted ? lError == 0 && now == pChannel->identity : lError == ENOENT;
+    for (const HostFolderFile &f : HostFolder_List(dir.lFd)) {
+        if (memcmp(f.aName, pChannel->aName, sizeof f.aName) == 0)
+            bSame = bSame && !f.bAmbiguous && f.sHostName == pChannel->sHostName;
+    }
+    const std::vector<uint8_t> &a = pChannel->aData;
+    if (bSame) return HostWriteStatus(SafeFile_WriteAt(dir.lFd, pHost, a.data(), a.size()));
+    const std::string sPath = Dos(pContext)->sFolder + "/" + pChannel->sHostName;
+    const std::string sDos = Dos2_NameText(pChannel->aName);
+    std::string sWritten;
+    const int lBeside = SafeFile_WriteBeside(sPath.c_str(), a.data(), a.size(), &sWritten);
+    if (lBeside != 0) {
+        fprintf(stderr,
+                "%s: changed while D:%s was open for writing, and the program's version could not "
+                "be kept beside it (%s)\n",
+                Atari_QuoteForMessage(sPath).c_str(), sDos.c_str(), strerror(lBeside));
+        return HostWriteStatus(lBeside);
+    }
+    const size_t lSlash = sWritten.rfind('/');
+    fprintf(stderr,
+            "%s: changed while D:%s was open for writing; the program's version is kept beside "
+            "it as %s\n",
+            Atari_QuoteForMessage(sPath).c_str(), sDos.c_str(),
+            sWritten.c_str() + (lSlash == std::string::npos ? 0 : lSlash + 1));
+    return kDos2WriteProtected;
+}
+
 Answer Close(_6502_Context *pContext, AtariDosChannel *pChannel) {
     Answer answer = {kDos2Ok, 0};
-    if (pChannel->bFolder && pChannel->bChanged) {
-        uint8_t cStatus;
-        FolderGuard dir{OpenFolder(pContext, &cStatus)};
-        if (dir.lFd < 0) {
-            answer.cStatus = cStatus;
-        } else if (!HostFolder_Writable(dir.lFd)) {
-            answer.cStatus = kDos2WriteProtected;
-        } else {
-            answer.cStatus =
-                HostWriteStatus(SafeFile_WriteAt(dir.lFd, pChannel->sHostName.c_str(),
-                                                 pChannel->aData.data(), pChannel->aData.size()));
-        }
+    if (pChannel->bFolder && pChannel->bChanged && IsOutput(pChannel->cMode)) {
+        answer.cStatus = FolderWriteBack(pContext, pChannel);
     } else if (!pChannel->bFolder && IsOutput(pChannel->cMode)) {
         Dos2Image image;
         answer.cStatus = AttachImage(pContext, &image);
@@ -647,7 +750,7 @@ Answer Status(_6502_Context *pContext, bool bOpen) {
         if (dir.lFd < 0) return {cStatus, 0};
         const std::vector<HostFolderFile> aFiles = FolderMatches(dir.lFd, name);
         bFound = !aFiles.empty();
-        bLocked = bFound && aFiles[0].bLocked;
+        bLocked = bFound && FolderShowsLocked(aFiles[0]);
     } else {
         Dos2Image image;
         const uint8_t cStatus = AttachImage(pContext, &image);
@@ -725,8 +828,21 @@ Answer FolderNameCommand(_6502_Context *pContext, uint8_t cCommand, const Dos2Na
     std::vector<std::string> aNewHost(aMatches.size());
     for (size_t k = 0; k < aMatches.size(); k++) {
         const HostFolderFile &f = aMatches[k];
+        // Never chmod-ed either: the bits of a shared file are another
+        // name's too.
+        if (FolderReadOnly(f)) return {kDos2WriteProtected, 0};
         if ((cCommand == kXioRename || cCommand == kXioDelete) && f.bLocked)
             return {kDos2Locked, 0};
+        // As on a disk: a file open for writing on a channel stays put.
+        SafeFileIdentity id;
+        if ((cCommand == kXioRename || cCommand == kXioDelete) &&
+            SafeFile_IdentifyAt(dir.lFd, f.sHostName.c_str(), &id) == 0) {
+            const AtariDosChannel *pHolder = FolderLockHolder(Dos(pContext), id, nullptr);
+            if (pHolder &&
+                pContext->pMemory[kIocbFirst + 16 * uint32_t(pHolder - Dos(pContext)->aChannels)] !=
+                    kFreeChannel)
+                return {kDos2Locked, 0};
+        }
         if (cCommand != kXioRename) continue;
         Dos2Name newName;
         if (!RenamedName(*pNewPattern, f.aName, &newName)) return {kDos2BadName, 0};
@@ -1015,6 +1131,7 @@ void AtariDos_Open(_6502_Context *pContext, bool bBuiltinRom) {
 }
 
 void AtariDos_Close(_6502_Context *pContext) {
+    if (pContext->pAtari->pDosDevice) ResetAll(pContext->pAtari->pDosDevice);
     delete pContext->pAtari->pDosDevice;
     pContext->pAtari->pDosDevice = nullptr;
 }
@@ -1060,7 +1177,7 @@ void AtariDos_SaveState(const _6502_Context *pContext, StateWriter &out) {
         out.Block(c.aData.data(), c.aData.size());
         out.U32(c.lPosition);
         out.Bool(c.bChanged);
-        out.Text(c.sHostName);
+        out.Bytes(c.aName, sizeof c.aName);  // never the host name
     }
     out.U32(uint32_t(pDos->aLoads.size()));
     for (const AtariDosLoad &load : pDos->aLoads) {
@@ -1072,7 +1189,21 @@ void AtariDos_SaveState(const _6502_Context *pContext, StateWriter &out) {
     }
 }
 
-bool AtariDos_ReadState(StateReader &in, AtariDosDevice *pSaved) {
+namespace {
+
+// A whole DOS name with no wildcards, as a program's OPEN takes it.
+bool PlainDosName(const uint8_t aName[11]) {
+    const std::string sText = Dos2_NameText(aName);
+    Dos2Name name;
+    size_t lUsed;
+    return Dos2_ParseName(reinterpret_cast<const uint8_t *>(sText.data()), sText.size(), false,
+                          &name, &lUsed) == kDos2Ok &&
+           lUsed == sText.size() && memcmp(name.aName, aName, sizeof name.aName) == 0;
+}
+
+}  // namespace
+
+bool AtariDos_ReadState(StateReader &in, uint32_t lVersion, AtariDosDevice *pSaved) {
     *pSaved = AtariDosDevice{};
     pSaved->bInstalled = in.Bool();
     for (AtariDosChannel &c : pSaved->aChannels) {
@@ -1084,16 +1215,30 @@ bool AtariDos_ReadState(StateReader &in, AtariDosDevice *pSaved) {
         in.Block(&c.aData, kDiskImageBytes);
         c.lPosition = in.U32();
         c.bChanged = in.Bool();
-        in.Text(&c.sHostName, 255);
+        if (lVersion >= 2) {
+            in.Bytes(c.aName, sizeof c.aName);
+        } else {
+            // Version 1 saved the host name: it must give a DOS name, and
+            // that name must lead back to it (AtariDos_ResolveState).
+            in.Text(&c.sHostName, 255);
+            if (c.bFolder && !HostName_ToDos(c.sHostName.c_str(), c.aName)) return false;
+            if (!c.bFolder && !c.sHostName.empty()) return false;
+        }
         if (in.bFailed) return false;
         const bool bMode = c.cMode == 0 || c.cMode == kModeRead || c.cMode == kModeDirectory ||
                            c.cMode == kModeWrite || c.cMode == kModeAppend ||
                            c.cMode == kModeUpdate || c.cMode == kModeUpdateAppend;
-        // A folder file's name is a plain name in the folder, never a path.
-        const std::string &n = c.sHostName;
-        const bool bName = n.empty() || (n.find('/') == std::string::npos && n != "." &&
-                                         n != ".." && n.find('\0') == std::string::npos);
-        if (!bMode || !bName || c.cFile >= kDos2Files || c.cByte > kDos2DataBytes ||
+        // A folder file is one an OPEN of a file gave, named as an OPEN
+        // names one; nothing else has a name or is written back.
+        bool bName;
+        if (c.bFolder) {
+            bName = c.cMode != 0 && c.cMode != kModeDirectory && PlainDosName(c.aName);
+        } else {
+            bName =
+                std::all_of(c.aName, c.aName + sizeof c.aName, [](uint8_t b) { return b == 0; });
+        }
+        const bool bChanged = !c.bChanged || (c.bFolder && IsOutput(c.cMode));
+        if (!bMode || !bName || !bChanged || c.cFile >= kDos2Files || c.cByte > kDos2DataBytes ||
             c.lPosition > c.aData.size())
             return false;
     }
@@ -1111,6 +1256,40 @@ bool AtariDos_ReadState(StateReader &in, AtariDosDevice *pSaved) {
     return true;
 }
 
+bool AtariDos_ResolveState(_6502_Context *pContext, AtariDosDevice *pSaved, std::string *pError) {
+    const AtariDosDevice *pDos = Dos(pContext);
+    FolderGuard dir{-1};
+    for (uint32_t i = 0; i < kDosChannels; i++) {
+        AtariDosChannel &c = pSaved->aChannels[i];
+        if (!c.bFolder) continue;
+        const std::string sDos = Dos2_NameText(c.aName);
+        uint8_t cStatus = kDos2NoAnswer;
+        if (dir.lFd < 0 && !pDos->sFolder.empty()) dir.lFd = OpenFolder(pContext, &cStatus);
+        if (dir.lFd >= 0) {
+            Dos2Name name;
+            memcpy(name.aName, c.aName, sizeof name.aName);
+            const std::string sSaved = c.sHostName;  // a version 1 state's
+            c.sHostName.clear();
+            cStatus = FolderTake(pContext, dir.lFd, c.cMode, name, &c, nullptr, pSaved);
+            if (cStatus == kDos2Ok && !sSaved.empty() && sSaved != c.sHostName)
+                cStatus = kDos2BadName;
+        }
+        if (cStatus != kDos2Ok) {
+            for (AtariDosChannel &d : pSaved->aChannels) {
+                if (d.lLockFd >= 0) close(d.lLockFd);
+                d.lLockFd = -1;
+            }
+            *pError = "has D:" + sDos + " open on channel " + std::to_string(i) +
+                      (pDos->sFolder.empty() ? ", and D: serves no folder now"
+                                             : ", which the folder D: serves cannot give as an "
+                                               "OPEN would (status " +
+                                                   std::to_string(cStatus) + ")");
+            return false;
+        }
+    }
+    return true;
+}
+
 void AtariDos_RestoreState(_6502_Context *pContext, const AtariDosDevice &saved) {
     AtariDosDevice *pDos = Dos(pContext);
     if (pDos->bInstalled != saved.bInstalled) {
@@ -1124,7 +1303,12 @@ void AtariDos_RestoreState(_6502_Context *pContext, const AtariDosDevice &saved)
         }
     }
     pDos->bInstalled = saved.bInstalled;
-    for (uint32_t i = 0; i < kDosChannels; i++) pDos->aChannels[i] = saved.aChannels[i];
+    // The present channels end unwritten (their locks with them); the
+    // saved ones bring the locks AtariDos_ResolveState took.
+    for (uint32_t i = 0; i < kDosChannels; i++) {
+        ResetChannel(&pDos->aChannels[i]);
+        pDos->aChannels[i] = saved.aChannels[i];
+    }
     pDos->aLoads = saved.aLoads;
     // The resumed disk has no file of its own: D: writes to it answer 144,
     // as the drive's do.

@@ -37,8 +37,22 @@
 // folder has NOTE positions of its own: sector = offset / 125 + 1, byte =
 // offset % 125; lock there takes the file's write bits away.
 //
-// The record below is plain data (no handles, no pointers into the
-// machine), so it can be saved with the machine.
+// A host folder's files and other programs: a file the machine opens for
+// writing, appending or update is locked (flock) while the channel is open;
+// one that another program holds answers 144 at OPEN, one that another
+// channel writes 167. The channel remembers the host name it opened or will
+// create, and its CLOSE writes exactly that name, and only when it is still
+// the file that was opened (device, inode, size, modification time; a new
+// file: still absent) and no other host name has come to give the same DOS
+// name: otherwise the machine's version goes to a new file beside it
+// (safe_file.h, SafeFile_WriteBeside), a line on standard error says where,
+// and the CLOSE answers 144. Files with more than one hard link and DOS
+// names that several host files give are read only (host_folder.h): 144 to
+// every change.
+//
+// The record below is plain data (no pointers into the machine), so it can
+// be saved with the machine; the only handle, a channel's lock, is never
+// saved: a resumed channel takes its own.
 #ifndef KORVEX_MACHINE_DISK_DEVICE_H
 #define KORVEX_MACHINE_DISK_DEVICE_H
 
@@ -47,6 +61,7 @@
 #include <vector>
 
 #include "cpu/6502.h"
+#include "machine/safe_file.h"
 
 // Stores to $D1E0 + n from the ROM's D: code: n = one of the requests of
 // rom/dos.s.
@@ -65,8 +80,16 @@ struct AtariDosChannel {
     // A listing or a host-folder file: all its bytes, the position.
     std::vector<uint8_t> aData;
     uint32_t lPosition;
-    bool bChanged;          // a folder file written to: replaced at CLOSE
-    std::string sHostName;  // its name in the folder
+    bool bChanged;  // a folder file written to: replaced at CLOSE
+    // A folder file: its DOS name (8 + 3 space padded, as the OPEN named
+    // it), the host name it was opened or is to be created as, whether it
+    // existed then and, if so, what it was and the descriptor holding its
+    // lock (output modes only; -1 none).
+    uint8_t aName[11] = {};
+    std::string sHostName;
+    bool bExisted = false;
+    SafeFileIdentity identity;
+    int lLockFd = -1;
 };
 
 struct AtariDosLoad {
@@ -99,15 +122,26 @@ void AtariDos_SetImagePath(_6502_Context *pContext, const char *pPath, bool bXfd
 
 // Save states (machine/save_state.h): the device's channels and loads. The
 // folder served and the image's file are the running program's, never the
-// state's (a state is a file like any other: it names no host path to use),
-// so a folder file resumes in the folder D: serves now; the resumed disk
+// state's (a state is a file like any other: it names no host path to use).
+// A folder file's channel is saved with its DOS name, never a host name; on
+// loading, the name goes through the checks and the host-name mapping of a
+// program's OPEN in the folder D: serves now (AtariDos_ResolveState), and a
+// state whose names do not pass there is refused whole. The resumed disk
 // has no file of its own.
 struct StateReader;
 struct StateWriter;
 void AtariDos_SaveState(const _6502_Context *pContext, StateWriter &out);
 // Reads and checks the device into *pSaved (its paths left empty); false
-// for a mode, file number, position or name no channel can have.
-bool AtariDos_ReadState(StateReader &in, AtariDosDevice *pSaved);
+// for a mode, file number, position or name no channel can have. lVersion:
+// the state's format version (version 1 saved host names).
+bool AtariDos_ReadState(StateReader &in, uint32_t lVersion, AtariDosDevice *pSaved);
+// The folder files of *pSaved looked up in the folder pContext's D: serves,
+// as an OPEN of the channel's mode there does, each given its host name and
+// lock. false (nothing held, *pError one line) when one does not pass.
+bool AtariDos_ResolveState(_6502_Context *pContext, AtariDosDevice *pSaved, std::string *pError);
+// Puts the saved channels and loads in place; the locks that
+// AtariDos_ResolveState took go over to the machine (the channels it had
+// are closed without writing).
 void AtariDos_RestoreState(_6502_Context *pContext, const AtariDosDevice &saved);
 
 #endif

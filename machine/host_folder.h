@@ -19,6 +19,17 @@
 // Permissions: a file without any write permission bit is "locked"; a
 // folder without any write permission bit (or that the process cannot
 // write) is write-protected.
+//
+// Read-only files: a file with more than one hard link has its contents
+// and permission bits shared with a name elsewhere, perhaps outside the
+// folder; and a DOS name that several host names give (GAME.DAT, Game.Dat)
+// cannot say which of them a change means. Both are served read only: they
+// list as locked, read as any file (the ambiguous name: its first host name
+// in byte order), and are never written, renamed, deleted or chmod-ed.
+//
+// One writer per file: the machine holds an advisory lock (flock, see
+// safe_file.h) on a file it has open for writing, and does not write one
+// that another program holds.
 #ifndef KORVEX_MACHINE_HOST_FOLDER_H
 #define KORVEX_MACHINE_HOST_FOLDER_H
 
@@ -27,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/safe_file.h"
+
 // Largest file the folder hands to the machine (and takes from it).
 constexpr size_t kHostFolderMaxFileBytes = 16 * 1024 * 1024;
 
@@ -34,7 +47,9 @@ struct HostFolderFile {
     std::string sHostName;  // the entry's own name in the folder
     uint8_t aName[11];      // the DOS name, 8 + 3 space padded
     uint64_t llBytes;
-    bool bLocked;  // no write permission bit
+    bool bLocked;     // no write permission bit
+    bool bShared;     // more than one hard link
+    bool bAmbiguous;  // another host file has the same DOS name
 };
 
 // The DOS name of a host name (false when it has none).
@@ -54,5 +69,14 @@ bool HostFolder_Writable(int lDirFd);
 // a link, EINVAL for a name with "/" or "..", ENODEV for a device, pipe or
 // socket, EFBIG above kHostFolderMaxFileBytes).
 int HostFolder_ReadFile(int lDirFd, const std::string &sHostName, std::vector<uint8_t> *pData);
+
+// A file of the folder taken for writing: opened as HostFolder_ReadFile
+// opens it and locked, its contents read when pData is given. Returns 0
+// with *pLockFd the open, locked file (the caller's to close, which ends
+// the lock) and *pIdentity what it was; or an errno value as
+// HostFolder_ReadFile's, EMLINK for a file with more than one hard link,
+// EWOULDBLOCK when another open of it holds the lock.
+int HostFolder_TakeFile(int lDirFd, const std::string &sHostName, std::vector<uint8_t> *pData,
+                        int *pLockFd, SafeFileIdentity *pIdentity);
 
 #endif

@@ -56,6 +56,7 @@ bool Atari_UnitOwnsAddress(uint32_t l) {
 
 struct AtariStaged {
     bool bFull = false;
+    uint32_t lVersion = 0;  // the state's format version
     // processor
     uint8_t aRegisters[kRegisterBytes] = {};
     uint16_t usPC = 0, usAddress = 0;
@@ -375,7 +376,7 @@ void Atari_ApplyCartridge(_6502_Context *pContext, const AtariStaged &staged) {
 }
 
 bool Atari_ReadDos(StateReader &in, AtariStaged *pStaged) {
-    return AtariDos_ReadState(in, &pStaged->dos);
+    return AtariDos_ReadState(in, pStaged->lVersion, &pStaged->dos);
 }
 
 void Atari_ApplyDos(_6502_Context *pContext, const AtariStaged &staged) {
@@ -610,6 +611,7 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
     // Every section, in the table's order, read and checked into the staging.
     AtariStaged staged;
     staged.bFull = bFull;
+    staged.lVersion = lVersion;
     StateReader body(pBody, size_t(llBody));
     const uint32_t lCount = Atari_GetU32(pData + 28);
     uint32_t lExpected = 0;
@@ -638,6 +640,8 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
         *pError = "has its chip registers where this machine has none (another ROM or hardware)";
         return false;
     }
+    // Last, as it takes the locks of D:'s files, which the machine keeps.
+    if (!AtariDos_ResolveState(pContext, &staged.dos, pError)) return false;
 
     for (const AtariStateSection &section : m_aSections) {
         if (section.bFullOnly && !bFull) continue;

@@ -43,7 +43,10 @@
 
 #include "cpu/6502.h"
 
-constexpr uint32_t kSaveStateVersion = 1;
+// Version 2: D:'s folder files by their DOS names (version 1 had host
+// names; such a state loads when each names a file the folder gives that
+// DOS name, see machine/disk_device.h).
+constexpr uint32_t kSaveStateVersion = 2;
 constexpr size_t kSaveStateHeaderBytes = 32;
 constexpr uint32_t kSaveStateKindDefault = 0;
 constexpr uint32_t kSaveStateKindFull = 1;

@@ -251,9 +251,9 @@ TEST_F(SaveStateRefusalTest, EveryDamagedFileIsRefusedWithItsReason) {
         {"header cut short", [](std::vector<uint8_t> &a) { a.resize(20); },
          "is cut short: 20 bytes, not even the header"},
         {"newer version", [](std::vector<uint8_t> &a) { a[8] = uint8_t(kSaveStateVersion + 1); },
-         "is a save state of format version 2; this program reads version 1"},
+         "is a save state of format version 3; this program reads version 2"},
         {"version 0", [](std::vector<uint8_t> &a) { a[8] = 0; },
-         "is a save state of format version 0; this program reads version 1"},
+         "is a save state of format version 0; this program reads version 2"},
         {"the other kind", [](std::vector<uint8_t> &a) { a[12] = 1; },
          "is a state of the full machine (-x), and this is the default machine: start with -x"},
         {"an unknown kind", [](std::vector<uint8_t> &a) { a[12] = 7; },
@@ -426,7 +426,7 @@ TEST_F(SaveStateTest, DosChannelsRoundTripAndBadOnesAreRefused) {
     c.aData = {1, 2, 3, 4, 5};
     c.lPosition = 5;
     c.bChanged = true;
-    c.sHostName = "NOTES.TXT";
+    memcpy(c.aName, "NOTES   TXT", 11);
     AtariDosChannel &d = pDos->aChannels[5];
     d.cMode = 4;
     d.cFile = 17;
@@ -444,7 +444,7 @@ TEST_F(SaveStateTest, DosChannelsRoundTripAndBadOnesAreRefused) {
     AtariDos_SaveState(Context(), out);
     AtariDosDevice saved;
     StateReader in(out.aBytes.data(), out.aBytes.size());
-    ASSERT_TRUE(AtariDos_ReadState(in, &saved));
+    ASSERT_TRUE(AtariDos_ReadState(in, kSaveStateVersion, &saved));
     EXPECT_TRUE(in.Done());
     EXPECT_EQ(saved.bInstalled, pDos->bInstalled);
     for (uint32_t i = 0; i < kDosChannels; i++) {
@@ -458,7 +458,8 @@ TEST_F(SaveStateTest, DosChannelsRoundTripAndBadOnesAreRefused) {
         EXPECT_EQ(a.aData, b.aData);
         EXPECT_EQ(a.lPosition, b.lPosition);
         EXPECT_EQ(a.bChanged, b.bChanged);
-        EXPECT_EQ(a.sHostName, b.sHostName);
+        EXPECT_EQ(std::string(a.aName, a.aName + 11), std::string(b.aName, b.aName + 11));
+        EXPECT_EQ(a.sHostName, "") << "no host name comes from a state";
     }
     ASSERT_EQ(saved.aLoads.size(), 1u);
     EXPECT_EQ(saved.aLoads[0].aFile, load.aFile);
@@ -472,8 +473,12 @@ TEST_F(SaveStateTest, DosChannelsRoundTripAndBadOnesAreRefused) {
         std::function<void(AtariDosDevice *)> change;
     };
     const Bad aBad[] = {
-        {"a name with a folder", [](AtariDosDevice *p) { p->aChannels[3].sHostName = "../x"; }},
-        {"a parent name", [](AtariDosDevice *p) { p->aChannels[3].sHostName = ".."; }},
+        {"a name with a folder",
+         [](AtariDosDevice *p) { memcpy(p->aChannels[3].aName, "../X       ", 11); }},
+        {"a wildcard", [](AtariDosDevice *p) { p->aChannels[3].aName[8] = '?'; }},
+        {"a folder file not open", [](AtariDosDevice *p) { p->aChannels[3].cMode = 0; }},
+        {"a name on a disk's channel", [](AtariDosDevice *p) { p->aChannels[5].aName[0] = 'A'; }},
+        {"written while open for reading", [](AtariDosDevice *p) { p->aChannels[3].cMode = 4; }},
         {"a mode no OPEN gives", [](AtariDosDevice *p) { p->aChannels[5].cMode = 7; }},
         {"a position past the data", [](AtariDosDevice *p) { p->aChannels[3].lPosition = 6; }},
         {"a byte past the sector's data", [](AtariDosDevice *p) { p->aChannels[5].cByte = 126; }},
@@ -488,7 +493,7 @@ TEST_F(SaveStateTest, DosChannelsRoundTripAndBadOnesAreRefused) {
         StateWriter bad;
         AtariDos_SaveState(Context(), bad);
         StateReader badIn(bad.aBytes.data(), bad.aBytes.size());
-        EXPECT_FALSE(AtariDos_ReadState(badIn, &saved));
+        EXPECT_FALSE(AtariDos_ReadState(badIn, kSaveStateVersion, &saved));
         *pDos = copy;
     }
 }
