@@ -5,17 +5,23 @@
 // the DOS 2 library and korvex-disk's listing of the image, or in the host
 // folder. The programs are started as a user starts them: from a DOS 2 disk
 // whose boot sector calls XIO 40, or as an executable whose folder D: serves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "machine/disk_device.h"
 #include "machine/dos2.h"
+#include "machine/save_state.h"
+#include "machine/state_io.h"
 #include "support/atr_image.h"
 #include "support/machine_fixture.h"
 #include "support/run_program.h"
@@ -438,6 +444,20 @@ protected:
     uint8_t Open(const std::string &sName, uint8_t cMode) { return Cio(3, sName, cMode); }
     uint8_t Close() { return Cio(12, ""); }
     uint8_t Read(uint16_t usLength) { return Cio(7, "", 0, usLength, false); }
+    uint8_t Put(const std::string &s, uint8_t cIocb = 1) {
+        for (size_t i = 0; i < s.size(); i++) Memory()[kBuffer + i] = uint8_t(s[i]);
+        return Cio(11, "", 0, uint16_t(s.size()), false, cIocb);
+    }
+    // The lines of D:'s directory, EOLs as '\n'.
+    std::string Directory() {
+        EXPECT_EQ(Open("D:*.*", 6), 1);
+        Read(1000);
+        const uint16_t usCount = uint16_t(Peek(kIocb1 + 8) | Peek(kIocb1 + 9) << 8);
+        Close();
+        std::string s(reinterpret_cast<const char *>(Memory() + kBuffer), usCount);
+        for (char &c : s) c = c == char(0x9B) ? '\n' : c;
+        return s;
+    }
 };
 
 // The trap answers only the ROM's own D: code: a store from RAM does
@@ -761,6 +781,278 @@ TEST_F(DiskRequestTest, MonitorListsAndRunsFiles) {
     EXPECT_LE(RunUntil([&] { return ScreenLines().size() > 0 && ScreenHas(">F D:N*"); }, 200), 200);
     RunFrames(20);
     EXPECT_FALSE(ScreenText().find("MARK    XEX") > ScreenText().find(">F D:N*")) << ScreenText();
+}
+
+// A folder file with a second hard link shares its bytes and permission
+// bits with a name elsewhere (here outside the folder): it lists as
+// locked, reads, and answers 144 to every change; the outside file keeps
+// its bits.
+TEST_F(DiskRequestTest, AHardLinkedFileIsReadOnly) {
+    ASSERT_EQ(mkdir("f", 0755), 0);
+    WriteFile("outside.txt", Bytes("outside"));
+    ASSERT_EQ(chmod("outside.txt", 0644), 0);
+    ASSERT_EQ(link("outside.txt", "f/shared.txt"), 0);
+    Start("f");
+    EXPECT_EQ(Directory(), "* SHARED  TXT 001\n999 FREE SECTORS\n");
+    EXPECT_EQ(Open("D:SHARED.TXT", 4), 1);
+    EXPECT_EQ(Read(20), 136);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(Memory() + kBuffer), 7), "outside");
+    Close();
+    const struct {
+        uint8_t cCommand, cAux1;
+        const char *pName;
+    } aChanges[] = {
+        {3, 8, "D:SHARED.TXT"},           {3, 9, "D:SHARED.TXT"},  {3, 12, "D:SHARED.TXT"},
+        {35, 0, "D:SHARED.TXT"},          {36, 0, "D:SHARED.TXT"}, {33, 0, "D:SHARED.TXT"},
+        {32, 0, "D:SHARED.TXT,MINE.TXT"},
+    };
+    for (const auto &c : aChanges) {
+        EXPECT_EQ(Cio(c.cCommand, c.pName, c.cAux1), 144) << int(c.cCommand) << " " << c.pName;
+        Close();
+    }
+    struct stat st;
+    ASSERT_EQ(stat("outside.txt", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_nlink, 2u);
+    EXPECT_EQ(ReadWholeFile("outside.txt"), "outside");
+}
+
+// GAME.DAT, Game.Dat and game.dat are all D:GAME.DAT: it lists once, reads
+// the first in byte order, and no change picks one of them; a file the
+// machine writes goes to the host name it opened or made, never to a
+// case-alike that came meanwhile.
+TEST_F(DiskRequestTest, CaseAlikeHostNames) {
+    ASSERT_EQ(mkdir("f", 0755), 0);
+    WriteFile("f/GAME.DAT", Bytes("upper"));
+    WriteFile("f/Game.Dat", Bytes("mixed"));
+    WriteFile("f/game.dat", Bytes("lower"));
+    WriteFile("f/other.dat", Bytes("other"));
+    Start("f");
+    EXPECT_EQ(Directory(), "* GAME    DAT 001\n  OTHER   DAT 001\n999 FREE SECTORS\n");
+    EXPECT_EQ(Open("D:GAME.DAT", 4), 1);
+    Read(20);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(Memory() + kBuffer), 5), "upper");
+    Close();
+    const struct {
+        uint8_t cCommand, cAux1;
+        const char *pName;
+        uint8_t cWant;
+    } aChanges[] = {
+        {33, 0, "D:GAME.DAT", 144},         {33, 0, "D:*.DAT", 144},
+        {32, 0, "D:GAME.DAT,NEW.DAT", 144}, {32, 0, "D:OTHER.DAT,GAME.DAT", 165},
+        {35, 0, "D:GAME.DAT", 144},         {36, 0, "D:GAME.DAT", 144},
+        {3, 8, "D:GAME.DAT", 144},          {3, 9, "D:GAME.DAT", 144},
+        {3, 12, "D:GAME.DAT", 144},
+    };
+    for (const auto &c : aChanges) {
+        EXPECT_EQ(Cio(c.cCommand, c.pName, c.cAux1), c.cWant) << int(c.cCommand) << " " << c.pName;
+        Close();
+    }
+    EXPECT_EQ(ReadWholeFile("f/GAME.DAT"), "upper");
+    EXPECT_EQ(ReadWholeFile("f/Game.Dat"), "mixed");
+    EXPECT_EQ(ReadWholeFile("f/game.dat"), "lower");
+    EXPECT_EQ(ReadWholeFile("f/other.dat"), "other");
+
+    // The machine's own file: Score.Dat stays Score.Dat.
+    WriteFile("f/Score.Dat", Bytes("old"));
+    ASSERT_EQ(Open("D:SCORE.DAT", 8), 1);
+    EXPECT_EQ(Put("new"), 1);
+    EXPECT_EQ(Close(), 1);
+    EXPECT_EQ(ReadWholeFile("f/Score.Dat"), "new");
+    struct stat st;
+    EXPECT_NE(stat("f/score.dat", &st), 0);
+
+    // A new file whose case-alike the host makes while it is open, and an
+    // old one the same: the host's file stays, the machine's goes beside.
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Open("D:NEW.TXT", 8), 1);
+    EXPECT_EQ(Put("machine"), 1);
+    WriteFile("f/NEW.TXT", Bytes("host"));
+    EXPECT_EQ(Close(), 144);
+    ASSERT_EQ(Open("D:OTHER.DAT", 9), 1);
+    EXPECT_EQ(Put("+"), 1);
+    WriteFile("f/OTHER.DAT", Bytes("host"));
+    EXPECT_EQ(Close(), 144);
+    const std::string sErr = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadWholeFile("f/NEW.TXT"), "host");
+    EXPECT_NE(stat("f/new.txt", &st), 0);
+    EXPECT_EQ(ReadWholeFile("f/new.korvex-1.txt"), "machine");
+    EXPECT_EQ(ReadWholeFile("f/other.dat"), "other");
+    EXPECT_EQ(ReadWholeFile("f/other.korvex-1.dat"), "other+");
+    EXPECT_NE(sErr.find("kept beside it as new.korvex-1.txt\n"), std::string::npos) << sErr;
+    EXPECT_NE(sErr.find("kept beside it as other.korvex-1.dat\n"), std::string::npos) << sErr;
+}
+
+// A folder file open for output is locked while its channel is open: a
+// file another program has locked answers 144 at OPEN (reading it is
+// fine), one another channel writes 167, and while the machine writes
+// one, another program cannot take the lock.
+TEST_F(DiskRequestTest, OneWriterPerFolderFile) {
+    ASSERT_EQ(mkdir("f", 0755), 0);
+    WriteFile("f/data.txt", Bytes("data"));
+    Start("f");
+    const int lOther = open("f/data.txt", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lOther, 0);
+    ASSERT_EQ(flock(lOther, LOCK_EX | LOCK_NB), 0);
+    for (uint8_t cMode : {8, 9, 12, 13}) {
+        EXPECT_EQ(Open("D:DATA.TXT", cMode), 144) << int(cMode);
+        Close();
+    }
+    EXPECT_EQ(Open("D:DATA.TXT", 4), 1);
+    Close();
+    ASSERT_EQ(flock(lOther, LOCK_UN), 0);
+
+    ASSERT_EQ(Open("D:DATA.TXT", 9), 1);
+    EXPECT_EQ(flock(lOther, LOCK_EX | LOCK_NB), -1) << "the machine holds it";
+    EXPECT_EQ(Cio(3, "D:DATA.TXT", 8, 0, true, 2), 167);
+    Cio(12, "", 0, 0, true, 2);
+    EXPECT_EQ(Cio(33, "D:DATA.TXT", 0, 0, true, 2), 167);
+    EXPECT_EQ(Put("+"), 1);
+    EXPECT_EQ(Close(), 1);
+    EXPECT_EQ(ReadWholeFile("f/data.txt"), "data+");
+    EXPECT_EQ(flock(lOther, LOCK_EX | LOCK_NB), 0) << "released at the CLOSE";
+    close(lOther);
+}
+
+// A folder file changed behind the channel's back (another program wrote
+// it in place) is not overwritten at the CLOSE: the machine's version goes
+// to a new file beside it, a line says where, and the CLOSE answers 144.
+TEST_F(DiskRequestTest, AFolderFileChangedMeanwhileIsWrittenBeside) {
+    ASSERT_EQ(mkdir("f", 0755), 0);
+    WriteFile("f/log.txt", Bytes("one"));
+    Start("f");
+    ASSERT_EQ(Open("D:LOG.TXT", 9), 1);
+    EXPECT_EQ(Put("two"), 1);
+    WriteFile("f/log.txt", Bytes("edited"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Close(), 144);
+    const std::string sErr = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadWholeFile("f/log.txt"), "edited");
+    EXPECT_EQ(ReadWholeFile("f/log.korvex-1.txt"), "onetwo");
+    EXPECT_EQ(std::count(sErr.begin(), sErr.end(), '\n'), 1) << sErr;
+    EXPECT_NE(sErr.find("log.txt: changed while D:LOG.TXT was open for writing; the program's "
+                        "version is kept beside it as log.korvex-1.txt"),
+              std::string::npos)
+        << sErr;
+    EXPECT_EQ(Directory(), "  LOG     TXT 001\n999 FREE SECTORS\n") << "the copy is no DOS name";
+}
+
+// The state of the machine as it runs now with its D: section given in the
+// layout of format version 1 (host names) or 2 (DOS names), sealed again:
+// what a hand-made state can hold.
+std::vector<uint8_t> StateWithDosSection(_6502_Context *pContext, uint32_t lVersion,
+                                         const std::string &sHostName, const char *pDosName) {
+    std::vector<uint8_t> a = AtariSaveState(pContext);
+    const AtariDosDevice *pDos = pContext->pAtari->pDosDevice;
+    StateWriter dos;
+    dos.Bool(pDos->bInstalled);
+    for (const AtariDosChannel &c : pDos->aChannels) {
+        dos.U8(c.cMode);
+        dos.Bool(c.bFolder);
+        dos.U8(c.cFile);
+        dos.U16(c.usSector);
+        dos.U8(c.cByte);
+        dos.Block(c.aData.data(), c.aData.size());
+        dos.U32(c.lPosition);
+        dos.Bool(c.bChanged);
+        if (lVersion == 1) {
+            dos.Text(c.bFolder ? sHostName : "");
+        } else {
+            uint8_t aName[11] = {};
+            if (c.bFolder) memcpy(aName, pDosName, 11);
+            dos.Bytes(aName, 11);
+        }
+    }
+    dos.U32(uint32_t(pDos->aLoads.size()));
+    for (const AtariDosLoad &load : pDos->aLoads) {
+        dos.Block(load.aFile.data(), load.aFile.size());
+        dos.U32(load.lPosition);
+        dos.Bytes(load.aCioState, sizeof load.aCioState);
+        dos.U8(load.cStatus);
+        dos.Bool(load.bRun);
+    }
+    // the sections: a tag and a 32-bit length before each
+    auto U32At = [&](size_t p) {
+        return uint32_t(a[p] | a[p + 1] << 8 | a[p + 2] << 16 | uint32_t(a[p + 3]) << 24);
+    };
+    auto PutU32 = [&](size_t p, uint64_t l) {
+        for (int i = 0; i < 4; i++) a[p + size_t(i)] = uint8_t(l >> (8 * i));
+    };
+    size_t p = kSaveStateHeaderBytes;
+    while (p + 8 <= a.size() && memcmp(&a[p], "DOS ", 4) != 0) p += 8 + U32At(p + 4);
+    EXPECT_LT(p + 8, a.size()) << "no D: section";
+    const size_t lOld = U32At(p + 4);
+    a.erase(a.begin() + long(p + 8), a.begin() + long(p + 8 + lOld));
+    a.insert(a.begin() + long(p + 8), dos.aBytes.begin(), dos.aBytes.end());
+    PutU32(p + 4, dos.aBytes.size());
+    PutU32(8, lVersion);
+    PutU32(16, a.size() - kSaveStateHeaderBytes);
+    PutU32(20, 0);
+    PutU32(24, AtariCrc32(a.data() + kSaveStateHeaderBytes, a.size() - kSaveStateHeaderBytes));
+    return a;
+}
+
+// A state names no host file: a forged one naming .bashrc or a name with
+// control bytes is refused whole (one line, the machine as it was) and
+// nothing in the folder is touched; a channel comes back by its DOS name,
+// mapped in the folder served now as an OPEN maps it, and an old state's
+// host name must be the one that gives.
+TEST_F(DiskRequestTest, StatesCarryNoHostNames) {
+    ASSERT_EQ(mkdir("f", 0755), 0);
+    WriteFile("f/.bashrc", Bytes("rc"));
+    WriteFile("secret", Bytes("secret"));
+    Start("f");
+    ASSERT_EQ(Open("D:NOTES.TXT", 8), 1);
+    EXPECT_EQ(Put("saved"), 1);
+    const struct {
+        uint32_t lVersion;
+        const char *pHostName, *pDosName;
+        std::vector<const char *> aAlso;  // host files made before the load
+        bool bLoads;
+    } aCases[] = {
+        {1, ".bashrc", nullptr, {}, false},
+        {1, "a\n\x1b[2J", nullptr, {}, false},
+        {1, "../secret", nullptr, {}, false},
+        {1, "NOTES.TXT", nullptr, {}, false},  // the folder would make notes.txt
+        {1, "notes.txt", nullptr, {}, true},
+        {2, "", ".BASHRC    ", {}, false},
+        {2, "", "../SECRET  ", {}, false},
+        {2, "", "NOTES   TXT", {"f/NOTES.TXT"}, true},
+        {2, "", "NOTES   TXT", {"f/NOTES.TXT", "f/Notes.txt"}, false},  // read only now
+        {2, "", "NOTES   TXT", {}, true},
+    };
+    for (const auto &c : aCases) {
+        SCOPED_TRACE(std::to_string(c.lVersion) + " " + c.pHostName +
+                     (c.pDosName ? c.pDosName : ""));
+        const std::vector<uint8_t> aForged =
+            StateWithDosSection(Context(), c.lVersion, c.pHostName, c.pDosName);
+        for (const char *p : c.aAlso) WriteFile(p, Bytes("host"));
+        const std::vector<uint8_t> aBefore = AtariSaveState(Context());
+        std::string sError;
+        EXPECT_EQ(AtariLoadState(Context(), aForged.data(), aForged.size(), &sError), c.bLoads)
+            << sError;
+        if (!c.bLoads) {
+            EXPECT_EQ(sError.find('\n'), std::string::npos) << sError;
+            EXPECT_EQ(AtariSaveState(Context()), aBefore) << "the machine as it was";
+        }
+        // The CLOSE writes the resumed channel's file (an existing NOTES.TXT
+        // if one is there), or the machine's own new notes.txt; with two
+        // case-alikes it goes beside.
+        const bool bBeside = c.aAlso.size() > 1;
+        EXPECT_EQ(Close(), bBeside ? 144 : 1);
+        EXPECT_EQ(ReadWholeFile(bBeside           ? "f/notes.korvex-1.txt"
+                                : c.aAlso.empty() ? "f/notes.txt"
+                                                  : "f/NOTES.TXT"),
+                  "saved");
+        EXPECT_EQ(ReadWholeFile("f/.bashrc"), "rc");
+        EXPECT_EQ(ReadWholeFile("secret"), "secret");
+        // as it was before the case, the channel open again
+        for (const char *p : {"f/notes.txt", "f/NOTES.TXT", "f/Notes.txt", "f/notes.korvex-1.txt"})
+            unlink(p);
+        ASSERT_EQ(Open("D:NOTES.TXT", 8), 1);
+        ASSERT_EQ(Put("saved"), 1);
+    }
+    Close();
 }
 
 }  // namespace
