@@ -5,6 +5,7 @@
 // they set up a display list, and poll VCOUNT, SKSTAT and KBCODE.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <regex>
@@ -429,11 +430,18 @@ TEST_F(KorvexRunTest, ScreenshotShowsTheColoursTheProgramDraws) {
     EXPECT_EQ(whole.At(108, 71), kPurple46);
     EXPECT_EQ(whole.At(100, 72), kRed34);
 
-    RunResult unwritable = RunProgram({"--frames", "1", "--screenshot", "no-such-dir/shot.png"});
+    // A missing folder is refused before the run; a FIFO that nobody reads
+    // by the end fails the write.
+    RunResult refused = RunProgram({"--frames", "1", "--screenshot", "no-such-dir/shot.png"});
+    EXPECT_EQ(refused.lStatus, 2);
+    EXPECT_EQ(refused.sErr,
+              "korvex-run: cannot write no-such-dir/shot.png: No such file or directory "
+              "(--screenshot)\n");
+    ASSERT_EQ(mkfifo("unread.png", 0600), 0);
+    RunResult unwritable = RunProgram({"--frames", "1", "--screenshot", "unread.png"});
     EXPECT_EQ(unwritable.lStatus, 3);
-    EXPECT_NE(unwritable.sErr.find("korvex-run: cannot write no-such-dir/shot.png"),
-              std::string::npos)
-        << unwritable.sErr;
+    EXPECT_EQ(unwritable.sErr,
+              "korvex-run: cannot write unread.png: a FIFO that no program reads\n");
 }
 
 TEST_F(KorvexRunTest, BadCommandLinesPrintOneLineAndTheUsage) {
@@ -636,10 +644,15 @@ TEST_F(KorvexRunTest, WavFileThatCannotBeWrittenIsReported) {
     Assembler a;
     EmitTone(a);
     WriteRoms(a);
-    RunResult run = RunProgram({"-x", "--frames", "5", "--wav", "no-such-dir/out.wav"});
+    RunResult refused = RunProgram({"-x", "--frames", "5", "--wav", "no-such-dir/out.wav"});
+    EXPECT_EQ(refused.lStatus, 2);
+    EXPECT_EQ(refused.sErr,
+              "korvex-run: cannot write no-such-dir/out.wav: No such file or directory "
+              "(--wav)\n");
+    ASSERT_EQ(mkfifo("unread.wav", 0600), 0);
+    RunResult run = RunProgram({"-x", "--frames", "5", "--wav", "unread.wav"});
     EXPECT_EQ(run.lStatus, 4);
-    EXPECT_NE(run.sErr.find("korvex-run: cannot write no-such-dir/out.wav"), std::string::npos)
-        << run.sErr;
+    EXPECT_EQ(run.sErr, "korvex-run: cannot write unread.wav: a FIFO that no program reads\n");
 }
 
 }  // namespace
