@@ -16,6 +16,9 @@
 // system passes Dos2_Check: a damaged one (the VTOC disagreeing with the
 // chains, a loop, a sector outside the disk) is refused with a message and
 // left untouched. list and extract read a damaged image with a warning.
+// The files extract writes and a new image of create go by the output rule
+// (machine/output_file.h): a link's target replaced whole, a FIFO or device
+// written in place, a folder refused.
 // Exit status: 0 done, 1 refused or failed (message on standard error),
 // 2 bad command line.
 #include <fcntl.h>
