@@ -26,6 +26,7 @@
 #include "machine/disk_device.h"
 #include "machine/drive_file.h"
 #include "machine/input_file.h"
+#include "machine/output_file.h"
 #include "machine/safe_file.h"
 #include "machine/state_io.h"
 
@@ -652,10 +653,9 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
 
 bool AtariSaveStateFile(const _6502_Context *pContext, const char *pPath, std::string *pError) {
     const std::vector<uint8_t> aState = AtariSaveState(pContext);
-    const int lError = SafeFile_Write(pPath, aState.data(), aState.size());
-    if (lError == 0) return true;
-    *pError =
-        Atari_QuoteForMessage(pPath) + ": the state was not written (" + strerror(lError) + ")";
+    std::string sWhy;
+    if (OutputFile_Write(pPath, aState.data(), aState.size(), &sWhy)) return true;
+    *pError = Atari_QuoteForMessage(pPath) + ": the state was not written (" + sWhy + ")";
     return false;
 }
 

@@ -62,7 +62,8 @@ std::vector<uint8_t> AtariSaveState(const _6502_Context *pContext);
 bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
                     std::string *pError);
 
-// The same through a file: written whole (machine/safe_file.h), read with
+// The same through a file: written by the output rule (machine/output_file.h:
+// a regular file whole, a FIFO or device in place), read with
 // machine/input_file.h's limits. *pError names the file.
 bool AtariSaveStateFile(const _6502_Context *pContext, const char *pPath, std::string *pError);
 bool AtariLoadStateFile(_6502_Context *pContext, const char *pPath, std::string *pError);

@@ -16,8 +16,12 @@
 // system passes Dos2_Check: a damaged one (the VTOC disagreeing with the
 // chains, a loop, a sector outside the disk) is refused with a message and
 // left untouched. list and extract read a damaged image with a warning.
+// The files extract writes and a new image of create go by the output rule
+// (machine/output_file.h): a link's target replaced whole, a FIFO or device
+// written in place, a folder refused.
 // Exit status: 0 done, 1 refused or failed (message on standard error),
 // 2 bad command line.
+#include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +36,7 @@
 #include "machine/disk_image.h"
 #include "machine/dos2.h"
 #include "machine/host_folder.h"
+#include "machine/output_file.h"
 #include "machine/safe_file.h"
 
 namespace {
@@ -178,10 +183,17 @@ int Create(const std::vector<std::string> &aArgs, bool bEnhanced) {
     if (aArgs.size() != 1) return Usage(stderr), kStatusUsage;
     const std::vector<uint8_t> a =
         Dos2_BlankImage(bEnhanced ? kDos2EnhancedSectors : kDos2SingleSectors);
+    // An image is never replaced; a FIFO or device named takes the new
+    // image in place, by the output rule.
+    OutputFileTarget target;
+    std::string sWhy;
+    if (!OutputFile_Resolve(AT_FDCWD, aArgs[0].c_str(), &target, &sWhy))
+        return Fail("%s: %s", aArgs[0].c_str(), sWhy.c_str());
     struct stat st;
-    if (stat(aArgs[0].c_str(), &st) == 0) return Fail("%s: exists, not replaced", aArgs[0].c_str());
-    const int lError = SafeFile_Write(aArgs[0].c_str(), a.data(), a.size());
-    if (lError != 0) return Fail("%s: %s", aArgs[0].c_str(), strerror(lError));
+    if (target.eKind == kOutputFileWhole && lstat(target.sPath.c_str(), &st) == 0)
+        return Fail("%s: exists, not replaced", aArgs[0].c_str());
+    if (!OutputFile_Write(aArgs[0].c_str(), a.data(), a.size(), &sWhy))
+        return Fail("%s: %s", aArgs[0].c_str(), sWhy.c_str());
     return kStatusDone;
 }
 
@@ -247,8 +259,9 @@ int Extract(const std::vector<std::string> &aArgs, const char *pTo) {
                 lStatus = Fail("%s: %s", Dos2_NameText(pName).c_str(), DosMessage(cStatus));
                 continue;
             }
-            const int lError = SafeFile_WriteAt(lDirFd, sHost.c_str(), aData.data(), aData.size());
-            if (lError != 0) lStatus = Fail("%s: %s", sHost.c_str(), strerror(lError));
+            std::string sWhy;
+            if (!OutputFile_WriteAt(lDirFd, sHost.c_str(), aData.data(), aData.size(), &sWhy))
+                lStatus = Fail("%s: %s", sHost.c_str(), sWhy.c_str());
         }
     }
     close(lDirFd);

@@ -4,7 +4,10 @@
 // ".kst" ("games/demo.atr" -> "demo.atr.kst"), or ".x.kst" with the full
 // machine (-x), so that the two kinds keep states of their own;
 // "korvex.kst" / "korvex.x.kst" when the name has no file part. A state of
-// another kind or a damaged file is refused and the machine goes on.
+// another kind or a damaged file is refused and the machine goes on. F9
+// writes by the output rule (machine/output_file.h): a regular file or a
+// link's target replaced whole, a FIFO or device of that name written in
+// place.
 #ifndef KORVEX_FRONTEND_KORVEX_STATE_KEYS_H
 #define KORVEX_FRONTEND_KORVEX_STATE_KEYS_H
 

@@ -14,7 +14,9 @@
 // Exit status: 0 done (or --until-text found); 1 --until-text not found
 // before the frames ran out; 2 bad command line, or the file named on it
 // refused (missing, unreadable, not a program or disk, malformed), or the
-// state of --load-state refused (then nothing runs); 3 screenshot not
+// state of --load-state refused, or an output named that is no file to
+// write (machine/output_file.h: a folder, a block device, a missing folder)
+// (then nothing runs); 3 screenshot not
 // written; 4 WAV file not written; 5 state of --save-state not written;
 // -1 halt or machine start-up failure.
 //
@@ -113,6 +115,10 @@ int main(int argc, char *argv[]) {
         fputs(KorvexRunUsage(), stdout);
         return kStatusDone;
     }
+    if (!KorvexCheckRunOutputs(options, &sError)) {
+        fprintf(stderr, "korvex-run: %s\n", sError.c_str());
+        return kStatusUsage;
+    }
 
     // No window and no timer: SDL is only needed for the frame surface.
     SDL_Init(SDL_INIT_NOPARACHUTE);
@@ -138,10 +144,24 @@ int main(int argc, char *argv[]) {
         return kStatusUsage;
     }
 
-    const bool bWav = !options.sWavPath.empty();
-    std::vector<int16_t> aSound;
+    // The sound goes to the file frame by frame; the most a run can give is
+    // rate / 50 samples a frame and what the generator holds back.
+    bool bWav = !options.sWavPath.empty();
+    int lWavStatus = kStatusDone;
+    KorvexWavWriter wav;
+    std::vector<int16_t> aSound(bWav ? kPokeyOutputSamples : 0);
     if (options.bSeedGiven) AtariSetRandomSeed(pContext, options.llSeed);
-    if (bWav) PokeySound_SetRate(&pContext->pAtari->sound, options.lWavRate);
+    if (bWav) {
+        PokeySound_SetRate(&pContext->pAtari->sound, options.lWavRate);
+        const uint64_t llMostSamples =
+            uint64_t(options.lFrames) * (options.lWavRate / 50 + 1) + kPokeyOutputSamples;
+        if (!KorvexWav_Open(&wav, options.sWavPath.c_str(), options.lWavRate, llMostSamples,
+                            &sError)) {
+            fprintf(stderr, "korvex-run: %s\n", sError.c_str());
+            lWavStatus = kStatusWavFailed;
+            bWav = false;
+        }
+    }
 
     std::stable_sort(options.aKeyEvents.begin(), options.aKeyEvents.end(),
                      [](const KorvexRunKeyEvent &a, const KorvexRunKeyEvent &b) {
@@ -176,12 +196,18 @@ int main(int argc, char *argv[]) {
             AtariExecuteOneFrame(pContext);
         }
         lFramesRun++;
-        if (bWav) {
-            PokeySoundState *pSound = &pAtari->sound;
-            const size_t lHave = aSound.size();
-            aSound.resize(lHave + PokeySound_Available(pSound));
-            aSound.resize(lHave + PokeySound_Read(pSound, aSound.data() + lHave,
-                                                  uint32_t(aSound.size() - lHave)));
+        while (bWav) {
+            const uint32_t lRead =
+                PokeySound_Read(&pAtari->sound, aSound.data(), uint32_t(aSound.size()));
+            if (lRead == 0) break;
+            if (!KorvexWav_Append(&wav, aSound.data(), lRead, &sError)) {
+                // The file keeps what was written when it is full; after a
+                // failed write it is dropped.
+                fprintf(stderr, "korvex-run: %s\n", sError.c_str());
+                lWavStatus = kStatusWavFailed;
+                bWav = false;
+                if (!wav.bFull) KorvexWav_Abandon(&wav);
+            }
         }
         if (options.bUntilText &&
             ScreenContains(KorvexScreenText(pContext, usFrameDisplayList, usFrameScan),
@@ -202,11 +228,11 @@ int main(int argc, char *argv[]) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
         lStatus = kStatusScreenshotFailed;
     }
-    if (bWav && !KorvexWriteWav(options.sWavPath.c_str(), aSound.data(), aSound.size(),
-                                options.lWavRate, &sError)) {
+    if ((bWav || wav.bFull) && !KorvexWav_Finish(&wav, &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
-        lStatus = kStatusWavFailed;
+        lWavStatus = kStatusWavFailed;
     }
+    if (lWavStatus != kStatusDone) lStatus = lWavStatus;
     if (!options.sSaveStatePath.empty() &&
         !AtariSaveStateFile(pContext, options.sSaveStatePath.c_str(), &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());

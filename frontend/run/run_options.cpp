@@ -11,6 +11,7 @@
 #include "chips/pokey_sound.h"
 #include "frontend/run/key_names.h"
 #include "machine/input_file.h"
+#include "machine/output_file.h"
 
 namespace {
 
@@ -370,5 +371,24 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         return false;
     }
     AddTypedTexts(&aTexts, pOptions);
+    return true;
+}
+
+bool KorvexCheckRunOutputs(const KorvexRunOptions &options, std::string *pError) {
+    const struct {
+        const char *pOption;
+        const std::string &sPath;
+    } aOutputs[] = {
+        {"--screenshot", options.sScreenshotPath},
+        {"--wav", options.sWavPath},
+        {"--save-state", options.sSaveStatePath},
+    };
+    for (const auto &output : aOutputs) {
+        std::string sWhy;
+        if (output.sPath.empty() || OutputFile_Check(output.sPath.c_str(), &sWhy)) continue;
+        *pError = "cannot write " + Atari_QuoteForMessage(output.sPath) + ": " + sWhy + " (" +
+                  output.pOption + ")";
+        return false;
+    }
     return true;
 }

@@ -4,13 +4,12 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "machine/atari.h"
+#include "machine/output_file.h"
 
 namespace {
 
@@ -24,6 +23,14 @@ void PngError(png_structp pPng, png_const_charp pMessage) {
 }
 
 void PngWarning(png_structp, png_const_charp) {}
+
+void PngAppend(png_structp pPng, png_bytep pData, png_size_t lBytes) {
+    std::vector<uint8_t> *pFile = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(pPng));
+    pFile->insert(pFile->end(), pData, pData + lBytes);
+}
+
+// libpng's own flush would take the memory buffer for a FILE.
+void PngFlush(png_structp) {}
 
 }  // namespace
 
@@ -54,18 +61,15 @@ bool KorvexWriteScreenshot(const _6502_Context *pContext, const char *pPath, boo
         }
     }
 
-    FILE *pFile = fopen(pPath, "wb");
-    if (pFile == nullptr) {
-        *pError = std::string("cannot write ") + pPath + ": " + strerror(errno);
-        return false;
-    }
+    // The file is made in memory and then written by the output rule, as
+    // every output is (a regular file whole, a FIFO or device in place).
+    std::vector<uint8_t> aFile;
     PngFailure failure;
     png_structp pPng =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
     png_infop pInfo = pPng != nullptr ? png_create_info_struct(pPng) : nullptr;
     if (pInfo == nullptr) {
         png_destroy_write_struct(&pPng, nullptr);
-        fclose(pFile);
         *pError = "out of memory in libpng";
         return false;
     }
@@ -74,18 +78,18 @@ bool KorvexWriteScreenshot(const _6502_Context *pContext, const char *pPath, boo
 
     if (setjmp(png_jmpbuf(pPng))) {
         png_destroy_write_struct(&pPng, &pInfo);
-        fclose(pFile);
         *pError = std::string("cannot write ") + pPath + ": " + failure.message;
         return false;
     }
-    png_init_io(pPng, pFile);
+    png_set_write_fn(pPng, &aFile, PngAppend, PngFlush);
     png_set_IHDR(pPng, pInfo, png_uint_32(lWidth), png_uint_32(lHeight), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_rows(pPng, pInfo, aRows.data());
     png_write_png(pPng, pInfo, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&pPng, &pInfo);
-    if (fclose(pFile) != 0) {
-        *pError = std::string("cannot write ") + pPath + ": " + strerror(errno);
+    std::string sWhy;
+    if (!OutputFile_Write(pPath, aFile.data(), aFile.size(), &sWhy)) {
+        *pError = std::string("cannot write ") + pPath + ": " + sWhy;
         return false;
     }
     return true;

@@ -1,92 +1,86 @@
-// WAV files through libsndfile's virtual I/O into memory (see wav_file.h).
+// WAV files streamed through libsndfile (see wav_file.h).
 #include "frontend/run/wav_file.h"
-
-#include <sndfile.h>
 
 #include <cstring>
 
-#include "machine/safe_file.h"
-
 namespace {
 
-// A growing byte buffer behind libsndfile's virtual file calls.
-struct MemoryFile {
-    std::vector<uint8_t> *pBytes;
-    sf_count_t llPosition;
-};
+constexpr uint64_t kWavSampleBytes = 2;  // 16-bit mono
 
-sf_count_t Memory_Length(void *pUser) {
-    return sf_count_t(static_cast<MemoryFile *>(pUser)->pBytes->size());
+bool Wav_Fail(KorvexWavWriter *pWav, const std::string &sWhy, std::string *pError) {
+    *pError = "cannot write " + pWav->sPath + ": " + sWhy;
+    return false;
 }
-
-sf_count_t Memory_Seek(sf_count_t llOffset, int lWhence, void *pUser) {
-    MemoryFile *pFile = static_cast<MemoryFile *>(pUser);
-    sf_count_t llBase = 0;
-    if (lWhence == SEEK_CUR) llBase = pFile->llPosition;
-    if (lWhence == SEEK_END) llBase = sf_count_t(pFile->pBytes->size());
-    const sf_count_t llTarget = llBase + llOffset;
-    if (llTarget < 0) return -1;
-    pFile->llPosition = llTarget;
-    return llTarget;
-}
-
-sf_count_t Memory_Read(void *pData, sf_count_t llCount, void *pUser) {
-    MemoryFile *pFile = static_cast<MemoryFile *>(pUser);
-    const sf_count_t llSize = sf_count_t(pFile->pBytes->size());
-    if (llCount <= 0 || pFile->llPosition >= llSize) return 0;
-    const sf_count_t llTaken = std::min(llCount, llSize - pFile->llPosition);
-    memcpy(pData, pFile->pBytes->data() + pFile->llPosition, size_t(llTaken));
-    pFile->llPosition += llTaken;
-    return llTaken;
-}
-
-sf_count_t Memory_Write(const void *pData, sf_count_t llCount, void *pUser) {
-    MemoryFile *pFile = static_cast<MemoryFile *>(pUser);
-    if (llCount <= 0) return 0;
-    const size_t lEnd = size_t(pFile->llPosition + llCount);
-    if (lEnd > pFile->pBytes->size()) pFile->pBytes->resize(lEnd);
-    memcpy(pFile->pBytes->data() + pFile->llPosition, pData, size_t(llCount));
-    pFile->llPosition += llCount;
-    return llCount;
-}
-
-sf_count_t Memory_Tell(void *pUser) { return static_cast<MemoryFile *>(pUser)->llPosition; }
 
 }  // namespace
 
-bool KorvexEncodeWav(const int16_t *pSamples, size_t lCount, uint32_t lRate,
-                     std::vector<uint8_t> *pFile, std::string *pError) {
-    pFile->clear();
-    MemoryFile file = {pFile, 0};
-    SF_VIRTUAL_IO io = {Memory_Length, Memory_Seek, Memory_Read, Memory_Write, Memory_Tell};
+bool KorvexWav_Open(KorvexWavWriter *pWav, const char *pPath, uint32_t lRate,
+                    uint64_t llMostSamples, std::string *pError, uint64_t llRiffLimit) {
+    *pWav = KorvexWavWriter{};
+    pWav->sPath = pPath;
+    pWav->lRate = lRate;
+    const uint64_t llPlainSamples = llRiffLimit > kWavRiffHeaderBytes
+                                        ? (llRiffLimit - kWavRiffHeaderBytes) / kWavSampleBytes
+                                        : 0;
+    pWav->bRf64 = llMostSamples > llPlainSamples;
+    // RF64 sizes are 64-bit: nothing a run can make passes them.
+    pWav->llMostSamples = pWav->bRf64 ? ~uint64_t(0) : llPlainSamples;
+    std::string sWhy;
+    if (!OutputFile_Begin(pPath, &pWav->stream, &sWhy)) return Wav_Fail(pWav, sWhy, pError);
     SF_INFO info;
     memset(&info, 0, sizeof info);
     info.samplerate = int(lRate);
     info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE *pSound = sf_open_virtual(&io, SFM_WRITE, &info, &file);
-    if (pSound == nullptr) {
-        *pError = std::string("WAV encoder: ") + sf_strerror(nullptr);
-        return false;
-    }
-    const sf_count_t llWritten = sf_write_short(pSound, pSamples, sf_count_t(lCount));
-    const bool bWhole = llWritten == sf_count_t(lCount);
-    if (!bWhole) *pError = std::string("WAV encoder: ") + sf_strerror(pSound);
-    if (sf_close(pSound) != 0 && bWhole) {
-        *pError = "WAV encoder: the file could not be finished";
-        return false;
-    }
-    return bWhole;
-}
-
-bool KorvexWriteWav(const char *pPath, const int16_t *pSamples, size_t lCount, uint32_t lRate,
-                    std::string *pError) {
-    std::vector<uint8_t> aFile;
-    if (!KorvexEncodeWav(pSamples, lCount, lRate, &aFile, pError)) return false;
-    const int lErrno = SafeFile_Write(pPath, aFile.data(), aFile.size());
-    if (lErrno != 0) {
-        *pError = std::string("cannot write ") + pPath + ": " + strerror(lErrno);
-        return false;
+    info.format = (pWav->bRf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
+    pWav->pSound = sf_open_fd(pWav->stream.lFd, SFM_WRITE, &info, SF_FALSE);
+    if (pWav->pSound == nullptr) {
+        const std::string sLibrary = sf_strerror(nullptr);
+        OutputFile_Abandon(&pWav->stream);
+        return Wav_Fail(pWav, "WAV encoder: " + sLibrary, pError);
     }
     return true;
+}
+
+bool KorvexWav_Append(KorvexWavWriter *pWav, const int16_t *pSamples, size_t lCount,
+                      std::string *pError) {
+    if (pWav->pSound == nullptr || pWav->bFull) return false;
+    uint64_t llTaken = lCount;
+    if (llTaken > pWav->llMostSamples - pWav->llSamples) {
+        llTaken = pWav->llMostSamples - pWav->llSamples;
+        pWav->bFull = true;
+    }
+    if (llTaken > 0 &&
+        sf_write_short(pWav->pSound, pSamples, sf_count_t(llTaken)) != sf_count_t(llTaken))
+        return Wav_Fail(pWav, std::string("WAV encoder: ") + sf_strerror(pWav->pSound), pError);
+    pWav->llSamples += llTaken;
+    if (pWav->bFull) {
+        char aSeconds[32];
+        snprintf(aSeconds, sizeof aSeconds, "%.1f", double(pWav->llSamples) / pWav->lRate);
+        return Wav_Fail(pWav,
+                        std::string("the sound passes the 4 GiB a WAV file can hold; the file "
+                                    "ends after ") +
+                            aSeconds + " s",
+                        pError);
+    }
+    return true;
+}
+
+bool KorvexWav_Finish(KorvexWavWriter *pWav, std::string *pError) {
+    if (pWav->pSound == nullptr) return Wav_Fail(pWav, "not open", pError);
+    // sf_close writes the header's sizes; the descriptor stays the stream's.
+    const int lClosed = sf_close(pWav->pSound);
+    pWav->pSound = nullptr;
+    if (lClosed != 0) {
+        OutputFile_Abandon(&pWav->stream);
+        return Wav_Fail(pWav, std::string("WAV encoder: ") + sf_error_number(lClosed), pError);
+    }
+    std::string sWhy;
+    if (!OutputFile_Commit(&pWav->stream, &sWhy)) return Wav_Fail(pWav, sWhy, pError);
+    return true;
+}
+
+void KorvexWav_Abandon(KorvexWavWriter *pWav) {
+    if (pWav->pSound != nullptr) sf_close(pWav->pSound);
+    pWav->pSound = nullptr;
+    OutputFile_Abandon(&pWav->stream);
 }

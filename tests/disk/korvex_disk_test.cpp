@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/dos2.h"
+#include "support/fifo_reader.h"
 #include "support/machine_fixture.h"
 #include "support/run_program.h"
 
@@ -217,6 +218,49 @@ TEST(KorvexDiskTest, WriteProtectedImageIsRefused) {
     EXPECT_EQ(run.lStatus, 1);
     EXPECT_NE(run.sErr.find("write protected"), std::string::npos) << run.sErr;
     EXPECT_EQ(Disk({"list", "d.atr"}).sOut, "707 FREE SECTORS\n");
+}
+
+}  // namespace
+
+namespace {
+
+// korvex-disk's outputs follow the same rule as korvex-run's: extract
+// replaces a link's target whole (the link stays) and writes a FIFO in
+// place; create never replaces a file, writes a new image into a FIFO and
+// refuses a folder.
+TEST(KorvexDiskTest, OutputsFollowTheOutputRule) {
+    TempWorkDir dir;
+    ASSERT_EQ(Disk({"create", "d.atr"}).lStatus, 0);
+    WriteFile("one.dat", Bytes(300, 1));
+    WriteFile("two.dat", Bytes(200, 2));
+    ASSERT_EQ(Disk({"add", "d.atr", "one.dat", "two.dat"}).lStatus, 0);
+    ASSERT_EQ(mkdir("out", 0755), 0);
+    ASSERT_EQ(mkdir("kept", 0755), 0);
+    WriteFile("kept/one.dat", {'o', 'l', 'd'});
+    ASSERT_EQ(symlink("../kept/one.dat", "out/one.dat"), 0);
+    {
+        korvex_test::FifoReader reader("out/two.dat");
+        const ProgramRun run = Disk({"extract", "d.atr", "--to", "out"});
+        ASSERT_EQ(run.lStatus, 0) << run.sErr;
+        EXPECT_EQ(reader.Finish(), Text(Bytes(200, 2)));
+    }
+    struct stat st;
+    ASSERT_EQ(lstat("out/one.dat", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    EXPECT_EQ(ReadWholeFile("kept/one.dat"), Text(Bytes(300, 1)));
+    ASSERT_EQ(lstat("out/two.dat", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO stays a FIFO";
+
+    {
+        korvex_test::FifoReader reader("image.fifo");
+        const ProgramRun run = Disk({"create", "image.fifo"});
+        ASSERT_EQ(run.lStatus, 0) << run.sErr;
+        ASSERT_EQ(Disk({"create", "blank.atr"}).lStatus, 0);
+        EXPECT_EQ(reader.Finish(), ReadWholeFile("blank.atr"));
+    }
+    const ProgramRun folder = Disk({"create", "out"});
+    EXPECT_EQ(folder.lStatus, 1);
+    EXPECT_EQ(folder.sErr, "korvex-disk: out: a folder, not a file\n");
 }
 
 }  // namespace

@@ -3,14 +3,21 @@
 // line, and checks its exit status, its standard output and the files it
 // wrote. The ROM programs talk to the chips directly (no operating system):
 // they set up a display list, and poll VCOUNT, SKSTAT and KBCODE.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "support/fifo_reader.h"
 #include "support/machine_fixture.h"
 #include "support/rom_asm.h"
 #include "support/run_program.h"
@@ -429,11 +436,18 @@ TEST_F(KorvexRunTest, ScreenshotShowsTheColoursTheProgramDraws) {
     EXPECT_EQ(whole.At(108, 71), kPurple46);
     EXPECT_EQ(whole.At(100, 72), kRed34);
 
-    RunResult unwritable = RunProgram({"--frames", "1", "--screenshot", "no-such-dir/shot.png"});
+    // A missing folder is refused before the run; a FIFO that nobody reads
+    // by the end fails the write.
+    RunResult refused = RunProgram({"--frames", "1", "--screenshot", "no-such-dir/shot.png"});
+    EXPECT_EQ(refused.lStatus, 2);
+    EXPECT_EQ(refused.sErr,
+              "korvex-run: cannot write no-such-dir/shot.png: No such file or directory "
+              "(--screenshot)\n");
+    ASSERT_EQ(mkfifo("unread.png", 0600), 0);
+    RunResult unwritable = RunProgram({"--frames", "1", "--screenshot", "unread.png"});
     EXPECT_EQ(unwritable.lStatus, 3);
-    EXPECT_NE(unwritable.sErr.find("korvex-run: cannot write no-such-dir/shot.png"),
-              std::string::npos)
-        << unwritable.sErr;
+    EXPECT_EQ(unwritable.sErr,
+              "korvex-run: cannot write unread.png: a FIFO that no program reads\n");
 }
 
 TEST_F(KorvexRunTest, BadCommandLinesPrintOneLineAndTheUsage) {
@@ -636,10 +650,161 @@ TEST_F(KorvexRunTest, WavFileThatCannotBeWrittenIsReported) {
     Assembler a;
     EmitTone(a);
     WriteRoms(a);
-    RunResult run = RunProgram({"-x", "--frames", "5", "--wav", "no-such-dir/out.wav"});
+    RunResult refused = RunProgram({"-x", "--frames", "5", "--wav", "no-such-dir/out.wav"});
+    EXPECT_EQ(refused.lStatus, 2);
+    EXPECT_EQ(refused.sErr,
+              "korvex-run: cannot write no-such-dir/out.wav: No such file or directory "
+              "(--wav)\n");
+    ASSERT_EQ(mkfifo("unread.wav", 0600), 0);
+    RunResult run = RunProgram({"-x", "--frames", "5", "--wav", "unread.wav"});
     EXPECT_EQ(run.lStatus, 4);
-    EXPECT_NE(run.sErr.find("korvex-run: cannot write no-such-dir/out.wav"), std::string::npos)
-        << run.sErr;
+    EXPECT_EQ(run.sErr, "korvex-run: cannot write unread.wav: a FIFO that no program reads\n");
+}
+
+// --- outputs -------------------------------------------------------------------
+
+bool IsLink(const char *pPath) {
+    struct stat st;
+    return lstat(pPath, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+mode_t TypeOf(const char *pPath) {
+    struct stat st;
+    return lstat(pPath, &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// Every output option treats a link alike: the file it leads to is
+// replaced whole and the link stays.
+TEST_F(KorvexRunTest, OutputsThroughLinksReplaceTheirTargetsAndStayLinks) {
+    Assembler a;
+    EmitTone(a);
+    WriteRoms(a);
+    ASSERT_EQ(mkdir("real", 0755), 0);
+    for (const char *pName : {"shot.png", "state.kst", "out.wav"}) {
+        korvex_test::WriteFile(std::string("real/") + pName, {'o', 'l', 'd'});
+        ASSERT_EQ(symlink((std::string("real/") + pName).c_str(), pName), 0);
+    }
+    RunResult run = RunProgram({"-x", "--frames", "10", "--seed", "1", "--screenshot", "shot.png",
+                                "--save-state", "state.kst", "--wav", "out.wav"});
+    ASSERT_EQ(run.lStatus, 0) << run.sErr;
+    for (const char *pName : {"shot.png", "state.kst", "out.wav"}) {
+        EXPECT_TRUE(IsLink(pName)) << pName;
+        EXPECT_EQ(TypeOf((std::string("real/") + pName).c_str()), S_IFREG) << pName;
+    }
+    Picture shot;
+    EXPECT_TRUE(ReadPng("real/shot.png", &shot));
+    EXPECT_TRUE(ReadWav(korvex_test::ReadWholeFile("real/out.wav")).bValid);
+    RunResult again = RunProgram({"-x", "--load-state", "state.kst", "--frames", "0"});
+    EXPECT_EQ(again.lStatus, 0) << "the state loads: " << again.sErr;
+}
+
+// A folder (or a block device, or a missing folder) as an output is refused
+// before the machine runs: one line, status 2, and no other output written.
+TEST_F(KorvexRunTest, OutputThatIsAFolderIsRefusedBeforeTheRun) {
+    Assembler a;
+    EmitTone(a);
+    WriteRoms(a);
+    ASSERT_EQ(mkdir("out", 0755), 0);
+    for (const char *pOption : {"--screenshot", "--wav", "--save-state"}) {
+        SCOPED_TRACE(pOption);
+        const char *pOther = strcmp(pOption, "--save-state") == 0 ? "--screenshot" : "--save-state";
+        RunResult run = RunProgram({"-x", "--frames", "5", pOption, "out", pOther, "ran"});
+        EXPECT_EQ(run.lStatus, 2);
+        EXPECT_EQ(run.sErr, std::string("korvex-run: cannot write out: a folder, not a file (") +
+                                pOption + ")\n");
+        EXPECT_EQ(TypeOf("ran"), 0) << "nothing ran";
+        EXPECT_EQ(TypeOf("out"), S_IFDIR);
+    }
+}
+
+// A FIFO takes the same bytes a regular file would get, the WAV file with
+// its finished header, and stays a FIFO.
+TEST_F(KorvexRunTest, FifoOutputsReachTheirReaderAndStayFifos) {
+    Assembler a;
+    EmitTone(a);
+    WriteRoms(a);
+    const std::vector<std::string> aRun = {"-x", "--frames", "50", "--seed", "1"};
+    std::vector<std::string> aFiles = aRun, aFifos = aRun;
+    for (const char *pOption : {"--save-state", "--wav", "--screenshot"}) {
+        aFiles.insert(aFiles.end(), {pOption, std::string("file") + pOption});
+        aFifos.insert(aFifos.end(), {pOption, std::string("fifo") + pOption});
+    }
+    RunResult files = RunProgram(aFiles);
+    ASSERT_EQ(files.lStatus, 0) << files.sErr;
+    korvex_test::FifoReader state("fifo--save-state"), wav("fifo--wav"), shot("fifo--screenshot");
+    RunResult fifos = RunProgram(aFifos);
+    ASSERT_EQ(fifos.lStatus, 0) << fifos.sErr;
+    EXPECT_EQ(state.Finish(), korvex_test::ReadWholeFile("file--save-state"));
+    EXPECT_EQ(shot.Finish(), korvex_test::ReadWholeFile("file--screenshot"));
+    const std::string sWav = wav.Finish();
+    EXPECT_EQ(sWav, korvex_test::ReadWholeFile("file--wav"));
+    EXPECT_TRUE(ReadWav(sWav).bValid) << "the header tells the size that came through";
+    for (const char *pName : {"fifo--save-state", "fifo--wav", "fifo--screenshot"}) {
+        EXPECT_EQ(TypeOf(pName), S_IFIFO) << pName;
+    }
+}
+
+// Device nodes of the test's own (as the null and the full device), root
+// or not: written in place, never replaced, a full one's error reported
+// with the option's status.
+TEST_F(KorvexRunTest, DeviceOutputsAreWrittenInPlaceAndTheirErrorsReported) {
+    if (geteuid() != 0 || mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        mknod("full", S_IFCHR | 0666, makedev(1, 7)) != 0 || access("full", W_OK) != 0)
+        GTEST_SKIP() << "device nodes of the test's own need root and a folder that allows them";
+    int lFd = open("full", O_WRONLY | O_CLOEXEC);
+    if (lFd < 0) GTEST_SKIP() << "this folder's file system does not open device nodes";
+    close(lFd);
+    Assembler a;
+    EmitTone(a);
+    WriteRoms(a);
+    struct Case {
+        const char *pOption;
+        const char *pName;
+        int lStatus;
+        const char *pError;
+    };
+    const Case aCases[] = {
+        {"--save-state", "null", 0, ""},
+        {"--wav", "null", 0, ""},
+        {"--screenshot", "null", 0, ""},
+        {"--save-state", "full", 5,
+         "korvex-run: full: the state was not written (No space left on device)\n"},
+        {"--wav", "full", 4, "korvex-run: cannot write full: No space left on device\n"},
+        {"--screenshot", "full", 3, "korvex-run: cannot write full: No space left on device\n"},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(std::string(c.pOption) + " " + c.pName);
+        RunResult run = RunProgram({"-x", "--frames", "5", c.pOption, c.pName});
+        EXPECT_EQ(run.lStatus, c.lStatus);
+        EXPECT_EQ(run.sErr, c.pError);
+        EXPECT_EQ(TypeOf(c.pName), S_IFCHR) << "never replaced";
+    }
+}
+
+// The sound goes to the file as the run goes: two minutes of machine time
+// at 192 000 samples per second (46 MB of samples) take about the memory of
+// one second. RUSAGE_CHILDREN gives the largest peak of the children waited
+// for so far, so the short run goes first.
+TEST_F(KorvexRunTest, WavRecordingMemoryDoesNotGrowWithTheRun) {
+    Assembler a;
+    EmitTone(a);
+    WriteRoms(a);
+    rusage usage;
+    RunResult shortRun =
+        RunProgram({"-x", "--frames", "50", "--wav", "short.wav", "--wav-rate", "192000"});
+    ASSERT_EQ(shortRun.lStatus, 0) << shortRun.sErr;
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    const long lShortKb = usage.ru_maxrss;
+    RunResult longRun =
+        RunProgram({"-x", "--frames", "6000", "--wav", "long.wav", "--wav-rate", "192000"});
+    ASSERT_EQ(longRun.lStatus, 0) << longRun.sErr;
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    const long lKeptKb = 6000L * 3840 * 2 / 1024;
+    EXPECT_LT(usage.ru_maxrss - lShortKb, lKeptKb / 8)
+        << "peak " << usage.ru_maxrss << " KiB against " << lShortKb << " KiB";
+    const WavFile wav = ReadWav(korvex_test::ReadWholeFile("long.wav"));
+    ASSERT_TRUE(wav.bValid);
+    EXPECT_EQ(wav.aSamples.size(), 6000u * 3840);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // for N - k frames give the same trace of the last frames and the same state
 // at the end; refused states end with status 2 and run nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -99,12 +100,20 @@ TEST_F(StateRunTest, RefusedStateEndsWithStatusTwoAndRunsNothing) {
     }
 }
 
+// A name in a missing folder is refused before the run (status 2); a write
+// that fails after it (a FIFO nobody reads by then) is status 5.
 TEST_F(StateRunTest, StateThatCannotBeWrittenIsStatusFive) {
-    const ProgramRun run = RunKorvex({"--frames", "2", "--save-state", "no-such-folder/s.kst"}, "");
+    const ProgramRun refused =
+        RunKorvex({"--frames", "2", "--save-state", "no-such-folder/s.kst"}, "");
+    EXPECT_EQ(refused.lStatus, 2);
+    EXPECT_EQ(refused.sErr,
+              "korvex-run: cannot write no-such-folder/s.kst: No such file or directory "
+              "(--save-state)\n");
+    ASSERT_EQ(mkfifo("unread", 0600), 0);
+    const ProgramRun run = RunKorvex({"--frames", "2", "--save-state", "unread"}, "");
     EXPECT_EQ(run.lStatus, 5);
     EXPECT_EQ(run.sErr,
-              "korvex-run: no-such-folder/s.kst: the state was not written (No such file or "
-              "directory)\n");
+              "korvex-run: unread: the state was not written (a FIFO that no program reads)\n");
 }
 
 }  // namespace
