@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "chips/cartridge.h"
+#include "chips/players.h"
 #include "chips/pokey_sound.h"
 #include "chips/registers.h"
 #include "chips/sio.h"
@@ -472,11 +473,30 @@ void Atari_SavePlayers(const _6502_Context *pContext, StateWriter &out) {
     out.U32(p.lComposedX);
 }
 
+// What the composition of a line (chips/players.cpp) holds while the
+// machine runs: nothing yet (both 0, as the machine starts), or a line's
+// start (a machine clock of 8 modulo 114, as every line starts, before the
+// clock) with how far it is composed: from the first visible pixel (68) on
+// a new line up to the end of the cycle of a GTIA access, 36 + 4c for the
+// line's cycles c = 8 ... 113, the missile slot's 444 among them. So 68 ...
+// 488 in steps of 4: past the surface's 456, because a catch-up counts to the
+// end of its cycle and the composition itself stops at the last visible
+// pixel (kEndObjectPixel); a value up to the limit never reaches a buffer.
+constexpr uint32_t kPlayersFirstComposedX = kFirstObjectPixel;
+constexpr uint32_t kPlayersLastComposedX = kFirstCyclePixel + 4 * kCyclesPerLine;  // 488
+constexpr uint64_t kPlayersLineOrigin = 8;  // machine/atari.h: lines start at 8 modulo 114
+
 bool Atari_ReadPlayers(StateReader &in, AtariStaged *pStaged) {
     AtariPlayerState &p = pStaged->players;
     p.llComposedLineStart = in.U64();
     p.lComposedX = in.U32();
-    return !in.bFailed && p.lComposedX <= kSurfaceWidth;
+    if (in.bFailed) return false;
+    if (p.llComposedLineStart == 0) return p.lComposedX == 0;
+    return p.llComposedLineStart >= kPlayersLineOrigin &&
+           (p.llComposedLineStart - kPlayersLineOrigin) % kCyclesPerLine == 0 &&
+           p.llComposedLineStart < pStaged->machine.llClock &&
+           p.lComposedX >= kPlayersFirstComposedX && p.lComposedX <= kPlayersLastComposedX &&
+           p.lComposedX % 4 == 0;
 }
 
 void Atari_ApplyPlayers(_6502_Context *pContext, const AtariStaged &staged) {

@@ -205,6 +205,198 @@ TEST_F(SaveStateTest, BankSwitchedCartridgeResumesInItsBank) {
     EXPECT_EQ(Peek(0x8000), uint8_t(Cartridge_Bank8000(Context())));
 }
 
+// --- every state a running full machine saves ----------------------------------
+
+using namespace korvex_rom;
+
+// The sweep: every player and missile at every horizontal position, in each
+// size, with GTIA written all through every line, so that when a frame ends
+// the last displayed line is composed up to wherever the last write fell
+// (its last cycles included). A free-running loop moves the eight objects,
+// 32 colour clocks apart, one step every 58 cycles: a frame's displayed
+// lines see some 470 steps, every position. The vertical-blank interrupt
+// sets the frame's size (all objects alike, 0-3 in turn), PRIOR, and a new
+// starting phase; the loop's 58 cycles against the frame's moves where the
+// last write of line 247 falls from frame to frame. No DMA: the shape
+// registers hold their patterns.
+std::vector<uint8_t> SweepOsRom() {
+    Assembler a;
+    a.Org(0xC000);
+    a.Label("reset");
+    a.Op(SEI);
+    a.Op(CLD);
+    a.Op(LDX_IMM, 0xFF);
+    a.Op(TXS);
+    a.Op(LDA_IMM, 0x00);
+    a.OpW(STA_ABS, kDLISTL);
+    a.Op(LDA_IMM, 0xC8);
+    a.OpW(STA_ABS, kDLISTH);
+    const std::pair<uint16_t, uint8_t> aSet[] = {
+        {kCOLPF0, 0x28}, {kCOLPF1, 0x0E}, {kCOLPF2, 0x94}, {kCOLPF3, 0x46},
+        {kCOLBK, 0x72},  {kCOLPM0, 0x16}, {kCOLPM1, 0x48}, {kCOLPM2, 0x7A},
+        {kCOLPM3, 0xAC}, {kGRAFP0, 0xFF}, {kGRAFP1, 0x81}, {kGRAFP2, 0xA5},
+        {kGRAFP3, 0x3C}, {kGRAFM, 0xE4},  {kDMACTL, 0x22}, {kNMIEN, 0x40}};
+    for (const auto &set : aSet) {
+        a.Op(LDA_IMM, set.second);
+        a.OpW(STA_ABS, set.first);
+    }
+    a.Op(LDX_IMM, 0);
+    a.Label("loop");
+    a.Op(INX);
+    a.Op(TXA);
+    a.Op(CLC);
+    a.Op(ADC_ZP, 0x80);  // the frame's phase
+    for (uint16_t n = 0; n < 8; n++) {
+        if (n) a.Op(ADC_IMM, 0x20);
+        a.OpW(STA_ABS, uint16_t(kHPOSP0 + n));
+    }
+    a.OpL(JMP_ABS, "loop");
+
+    a.Label("nmi");
+    a.Op(PHA);
+    a.Op(TYA);
+    a.Op(PHA);
+    a.OpW(STA_ABS, kNMIRES);
+    a.Op(INC_ZP, 0x81);
+    a.Op(LDA_ZP, 0x81);
+    a.Op(AND_IMM, 0x03);
+    a.Op(TAY);
+    for (uint16_t n = 0; n < 4; n++) a.OpW(STA_ABS, uint16_t(kSIZEP0 + n));
+    a.OpW(LDA_ABSY, 0xCF00);  // the missiles' SIZEM
+    a.OpW(STA_ABS, kSIZEM);
+    a.Op(LDA_ZP, 0x81);
+    a.Op(LSR_A);
+    a.Op(LSR_A);
+    a.Op(AND_IMM, 0x07);
+    a.Op(TAY);
+    a.OpW(LDA_ABSY, 0xCF10);  // PRIOR
+    a.OpW(STA_ABS, kPRIOR);
+    a.Op(LDA_ZP, 0x80);
+    a.Op(CLC);
+    a.Op(ADC_IMM, 0x4B);
+    a.Op(STA_ZP, 0x80);
+    a.Op(PLA);
+    a.Op(TAY);
+    a.Op(PLA);
+    a.Op(RTI);
+    a.Label("irq");
+    a.Op(RTI);
+
+    // 8 blank lines, 96 lines of mode E and 12 of mode 2 over the bytes
+    // below, the rest blank.
+    a.Org(0xC800);
+    a.Bytes({0x70, 0x4E, 0x00, 0xE0});
+    for (int i = 1; i < 96; i++) a.Byte(0x0E);
+    a.Bytes({0x42, 0x00, 0xE0});
+    for (int i = 1; i < 12; i++) a.Byte(0x02);
+    a.Byte(0x41);
+    a.Word(0xC800);
+    a.Org(0xCF00);
+    a.Bytes({0x00, 0x55, 0xAA, 0xFF});
+    a.Org(0xCF10);
+    a.Bytes({0x01, 0x02, 0x04, 0x08, 0x11, 0x21, 0x0F, 0x34});
+    a.Org(0xE000);
+    for (int i = 0; i < 4096; i++) a.Byte(uint8_t(i * 29 + (i >> 4)));
+    a.Org(0xFFFA);
+    a.Word("nmi");
+    a.Word("reset");
+    a.Word("irq");
+    return a.OsRom();
+}
+
+class EveryStateLoadsTest : public SaveStateTest {
+protected:
+    // open() starts the machine; lLeadIn frames run, then a state is saved
+    // after each of the next lFrames frames (the keys as given, counted from
+    // the start). A second machine, started the same way and run a frame
+    // from another seed, loads each state in turn and runs kFramesAfter
+    // frames on: its state and sound after each must be the first machine's.
+    // *pMostComposed: the largest composed position the states held.
+    void ExpectEveryStateResumes(const std::function<void()> &open, int lLeadIn, int lFrames,
+                                 const std::vector<KeyStep> &aKeys = {},
+                                 uint32_t *pMostComposed = nullptr) {
+        constexpr int kFramesAfter = 2;
+        open();
+        AtariSetRandomSeed(Context(), 5);
+        const std::vector<KeyStep> aLeadKeys = Before(aKeys, lLeadIn, 0);
+        Run(lLeadIn, aLeadKeys);
+        std::vector<std::vector<uint8_t>> aStates;
+        std::vector<Frame> aFrames;
+        for (int f = 0; f < lFrames + kFramesAfter; f++) {
+            const std::vector<Frame> aOne = Run(1, Before(aKeys, lLeadIn + f + 1, lLeadIn + f));
+            aFrames.push_back(aOne[0]);
+            if (f >= lFrames) continue;
+            // Saved after Run has read the frame's sound, as the front ends
+            // take it: the loaded machine has no samples of its own to give.
+            aStates.push_back(AtariSaveState(Context()));
+            if (pMostComposed && Atari()->players.lComposedX > *pMostComposed)
+                *pMostComposed = Atari()->players.lComposedX;
+        }
+
+        open();
+        AtariSetRandomSeed(Context(), 1);
+        RunFrames(1);
+        for (int f = 0; f < lFrames; f++) {
+            SCOPED_TRACE("state after frame " + std::to_string(lLeadIn + f + 1));
+            std::string sError;
+            ASSERT_TRUE(AtariLoadState(Context(), aStates[f].data(), aStates[f].size(), &sError))
+                << sError;
+            ASSERT_EQ(AtariSaveState(Context()), aStates[f]) << "the loaded machine saves another";
+            for (int n = 1; n <= kFramesAfter; n++) {
+                const int lFrame = lLeadIn + f + n;
+                const std::vector<Frame> aOne = Run(1, Before(aKeys, lFrame + 1, lFrame));
+                ASSERT_TRUE(aOne[0] == aFrames[f + n]) << n << " frames after loading";
+            }
+        }
+    }
+
+    // The keys of frames [lFrom, lTo), renumbered from lFrom.
+    static std::vector<KeyStep> Before(const std::vector<KeyStep> &aKeys, int lTo, int lFrom) {
+        std::vector<KeyStep> a;
+        for (const KeyStep &k : aKeys)
+            if (k.lFrame >= lFrom && k.lFrame < lTo)
+                a.push_back({k.lFrame - lFrom, k.eSym, k.bDown});
+        return a;
+    }
+};
+
+// The sweep's 16 frames (each size four times) end with the last displayed
+// line composed past the surface's width, which the loader once refused.
+TEST_F(EveryStateLoadsTest, EveryObjectAtEveryPositionInEachSize) {
+    uint32_t lMost = 0;
+    ExpectEveryStateResumes(
+        [this] {
+            korvex_test::WriteFile("ATARIXL.ROM", SweepOsRom());
+            korvex_test::WriteFile("ATARIBAS.ROM", korvex_workloads::WorkloadBasicRom());
+            OpenMachineQuietly(kAtariFlagFullMachine, nullptr);
+        },
+        1, 16, {}, &lMost);
+    EXPECT_GT(lMost, kSurfaceWidth) << "no frame ended in the last cycles of a line";
+}
+
+TEST_F(EveryStateLoadsTest, FullMachineWorkloads) {
+    for (const std::string &sName : korvex_workloads::FullMachineWorkloadNames()) {
+        SCOPED_TRACE(sName);
+        ExpectEveryStateResumes(Workload(sName, kAtariFlagFullMachine), 0, 40);
+    }
+}
+
+// The demo disk loaded (about 300 frames), then each page in turn (SELECT,
+// F3), a state after every frame of each.
+TEST_F(EveryStateLoadsTest, EveryDemoPage) {
+    const std::string sDisk = DemoDisk();
+    ASSERT_FALSE(korvex_test::ReadWholeFile(sDisk).empty()) << "no demo disk at " << sDisk;
+    constexpr int kLoaded = 300, kFramesPerPage = 12, kPages = 7;
+    std::vector<KeyStep> aKeys;
+    for (int lPage = 1; lPage < kPages; lPage++) {
+        const int lFrame = kLoaded + lPage * kFramesPerPage;
+        aKeys.push_back({lFrame, SDLK_F3, true});
+        aKeys.push_back({lFrame + 3, SDLK_F3, false});
+    }
+    ExpectEveryStateResumes(BuiltinRom(kAtariFlagFullMachine, sDisk), kLoaded,
+                            kPages * kFramesPerPage, aKeys);
+}
+
 // --- refused states -------------------------------------------------------------
 
 class SaveStateRefusalTest : public SaveStateTest {
