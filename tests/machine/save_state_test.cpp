@@ -399,6 +399,30 @@ TEST_F(EveryStateLoadsTest, EveryDemoPage) {
 
 // --- refused states -------------------------------------------------------------
 
+// The offset of a section's contents in a state, found by its tag.
+size_t SectionStart(const std::vector<uint8_t> &a, const char *pTag) {
+    size_t l = kSaveStateHeaderBytes;
+    while (l + 8 <= a.size()) {
+        const uint32_t lSize = uint32_t(a[l + 4]) | uint32_t(a[l + 5]) << 8 |
+                               uint32_t(a[l + 6]) << 16 | uint32_t(a[l + 7]) << 24;
+        if (memcmp(&a[l], pTag, 4) == 0) return l + 8;
+        l += 8 + lSize;
+    }
+    ADD_FAILURE() << "no section " << pTag;
+    return size_t(0);
+}
+
+// A little-endian number of lBytes bytes in a state, read and written.
+uint64_t GetLe(const std::vector<uint8_t> &a, size_t lAt, int lBytes) {
+    uint64_t ll = 0;
+    for (int i = lBytes - 1; i >= 0; i--) ll = ll << 8 | a[lAt + size_t(i)];
+    return ll;
+}
+
+void PutLe(std::vector<uint8_t> &a, size_t lAt, int lBytes, uint64_t ll) {
+    for (int i = 0; i < lBytes; i++) a[lAt + size_t(i)] = uint8_t(ll >> (8 * i));
+}
+
 class SaveStateRefusalTest : public SaveStateTest {
 protected:
     // A machine run a little; a state of it; the machine run on, so that a
@@ -506,17 +530,7 @@ TEST_F(SaveStateTest, FullMachineRefusesADefaultState) {
 // map with a chip register where RAM belongs.
 TEST_F(SaveStateRefusalTest, ContentsTheMachineCannotHoldAreRefused) {
     // Find a section's start by its tag.
-    const auto Section = [&](const std::vector<uint8_t> &a, const char *pTag) {
-        size_t l = kSaveStateHeaderBytes;
-        while (l + 8 <= a.size()) {
-            const uint32_t lSize = uint32_t(a[l + 4]) | uint32_t(a[l + 5]) << 8 |
-                                   uint32_t(a[l + 6]) << 16 | uint32_t(a[l + 7]) << 24;
-            if (memcmp(&a[l], pTag, 4) == 0) return l + 8;
-            l += 8 + lSize;
-        }
-        ADD_FAILURE() << "no section " << pTag;
-        return size_t(0);
-    };
+    const auto Section = SectionStart;
     struct Case {
         const char *pWhat;
         const char *pTag;
@@ -555,6 +569,78 @@ TEST_F(SaveStateRefusalTest, ContentsTheMachineCannotHoldAreRefused) {
     Reseal(a);
     ExpectRefused(a,
                   "has its chip registers where this machine has none (another ROM or hardware)");
+}
+
+// The full machine's sections take what a running machine holds and no
+// more: the composition of a line and the sound generator's fields outside
+// their ranges (or ones no sample can take safely) are refused, and a
+// composition at its limit (the last cycle of line 247) loads and runs on.
+class FullMachineStateRefusalTest : public SaveStateRefusalTest {
+protected:
+    void SetUp() override {
+        SaveStateTest::SetUp();
+        korvex_test::WriteFile("ATARIXL.ROM", SweepOsRom());
+        korvex_test::WriteFile("ATARIBAS.ROM", korvex_workloads::WorkloadBasicRom());
+        OpenMachineQuietly(kAtariFlagFullMachine, nullptr);
+        RunFrames(20);
+        m_aState = AtariSaveState(Context());
+        RunFrames(7);
+    }
+};
+
+TEST_F(FullMachineStateRefusalTest, PlayersAndSoundOutsideTheirRangesAreRefused) {
+    const size_t lPlay = SectionStart(m_aState, "PLAY"), lSound = SectionStart(m_aState, "SND ");
+    const uint64_t llClock = GetLe(m_aState, SectionStart(m_aState, "MACH"), 8);
+    const uint64_t llLine247 = llClock - (kLinesPerFrame - 247) * kCyclesPerLine;
+    ASSERT_NE(GetLe(m_aState, lPlay, 8), 0u) << "the sweep composes every frame";
+    // Offsets in the sound section (machine/save_state.cpp's order).
+    const size_t lChannel0Next = 16, lSpeaker = 62, lLatch = 63, lQuietMask = 65, lLevel = 67;
+    const size_t lFinal = 83, lSteps = 119, lResiduals = lSteps + 4 * kPokeyDeltaSamples;
+    struct Case {
+        const char *pWhat;
+        bool bSound;
+        size_t lOffset;
+        int lBytes;
+        uint64_t llValue;
+    };
+    const Case aCases[] = {
+        {"composed past the line's last cycle", false, 8, 4, 492},
+        {"composed to the end of no cycle", false, 8, 4, 450},
+        {"composed before the first visible pixel", false, 8, 4, 64},
+        {"a line start between two lines", false, 0, 8, llLine247 + 1},
+        {"a line start at the clock", false, 0, 8, llClock},
+        {"a position with no line", false, 0, 8, 0},
+        {"a level no channels sum to", true, lLevel, 4, 73},
+        {"a step past any level", true, lSteps + 4 * 5, 4, 0x7FFFFFFF},
+        {"a ripple that is no number", true, lResiduals + 4 * 3, 4, 0x7FC00000},
+        {"a ripple of a million steps", true, lResiduals + 4 * 3, 4, 0x4B000000},  // 2^23
+        {"a speaker bit CONSOL has not", true, lSpeaker, 1, 4},
+        {"a latch that is no output bit", true, lLatch, 1, 2},
+        {"a fifth quiet channel", true, lQuietMask, 1, 0x10},
+        {"a pulse further than any period", true, lChannel0Next, 8,
+         llClock + 65536 * kCyclesPerLine + 1},
+        {"a sample final before it is due", true, lFinal, 8,
+         GetLe(m_aState, lSound + lFinal, 8) + 1},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(c.pWhat);
+        std::vector<uint8_t> a = m_aState;
+        PutLe(a, (c.bSound ? lSound : lPlay) + c.lOffset, c.lBytes, c.llValue);
+        Reseal(a);
+        ExpectRefused(a, c.bSound ? "holds the sound generator in a form this machine cannot take"
+                                  : "holds the players in a form this machine cannot take");
+    }
+
+    std::vector<uint8_t> a = m_aState;
+    PutLe(a, lPlay, 8, llLine247);
+    PutLe(a, lPlay + 8, 4, kFirstCyclePixel + 4 * kCyclesPerLine);  // 488
+    Reseal(a);
+    std::string sError;
+    ASSERT_TRUE(AtariLoadState(Context(), a.data(), a.size(), &sError)) << sError;
+    RunFrames(3);
+    EXPECT_EQ(Atari()->players.llComposedLineStart,
+              Atari()->llClock - (kLinesPerFrame - 247) * kCyclesPerLine)
+        << "line 247 of the last frame";
 }
 
 // Writing a state replaces the file whole, and a file that is not one is
