@@ -490,8 +490,6 @@ bool Atari_ReadSound(StateReader &in, AtariStaged *pStaged) {
         s.llFinal - s.llDeltaBase + kPokeyBlepTaps > kPokeyDeltaSamples)
         return false;
     if (s.llRead > s.llFinal || s.llFinal - s.llRead > kPokeyOutputSamples) return false;
-    // No more than a frame's samples short of the clock (and never ahead
-    // of it by more than the band-limiting's lag).
     // Exactly the samples due at the clock are final (every catch-up makes
     // them so, and nothing makes later ones final).
     const uint64_t llSpan = s.llCycle - s.llSampleOrigin;
