@@ -15,10 +15,12 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "chips/cartridge.h"
+#include "chips/players.h"
 #include "chips/pokey_sound.h"
 #include "chips/registers.h"
 #include "chips/sio.h"
@@ -386,6 +388,18 @@ void Atari_ApplyDos(_6502_Context *pContext, const AtariStaged &staged) {
 
 // --- the full machine: sound and players -------------------------------------------------
 
+// The sound generator's ranges (chips/pokey_sound.h): the summed level is
+// at most four volumes of 15 and the speaker; a channel's next pulse is at
+// most a 16-bit pair's longest period on the 15 kHz clock away; a level
+// changes at most twice a cycle (a register write and the pulses of one
+// cycle), each change of ripple at most 2 (the band-limited step against
+// the plain one), over a window of kPokeyBlepTaps samples at the lowest rate.
+constexpr int32_t kSoundLoudest = kPokeySpeakerLevel + 4 * 15;
+constexpr uint64_t kSoundLongestWait = 65536ull * kCyclesPerLine;  // 15 kHz: a tick a line
+constexpr uint8_t kSoundSpeakerBit = 0x08;
+constexpr float kSoundLargestRipple =
+    2.0f * 2 * kSoundLoudest * kPokeyBlepTaps * (kPokeySoundClock / kPokeyMinRate + 1);
+
 void Atari_SaveSound(const _6502_Context *pContext, StateWriter &out) {
     const PokeySoundState &s = pContext->pAtari->sound;
     out.U64(s.llCycle);
@@ -425,7 +439,10 @@ bool Atari_ReadSound(StateReader &in, AtariStaged *pStaged) {
         c.cAudf = in.U8();
         c.cAudc = in.U8();
         c.cOutput = in.U8();
-        if (c.cOutput > 1 || (c.llNext < s.llCycle && c.llNext != kPokeyNever)) return false;
+        if (c.cOutput > 1) return false;
+        if (c.llNext != kPokeyNever &&
+            (c.llNext < s.llCycle || c.llNext - s.llCycle > kSoundLongestWait))
+            return false;
     }
     s.cAudctl = in.U8();
     s.cSkctl = in.U8();
@@ -450,18 +467,36 @@ bool Atari_ReadSound(StateReader &in, AtariStaged *pStaged) {
     const uint64_t llClock = pStaged->machine.llClock;
     if (s.llCycle != llClock || s.llClockOrigin > s.llCycle || s.llSampleOrigin > s.llCycle)
         return false;
-    if (s.lRate < kPokeyMinRate || s.lRate > kPokeyMaxRate || s.lLevel < 0 || s.lLevel > 255)
+    if (s.lRate < kPokeyMinRate || s.lRate > kPokeyMaxRate || s.lLevel < 0 ||
+        s.lLevel > kSoundLoudest)
         return false;
+    // CONSOL's speaker bit as written, the latches' copies of an output
+    // bit, a mask of the four channels (none when every pulse is taken).
+    if ((s.cSpeaker & ~kSoundSpeakerBit) || s.aHighPassLatch[0] > 1 || s.aHighPassLatch[1] > 1 ||
+        s.cQuietMask > 0x0F || (s.bEveryPulse && s.cQuietMask))
+        return false;
+    // The pending steps are the level's changes, sample by sample: from the
+    // last final sample's level they run through levels the channels can
+    // sum to, and end at the level now. Their ripple is finite and no larger
+    // than every step of its window at its largest (so no sample overflows).
+    int64_t llLevel = s.lIntegrator;
+    if (llLevel < 0 || llLevel > kSoundLoudest) return false;
+    for (int32_t lStep : s.aStep) {
+        llLevel += lStep;
+        if (llLevel < 0 || llLevel > kSoundLoudest) return false;
+    }
+    if (llLevel != s.lLevel) return false;
+    for (float f : s.aResidual)
+        if (!(std::fabs(f) <= kSoundLargestRipple)) return false;
     if (s.llDeltaBase > s.llFinal ||
         s.llFinal - s.llDeltaBase + kPokeyBlepTaps > kPokeyDeltaSamples)
         return false;
     if (s.llRead > s.llFinal || s.llFinal - s.llRead > kPokeyOutputSamples) return false;
-    // No more than a frame's samples short of the clock (and never ahead
-    // of it by more than the band-limiting's lag).
+    // Exactly the samples due at the clock are final (every catch-up makes
+    // them so, and nothing makes later ones final).
     const uint64_t llSpan = s.llCycle - s.llSampleOrigin;
-    if (llSpan > (~uint64_t(0)) / kPokeyMaxRate) return false;
-    const uint64_t llDue = llSpan * s.lRate / kPokeySoundClock;
-    return s.llFinal <= llDue + kPokeyDeltaSamples && llDue <= s.llFinal + kPokeyDeltaSamples;
+    if (llSpan > (~uint64_t(0)) / s.lRate) return false;
+    return s.llFinal == llSpan * s.lRate / kPokeySoundClock;
 }
 
 void Atari_ApplySound(_6502_Context *pContext, const AtariStaged &staged) {
@@ -474,11 +509,30 @@ void Atari_SavePlayers(const _6502_Context *pContext, StateWriter &out) {
     out.U32(p.lComposedX);
 }
 
+// What the composition of a line (chips/players.cpp) holds while the
+// machine runs: nothing yet (both 0, as the machine starts), or a line's
+// start (a machine clock of 8 modulo 114, as every line starts, before the
+// clock) with how far it is composed: from the first visible pixel (68) on
+// a new line up to the end of the cycle of a GTIA access, 36 + 4c for the
+// line's cycles c = 8 ... 113, the missile slot's 444 among them. So 68 ...
+// 488 in steps of 4: past the surface's 456, because a catch-up counts to the
+// end of its cycle and the composition itself stops at the last visible
+// pixel (kEndObjectPixel); a value up to the limit never reaches a buffer.
+constexpr uint32_t kPlayersFirstComposedX = kFirstObjectPixel;
+constexpr uint32_t kPlayersLastComposedX = kFirstCyclePixel + 4 * kCyclesPerLine;  // 488
+constexpr uint64_t kPlayersLineOrigin = 8;  // machine/atari.h: lines start at 8 modulo 114
+
 bool Atari_ReadPlayers(StateReader &in, AtariStaged *pStaged) {
     AtariPlayerState &p = pStaged->players;
     p.llComposedLineStart = in.U64();
     p.lComposedX = in.U32();
-    return !in.bFailed && p.lComposedX <= kSurfaceWidth;
+    if (in.bFailed) return false;
+    if (p.llComposedLineStart == 0) return p.lComposedX == 0;
+    return p.llComposedLineStart >= kPlayersLineOrigin &&
+           (p.llComposedLineStart - kPlayersLineOrigin) % kCyclesPerLine == 0 &&
+           p.llComposedLineStart < pStaged->machine.llClock &&
+           p.lComposedX >= kPlayersFirstComposedX && p.lComposedX <= kPlayersLastComposedX &&
+           p.lComposedX % 4 == 0;
 }
 
 void Atari_ApplyPlayers(_6502_Context *pContext, const AtariStaged &staged) {

@@ -205,7 +205,223 @@ TEST_F(SaveStateTest, BankSwitchedCartridgeResumesInItsBank) {
     EXPECT_EQ(Peek(0x8000), uint8_t(Cartridge_Bank8000(Context())));
 }
 
+// --- every state a running full machine saves ----------------------------------
+
+using namespace korvex_rom;
+
+// The sweep: every player and missile at every horizontal position, in each
+// size, with GTIA written all through every line, so that when a frame ends
+// the last displayed line is composed up to wherever the last write fell
+// (its last cycles included). A free-running loop moves the eight objects,
+// 32 colour clocks apart, one step every 58 cycles: a frame's displayed
+// lines see some 470 steps, every position. The vertical-blank interrupt
+// sets the frame's size (all objects alike, 0-3 in turn), PRIOR, and a new
+// starting phase; the loop's 58 cycles against the frame's moves where the
+// last write of line 247 falls from frame to frame. No DMA: the shape
+// registers hold their patterns.
+std::vector<uint8_t> SweepOsRom() {
+    Assembler a;
+    a.Org(0xC000);
+    a.Label("reset");
+    a.Op(SEI);
+    a.Op(CLD);
+    a.Op(LDX_IMM, 0xFF);
+    a.Op(TXS);
+    a.Op(LDA_IMM, 0x00);
+    a.OpW(STA_ABS, kDLISTL);
+    a.Op(LDA_IMM, 0xC8);
+    a.OpW(STA_ABS, kDLISTH);
+    const std::pair<uint16_t, uint8_t> aSet[] = {
+        {kCOLPF0, 0x28}, {kCOLPF1, 0x0E}, {kCOLPF2, 0x94}, {kCOLPF3, 0x46},
+        {kCOLBK, 0x72},  {kCOLPM0, 0x16}, {kCOLPM1, 0x48}, {kCOLPM2, 0x7A},
+        {kCOLPM3, 0xAC}, {kGRAFP0, 0xFF}, {kGRAFP1, 0x81}, {kGRAFP2, 0xA5},
+        {kGRAFP3, 0x3C}, {kGRAFM, 0xE4},  {kDMACTL, 0x22}, {kNMIEN, 0x40}};
+    for (const auto &set : aSet) {
+        a.Op(LDA_IMM, set.second);
+        a.OpW(STA_ABS, set.first);
+    }
+    a.Op(LDX_IMM, 0);
+    a.Label("loop");
+    a.Op(INX);
+    a.Op(TXA);
+    a.Op(CLC);
+    a.Op(ADC_ZP, 0x80);  // the frame's phase
+    for (uint16_t n = 0; n < 8; n++) {
+        if (n) a.Op(ADC_IMM, 0x20);
+        a.OpW(STA_ABS, uint16_t(kHPOSP0 + n));
+    }
+    a.OpL(JMP_ABS, "loop");
+
+    a.Label("nmi");
+    a.Op(PHA);
+    a.Op(TYA);
+    a.Op(PHA);
+    a.OpW(STA_ABS, kNMIRES);
+    a.Op(INC_ZP, 0x81);
+    a.Op(LDA_ZP, 0x81);
+    a.Op(AND_IMM, 0x03);
+    a.Op(TAY);
+    for (uint16_t n = 0; n < 4; n++) a.OpW(STA_ABS, uint16_t(kSIZEP0 + n));
+    a.OpW(LDA_ABSY, 0xCF00);  // the missiles' SIZEM
+    a.OpW(STA_ABS, kSIZEM);
+    a.Op(LDA_ZP, 0x81);
+    a.Op(LSR_A);
+    a.Op(LSR_A);
+    a.Op(AND_IMM, 0x07);
+    a.Op(TAY);
+    a.OpW(LDA_ABSY, 0xCF10);  // PRIOR
+    a.OpW(STA_ABS, kPRIOR);
+    a.Op(LDA_ZP, 0x80);
+    a.Op(CLC);
+    a.Op(ADC_IMM, 0x4B);
+    a.Op(STA_ZP, 0x80);
+    a.Op(PLA);
+    a.Op(TAY);
+    a.Op(PLA);
+    a.Op(RTI);
+    a.Label("irq");
+    a.Op(RTI);
+
+    // 8 blank lines, 96 lines of mode E and 12 of mode 2 over the bytes
+    // below, the rest blank.
+    a.Org(0xC800);
+    a.Bytes({0x70, 0x4E, 0x00, 0xE0});
+    for (int i = 1; i < 96; i++) a.Byte(0x0E);
+    a.Bytes({0x42, 0x00, 0xE0});
+    for (int i = 1; i < 12; i++) a.Byte(0x02);
+    a.Byte(0x41);
+    a.Word(0xC800);
+    a.Org(0xCF00);
+    a.Bytes({0x00, 0x55, 0xAA, 0xFF});
+    a.Org(0xCF10);
+    a.Bytes({0x01, 0x02, 0x04, 0x08, 0x11, 0x21, 0x0F, 0x34});
+    a.Org(0xE000);
+    for (int i = 0; i < 4096; i++) a.Byte(uint8_t(i * 29 + (i >> 4)));
+    a.Org(0xFFFA);
+    a.Word("nmi");
+    a.Word("reset");
+    a.Word("irq");
+    return a.OsRom();
+}
+
+class EveryStateLoadsTest : public SaveStateTest {
+protected:
+    // open() starts the machine; lLeadIn frames run, then a state is saved
+    // after each of the next lFrames frames (the keys as given, counted from
+    // the start). A second machine, started the same way and run a frame
+    // from another seed, loads each state in turn and runs kFramesAfter
+    // frames on: its state and sound after each must be the first machine's.
+    // *pMostComposed: the largest composed position the states held.
+    void ExpectEveryStateResumes(const std::function<void()> &open, int lLeadIn, int lFrames,
+                                 const std::vector<KeyStep> &aKeys = {},
+                                 uint32_t *pMostComposed = nullptr) {
+        constexpr int kFramesAfter = 2;
+        open();
+        AtariSetRandomSeed(Context(), 5);
+        const std::vector<KeyStep> aLeadKeys = Before(aKeys, lLeadIn, 0);
+        Run(lLeadIn, aLeadKeys);
+        std::vector<std::vector<uint8_t>> aStates;
+        std::vector<Frame> aFrames;
+        for (int f = 0; f < lFrames + kFramesAfter; f++) {
+            const std::vector<Frame> aOne = Run(1, Before(aKeys, lLeadIn + f + 1, lLeadIn + f));
+            aFrames.push_back(aOne[0]);
+            if (f >= lFrames) continue;
+            // Saved after Run has read the frame's sound, as the front ends
+            // take it: the loaded machine has no samples of its own to give.
+            aStates.push_back(AtariSaveState(Context()));
+            if (pMostComposed && Atari()->players.lComposedX > *pMostComposed)
+                *pMostComposed = Atari()->players.lComposedX;
+        }
+
+        open();
+        AtariSetRandomSeed(Context(), 1);
+        RunFrames(1);
+        for (int f = 0; f < lFrames; f++) {
+            SCOPED_TRACE("state after frame " + std::to_string(lLeadIn + f + 1));
+            std::string sError;
+            ASSERT_TRUE(AtariLoadState(Context(), aStates[f].data(), aStates[f].size(), &sError))
+                << sError;
+            ASSERT_EQ(AtariSaveState(Context()), aStates[f]) << "the loaded machine saves another";
+            for (int n = 1; n <= kFramesAfter; n++) {
+                const int lFrame = lLeadIn + f + n;
+                const std::vector<Frame> aOne = Run(1, Before(aKeys, lFrame + 1, lFrame));
+                ASSERT_TRUE(aOne[0] == aFrames[f + n]) << n << " frames after loading";
+            }
+        }
+    }
+
+    // The keys of frames [lFrom, lTo), renumbered from lFrom.
+    static std::vector<KeyStep> Before(const std::vector<KeyStep> &aKeys, int lTo, int lFrom) {
+        std::vector<KeyStep> a;
+        for (const KeyStep &k : aKeys)
+            if (k.lFrame >= lFrom && k.lFrame < lTo)
+                a.push_back({k.lFrame - lFrom, k.eSym, k.bDown});
+        return a;
+    }
+};
+
+// The sweep's 16 frames (each size four times) end with the last displayed
+// line composed past the surface's width, which the loader once refused.
+TEST_F(EveryStateLoadsTest, EveryObjectAtEveryPositionInEachSize) {
+    uint32_t lMost = 0;
+    ExpectEveryStateResumes(
+        [this] {
+            korvex_test::WriteFile("ATARIXL.ROM", SweepOsRom());
+            korvex_test::WriteFile("ATARIBAS.ROM", korvex_workloads::WorkloadBasicRom());
+            OpenMachineQuietly(kAtariFlagFullMachine, nullptr);
+        },
+        1, 16, {}, &lMost);
+    EXPECT_GT(lMost, kSurfaceWidth) << "no frame ended in the last cycles of a line";
+}
+
+TEST_F(EveryStateLoadsTest, FullMachineWorkloads) {
+    for (const std::string &sName : korvex_workloads::FullMachineWorkloadNames()) {
+        SCOPED_TRACE(sName);
+        ExpectEveryStateResumes(Workload(sName, kAtariFlagFullMachine), 0, 40);
+    }
+}
+
+// The demo disk loaded (about 300 frames), then each page in turn (SELECT,
+// F3), a state after every frame of each.
+TEST_F(EveryStateLoadsTest, EveryDemoPage) {
+    const std::string sDisk = DemoDisk();
+    ASSERT_FALSE(korvex_test::ReadWholeFile(sDisk).empty()) << "no demo disk at " << sDisk;
+    constexpr int kLoaded = 300, kFramesPerPage = 12, kPages = 7;
+    std::vector<KeyStep> aKeys;
+    for (int lPage = 1; lPage < kPages; lPage++) {
+        const int lFrame = kLoaded + lPage * kFramesPerPage;
+        aKeys.push_back({lFrame, SDLK_F3, true});
+        aKeys.push_back({lFrame + 3, SDLK_F3, false});
+    }
+    ExpectEveryStateResumes(BuiltinRom(kAtariFlagFullMachine, sDisk), kLoaded,
+                            kPages * kFramesPerPage, aKeys);
+}
+
 // --- refused states -------------------------------------------------------------
+
+// The offset of a section's contents in a state, found by its tag.
+size_t SectionStart(const std::vector<uint8_t> &a, const char *pTag) {
+    size_t l = kSaveStateHeaderBytes;
+    while (l + 8 <= a.size()) {
+        const uint32_t lSize = uint32_t(a[l + 4]) | uint32_t(a[l + 5]) << 8 |
+                               uint32_t(a[l + 6]) << 16 | uint32_t(a[l + 7]) << 24;
+        if (memcmp(&a[l], pTag, 4) == 0) return l + 8;
+        l += 8 + lSize;
+    }
+    ADD_FAILURE() << "no section " << pTag;
+    return size_t(0);
+}
+
+// A little-endian number of lBytes bytes in a state, read and written.
+uint64_t GetLe(const std::vector<uint8_t> &a, size_t lAt, int lBytes) {
+    uint64_t ll = 0;
+    for (int i = lBytes - 1; i >= 0; i--) ll = ll << 8 | a[lAt + size_t(i)];
+    return ll;
+}
+
+void PutLe(std::vector<uint8_t> &a, size_t lAt, int lBytes, uint64_t ll) {
+    for (int i = 0; i < lBytes; i++) a[lAt + size_t(i)] = uint8_t(ll >> (8 * i));
+}
 
 class SaveStateRefusalTest : public SaveStateTest {
 protected:
@@ -314,17 +530,7 @@ TEST_F(SaveStateTest, FullMachineRefusesADefaultState) {
 // map with a chip register where RAM belongs.
 TEST_F(SaveStateRefusalTest, ContentsTheMachineCannotHoldAreRefused) {
     // Find a section's start by its tag.
-    const auto Section = [&](const std::vector<uint8_t> &a, const char *pTag) {
-        size_t l = kSaveStateHeaderBytes;
-        while (l + 8 <= a.size()) {
-            const uint32_t lSize = uint32_t(a[l + 4]) | uint32_t(a[l + 5]) << 8 |
-                                   uint32_t(a[l + 6]) << 16 | uint32_t(a[l + 7]) << 24;
-            if (memcmp(&a[l], pTag, 4) == 0) return l + 8;
-            l += 8 + lSize;
-        }
-        ADD_FAILURE() << "no section " << pTag;
-        return size_t(0);
-    };
+    const auto Section = SectionStart;
     struct Case {
         const char *pWhat;
         const char *pTag;
@@ -363,6 +569,78 @@ TEST_F(SaveStateRefusalTest, ContentsTheMachineCannotHoldAreRefused) {
     Reseal(a);
     ExpectRefused(a,
                   "has its chip registers where this machine has none (another ROM or hardware)");
+}
+
+// The full machine's sections take what a running machine holds and no
+// more: the composition of a line and the sound generator's fields outside
+// their ranges (or ones no sample can take safely) are refused, and a
+// composition at its limit (the last cycle of line 247) loads and runs on.
+class FullMachineStateRefusalTest : public SaveStateRefusalTest {
+protected:
+    void SetUp() override {
+        SaveStateTest::SetUp();
+        korvex_test::WriteFile("ATARIXL.ROM", SweepOsRom());
+        korvex_test::WriteFile("ATARIBAS.ROM", korvex_workloads::WorkloadBasicRom());
+        OpenMachineQuietly(kAtariFlagFullMachine, nullptr);
+        RunFrames(20);
+        m_aState = AtariSaveState(Context());
+        RunFrames(7);
+    }
+};
+
+TEST_F(FullMachineStateRefusalTest, PlayersAndSoundOutsideTheirRangesAreRefused) {
+    const size_t lPlay = SectionStart(m_aState, "PLAY"), lSound = SectionStart(m_aState, "SND ");
+    const uint64_t llClock = GetLe(m_aState, SectionStart(m_aState, "MACH"), 8);
+    const uint64_t llLine247 = llClock - (kLinesPerFrame - 247) * kCyclesPerLine;
+    ASSERT_NE(GetLe(m_aState, lPlay, 8), 0u) << "the sweep composes every frame";
+    // Offsets in the sound section (machine/save_state.cpp's order).
+    const size_t lChannel0Next = 16, lSpeaker = 62, lLatch = 63, lQuietMask = 65, lLevel = 67;
+    const size_t lFinal = 83, lSteps = 119, lResiduals = lSteps + 4 * kPokeyDeltaSamples;
+    struct Case {
+        const char *pWhat;
+        bool bSound;
+        size_t lOffset;
+        int lBytes;
+        uint64_t llValue;
+    };
+    const Case aCases[] = {
+        {"composed past the line's last cycle", false, 8, 4, 492},
+        {"composed to the end of no cycle", false, 8, 4, 450},
+        {"composed before the first visible pixel", false, 8, 4, 64},
+        {"a line start between two lines", false, 0, 8, llLine247 + 1},
+        {"a line start at the clock", false, 0, 8, llClock},
+        {"a position with no line", false, 0, 8, 0},
+        {"a level no channels sum to", true, lLevel, 4, 73},
+        {"a step past any level", true, lSteps + 4 * 5, 4, 0x7FFFFFFF},
+        {"a ripple that is no number", true, lResiduals + 4 * 3, 4, 0x7FC00000},
+        {"a ripple of a million steps", true, lResiduals + 4 * 3, 4, 0x4B000000},  // 2^23
+        {"a speaker bit CONSOL has not", true, lSpeaker, 1, 4},
+        {"a latch that is no output bit", true, lLatch, 1, 2},
+        {"a fifth quiet channel", true, lQuietMask, 1, 0x10},
+        {"a pulse further than any period", true, lChannel0Next, 8,
+         llClock + 65536 * kCyclesPerLine + 1},
+        {"a sample final before it is due", true, lFinal, 8,
+         GetLe(m_aState, lSound + lFinal, 8) + 1},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(c.pWhat);
+        std::vector<uint8_t> a = m_aState;
+        PutLe(a, (c.bSound ? lSound : lPlay) + c.lOffset, c.lBytes, c.llValue);
+        Reseal(a);
+        ExpectRefused(a, c.bSound ? "holds the sound generator in a form this machine cannot take"
+                                  : "holds the players in a form this machine cannot take");
+    }
+
+    std::vector<uint8_t> a = m_aState;
+    PutLe(a, lPlay, 8, llLine247);
+    PutLe(a, lPlay + 8, 4, kFirstCyclePixel + 4 * kCyclesPerLine);  // 488
+    Reseal(a);
+    std::string sError;
+    ASSERT_TRUE(AtariLoadState(Context(), a.data(), a.size(), &sError)) << sError;
+    RunFrames(3);
+    EXPECT_EQ(Atari()->players.llComposedLineStart,
+              Atari()->llClock - (kLinesPerFrame - 247) * kCyclesPerLine)
+        << "line 247 of the last frame";
 }
 
 // Writing a state replaces the file whole, and a file that is not one is

@@ -495,17 +495,31 @@ TEST_F(KorvexRunTest, BadCommandLinesPrintOneLineAndTheUsage) {
 }
 
 // An opcode without a row halts the machine: the dump goes to standard
-// output and the status stays -1 (255 as the shell sees it).
-TEST_F(KorvexRunTest, HaltKeepsItsExitStatus) {
+// output as it always has (PC and SP, 20 stack bytes, the listing around
+// PC), one line on standard error says where and on what it halted, and the
+// status stays -1 (255 as the shell sees it).
+TEST_F(KorvexRunTest, HaltSaysWhereOnStandardErrorAndKeepsItsDump) {
     Assembler a;
     a.Org(0xC000);
     a.Label("reset");
-    a.Byte(0x02);
+    a.Op(LDX_IMM, 0xFF);
+    a.Op(TXS);
+    a.Op(LDA_IMM, 0x42);
+    a.Op(PHA);
+    a.Byte(0x02);  // at $C006
     EmitEnd(a);
     WriteRoms(a);
     RunResult result = RunProgram({"--frames", "5", "--bench"});
     EXPECT_EQ(result.lStatus, 255);
-    EXPECT_NE(result.sOut, "");
+    EXPECT_EQ(result.sErr, "processor halted at $C006: opcode $02\n");
+    const std::regex dump(
+        "\nPC = \\$C006, SP = \\$01FE\n"
+        "(\\$01[0-9A-F]{2}: \\$[0-9A-F]{2}\n){20}"
+        "([0-9A-F]{4}: [0-9A-F]{2}( [0-9A-F]{2}){0,2} +[^\n]+\n)+"
+        "\n\n");
+    EXPECT_TRUE(std::regex_match(result.sOut, dump)) << result.sOut;
+    EXPECT_NE(result.sOut.find("\n$01FF: $42\n"), std::string::npos) << "the pushed byte";
+    EXPECT_NE(result.sOut.find("\nC006: 02 "), std::string::npos) << "the halting opcode";
     EXPECT_EQ(result.sOut.find("frames,"), std::string::npos) << "no bench line after a halt";
 }
 
