@@ -653,6 +653,31 @@ TEST_F(DiskRequestTest, ALoopingChainEndsEveryWalk) {
     }
 }
 
+// A file being written, POINTed back to its start and written past its
+// first sector: the writes go on into the file's own next sector, the rest
+// of the file stays and no sector is lost.
+TEST_F(DiskRequestTest, WritingAfterAPointBackKeepsTheChain) {
+    WriteFile("d.atr", Dos2_BlankImage(720));
+    Start("d.atr");
+    ASSERT_EQ(Open("D:P", 8), 1);
+    ASSERT_EQ(Cio(38, ""), 1);  // NOTE: the first sector, byte 0
+    const uint8_t aNote[3] = {Peek(kIocb1 + 12), Peek(kIocb1 + 13), Peek(kIocb1 + 14)};
+    std::vector<uint8_t> aWant = Series(300, 1, 0);
+    for (int i = 0; i < 300; i++) Memory()[kBuffer + i] = aWant[i];
+    ASSERT_EQ(Cio(11, "", 0, 300, false), 1);
+    for (int i = 0; i < 3; i++) Memory()[kIocb1 + 12 + i] = aNote[i];
+    ASSERT_EQ(Cio(37, ""), 1);
+    for (int i = 0; i < 130; i++) Memory()[kBuffer + i] = aWant[i] = 0xEE;
+    ASSERT_EQ(Cio(11, "", 0, 130, false), 1);
+    EXPECT_EQ(Close(), 1);
+    std::string s = ReadWholeFile("d.atr");
+    std::vector<uint8_t> aAfter(s.begin(), s.end());
+    Dos2Image image;
+    ASSERT_TRUE(Dos2_Attach(aAfter.data(), aAfter.size(), &image));
+    EXPECT_EQ(Dos2_Check(image), "");
+    EXPECT_TRUE(ImageFile(aAfter, "P") == std::string(aWant.begin(), aWant.end()));
+}
+
 // The host refuses the image's new bytes (here: the file size limit): the
 // failed CLOSE or XIO leaves the machine's image as its file still is, so
 // the machine reads what is on disk, and a file being written on another
