@@ -14,7 +14,8 @@
 //
 // An image is written whole (machine/safe_file.h) and only when its file
 // system passes Dos2_Check: a damaged one (the VTOC disagreeing with the
-// chains, a loop, a sector outside the disk) is refused with a message and
+// chains, a sector in use that no file owns, entry flags DOS 2 never
+// writes, a loop, a sector outside the disk) is refused with a message and
 // left untouched. list and extract read a damaged image with a warning.
 //
 // Names on an image are untrusted bytes. Shown (list, messages), a byte
