@@ -327,11 +327,12 @@ void KeepImageOnDisk(_6502_Context *pContext) {
 }
 
 // Saves the image after a change (pClosing: the channel whose CLOSE it is),
-// when its file system is still sound. Saved, the file holds memory's bytes, kept again while another file is
-// still being written. Not saved, memory goes back to what the file holds,
-// so that the machine reads what is on disk: the change is undone, and a
-// file still open for writing loses its sectors with it, so its channel
-// gets sector 0, which answers 163 to its writes and to its CLOSE.
+// when its file system is still sound. Saved, the file holds memory's
+// bytes, kept again while another file is still being written. Not saved,
+// memory goes back to what the file holds, so that the machine reads what
+// is on disk: the change is undone, and a file still open for writing
+// loses its sectors with it, so its channel gets sector 0, which answers
+// 163 to its writes and to its CLOSE.
 uint8_t CommitImage(_6502_Context *pContext, const Dos2Image &image,
                     const AtariDosChannel *pClosing) {
     AtariDosDevice *pDos = Dos(pContext);
