@@ -297,6 +297,7 @@ void ResetChannel(AtariDosChannel *pChannel) {
 void ResetAll(AtariDosDevice *pDos) {
     for (AtariDosChannel &c : pDos->aChannels) ResetChannel(&c);
     pDos->aLoads.clear();
+    std::vector<uint8_t>().swap(pDos->aImageOnDisk);
 }
 
 bool IsOutput(uint8_t cMode) {
@@ -314,9 +315,64 @@ bool OpenForOutput(_6502_Context *pContext, uint8_t cFile, const AtariDosChannel
     for (uint32_t i = 0; i < kDosChannels; i++) {
         const AtariDosChannel &c = pDos->aChannels[i];
         if (pContext->pMemory[kIocbFirst + 16 * i] == kFreeChannel) continue;
-        if (&c != pExcept && !c.bFolder && IsOutput(c.cMode) && c.cFile == cFile) return true;
+        if (&c != pExcept && !c.bFolder && IsOutput(c.cMode) && c.usSector != 0 && c.cFile == cFile)
+            return true;
     }
     return false;
+}
+
+// An image file open for writing on a channel other than pExcept, its
+// file not lost (a lost one has sector 0).
+bool WritingImageFiles(const AtariDosDevice *pDos, const AtariDosChannel *pExcept) {
+    for (const AtariDosChannel &c : pDos->aChannels) {
+        if (&c != pExcept && !c.bFolder && IsOutput(c.cMode) && c.usSector != 0) return true;
+    }
+    return false;
+}
+
+// Before D: changes the drive's image: the bytes its file holds, once.
+void KeepImageOnDisk(_6502_Context *pContext) {
+    AtariDosDevice *pDos = Dos(pContext);
+    const AtariState *pAtari = pContext->pAtari;
+    if (pDos->aImageOnDisk.empty())
+        pDos->aImageOnDisk.assign(pAtari->pDiskImage, pAtari->pDiskImage + pAtari->lDiskImageSize);
+}
+
+// Saves the image after a change (pClosing: the channel whose CLOSE it is),
+// when its file system is still sound. Saved, the file holds memory's
+// bytes, kept again while another file is still being written. Not saved,
+// memory goes back to what the file holds, so that the machine reads what
+// is on disk: the change is undone, and a file still open for writing
+// loses its sectors with it, so its channel gets sector 0, which answers
+// 163 to its writes and to its CLOSE.
+uint8_t CommitImage(_6502_Context *pContext, const Dos2Image &image,
+                    const AtariDosChannel *pClosing) {
+    AtariDosDevice *pDos = Dos(pContext);
+    AtariState *pAtari = pContext->pAtari;
+    // Sound when the change began (ImageWritable), and D:'s own steps keep
+    // it so; damage made meanwhile by other writers of the drive's memory
+    // is not written either.
+    const uint8_t cStatus =
+        Dos2_Check(image).empty() ? SaveImage(pContext, image) : kDos2SystemData;
+    if (cStatus == kDos2Ok) {
+        if (WritingImageFiles(pDos, pClosing)) {
+            pDos->aImageOnDisk.assign(pAtari->pDiskImage,
+                                      pAtari->pDiskImage + pAtari->lDiskImageSize);
+        } else {
+            std::vector<uint8_t>().swap(pDos->aImageOnDisk);
+        }
+        return cStatus;
+    }
+    if (pDos->aImageOnDisk.size() == pAtari->lDiskImageSize)
+        memcpy(pAtari->pDiskImage, pDos->aImageOnDisk.data(), pDos->aImageOnDisk.size());
+    std::vector<uint8_t>().swap(pDos->aImageOnDisk);
+    for (AtariDosChannel &c : pDos->aChannels) {
+        if (&c != pClosing && !c.bFolder && IsOutput(c.cMode)) {
+            c.usSector = 0;
+            c.cByte = 0;
+        }
+    }
+    return cStatus;
 }
 
 // One byte of an image file; kDos2EndOfFile past its end.
@@ -332,15 +388,16 @@ uint8_t ImageRead(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t *p
             *pByte = pSector[pChannel->cByte++];
             return kDos2Ok;
         }
-        const uint32_t lNext = Dos2_Next(pSector);
+        // Each step checked from the entry on: a chain that comes back to
+        // a sector it passed ends here, not after the disk's sectors.
+        uint32_t lNext;
+        cStatus = Dos2_ChainNext(image, pChannel->cFile, pChannel->usSector, &lNext);
+        if (cStatus != kDos2Ok) return cStatus;
         if (lNext == 0) return kDos2EndOfFile;
-        const uint8_t *pNext = Dos2_Sector(image, lNext);
-        if (!pNext || !Dos2_IsDataSector(image, lNext)) return kDos2SystemData;
-        if (Dos2_FileNumber(pNext) != pChannel->cFile) return kDos2FileNumber;
         pChannel->usSector = uint16_t(lNext);
         pChannel->cByte = 0;
     }
-    return kDos2SystemData;  // empty sectors in a loop
+    return kDos2SystemData;
 }
 
 // Appends a sector to the file when the current one is full.
@@ -354,6 +411,19 @@ uint8_t ImageGrow(const Dos2Image &image, AtariDosChannel *pChannel) {
     pEntry[1] = uint8_t(usCount);
     pEntry[2] = uint8_t(usCount >> 8);
     pChannel->usSector = uint16_t(lNew);
+    pChannel->cByte = 0;
+    return kDos2Ok;
+}
+
+// A channel at the end of a full sector goes on into the file's next
+// sector where there is one (a POINT went back), else into a new one: a
+// later part of the file is overwritten, never cut off and lost.
+uint8_t NextWriteSector(const Dos2Image &image, AtariDosChannel *pChannel) {
+    uint32_t lNext;
+    const uint8_t cStatus = Dos2_ChainNext(image, pChannel->cFile, pChannel->usSector, &lNext);
+    if (cStatus != kDos2Ok) return cStatus;
+    if (lNext == 0) return ImageGrow(image, pChannel);
+    pChannel->usSector = uint16_t(lNext);
     pChannel->cByte = 0;
     return kDos2Ok;
 }
@@ -373,17 +443,16 @@ uint8_t ImageWrite(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t c
                 pSector[pChannel->cByte++] = cByte;
                 return kDos2Ok;
             }
-            const uint32_t lNext = Dos2_Next(pSector);
+            uint32_t lNext;
+            cStatus = Dos2_ChainNext(image, pChannel->cFile, pChannel->usSector, &lNext);
+            if (cStatus != kDos2Ok) return cStatus;
             if (lNext == 0) return kDos2EndOfFile;
-            const uint8_t *pNext = Dos2_Sector(image, lNext);
-            if (!pNext || !Dos2_IsDataSector(image, lNext)) return kDos2SystemData;
-            if (Dos2_FileNumber(pNext) != pChannel->cFile) return kDos2FileNumber;
             pChannel->usSector = uint16_t(lNext);
             pChannel->cByte = 0;
             continue;
         }
         if (pChannel->cByte >= kDos2DataBytes) {
-            cStatus = ImageGrow(image, pChannel);
+            cStatus = NextWriteSector(image, pChannel);
             if (cStatus != kDos2Ok) return cStatus;
             continue;
         }
@@ -568,6 +637,7 @@ Answer OpenImageFile(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t
         // one empty sector and is marked open until its CLOSE.
         if (lIndex < 0 && Dos2_FreeEntry(image) < 0) return {kDos2DirectoryFull, 0};
         if (lIndex < 0 && Dos2_FreeSectors(image) == 0) return {kDos2DiskFull, 0};
+        KeepImageOnDisk(pContext);
         if (lIndex >= 0) Dos2_Delete(image, uint32_t(lIndex));
         const uint32_t lFile = uint32_t(Dos2_FreeEntry(image));
         const uint32_t lSector = Dos2_Allocate(image);
@@ -596,7 +666,10 @@ Answer OpenImageFile(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t
         pChannel->usSector = uint16_t(aChain.back());
         pChannel->cByte = std::min<uint8_t>(Dos2_Sector(image, aChain.back())[127], kDos2DataBytes);
     }
-    if (IsOutput(cMode)) pEntry[0] |= kDos2FlagOpenOutput;
+    if (IsOutput(cMode)) {
+        KeepImageOnDisk(pContext);
+        pEntry[0] |= kDos2FlagOpenOutput;
+    }
     return {kDos2Ok, 0};
 }
 
@@ -672,9 +745,11 @@ Answer Close(_6502_Context *pContext, AtariDosChannel *pChannel) {
     } else if (!pChannel->bFolder && IsOutput(pChannel->cMode)) {
         Dos2Image image;
         answer.cStatus = AttachImage(pContext, &image);
-        if (answer.cStatus == kDos2Ok) {
+        if (pChannel->usSector == 0) {
+            answer.cStatus = kDos2SystemData;  // lost with a failed save
+        } else if (answer.cStatus == kDos2Ok) {
             Dos2_Entry(image, pChannel->cFile)[0] &= uint8_t(~kDos2FlagOpenOutput);
-            answer.cStatus = SaveImage(pContext, image);
+            answer.cStatus = CommitImage(pContext, image, pChannel);
         }
     }
     ResetChannel(pChannel);
@@ -803,6 +878,7 @@ Answer ImageNameCommand(_6502_Context *pContext, uint8_t cCommand, const Dos2Nam
             if (memcmp(aNew[j].aName, aNew[k].aName, 11) == 0) return {kDos2BadName, 0};
         }
     }
+    KeepImageOnDisk(pContext);
     for (size_t k = 0; k < aMatches.size(); k++) {
         uint8_t *pEntry = Dos2_Entry(image, uint32_t(aMatches[k]));
         switch (cCommand) {
@@ -812,7 +888,7 @@ Answer ImageNameCommand(_6502_Context *pContext, uint8_t cCommand, const Dos2Nam
         case kXioUnlock: pEntry[0] &= uint8_t(~kDos2FlagLocked); break;
         }
     }
-    return {SaveImage(pContext, image), 0};
+    return {CommitImage(pContext, image, nullptr), 0};
 }
 
 // The same in the host folder.
@@ -918,7 +994,7 @@ Answer Note(_6502_Context *pContext, AtariDosChannel *pChannel) {
             // A full sector: the next byte's place is a sector of its own.
             Dos2Image image;
             uint8_t cStatus = AttachImage(pContext, &image);
-            if (cStatus == kDos2Ok) cStatus = ImageGrow(image, pChannel);
+            if (cStatus == kDos2Ok) cStatus = NextWriteSector(image, pChannel);
             if (cStatus != kDos2Ok) return {cStatus, 0};
         }
         lSector = pChannel->usSector;
@@ -944,10 +1020,10 @@ Answer Point(_6502_Context *pContext, AtariDosChannel *pChannel) {
     Dos2Image image;
     const uint8_t cStatus = AttachImage(pContext, &image);
     if (cStatus != kDos2Ok) return {cStatus, 0};
-    std::vector<uint32_t> aChain;
-    Dos2_Chain(image, pChannel->cFile, &aChain);
-    if (std::find(aChain.begin(), aChain.end(), lSector) == aChain.end())
-        return {kDos2PointInvalid, 0};
+    // 171 for a sector the file does not reach; a chain that breaks before
+    // it is the chain's error.
+    const uint8_t cFound = Dos2_ChainFind(image, pChannel->cFile, lSector);
+    if (cFound != kDos2Ok) return {cFound, 0};
     if (lByte > Dos2_Sector(image, lSector)[127]) return {kDos2PointLength, 0};
     pChannel->usSector = uint16_t(lSector);
     pChannel->cByte = uint8_t(lByte);
@@ -966,8 +1042,9 @@ Answer Format(_6502_Context *pContext) {
     for (AtariDosChannel &c : Dos(pContext)->aChannels) {
         if (!c.bFolder) ResetChannel(&c);
     }
+    KeepImageOnDisk(pContext);
     Dos2_Format(image);
-    return {SaveImage(pContext, image), 0};
+    return {CommitImage(pContext, image, nullptr), 0};
 }
 
 Answer Special(_6502_Context *pContext, AtariDosChannel *pChannel, bool bOpen) {
@@ -1313,4 +1390,5 @@ void AtariDos_RestoreState(_6502_Context *pContext, const AtariDosDevice &saved)
     // The resumed disk has no file of its own: D: writes to it answer 144,
     // as the drive's do.
     pDos->sImagePath.clear();
+    std::vector<uint8_t>().swap(pDos->aImageOnDisk);
 }

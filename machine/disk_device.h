@@ -22,7 +22,10 @@
 // the XIO) and then a whole new file replaces the old one; a file or image
 // whose write-permission bits are all off, or an image without a file of
 // its own, answers 144 (write protected) to every write and reads as
-// before; a host write that fails answers 162 (host disk full) or 163. A
+// before; a host write that fails answers 162 (host disk full) or 163, and
+// the drive's image in memory goes back to what its file holds, so the
+// machine never reads what did not reach the disk (a file still open for
+// writing on the image is lost with it: its writes and CLOSE answer 163). A
 // damaged DOS 2 file system (machine/dos2.h, Dos2_Check) is read with every
 // step checked and never written (163).
 //
@@ -105,6 +108,10 @@ struct AtariDosDevice {
     std::string sImagePath;  // the drive image's file ("" none: write protected)
     bool bImageXfd;          // written back without the ATR header
     std::string sFolder;     // D: serves this folder when not empty
+    // The drive image as its file holds it, kept from D:'s first change
+    // after the file was read or written until the change is saved; a failed
+    // save puts it back (empty: memory and file agree). Not part of a state.
+    std::vector<uint8_t> aImageOnDisk;
     AtariDosChannel aChannels[kDosChannels];
     std::vector<AtariDosLoad> aLoads;
 };

@@ -85,6 +85,51 @@ void MarkFree(const Dos2Image &image, uint32_t lSector, bool bFree) {
     SetWord(pCount, bFree ? Word(pCount) + 1 : Word(pCount) - 1);
 }
 
+// Whether an entry's flags are ones DOS 2.0S and 2.5 write: $00 never
+// used, $80 deleted, $42 a file, $43 open for output, $62 locked, $63
+// locked while open for output (a lock reaches an open file too).
+// TODO(verify): $03, which DOS 2.5 is said to give files on an enhanced
+// disk that may use sectors above 719; taken as a file that owns its chain.
+constexpr uint8_t kEnhancedFileFlags = kDos2FlagDos2 | kDos2FlagOpenOutput;
+bool KnownFlags(uint8_t cFlags) {
+    switch (cFlags) {
+    case 0x00:
+    case kDos2FlagDeleted:
+    case kDos2FlagInUse | kDos2FlagDos2:
+    case kDos2FlagInUse | kDos2FlagDos2 | kDos2FlagOpenOutput:
+    case kDos2FlagInUse | kDos2FlagDos2 | kDos2FlagLocked:
+    case kDos2FlagInUse | kDos2FlagDos2 | kDos2FlagLocked | kDos2FlagOpenOutput:
+    case kEnhancedFileFlags: return true;
+    default: return false;
+    }
+}
+
+// Whether the entry's sectors are a file's (in use, or DOS 2.5's $03).
+bool OwnsChain(uint8_t cFlags) {
+    return ((cFlags & kDos2FlagInUse) && !(cFlags & kDos2FlagDeleted)) ||
+           cFlags == kEnhancedFileFlags;
+}
+
+// Follows file lIndex's chain from its entry to lTarget, every step
+// checked: kDos2Ok there, kDos2PointInvalid when the chain ends first,
+// kDos2SystemData for a sector out of range or one met twice (a loop),
+// kDos2FileNumber for a sector of another file. *pSeen marks the sectors
+// passed, lTarget among them; at most the disk's sectors are visited.
+uint8_t WalkTo(const Dos2Image &image, uint32_t lIndex, uint32_t lTarget,
+               std::vector<bool> *pSeen) {
+    pSeen->assign(image.lSectors + 1, false);
+    uint32_t lSector = Word(Dos2_Entry(image, lIndex) + 3);
+    for (;;) {
+        if (lSector == 0) return kDos2PointInvalid;
+        if (!Dos2_IsDataSector(image, lSector) || (*pSeen)[lSector]) return kDos2SystemData;
+        (*pSeen)[lSector] = true;
+        const uint8_t *pSector = Dos2_Sector(image, lSector);
+        if (Dos2_FileNumber(pSector) != lIndex) return kDos2FileNumber;
+        if (lSector == lTarget) return kDos2Ok;
+        lSector = Dos2_Next(pSector);
+    }
+}
+
 bool ValidNameCharacter(uint8_t c, bool bFirst) {
     if (c >= 'A' && c <= 'Z') return true;
     return !bFirst && c >= '0' && c <= '9';
@@ -204,8 +249,13 @@ std::string Dos2_Check(const Dos2Image &image) {
         // Past the first never-used entry too: a new file takes that entry
         // and the ones after it come into view.
         const uint8_t *pEntry = Dos2_Entry(image, i);
-        if ((pEntry[0] & kDos2FlagDeleted) || !(pEntry[0] & kDos2FlagInUse)) continue;
         const std::string sName = Dos2_NameText(pEntry + 5);
+        if (!KnownFlags(pEntry[0])) {
+            snprintf(aText, sizeof aText, "%s (file %u): flags $%02X, which DOS 2 never writes",
+                     sName.c_str(), i, pEntry[0]);
+            return aText;
+        }
+        if (!OwnsChain(pEntry[0])) continue;
         uint32_t lSector = Word(pEntry + 3), lCount = 0;
         while (lSector != 0) {
             if (!Dos2_IsDataSector(image, lSector)) {
@@ -243,6 +293,16 @@ std::string Dos2_Check(const Dos2Image &image) {
         if (lCount != Word(pEntry + 1)) {
             snprintf(aText, sizeof aText, "%s: the directory counts %u sectors, the chain has %u",
                      sName.c_str(), Word(pEntry + 1), lCount);
+            return aText;
+        }
+    }
+    // A data sector in use that no file owns is lost to every file (a
+    // deleted entry's sectors not given back, a VTOC that took one), and a
+    // write would keep it lost.
+    for (uint32_t s = 1; s < lBitmapEnd; s++) {
+        if (Dos2_IsDataSector(image, s) && !IsFree(image, s) && aOwner[s] < 0) {
+            snprintf(aText, sizeof aText,
+                     "the VTOC marks sector %u in use, but no file owns it (a leaked sector)", s);
             return aText;
         }
     }
@@ -329,8 +389,10 @@ int Dos2_Find(const Dos2Image &image, const Dos2Name &pattern, int lFrom) {
 
 int Dos2_FreeEntry(const Dos2Image &image) {
     for (uint32_t i = 0; i < kDos2Files; i++) {
+        // Never one whose flags are none of DOS 2's: its sectors may be a
+        // file's.
         const uint8_t cFlags = Dos2_Entry(image, i)[0];
-        if (cFlags == 0 || (cFlags & kDos2FlagDeleted) || !(cFlags & kDos2FlagInUse)) return int(i);
+        if (cFlags == 0 || cFlags == kDos2FlagDeleted) return int(i);
     }
     return -1;
 }
@@ -374,6 +436,24 @@ uint8_t Dos2_Chain(const Dos2Image &image, uint32_t lIndex, std::vector<uint32_t
         pSectors->push_back(lSector);
         lSector = Dos2_Next(pSector);
     }
+    return kDos2Ok;
+}
+
+uint8_t Dos2_ChainFind(const Dos2Image &image, uint32_t lIndex, uint32_t lSector) {
+    std::vector<bool> aSeen;
+    return WalkTo(image, lIndex, lSector, &aSeen);
+}
+
+uint8_t Dos2_ChainNext(const Dos2Image &image, uint32_t lIndex, uint32_t lSector, uint32_t *pNext) {
+    *pNext = 0;
+    std::vector<bool> aSeen;
+    const uint8_t cStatus = WalkTo(image, lIndex, lSector, &aSeen);
+    if (cStatus != kDos2Ok) return cStatus == kDos2PointInvalid ? kDos2SystemData : cStatus;
+    const uint32_t lNext = Dos2_Next(Dos2_Sector(image, lSector));
+    if (lNext == 0) return kDos2Ok;
+    if (!Dos2_IsDataSector(image, lNext) || aSeen[lNext]) return kDos2SystemData;
+    if (Dos2_FileNumber(Dos2_Sector(image, lNext)) != lIndex) return kDos2FileNumber;
+    *pNext = lNext;
     return kDos2Ok;
 }
 

@@ -89,10 +89,11 @@ bool Dos2_Attach(uint8_t *pBytes, size_t lBytes, Dos2Image *pImage);
 // VTOC byte 0 is DOS 2's code.
 bool Dos2_HasFileSystem(const Dos2Image &image);
 // "" for a sound file system, else what is wrong, in one line: the VTOC's
-// totals against its bitmap, reserved sectors marked free, and every file's
-// chain (in range, no loop, no sector in two files or marked free, the file
-// number in each sector, the entry's count), also of in-use entries after
-// the directory's end, which the next new file would bring into view.
+// totals against its bitmap, reserved sectors marked free, entry flags DOS
+// 2 never writes, every file's chain (in range, no loop, no sector in two
+// files or marked free, the file number in each sector, the entry's count),
+// also of in-use entries after the directory's end, which the next new file
+// would bring into view, and data sectors in use that no file owns (leaked).
 std::string Dos2_Check(const Dos2Image &image);
 // A blank formatted image of 720 or 1040 sectors, ATR header included.
 std::vector<uint8_t> Dos2_BlankImage(uint32_t lSectors);
@@ -142,7 +143,8 @@ Dos2Name Dos2_RenamedName(const Dos2Name &newPattern, const uint8_t *pOldName);
 // --- directory ---------------------------------------------------------------
 // First entry from lFrom on that is in use and matches; -1 when none.
 int Dos2_Find(const Dos2Image &image, const Dos2Name &pattern, int lFrom = 0);
-// First unused or deleted entry; -1 when the directory is full.
+// First never-used ($00) or deleted ($80) entry; -1 when the directory is
+// full.
 int Dos2_FreeEntry(const Dos2Image &image);
 // The listing lines of OPEN mode 6 (without EOL): "* NAME     EXT 012" for
 // each match, then "592 FREE SECTORS".
@@ -157,6 +159,17 @@ std::string Dos2_FreeLine(uint32_t lFree);
 uint8_t Dos2_ReadFile(const Dos2Image &image, uint32_t lIndex, std::vector<uint8_t> *pData);
 // The data sectors of file lIndex in order (bounded like Dos2_ReadFile).
 uint8_t Dos2_Chain(const Dos2Image &image, uint32_t lIndex, std::vector<uint32_t> *pSectors);
+// Whether lSector is in file lIndex's chain, followed from its entry with
+// every step checked: kDos2Ok, kDos2PointInvalid when the chain ends before
+// it, kDos2FileNumber or kDos2SystemData (out of range, or a loop) when the
+// chain breaks before it.
+uint8_t Dos2_ChainFind(const Dos2Image &image, uint32_t lIndex, uint32_t lSector);
+// The sector after lSector in file lIndex (*pNext, 0 at the end), lSector
+// reached from the entry and the step checked like Dos2_ChainFind; a step
+// back to a sector already passed is a loop (kDos2SystemData), and so is a
+// lSector the chain does not reach. What a reader that moves one sector at
+// a time asks, so that a looping chain ends within the disk's sectors.
+uint8_t Dos2_ChainNext(const Dos2Image &image, uint32_t lIndex, uint32_t lSector, uint32_t *pNext);
 // Frees the file's sectors and marks the entry deleted.
 void Dos2_Delete(const Dos2Image &image, uint32_t lIndex);
 // Writes a whole file under a name without wildcards, replacing an unlocked

@@ -14,11 +14,23 @@
 //
 // An image is written whole (machine/safe_file.h) and only when its file
 // system passes Dos2_Check: a damaged one (the VTOC disagreeing with the
-// chains, a loop, a sector outside the disk) is refused with a message and
+// chains, a sector in use that no file owns, entry flags DOS 2 never
+// writes, a loop, a sector outside the disk) is refused with a message and
 // left untouched. list and extract read a damaged image with a warning.
 // The files extract writes and a new image of create go by the output rule
 // (machine/output_file.h): a link's target replaced whole, a FIFO or device
 // written in place, a folder refused.
+//
+// Names on an image are untrusted bytes. Shown (list, messages), a byte
+// outside $20-$7E and the backslash appear as \xHH, so no escape sequence
+// reaches the terminal. Taken out, a name becomes a safe host name: NAME
+// and EXT without their padding, A-Z in lower case, joined by a dot; each
+// control byte, byte above $7E, space, '/', '\', '*' and '?' becomes '_', a
+// leading '.' becomes '_' (no hidden files), an empty name is "_"; a name
+// another entry of the same extract already took gets "-2", "-3", ...
+// before its extension. Every name so changed is printed as
+// "NAME -> host name".
+//
 // Exit status: 0 done, 1 refused or failed (message on standard error),
 // 2 bad command line.
 #include <fcntl.h>
@@ -30,6 +42,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -83,6 +96,58 @@ bool ReadHostFile(const char *pPath, std::vector<uint8_t> *pData, size_t lMax) {
     const bool bGood = !ferror(p);
     fclose(p);
     return bGood;
+}
+
+// Text from the image, fit for a terminal: bytes outside $20-$7E and the
+// backslash as \xHH.
+std::string Shown(const std::string &s) {
+    std::string sOut;
+    for (const char c : s) {
+        const uint8_t b = uint8_t(c);
+        if (b < 0x20 || b > 0x7E || b == '\\') {
+            char aHex[8];
+            snprintf(aHex, sizeof aHex, "\\x%02x", b);
+            sOut += aHex;
+        } else {
+            sOut += c;
+        }
+    }
+    return sOut;
+}
+
+// An entry's name as the user sees it: NAME.EXT without the padding, every
+// byte kept (escaped).
+std::string ShownName(const uint8_t *pEntryName) {
+    auto Field = [&](int lFirst, int lWidth) {
+        int lEnd = lFirst + lWidth;
+        while (lEnd > lFirst && pEntryName[lEnd - 1] == ' ') lEnd--;
+        return std::string(reinterpret_cast<const char *>(pEntryName) + lFirst,
+                           size_t(lEnd - lFirst));
+    };
+    const std::string sExtension = Field(8, 3);
+    return Shown(sExtension.empty() ? Field(0, 8) : Field(0, 8) + "." + sExtension);
+}
+
+// The host name an entry is taken out as (the rule at the top).
+std::string SafeHostName(const uint8_t *pEntryName) {
+    auto Field = [&](int lFirst, int lWidth) {
+        int lEnd = lFirst + lWidth;
+        while (lEnd > lFirst && pEntryName[lEnd - 1] == ' ') lEnd--;
+        std::string sField;
+        for (int i = lFirst; i < lEnd; i++) {
+            const uint8_t c = pEntryName[i];
+            const bool bUnsafe =
+                c <= ' ' || c > 0x7E || c == '/' || c == '\\' || c == '*' || c == '?';
+            sField += bUnsafe ? '_' : (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c);
+        }
+        return sField;
+    };
+    std::string sHost = Field(0, 8);
+    const std::string sExtension = Field(8, 3);
+    if (!sExtension.empty()) sHost += "." + sExtension;
+    if (sHost.empty()) sHost = "_";
+    if (sHost[0] == '.') sHost[0] = '_';
+    return sHost;
 }
 
 const char *DosMessage(uint8_t cStatus) {
@@ -140,10 +205,10 @@ bool OpenDisk(const char *pPath, bool bWrite, Disk *pDisk) {
     const std::string sDamage = Dos2_Check(pDisk->image);
     if (!sDamage.empty()) {
         if (bWrite) {
-            Fail("%s: damaged, not written: %s", pPath, sDamage.c_str());
+            Fail("%s: damaged, not written: %s", pPath, Shown(sDamage).c_str());
             return false;
         }
-        fprintf(stderr, "%s: warning: %s: %s\n", m_pProgram, pPath, sDamage.c_str());
+        fprintf(stderr, "%s: warning: %s: %s\n", m_pProgram, pPath, Shown(sDamage).c_str());
     }
     if (bWrite) {
         struct stat st;
@@ -203,7 +268,7 @@ int List(const std::vector<std::string> &aArgs) {
     if (!OpenDisk(aArgs[0].c_str(), false, &disk)) return kStatusFailed;
     Dos2Name pattern;
     if (!ParsePattern(aArgs.size() > 1 ? aArgs[1].c_str() : "*.*", &pattern)) return kStatusFailed;
-    for (const std::string &s : Dos2_Listing(disk.image, pattern)) puts(s.c_str());
+    for (const std::string &s : Dos2_Listing(disk.image, pattern)) puts(Shown(s).c_str());
     return kStatusDone;
 }
 
@@ -242,6 +307,7 @@ int Extract(const std::vector<std::string> &aArgs, const char *pTo) {
     const int lDirFd = HostFolder_Open(pTo ? pTo : ".");
     if (lDirFd < 0) return Fail("%s: %s", pTo ? pTo : ".", strerror(errno));
     int lStatus = kStatusDone;
+    std::map<std::string, int> aTaken;  // host names of this extract, and whose
     for (const std::string &sPattern : aPatterns) {
         Dos2Name pattern;
         if (!ParsePattern(sPattern.c_str(), &pattern)) {
@@ -252,11 +318,23 @@ int Extract(const std::vector<std::string> &aArgs, const char *pTo) {
         if (i < 0) lStatus = Fail("%s: %s", sPattern.c_str(), DosMessage(kDos2NotFound));
         for (; i >= 0; i = Dos2_Find(disk.image, pattern, i + 1)) {
             const uint8_t *pName = Dos2_Entry(disk.image, uint32_t(i)) + 5;
+            std::string sHost = SafeHostName(pName);
+            const auto it = aTaken.find(sHost);
+            if (it != aTaken.end() && it->second == i) continue;  // named twice: done
+            if (it != aTaken.end()) {
+                const size_t lDot = sHost.find('.');
+                const std::string sBase = sHost.substr(0, lDot);
+                const std::string sExtension = lDot == std::string::npos ? "" : sHost.substr(lDot);
+                for (int n = 2; aTaken.count(sHost); n++)
+                    sHost = sBase + "-" + std::to_string(n) + sExtension;
+            }
+            aTaken[sHost] = i;
+            if (sHost != HostName_FromDos(pName))
+                printf("%s -> %s\n", ShownName(pName).c_str(), sHost.c_str());
             std::vector<uint8_t> aData;
             const uint8_t cStatus = Dos2_ReadFile(disk.image, uint32_t(i), &aData);
-            const std::string sHost = HostName_FromDos(pName);
             if (cStatus != kDos2Ok) {
-                lStatus = Fail("%s: %s", Dos2_NameText(pName).c_str(), DosMessage(cStatus));
+                lStatus = Fail("%s: %s", ShownName(pName).c_str(), DosMessage(cStatus));
                 continue;
             }
             std::string sWhy;
@@ -281,7 +359,7 @@ int Delete(const std::vector<std::string> &aArgs) {
         for (; i >= 0; i = Dos2_Find(disk.image, pattern, i + 1)) {
             const uint8_t *pEntry = Dos2_Entry(disk.image, uint32_t(i));
             if (pEntry[0] & kDos2FlagLocked) {
-                return Fail("%s: %s (nothing written)", Dos2_NameText(pEntry + 5).c_str(),
+                return Fail("%s: %s (nothing written)", ShownName(pEntry + 5).c_str(),
                             DosMessage(kDos2Locked));
             }
             Dos2_Delete(disk.image, uint32_t(i));
@@ -296,7 +374,7 @@ int Check(const std::vector<std::string> &aArgs) {
     if (!ReadDisk(aArgs[0].c_str(), &disk)) return kStatusFailed;
     const Dos2Image &image = disk.image;
     const std::string sDamage = Dos2_Check(image);
-    if (!sDamage.empty()) return Fail("%s: damaged: %s", aArgs[0].c_str(), sDamage.c_str());
+    if (!sDamage.empty()) return Fail("%s: damaged: %s", aArgs[0].c_str(), Shown(sDamage).c_str());
     printf("%s: sound, %u sectors, %u free\n", aArgs[0].c_str(), image.lSectors,
            Dos2_FreeSectors(image));
     return kStatusDone;

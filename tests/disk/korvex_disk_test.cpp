@@ -2,9 +2,12 @@
 // images in a temporary folder, the image bytes read back against the DOS 2
 // format, and damaged or protected images refused with a message and left
 // byte for byte as they were.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -186,6 +189,13 @@ TEST(KorvexDiskTest, RefusesToWriteDamagedImages) {
              fn(s, 361)[3] = char(0xD0);
              fn(s, 361)[4] = 0x07;
          }},
+        {"VTOC takes a free sector, its count adjusted (leaked)",
+         [](std::string &s, char *(*fn)(std::string &, uint32_t)) {
+             fn(s, 360)[10 + 100 / 8] &= char(~0x08);  // sector 100
+             fn(s, 360)[3]--;
+         }},
+        {"flags $FF leave the file's sectors allocated",
+         [](std::string &s, char *(*fn)(std::string &, uint32_t)) { fn(s, 361)[0] = char(0xFF); }},
     };
     for (const Case &c : aCases) {
         std::string s = sGood;
@@ -207,6 +217,62 @@ TEST(KorvexDiskTest, RefusesToWriteDamagedImages) {
     }
     WriteFile("short.atr", std::vector<uint8_t>(sGood.begin(), sGood.begin() + 5000));
     EXPECT_EQ(Disk({"list", "short.atr"}).lStatus, 1);
+}
+
+// Names on the image are untrusted: list shows control bytes and bytes
+// above $7E escaped, extract never makes a hidden host name or one with
+// such bytes, '/', '*' or '?', prints each name it changed, and gives two
+// entries that map alike two names.
+TEST(KorvexDiskTest, UnsafeNamesAreEscapedAndMapped) {
+    TempWorkDir dir;
+    std::vector<uint8_t> aImage = Dos2_BlankImage(720);
+    Dos2Image image;
+    ASSERT_TRUE(Dos2_Attach(aImage.data(), aImage.size(), &image));
+    const struct {
+        const char aName[12];  // 8 + 3, as the entry holds it
+        const char *pShown, *pHost;
+    } aCases[] = {
+        {"\x1b[2J    DAT", "\\x1b[2J.DAT", "_[2j.dat"},
+        {"        DAT", ".DAT", "_dat"},
+        {"..      DAT", "...DAT", "_..dat"},
+        {"A*         ", "A*", "a_"},
+        {"A/         ", "A/", "a_-2"},
+        {"B?         ", "B?", "b_"},
+        {"\x9bX      \x01  ", "\\x9bX.\\x01", "_x._"},
+        {"A/B     ..\x7f", "A/B...\\x7f", "a_b..._"},
+        {"GOOD    TXT", nullptr, "good.txt"},
+    };
+    for (const auto &c : aCases) {
+        Dos2Name name;
+        memcpy(name.aName, c.aName, 11);
+        const uint8_t aData[] = {uint8_t(c.pHost[0])};
+        ASSERT_EQ(Dos2_WriteFile(image, name, aData, 1), kDos2Ok) << c.pHost;
+    }
+    WriteFile("n.atr", aImage);
+    ProgramRun run = Disk({"list", "n.atr"});
+    EXPECT_EQ(run.lStatus, 0) << run.sErr;
+    for (const char c : run.sOut)
+        EXPECT_TRUE(c == '\n' || (uint8_t(c) >= 0x20 && uint8_t(c) <= 0x7E)) << int(uint8_t(c));
+    EXPECT_NE(run.sOut.find("  \\x1b[2J    DAT 001\n"), std::string::npos) << run.sOut;
+
+    ASSERT_EQ(mkdir("out", 0755), 0);
+    run = Disk({"extract", "n.atr", "--to", "out"});
+    EXPECT_EQ(run.lStatus, 0) << run.sErr;
+    std::string sMapping;
+    for (const auto &c : aCases) {
+        EXPECT_EQ(ReadWholeFile(std::string("out/") + c.pHost), std::string(1, c.pHost[0]))
+            << c.pHost;
+        if (c.pShown) sMapping += std::string(c.pShown) + " -> " + c.pHost + "\n";
+    }
+    EXPECT_EQ(run.sOut, sMapping);
+    std::vector<std::string> aMade;
+    DIR *pDir = opendir("out");
+    ASSERT_NE(pDir, nullptr);
+    while (const dirent *p = readdir(pDir)) {
+        if (strcmp(p->d_name, ".") != 0 && strcmp(p->d_name, "..") != 0) aMade.push_back(p->d_name);
+    }
+    closedir(pDir);
+    EXPECT_EQ(aMade.size(), std::size(aCases)) << "nothing else was made";
 }
 
 TEST(KorvexDiskTest, WriteProtectedImageIsRefused) {

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -619,6 +621,138 @@ TEST_F(DiskRequestTest, AFileOpenForWritingIsNotTakenByAnotherChannel) {
     ASSERT_TRUE(Dos2_Attach(a.data(), a.size(), &image));
     EXPECT_EQ(Dos2_Check(image), "");
     EXPECT_EQ(Dos2_FreeSectors(image), 707u);
+}
+
+// A chain that comes back to a sector it passed (the last sector to the
+// first, a sector to itself) or reaches another file's sector: a read, a
+// write in update mode and a POINT each stop at the step that meets it with
+// DOS's error, having moved the file's bytes at most once. The damage is
+// made in the drive after the OPEN, as a program writing sectors could.
+TEST_F(DiskRequestTest, ALoopingChainEndsEveryWalk) {
+    std::vector<uint8_t> aImage = Dos2_BlankImage(720);
+    Dos2Image image;
+    ASSERT_TRUE(Dos2_Attach(aImage.data(), aImage.size(), &image));
+    const std::vector<uint8_t> aData = Series(250, 1, 0);  // two full sectors: 4 and 5
+    ASSERT_EQ(Dos2_WriteFile(image, Name("LOOP"), aData.data(), aData.size()), kDos2Ok);
+    ASSERT_EQ(Dos2_WriteFile(image, Name("OTHER"), aData.data(), 1), kDos2Ok);  // sector 6
+    const struct {
+        const char *pWhat;
+        uint32_t lFile, lNext;  // what sector 5 says
+        uint8_t cWant;
+        uint16_t usMoved;  // bytes a read or write moved
+    } aDamage[] = {
+        {"last to first", 0, 4, 163, 250},
+        {"to itself", 0, 5, 163, 250},
+        {"another file's number", 1, 0, 164, 125},
+    };
+    enum Walk { kRead, kUpdate, kPoint };
+    for (const auto &d : aDamage) {
+        for (Walk walk : {kRead, kUpdate, kPoint}) {
+            const std::string sWhat = std::string(d.pWhat) + " " + "RUP"[walk];
+            WriteFile("l.atr", aImage);
+            Start("l.atr");
+            ASSERT_EQ(Open("D:LOOP", walk == kUpdate ? 12 : 4), 1) << sWhat;
+            Dos2Image drive;
+            ASSERT_TRUE(Dos2_Attach(Atari()->pDiskImage, Atari()->lDiskImageSize, &drive));
+            Dos2_SetLink(Dos2_Sector(drive, 5), d.lFile, d.lNext);
+            if (walk == kPoint) {
+                // sector 300 is no sector of the file: the walk meets the
+                // damage first
+                Memory()[kIocb1 + 12] = 300 & 0xFF;
+                Memory()[kIocb1 + 13] = 300 >> 8;
+                Memory()[kIocb1 + 14] = 0;
+                EXPECT_EQ(Cio(37, ""), d.cWant) << sWhat;
+            } else {
+                EXPECT_EQ(Cio(walk == kRead ? 7 : 11, "", 0, 2000, false), d.cWant) << sWhat;
+                EXPECT_EQ(Peek(kIocb1 + 8) | Peek(kIocb1 + 9) << 8, d.usMoved) << sWhat;
+            }
+            EXPECT_EQ(Close(), walk == kUpdate ? 163 : 1) << "a damaged image is not written";
+            EXPECT_TRUE(ReadWholeFile("l.atr") == std::string(aImage.begin(), aImage.end()))
+                << sWhat;
+        }
+    }
+}
+
+// A file being written, POINTed back to its start and written past its
+// first sector: the writes go on into the file's own next sector, the rest
+// of the file stays and no sector is lost.
+TEST_F(DiskRequestTest, WritingAfterAPointBackKeepsTheChain) {
+    WriteFile("d.atr", Dos2_BlankImage(720));
+    Start("d.atr");
+    ASSERT_EQ(Open("D:P", 8), 1);
+    ASSERT_EQ(Cio(38, ""), 1);  // NOTE: the first sector, byte 0
+    const uint8_t aNote[3] = {Peek(kIocb1 + 12), Peek(kIocb1 + 13), Peek(kIocb1 + 14)};
+    std::vector<uint8_t> aWant = Series(300, 1, 0);
+    for (int i = 0; i < 300; i++) Memory()[kBuffer + i] = aWant[i];
+    ASSERT_EQ(Cio(11, "", 0, 300, false), 1);
+    for (int i = 0; i < 3; i++) Memory()[kIocb1 + 12 + i] = aNote[i];
+    ASSERT_EQ(Cio(37, ""), 1);
+    for (int i = 0; i < 130; i++) Memory()[kBuffer + i] = aWant[i] = 0xEE;
+    ASSERT_EQ(Cio(11, "", 0, 130, false), 1);
+    EXPECT_EQ(Close(), 1);
+    std::string s = ReadWholeFile("d.atr");
+    std::vector<uint8_t> aAfter(s.begin(), s.end());
+    Dos2Image image;
+    ASSERT_TRUE(Dos2_Attach(aAfter.data(), aAfter.size(), &image));
+    EXPECT_EQ(Dos2_Check(image), "");
+    EXPECT_TRUE(ImageFile(aAfter, "P") == std::string(aWant.begin(), aWant.end()));
+}
+
+// The host refuses the image's new bytes (here: the file size limit): the
+// failed CLOSE or XIO leaves the machine's image as its file still is, so
+// the machine reads what is on disk, and a file being written on another
+// channel is lost with it (163 to its writes and CLOSE), never reported as
+// saved. Afterwards writes work again and the image on disk is sound.
+TEST_F(DiskRequestTest, AFailedSaveLeavesTheImageAsItsFile) {
+    std::vector<uint8_t> aImage = Dos2_BlankImage(720);
+    Dos2Image image;
+    ASSERT_TRUE(Dos2_Attach(aImage.data(), aImage.size(), &image));
+    ASSERT_EQ(Dos2_WriteFile(image, Name("OLD"), Bytes("old").data(), 3), kDos2Ok);
+    WriteFile("d.atr", aImage);
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*pOldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    auto Limited = [&](const std::function<uint8_t()> &fn) {
+        struct rlimit small = old;
+        small.rlim_cur = 50000;  // the image is 92 176 bytes
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const uint8_t cStatus = fn();
+        setrlimit(RLIMIT_FSIZE, &old);
+        return cStatus;
+    };
+    auto SameAsFile = [&] {
+        const std::string s = ReadWholeFile("d.atr");
+        return s.size() == Atari()->lDiskImageSize &&
+               memcmp(s.data(), Atari()->pDiskImage, s.size()) == 0;
+    };
+    Start("d.atr");
+    ASSERT_EQ(Cio(3, "D:OTHER", 8, 0, true, 2), 1);
+    for (int i = 0; i < 300; i++) Memory()[kBuffer + i] = uint8_t(i);
+    ASSERT_EQ(Cio(11, "", 0, 300, false, 2), 1);
+    ASSERT_EQ(Open("D:NEW", 8), 1);
+    ASSERT_EQ(Cio(11, "", 0, 300, false), 1);
+    EXPECT_EQ(Limited([&] { return Close(); }), 162);
+    EXPECT_TRUE(SameAsFile());
+    EXPECT_EQ(Open("D:NEW", 4), 170) << "not on disk, so not in the machine";
+    Close();
+    EXPECT_EQ(Cio(11, "", 0, 10, false, 2), 163) << "OTHER's sectors went with it";
+    EXPECT_EQ(Cio(12, "", 0, 0, true, 2), 163) << "and its CLOSE says so";
+    EXPECT_EQ(Limited([&] { return Cio(32, "D:OLD,RENAMED"); }), 162);
+    EXPECT_TRUE(SameAsFile());
+    EXPECT_EQ(Open("D:OLD", 4), 1) << "the rename did not happen";
+    Close();
+    // the host takes the image again
+    ASSERT_EQ(Open("D:NEW", 8), 1);
+    ASSERT_EQ(Cio(11, "", 0, 300, false), 1);
+    EXPECT_EQ(Close(), 1);
+    EXPECT_TRUE(SameAsFile());
+    signal(SIGXFSZ, pOldHandler);
+    std::string s = ReadWholeFile("d.atr");
+    std::vector<uint8_t> aAfter(s.begin(), s.end());
+    ASSERT_TRUE(Dos2_Attach(aAfter.data(), aAfter.size(), &image));
+    EXPECT_EQ(Dos2_Check(image), "");
+    EXPECT_EQ(ImageFile(aAfter, "NEW").size(), 300u);
+    EXPECT_EQ(ImageFile(aAfter, "OTHER"), "missing");
 }
 
 // An XFD image (sectors without a header) is written back as XFD.

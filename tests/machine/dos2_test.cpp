@@ -306,6 +306,16 @@ TEST(Dos2Test, CheckFindsDamage) {
              r.Entry(3)[0] = 0x42;
              r.Entry(3)[4] = 0x1B;
          }},
+        {"leaked: a free sector taken, the count adjusted",
+         [](Raw &r) {
+             r.Sector(360)[10 + 100 / 8] &= uint8_t(~(0x80 >> (100 % 8)));
+             r.Sector(360)[3]--;
+         }},
+        {"leaked: a deleted entry's sectors kept", [](Raw &r) { r.Entry(1)[0] = 0x80; }},
+        {"flags $FF keep the sectors", [](Raw &r) { r.Entry(1)[0] = 0xFF; }},
+        {"flags $C2", [](Raw &r) { r.Entry(1)[0] = 0xC2; }},
+        {"flags $46 (a bit DOS 2 never sets)", [](Raw &r) { r.Entry(1)[0] = 0x46; }},
+        {"flags $02 past the directory's end", [](Raw &r) { r.Entry(5)[0] = 0x02; }},
     };
     for (const Case &c : aCases) {
         std::vector<uint8_t> a = Dos2_BlankImage(720);
@@ -326,14 +336,95 @@ TEST(Dos2Test, CheckFindsDamage) {
     }
 }
 
-// A sector in use that no file owns (a boot loader's, or lost) is no damage.
-TEST(Dos2Test, SectorsInUseOutsideTheFilesAreAllowed) {
+// A data sector in use that no file owns is leaked: the check names it
+// (and a write would keep it lost), on both densities.
+TEST(Dos2Test, SectorsInUseThatNoFileOwnsAreLeaked) {
+    for (uint32_t lSectors : {720u, 1040u}) {
+        std::vector<uint8_t> a = Dos2_BlankImage(lSectors);
+        Dos2Image image;
+        ASSERT_TRUE(Dos2_Attach(a.data(), a.size(), &image));
+        EXPECT_EQ(Dos2_Allocate(image), 4u);
+        EXPECT_NE(Dos2_Check(image).find("sector 4 in use, but no file owns it"), std::string::npos)
+            << Dos2_Check(image);
+        Dos2_Release(image, 4);
+        EXPECT_EQ(Dos2_Check(image), "");
+        if (lSectors == 1040) {  // one of VTOC2's, its count adjusted
+            Raw raw{a};
+            raw.Sector(1024)[(900 - 48) / 8] &= uint8_t(~(0x80 >> (900 % 8)));
+            raw.Sector(1024)[122]--;
+            EXPECT_NE(Dos2_Check(image).find("sector 900"), std::string::npos);
+        }
+    }
+}
+
+// The flags DOS 2 writes pass: a file, open for output, locked, locked while
+// open, DOS 2.5's $03; a deleted entry's sectors are free. A new file never
+// takes an entry that may own sectors.
+TEST(Dos2Test, FlagsThatDos2WritesPass) {
+    for (uint8_t cFlags : {0x42, 0x43, 0x62, 0x63, 0x03}) {
+        std::vector<uint8_t> a = Dos2_BlankImage(1040);
+        Dos2Image image;
+        ASSERT_TRUE(Dos2_Attach(a.data(), a.size(), &image));
+        const std::vector<uint8_t> aData = Bytes(300, 1);
+        ASSERT_EQ(Dos2_WriteFile(image, Name("ONE"), aData.data(), aData.size()), kDos2Ok);
+        ASSERT_EQ(Dos2_WriteFile(image, Name("TWO"), aData.data(), aData.size()), kDos2Ok);
+        Dos2_Delete(image, 1);
+        Raw raw{a};
+        raw.Entry(0)[0] = cFlags;
+        EXPECT_EQ(Dos2_Check(image), "") << int(cFlags);
+        EXPECT_EQ(Dos2_FreeEntry(image), 1) << int(cFlags);
+        ASSERT_EQ(Dos2_WriteFile(image, Name("NEW"), aData.data(), 5), kDos2Ok);
+        EXPECT_EQ(Dos2_Check(image), "") << int(cFlags);
+    }
+}
+
+// The chain steps a reader takes one sector at a time: a loop back to the
+// first sector, a sector linking to itself, another file's sector, a link
+// out of the files, each found at the step that meets it; a sector the
+// chain does not reach.
+TEST(Dos2Test, ChainStepsEndAtALoop) {
     std::vector<uint8_t> a = Dos2_BlankImage(720);
     Dos2Image image;
     ASSERT_TRUE(Dos2_Attach(a.data(), a.size(), &image));
-    for (int i = 0; i < 10; i++) EXPECT_EQ(Dos2_Allocate(image), uint32_t(4 + i));
-    EXPECT_EQ(Dos2_FreeSectors(image), 697u);
-    EXPECT_EQ(Dos2_Check(image), "");
+    const std::vector<uint8_t> aData = Bytes(300, 1);  // file 0: sectors 4, 5, 6
+    ASSERT_EQ(Dos2_WriteFile(image, Name("ONE"), aData.data(), aData.size()), kDos2Ok);
+    ASSERT_EQ(Dos2_WriteFile(image, Name("TWO"), aData.data(), 10), kDos2Ok);  // sector 7
+    const struct {
+        const char *pWhat;
+        uint32_t lDamaged, lLink, lFile;  // sector 0: none
+        uint32_t lFrom;
+        uint8_t cWant;
+        uint32_t lNext;
+    } aCases[] = {
+        {"sound: 4 then 5", 0, 0, 0, 4, kDos2Ok, 5},
+        {"sound: 6 is the last", 0, 0, 0, 6, kDos2Ok, 0},
+        {"6 back to 4", 6, 4, 0, 6, kDos2SystemData, 0},
+        {"6 back to 4, from 5 still fine", 6, 4, 0, 5, kDos2Ok, 6},
+        {"5 to itself", 5, 5, 0, 5, kDos2SystemData, 0},
+        {"5 to itself, from 6: 6 is never reached", 5, 5, 0, 6, kDos2SystemData, 0},
+        {"5 to 7, file 1's", 5, 7, 0, 5, kDos2FileNumber, 0},
+        {"5 to 361, the directory", 5, 361, 0, 5, kDos2SystemData, 0},
+        {"6 carries file 1", 6, 0, 1, 5, kDos2FileNumber, 0},
+        {"from 7, not in the file", 0, 0, 0, 7, kDos2SystemData, 0},
+    };
+    for (const auto &c : aCases) {
+        std::vector<uint8_t> aCopy = a;
+        Dos2Image copy;
+        ASSERT_TRUE(Dos2_Attach(aCopy.data(), aCopy.size(), &copy));
+        if (c.lDamaged) {
+            uint8_t *p = Dos2_Sector(copy, c.lDamaged);
+            Dos2_SetLink(p, c.lFile, c.lLink);
+        }
+        uint32_t lNext = 99;
+        EXPECT_EQ(Dos2_ChainNext(copy, 0, c.lFrom, &lNext), c.cWant) << c.pWhat;
+        EXPECT_EQ(lNext, c.lNext) << c.pWhat;
+    }
+    // the sectors a POINT may name: in the chain, before any damage
+    EXPECT_EQ(Dos2_ChainFind(image, 0, 6), kDos2Ok);
+    EXPECT_EQ(Dos2_ChainFind(image, 0, 7), kDos2PointInvalid);
+    Dos2_SetLink(Dos2_Sector(image, 5), 0, 4);
+    EXPECT_EQ(Dos2_ChainFind(image, 0, 5), kDos2Ok) << "the loop comes after it";
+    EXPECT_EQ(Dos2_ChainFind(image, 0, 7), kDos2SystemData) << "the loop comes first";
 }
 
 }  // namespace
