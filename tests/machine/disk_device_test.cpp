@@ -710,6 +710,18 @@ TEST_F(DiskRequestTest, ALinkToAnImageStaysALinkForTheDriveAndD) {
     EXPECT_EQ(ImageFile(a, "NOTE"), "");
     EXPECT_EQ(a[16 + 719 * 128], 0xC3) << "the drive's sector";
     EXPECT_EQ(a[16 + 719 * 128 + 127], 0xC3);
+
+    // Put in again, as F11 does: the same file, still this machine's to write.
+    std::string sLine;
+    ASSERT_EQ(AtariInsertFile(Context(), "link.atr", kInsertDriveOnly, &sLine), kInsertDone);
+    ASSERT_EQ(Open("D:AGAIN", 8), 1);
+    EXPECT_EQ(Close(), 1);
+    ASSERT_EQ(lstat("link.atr", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    s = ReadWholeFile("real/d.atr");
+    a.assign(s.begin(), s.end());
+    EXPECT_EQ(ImageFile(a, "AGAIN"), "");
+    EXPECT_EQ(ImageFile(a, "NOTE"), "");
 }
 
 TEST_F(DiskRequestTest, NoDiskAndDisksWithoutDos) {
