@@ -22,8 +22,9 @@
 // Writing never loses data: nothing reaches the host before the CLOSE (or
 // the XIO) and then a whole new file replaces the old one; a file or image
 // whose write-permission bits are all off, an image without a file of
-// its own, or one that another program holds locked, answers 144 (write protected) to every write and reads as
-// before; a host write that fails answers 162 (host disk full) or 163. A
+// its own, or one that another program holds locked, answers 144 (write
+// protected) to every write and reads as before; a host write that fails
+// answers 162 (host disk full) or 163. A
 // damaged DOS 2 file system (machine/dos2.h, Dos2_Check) is read with every
 // step checked and never written (163).
 //

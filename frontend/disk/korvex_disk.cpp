@@ -18,9 +18,10 @@
 // names (the link stays), while holding the lock that every writer of an
 // image takes (the machine's drive, another korvex-disk): an image another
 // program holds is refused, and so is one that changed between reading and
-// writing. It is written only when its file system passes Dos2_Check: a damaged one (the VTOC disagreeing with the
-// chains, a loop, a sector outside the disk) is refused with a message and
-// left untouched. list and extract read a damaged image with a warning.
+// writing. It is written only when its file system passes Dos2_Check: a
+// damaged one (the VTOC disagreeing with the chains, a loop, a sector
+// outside the disk) is refused with a message and left untouched. list
+// and extract read a damaged image with a warning.
 // Exit status: 0 done, 1 refused or failed (message on standard error),
 // 2 bad command line.
 #include <fcntl.h>
@@ -104,6 +105,7 @@ const char *DosMessage(uint8_t cStatus) {
 // The image of a command, read and viewed. aBytes is always in ATR form;
 // an XFD file (the sectors alone) is written back without the header.
 struct Disk {
+    std::string sName;  // as the user named it, for messages
     std::string sPath;  // the file written: a symbolic link's target, so the link stays
     std::vector<uint8_t> aBytes;
     bool bXfd = false;
@@ -148,6 +150,7 @@ bool ReadDisk(const char *pPath, bool bLock, Disk *pDisk) {
         Fail("%s: %s", pPath, strerror(lError));
         return false;
     }
+    pDisk->sName = pPath;
     char *pReal = realpath(pPath, nullptr);
     pDisk->sPath = pReal ? pReal : pPath;
     free(pReal);
@@ -195,14 +198,14 @@ bool OpenDisk(const char *pPath, bool bWrite, Disk *pDisk) {
 bool SaveDisk(const Disk &disk) {
     SafeFileIdentity now;
     if (SafeFile_IdentifyAt(AT_FDCWD, disk.sPath.c_str(), &now) != 0 || now != disk.identity) {
-        Fail("%s: changed by another program since it was read; not written", disk.sPath.c_str());
+        Fail("%s: changed by another program since it was read; not written", disk.sName.c_str());
         return false;
     }
     const size_t lSkip = disk.bXfd ? kAtrHeaderSize : 0;
     const int lError =
         SafeFile_Write(disk.sPath.c_str(), disk.aBytes.data() + lSkip, disk.aBytes.size() - lSkip);
     if (lError != 0) {
-        Fail("%s: not written: %s", disk.sPath.c_str(), strerror(lError));
+        Fail("%s: not written: %s", disk.sName.c_str(), strerror(lError));
         return false;
     }
     return true;
