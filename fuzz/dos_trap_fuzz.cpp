@@ -42,6 +42,7 @@
 #include "machine/atari.h"
 #include "machine/disk_device.h"
 #include "machine/dos2.h"
+#include "machine/drive_file.h"
 #include "machine/save_state.h"
 
 namespace {
@@ -265,7 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
         AtariState *pAtari = pContext->pAtari;
         memcpy(pAtari->pDiskImage, box.aImage.data(), box.aImage.size());
         pAtari->lDiskImageSize = uint32_t(box.aImage.size());
-        AtariDos_SetImagePath(pContext, box.sImage.c_str(), false);
+        AtariDriveFile_Attach(pContext, box.sImage.c_str(), -1, false);
     }
     uint8_t *mem = pContext->pMemory;
     size_t p = 1;

@@ -198,27 +198,20 @@ uint8_t AttachImage(_6502_Context *pContext, Dos2Image *pImage, bool bFormatting
     return kDos2Ok;
 }
 
-// Whether the image may be written: its file writable (144 otherwise) and
-// its file system sound (163).
-uint8_t ImageWritable(_6502_Context *pContext, const Dos2Image &image, bool bFormatting = false) {
-    const AtariDosDevice *pDos = Dos(pContext);
-    // The drive's own rule (a regular file with a write bit that the process
-    // may write, in a folder it may write), so that D: and the full
-    // machine's writable drive agree on what is write-protected.
-    if (pDos->sImagePath.empty() || !AtariDriveFile_Writable(pDos->sImagePath.c_str()))
-        return kDos2WriteProtected;
+// Whether the image may be written: its file writable and held by this
+// process (144 otherwise) and its file system sound (163).
+uint8_t ImageWritable(const Dos2Image &image, bool bFormatting = false) {
+    // The drive's file decides (machine/drive_file.h), so that D: and the
+    // full machine's writable drive agree on what is write-protected.
+    if (!AtariDriveFile_MayWrite()) return kDos2WriteProtected;
     if (!bFormatting && !Dos2_Check(image).empty()) return kDos2SystemData;
     return kDos2Ok;
 }
 
-// Writes the whole drive image back to its file.
-uint8_t SaveImage(_6502_Context *pContext, const Dos2Image &image) {
-    const AtariDosDevice *pDos = Dos(pContext);
-    if (pDos->sImagePath.empty()) return kDos2WriteProtected;
-    const size_t lBytes = kDos2AtrHeaderBytes + size_t(image.lSectors) * kDos2SectorBytes;
-    const size_t lSkip = pDos->bImageXfd ? kDos2AtrHeaderBytes : 0;
-    return HostWriteStatus(
-        SafeFile_Write(pDos->sImagePath.c_str(), image.pBytes + lSkip, lBytes - lSkip));
+// Writes the whole drive image back to its file, through the drive's file:
+// one lock, one record of what the file is, whoever writes.
+uint8_t SaveImage(_6502_Context *pContext) {
+    return HostWriteStatus(AtariDriveFile_WriteNow(pContext));
 }
 
 // The folder, open for one request; -1 with *pStatus set when it is gone.
@@ -352,8 +345,7 @@ uint8_t CommitImage(_6502_Context *pContext, const Dos2Image &image,
     // Sound when the change began (ImageWritable), and D:'s own steps keep
     // it so; damage made meanwhile by other writers of the drive's memory
     // is not written either.
-    const uint8_t cStatus =
-        Dos2_Check(image).empty() ? SaveImage(pContext, image) : kDos2SystemData;
+    const uint8_t cStatus = Dos2_Check(image).empty() ? SaveImage(pContext) : kDos2SystemData;
     if (cStatus == kDos2Ok) {
         if (WritingImageFiles(pDos, pClosing)) {
             pDos->aImageOnDisk.assign(pAtari->pDiskImage,
@@ -622,7 +614,7 @@ Answer OpenImageFile(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t
     const int lIndex = Dos2_Find(image, name);
     if (cMode != kModeWrite && lIndex < 0) return {kDos2NotFound, 0};
     if (IsOutput(cMode)) {
-        cStatus = ImageWritable(pContext, image);
+        cStatus = ImageWritable(image);
         if (cStatus != kDos2Ok) return {cStatus, 0};
         if (lIndex >= 0 && (Dos2_Entry(image, uint32_t(lIndex))[0] & kDos2FlagLocked))
             return {kDos2Locked, 0};
@@ -688,8 +680,7 @@ Answer Open(_6502_Context *pContext, AtariDosChannel *pChannel) {
     // Wildcards only for reading: the first match.
     if (ParseRequestName(aText, cMode == kModeRead, false, &name) != kDos2Ok)
         return {kDos2BadName, 0};
-    if (Dos(pContext)->sFolder.empty() && Dos(pContext)->sImagePath.empty() &&
-        pContext->pAtari->lDiskImageSize == 0)
+    if (Dos(pContext)->sFolder.empty() && pContext->pAtari->lDiskImageSize == 0)
         return {kDos2NoAnswer, 0};
     const Answer answer = Dos(pContext)->sFolder.empty()
                               ? OpenImageFile(pContext, pChannel, cMode, name)
@@ -860,7 +851,7 @@ Answer ImageNameCommand(_6502_Context *pContext, uint8_t cCommand, const Dos2Nam
     for (int i = Dos2_Find(image, pattern); i >= 0; i = Dos2_Find(image, pattern, i + 1))
         aMatches.push_back(i);
     if (aMatches.empty()) return {kDos2NotFound, 0};
-    cStatus = ImageWritable(pContext, image);
+    cStatus = ImageWritable(image);
     if (cStatus != kDos2Ok) return {cStatus, 0};
     std::vector<Dos2Name> aNew(aMatches.size());
     for (size_t k = 0; k < aMatches.size(); k++) {
@@ -1036,7 +1027,7 @@ Answer Format(_6502_Context *pContext) {
     Dos2Image image;
     uint8_t cStatus = AttachImage(pContext, &image, true);
     if (cStatus != kDos2Ok) return {cStatus, 0};
-    cStatus = ImageWritable(pContext, image, true);
+    cStatus = ImageWritable(image, true);
     if (cStatus != kDos2Ok) return {cStatus, 0};
     // Files open on the disk are gone with it.
     for (AtariDosChannel &c : Dos(pContext)->aChannels) {
@@ -1226,20 +1217,6 @@ void AtariSetHostFolder(_6502_Context *pContext, const char *pPath) {
     }
 }
 
-void AtariDos_SetImagePath(_6502_Context *pContext, const char *pPath, bool bXfd) {
-    AtariDosDevice *pDos = Dos(pContext);
-    if (!pDos) return;
-    ResetAll(pDos);
-    pDos->sImagePath.clear();
-    pDos->bImageXfd = bXfd;
-    if (pPath) {
-        // The file a link names is the one to replace, not the link.
-        char *pReal = realpath(pPath, nullptr);
-        pDos->sImagePath = pReal ? pReal : pPath;
-        free(pReal);
-    }
-}
-
 // --- save states ----------------------------------------------------------------
 
 void AtariDos_SaveState(const _6502_Context *pContext, StateWriter &out) {
@@ -1389,6 +1366,5 @@ void AtariDos_RestoreState(_6502_Context *pContext, const AtariDosDevice &saved)
     pDos->aLoads = saved.aLoads;
     // The resumed disk has no file of its own: D: writes to it answer 144,
     // as the drive's do.
-    pDos->sImagePath.clear();
     std::vector<uint8_t>().swap(pDos->aImageOnDisk);
 }

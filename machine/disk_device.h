@@ -11,21 +11,23 @@
 //   - otherwise the DOS 2 file system of the disk in drive 1
 //     (machine/dos2.h), 720 or 1040 sectors of 128 bytes, changed in the
 //     drive's image in memory (which the serial drive then reads too) and
-//     written back whole to the image's file (machine/safe_file.h) when a
-//     file written to is closed and after every rename, delete, lock,
-//     unlock and format.
+//     written back whole to the image's file by the drive's file
+//     (machine/drive_file.h: its lock, its check that the file is still
+//     the one read) when a file written to is closed and after every
+//     rename, delete, lock, unlock and format.
 // D: and D1: are the drive; D2: to D8: answer 160 (drive number error):
 // this machine has one drive, and a program writing to "another" drive
 // should learn that rather than overwrite the first.
 //
 // Writing never loses data: nothing reaches the host before the CLOSE (or
 // the XIO) and then a whole new file replaces the old one; a file or image
-// whose write-permission bits are all off, or an image without a file of
-// its own, answers 144 (write protected) to every write and reads as
-// before; a host write that fails answers 162 (host disk full) or 163, and
-// the drive's image in memory goes back to what its file holds, so the
-// machine never reads what did not reach the disk (a file still open for
-// writing on the image is lost with it: its writes and CLOSE answer 163). A
+// whose write-permission bits are all off, an image without a file of
+// its own, or one that another program holds locked, answers 144 (write
+// protected) to every write and reads as before; a host write that fails
+// answers 162 (host disk full) or 163, and the drive's image in memory goes
+// back to what its file holds, so the machine never reads what did not
+// reach the disk (a file still open for writing on the image is lost with
+// it: its writes and CLOSE answer 163). A
 // damaged DOS 2 file system (machine/dos2.h, Dos2_Check) is read with every
 // step checked and never written (163).
 //
@@ -104,10 +106,8 @@ struct AtariDosLoad {
 };
 
 struct AtariDosDevice {
-    bool bInstalled;         // the built-in ROM runs: the traps answer
-    std::string sImagePath;  // the drive image's file ("" none: write protected)
-    bool bImageXfd;          // written back without the ATR header
-    std::string sFolder;     // D: serves this folder when not empty
+    bool bInstalled;      // the built-in ROM runs: the traps answer
+    std::string sFolder;  // D: serves this folder when not empty
     // The drive image as its file holds it, kept from D:'s first change
     // after the file was read or written until the change is saved; a failed
     // save puts it back (empty: memory and file agree). Not part of a state.
@@ -123,9 +123,6 @@ void AtariDos_Close(_6502_Context *pContext);
 // D: serves the host folder pPath (null or "": the drive's image again).
 // Open files are forgotten.
 void AtariSetHostFolder(_6502_Context *pContext, const char *pPath);
-// The file the drive's image is written back to (null: none); bXfd: the
-// file holds the sectors without the ATR header. Open files are forgotten.
-void AtariDos_SetImagePath(_6502_Context *pContext, const char *pPath, bool bXfd);
 
 // Save states (machine/save_state.h): the device's channels and loads. The
 // folder served and the image's file are the running program's, never the

@@ -22,8 +22,10 @@ std::string Atari_DescribeError(int lErrno) {
 }  // namespace
 
 AtariInputFileResult Atari_ReadInputFile(const char *pPath, uint64_t llLimit, bool bEmptyIsError,
-                                         std::vector<uint8_t> *pBytes, std::string *pError) {
+                                         std::vector<uint8_t> *pBytes, std::string *pError,
+                                         int *pFd) {
     pBytes->clear();
+    if (pFd) *pFd = -1;
     // O_NONBLOCK: opening a FIFO without a writer, or a device, must not wait.
     const int lFd = open(pPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (lFd < 0) {
@@ -70,11 +72,16 @@ AtariInputFileResult Atari_ReadInputFile(const char *pPath, uint64_t llLimit, bo
         if (lGot == 0) break;
         lDone += size_t(lGot);
     }
-    close(lFd);
     pBytes->resize(lDone);
     if (lDone == 0 && bEmptyIsError) {
+        close(lFd);
         *pError = "is empty";
         return kInputFileRefused;
+    }
+    if (pFd) {
+        *pFd = lFd;
+    } else {
+        close(lFd);
     }
     return kInputFileRead;
 }

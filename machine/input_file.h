@@ -21,8 +21,12 @@ enum AtariInputFileResult {
 
 // Reads the whole regular file at pPath, at most llLimit bytes. An empty file
 // is refused when bEmptyIsError is set, and read as no bytes otherwise.
+// With pFd, a file read is handed back still open (for reading) in *pFd,
+// for the caller to close, so that the caller can lock and identify the
+// very file whose bytes it has; otherwise *pFd is -1.
 AtariInputFileResult Atari_ReadInputFile(const char *pPath, uint64_t llLimit, bool bEmptyIsError,
-                                         std::vector<uint8_t> *pBytes, std::string *pError);
+                                         std::vector<uint8_t> *pBytes, std::string *pError,
+                                         int *pFd = nullptr);
 
 // A text the user gave (a path, an option's value) cut for an error message:
 // at most 60 characters, the cut marked with "...", control characters shown

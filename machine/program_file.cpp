@@ -2,6 +2,7 @@
 #include "machine/program_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,14 +23,16 @@ namespace {
 
 // Puts an ATR-form image into drive 1. Bytes past its end keep what an
 // earlier image left there (the drive refuses sectors that start there).
-// pPath: the file the image is written back to (bXfd: in XFD form), null
-// for an image without a file of its own; what the image before it still
-// owes its file is written first.
+// pPath: the file the image is written back to (bXfd: in XFD form), read
+// through *pFd (handed over to the drive's file, then -1), null for an
+// image without a file of its own; what the image before it still owes its
+// file is written first.
 void Atari_LoadDrive(_6502_Context *pContext, const std::vector<uint8_t> &aImage, const char *pPath,
-                     bool bXfd) {
+                     int *pFd, bool bXfd) {
     AtariState *pAtari = pContext->pAtari;
     if (pPath) {
-        AtariDriveFile_Attach(pContext, pPath, bXfd);
+        AtariDriveFile_Attach(pContext, pPath, *pFd, bXfd);
+        *pFd = -1;
     } else {
         AtariDriveFile_Detach(pContext);
     }
@@ -79,18 +82,19 @@ bool Atari_InsertCartridge(_6502_Context *pContext, const uint8_t *p, size_t lSi
     return true;
 }
 
-// Recognises and inserts the bytes; *pText is the description or the fault.
+// Recognises and inserts the bytes, read through *pFd (taken by a disk
+// image, then -1); *pText is the description or the fault.
 bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
-                       const std::vector<uint8_t> &aBytes, int lOptions, std::string *pText) {
+                       const std::vector<uint8_t> &aBytes, int *pFd, int lOptions,
+                       std::string *pText) {
     const uint8_t *p = aBytes.data();
     const size_t lSize = aBytes.size();
     if (Atari_LooksLikeAtr(p, lSize)) {
         AtariDiskImage disk;
         if (!Atari_ParseAtr(p, lSize, &disk, pText)) return false;
-        Atari_LoadDrive(pContext, aBytes, pPath, false);
+        Atari_LoadDrive(pContext, aBytes, pPath, pFd, false);
         Atari_SetExecutablePath(pContext, nullptr);
-        AtariDos_SetImagePath(pContext, pPath, false);
-        AtariSetHostFolder(pContext, nullptr);
+        AtariSetHostFolder(pContext, nullptr);  // open files forgotten too
         *pText = Atari_DescribeDisk("ATR", disk);
         return true;
     }
@@ -106,10 +110,9 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
         std::vector<uint8_t> aDisk;
         if (!Atari_ParseExecutable(p, lSize, &executable, pText)) return false;
         if (!Atari_BuildExecutableDisk(p, lSize, executable, &aDisk, pText)) return false;
-        Atari_LoadDrive(pContext, aDisk, nullptr, false);
+        Atari_LoadDrive(pContext, aDisk, nullptr, pFd, false);
         Atari_SetExecutablePath(pContext, pPath);
         // D: serves the files beside it (drivers, data), as a DOS would.
-        AtariDos_SetImagePath(pContext, nullptr, false);
         AtariSetHostFolder(pContext, AtariExecutableFolder(pContext).c_str());
         *pText = "executable, " +
                  Atari_Plural(uint32_t(executable.aSegments.size()), "segment", "segments") + ", " +
@@ -125,9 +128,8 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
         AtariDiskImage disk;
         std::vector<uint8_t> aDisk;
         if (!Atari_BuildXfdDisk(p, lSize, &disk, &aDisk, pText)) return false;
-        Atari_LoadDrive(pContext, aDisk, pPath, true);
+        Atari_LoadDrive(pContext, aDisk, pPath, pFd, true);
         Atari_SetExecutablePath(pContext, nullptr);
-        AtariDos_SetImagePath(pContext, pPath, true);
         AtariSetHostFolder(pContext, nullptr);
         *pText = Atari_DescribeDisk("XFD", disk);
         return true;
@@ -142,21 +144,25 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
 AtariInsertResult AtariInsertFile(_6502_Context *pContext, const char *pPath, int lOptions,
                                   std::string *pLine) {
     const std::string sName = Atari_QuoteForMessage(pPath);
+    // What the image in the drive owes its file goes there before anything
+    // is read: F11 may read the same file again.
+    AtariDriveFile_Flush(pContext);
     struct stat info;
     if (stat(pPath, &info) == 0 && S_ISDIR(info.st_mode)) {
         // A folder is a disk of its files: D: serves it, the drive is empty.
         AtariState *pAtari = pContext->pAtari;
+        AtariDriveFile_Detach(pContext);
         memset(pAtari->pDiskImage, 0, kDos2AtrHeaderBytes);
         pAtari->lDiskImageSize = 0;
         Atari_SetExecutablePath(pContext, nullptr);
-        AtariDos_SetImagePath(pContext, nullptr, false);
         AtariSetHostFolder(pContext, pPath);
         *pLine = sName + ": a folder, served as D:";
         return kInsertDone;
     }
     std::vector<uint8_t> aBytes;
     std::string sText;
-    switch (Atari_ReadInputFile(pPath, kDiskImageBytes, true, &aBytes, &sText)) {
+    int lFd = -1;
+    switch (Atari_ReadInputFile(pPath, kDiskImageBytes, true, &aBytes, &sText, &lFd)) {
     case kInputFileMissing:
         if (lOptions & kInsertMissingIsEmpty) return kInsertMissing;
         *pLine = sName + ": not found";
@@ -164,7 +170,8 @@ AtariInsertResult AtariInsertFile(_6502_Context *pContext, const char *pPath, in
     case kInputFileRefused: *pLine = sName + ": " + sText; return kInsertRefused;
     case kInputFileRead: break;
     }
-    const bool bDone = Atari_InsertBytes(pContext, pPath, aBytes, lOptions, &sText);
+    const bool bDone = Atari_InsertBytes(pContext, pPath, aBytes, &lFd, lOptions, &sText);
+    if (lFd >= 0) close(lFd);  // not a disk image: nothing to write
     // Descriptions start with the kind, faults with a verb ("is ...") or a
     // part of the file ("segment 2 ..."): both read well after a colon.
     *pLine = sName + ": " + sText;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "machine/atari.h"
+#include "machine/drive_file.h"
 #include "machine/program_file.h"
 
 _6502_Context *KorvexStartMachine(int lFlags, const char *pPath, bool bNamed, bool *pRefused) {
@@ -24,10 +25,13 @@ _6502_Context *KorvexStartMachine(int lFlags, const char *pPath, bool bNamed, bo
     return pContext;
 }
 
-void KorvexStopMachine(_6502_Context *pContext) {
+bool KorvexStopMachine(_6502_Context *pContext) {
     if (pContext == nullptr) {
-        return;
+        return true;
     }
+    AtariDriveFile_Flush(pContext);
+    const bool bKept = !AtariDriveFile_Lost();
     AtariClose(pContext);
     _6502_Close(pContext);
+    return bKept;
 }

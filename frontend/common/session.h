@@ -4,8 +4,9 @@
 //   start: _6502_Init (opcode table), _6502_Open (context, memory bus),
 //          AtariOpen (frame surface, machine state, ROM images, registers,
 //          disk image), _6502_Reset (processor enters through $FFFC);
-//   stop:  AtariClose (frame surface, disk image and ROM buffers), _6502_Close (machine
-//          state record, access table, write shadow, memory image, context).
+//   stop:  the disk's last changes written back, AtariClose (frame surface,
+//          disk image and ROM buffers), _6502_Close (machine state record,
+//          access table, write shadow, memory image, context).
 //
 // SDL must be initialised before KorvexStartMachine: AtariOpen creates an SDL
 // surface. ROM images are read from the working directory by AtariOpen.
@@ -33,6 +34,9 @@ _6502_Context *KorvexStartMachine(int lFlags, const char *pPath, bool bNamed = f
                                   bool *pRefused = nullptr);
 
 // Orderly shut-down of a context from KorvexStartMachine; null is ignored.
-void KorvexStopMachine(_6502_Context *pContext);
+// Returns false when changes to the disk were lost: a write-back of the
+// drive failed, during the run or at this last one (each reported on
+// standard error as it happened), for the front end's exit status.
+bool KorvexStopMachine(_6502_Context *pContext);
 
 #endif

@@ -12,11 +12,17 @@
 //   korvex-disk delete IMAGE PATTERN...
 //   korvex-disk check IMAGE                   status 0 when the file system is sound
 //
-// An image is written whole (machine/safe_file.h) and only when its file
-// system passes Dos2_Check: a damaged one (the VTOC disagreeing with the
-// chains, a sector in use that no file owns, entry flags DOS 2 never
-// writes, a loop, a sector outside the disk) is refused with a message and
-// left untouched. list and extract read a damaged image with a warning.
+// An image is read as the machine reads the files it is given (a regular
+// file, opened without waiting: a FIFO or a device is refused at once). It
+// is written whole (machine/safe_file.h), to the file a symbolic link
+// names (the link stays), while holding the lock that every writer of an
+// image takes (the machine's drive, another korvex-disk): an image another
+// program holds is refused, and so is one that changed between reading and
+// writing. It is written only when its file system passes Dos2_Check: a
+// damaged one (the VTOC disagreeing with the chains, a sector in use that
+// no file owns, entry flags DOS 2 never writes, a loop, a sector outside
+// the disk) is refused with a message and left untouched. list and
+// extract read a damaged image with a warning.
 // The files extract writes and a new image of create go by the output rule
 // (machine/output_file.h): a link's target replaced whole, a FIFO or device
 // written in place, a folder refused.
@@ -41,6 +47,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -49,6 +56,7 @@
 #include "machine/disk_image.h"
 #include "machine/dos2.h"
 #include "machine/host_folder.h"
+#include "machine/input_file.h"
 #include "machine/output_file.h"
 #include "machine/safe_file.h"
 
@@ -166,26 +174,60 @@ const char *DosMessage(uint8_t cStatus) {
 // The image of a command, read and viewed. aBytes is always in ATR form;
 // an XFD file (the sectors alone) is written back without the header.
 struct Disk {
-    std::string sPath;
+    std::string sName;  // as the user named it, for messages
+    std::string sPath;  // the file written: a symbolic link's target, so the link stays
     std::vector<uint8_t> aBytes;
     bool bXfd = false;
     Dos2Image image;
+    int lFd = -1;               // the file read, locked by a command that writes
+    SafeFileIdentity identity;  // of the file read
+    Disk() = default;
+    Disk(const Disk &) = delete;
+    Disk &operator=(const Disk &) = delete;
+    ~Disk() {
+        if (lFd >= 0) close(lFd);
+    }
 };
 
 // Reads the image, ATR or XFD as the drive recognises them, and attaches
-// its file system.
-bool ReadDisk(const char *pPath, Disk *pDisk) {
-    pDisk->sPath = pPath;
-    if (!ReadHostFile(pPath, &pDisk->aBytes, kMaxImageBytes)) {
-        Fail("%s: %s", pPath, strerror(errno));
+// its file system. It is opened as the machine opens the files it is given
+// (machine/input_file.h): without waiting, and only a regular file, so a
+// FIFO or a device is refused at once. bLock: the command will write it, so
+// it takes the lock every writer of an image takes (the machine's drive,
+// another korvex-disk) and refuses an image another holds.
+bool ReadDisk(const char *pPath, bool bLock, Disk *pDisk) {
+    std::string sError;
+    switch (
+        Atari_ReadInputFile(pPath, kMaxImageBytes, false, &pDisk->aBytes, &sError, &pDisk->lFd)) {
+    case kInputFileMissing: Fail("%s: %s", pPath, strerror(ENOENT)); return false;
+    case kInputFileRefused: Fail("%s: %s", pPath, sError.c_str()); return false;
+    case kInputFileRead: break;
+    }
+    if (bLock) {
+        const int lError = SafeFile_TryLock(pDisk->lFd);
+        if (lError == EWOULDBLOCK) {
+            Fail("%s: another program is writing this image (it holds the lock); not written",
+                 pPath);
+            return false;
+        }
+        if (lError != 0) {
+            Fail("%s: cannot be locked for writing: %s", pPath, strerror(lError));
+            return false;
+        }
+    }
+    if (const int lError = SafeFile_Identify(pDisk->lFd, &pDisk->identity)) {
+        Fail("%s: %s", pPath, strerror(lError));
         return false;
     }
+    pDisk->sName = pPath;
+    char *pReal = realpath(pPath, nullptr);
+    pDisk->sPath = pReal ? pReal : pPath;
+    free(pReal);
     pDisk->bXfd = !Atari_LooksLikeAtr(pDisk->aBytes.data(), pDisk->aBytes.size()) &&
                   Atari_LooksLikeXfd(pDisk->aBytes.size());
     if (pDisk->bXfd) {
         const std::vector<uint8_t> aXfd = pDisk->aBytes;
         AtariDiskImage disk;
-        std::string sError;
         if (!Atari_BuildXfdDisk(aXfd.data(), aXfd.size(), &disk, &pDisk->aBytes, &sError)) {
             Fail("%s: %s", pPath, sError.c_str());
             return false;
@@ -201,7 +243,7 @@ bool ReadDisk(const char *pPath, Disk *pDisk) {
 
 // Reads and checks the image. bWrite: refuse a damaged one; otherwise warn.
 bool OpenDisk(const char *pPath, bool bWrite, Disk *pDisk) {
-    if (!ReadDisk(pPath, pDisk)) return false;
+    if (!ReadDisk(pPath, bWrite, pDisk)) return false;
     const std::string sDamage = Dos2_Check(pDisk->image);
     if (!sDamage.empty()) {
         if (bWrite) {
@@ -220,12 +262,19 @@ bool OpenDisk(const char *pPath, bool bWrite, Disk *pDisk) {
     return true;
 }
 
+// Writes the image back, still holding its lock, unless the file changed
+// since it was read (a program that takes no lock): then it is left alone.
 bool SaveDisk(const Disk &disk) {
+    SafeFileIdentity now;
+    if (SafeFile_IdentifyAt(AT_FDCWD, disk.sPath.c_str(), &now) != 0 || now != disk.identity) {
+        Fail("%s: changed by another program since it was read; not written", disk.sName.c_str());
+        return false;
+    }
     const size_t lSkip = disk.bXfd ? kAtrHeaderSize : 0;
     const int lError =
         SafeFile_Write(disk.sPath.c_str(), disk.aBytes.data() + lSkip, disk.aBytes.size() - lSkip);
     if (lError != 0) {
-        Fail("%s: not written: %s", disk.sPath.c_str(), strerror(lError));
+        Fail("%s: not written: %s", disk.sName.c_str(), strerror(lError));
         return false;
     }
     return true;
@@ -371,7 +420,7 @@ int Delete(const std::vector<std::string> &aArgs) {
 int Check(const std::vector<std::string> &aArgs) {
     if (aArgs.size() != 1) return Usage(stderr), kStatusUsage;
     Disk disk;
-    if (!ReadDisk(aArgs[0].c_str(), &disk)) return kStatusFailed;
+    if (!ReadDisk(aArgs[0].c_str(), false, &disk)) return kStatusFailed;
     const Dos2Image &image = disk.image;
     const std::string sDamage = Dos2_Check(image);
     if (!sDamage.empty()) return Fail("%s: damaged: %s", aArgs[0].c_str(), Shown(sDamage).c_str());

@@ -38,8 +38,12 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-// Returns 0 after an orderly quit (Escape or window close); ends the process
-// with status -1 when the window or the machine cannot be set up.
+constexpr int kStatusDiskNotWritten = 6;
+
+// Returns 0 after an orderly quit (Escape or window close), or
+// kStatusDiskNotWritten when some of the disk's changes could not be written
+// back (as korvex-run's status 6); ends the process with status -1 when the
+// window or the machine cannot be set up.
 extern "C" int SDL_main(int argc, char *argv[]) {
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);  // a failure shows at SDL_SetVideoMode
 
@@ -139,9 +143,12 @@ extern "C" int SDL_main(int argc, char *argv[]) {
             }
             if (KorvexHandleEvent(pContext, &event, &cVerbose, AtariKeyboardEvent)) {
                 KorvexAudio_Close(&audio);
-                KorvexStopMachine(pContext);
+                const bool bKept = KorvexStopMachine(pContext);
                 KorvexGlClose(&glOutput);
-                return 0;
+                if (bKept) return 0;
+                fputs("korvex: some of the disk's changes were not written back (see above)\n",
+                      stderr);
+                return kStatusDiskNotWritten;
             }
         }
 

@@ -18,7 +18,10 @@
 // write (machine/output_file.h: a folder, a block device, a missing folder)
 // (then nothing runs); 3 screenshot not
 // written; 4 WAV file not written; 5 state of --save-state not written;
-// -1 halt or machine start-up failure.
+// 6 the disk's changes not all written back (the drive's write-back failed
+// during the run or at its end, each said on standard error; this status
+// goes before the others, since data was lost); -1 halt or machine
+// start-up failure.
 //
 // --load-state: the machine is started as for a cold start (the file named
 // is inserted, so that a folder named is served by D:), then the state
@@ -50,6 +53,7 @@ constexpr int kStatusUsage = 2;
 constexpr int kStatusScreenshotFailed = 3;
 constexpr int kStatusWavFailed = 4;
 constexpr int kStatusStateNotSaved = 5;
+constexpr int kStatusDiskNotWritten = 6;
 constexpr int kStatusStartFailed = -1;
 constexpr double kFramesPerSecond = 50.0;  // PAL
 
@@ -249,7 +253,7 @@ int main(int argc, char *argv[]) {
         printf("%u frames, %.6f s, %.1f x real time\n", lFramesRun, dSeconds, dSpeed);
     }
     fflush(stdout);
-    KorvexStopMachine(pContext);
+    if (!KorvexStopMachine(pContext)) lStatus = kStatusDiskNotWritten;
     SDL_Quit();
     return lStatus;
 }

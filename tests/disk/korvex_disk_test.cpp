@@ -286,6 +286,40 @@ TEST(KorvexDiskTest, WriteProtectedImageIsRefused) {
     EXPECT_EQ(Disk({"list", "d.atr"}).sOut, "707 FREE SECTORS\n");
 }
 
+// An image that is a FIFO: every command refuses it at once, as korvex-run
+// does, rather than wait in open for a writer that never comes.
+TEST(KorvexDiskTest, AFifoImageIsRefusedAtOnce) {
+    TempWorkDir dir;
+    ASSERT_EQ(mkfifo("f.atr", 0644), 0);
+    WriteFile("x.dat", {1, 2, 3});
+    const std::vector<std::vector<std::string>> aCommands = {
+        {"list", "f.atr"},    {"check", "f.atr"},           {"add", "f.atr", "x.dat"},
+        {"extract", "f.atr"}, {"delete", "f.atr", "X.DAT"},
+    };
+    for (const std::vector<std::string> &aArgs : aCommands) {
+        // The limit only guards against a hang; it measures nothing.
+        const ProgramRun run = korvex_test::RunProgramHere(ProgramPath(), aArgs, 10);
+        EXPECT_EQ(run.lStatus, 1) << aArgs[0];
+        EXPECT_NE(run.sErr.find("f.atr: is a FIFO"), std::string::npos) << aArgs[0] << run.sErr;
+    }
+}
+
+// An image named through a symbolic link: add writes the file the link
+// names, and the link stays a link.
+TEST(KorvexDiskTest, AnImageThroughALinkKeepsTheLink) {
+    TempWorkDir dir;
+    ASSERT_EQ(mkdir("real", 0755), 0);
+    ASSERT_EQ(Disk({"create", "real/d.atr"}).lStatus, 0);
+    ASSERT_EQ(symlink("real/d.atr", "link.atr"), 0);
+    WriteFile("f.dat", Bytes(300, 5));
+    const ProgramRun run = Disk({"add", "link.atr", "f.dat"});
+    ASSERT_EQ(run.lStatus, 0) << run.sErr;
+    struct stat st;
+    ASSERT_EQ(lstat("link.atr", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    EXPECT_EQ(Disk({"list", "real/d.atr", "F.DAT"}).sOut, "  F       DAT 003\n704 FREE SECTORS\n");
+}
+
 }  // namespace
 
 namespace {

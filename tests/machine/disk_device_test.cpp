@@ -22,6 +22,7 @@
 
 #include "machine/disk_device.h"
 #include "machine/dos2.h"
+#include "machine/program_file.h"
 #include "machine/save_state.h"
 #include "machine/state_io.h"
 #include "support/atr_image.h"
@@ -418,8 +419,8 @@ protected:
     static constexpr uint16_t kStub = 0x0700, kName = 0x0740, kBuffer = 0x4000;
     static constexpr uint16_t kStatus = 0x06F0, kIocb1 = 0x0350;
 
-    void Start(const char *pPath) {
-        OpenMachineQuietly(0, pPath);
+    void Start(const char *pPath, int lFlags = 0) {
+        OpenMachineQuietly(lFlags, pPath);
         ASSERT_LE(RunUntilScreenHas(">", 300), 300) << ScreenText();
     }
     // LDX #$10; JSR CIOV; STY $06F0; JMP *
@@ -769,6 +770,112 @@ TEST_F(DiskRequestTest, AnXfdImageStaysXfd) {
     std::vector<uint8_t> a(aAtr.begin(), aAtr.begin() + 16);
     a.insert(a.end(), s.begin(), s.end());
     EXPECT_EQ(ImageFile(a, "NOTE.TXT"), "HELLO");
+}
+
+// One writer per image: while this machine has d.atr in its drive, a
+// korvex-run on it (files.c writing through D:) and korvex-disk add find it
+// locked, say so and write nothing; this machine's own writes go on.
+TEST_F(DiskRequestTest, ASecondProgramDoesNotWriteAnImageInUse) {
+    Start(nullptr);
+    WriteFile("d.atr", ProgramDisk(720));
+    std::string sLine;
+    ASSERT_EQ(AtariInsertFile(Context(), "d.atr", kInsertDriveOnly, &sLine), kInsertDone) << sLine;
+    const std::string sBefore = ReadWholeFile("d.atr");
+
+    const korvex_test::ProgramRun run = korvex_test::RunProgramHere(
+        korvex_test::KorvexRunPath(), {"--frames", "1500", "d.atr"}, 60);
+    EXPECT_EQ(run.lStatus, 0) << run.sErr;
+    EXPECT_NE(run.sErr.find("d.atr: another program is writing this image"), std::string::npos)
+        << run.sErr;
+    EXPECT_EQ(ReadWholeFile("d.atr"), sBefore) << "korvex-run wrote the image";
+
+    WriteFile("add.txt", Bytes("added"));
+    const korvex_test::ProgramRun add =
+        korvex_test::RunProgramHere(KORVEX_DISK_PROGRAM, {"add", "d.atr", "add.txt"}, 30);
+    EXPECT_EQ(add.lStatus, 1);
+    EXPECT_NE(add.sErr.find("another program is writing this image"), std::string::npos)
+        << add.sErr;
+    EXPECT_EQ(ReadWholeFile("d.atr"), sBefore) << "korvex-disk wrote the image";
+
+    ASSERT_EQ(Open("D:MINE", 8), 1);
+    EXPECT_EQ(Close(), 1);
+    std::string s = ReadWholeFile("d.atr");
+    std::vector<uint8_t> a(s.begin(), s.end());
+    EXPECT_EQ(ImageFile(a, "MINE"), "");
+    EXPECT_EQ(ImageFile(a, "SCORE.DAT"), "missing");
+}
+
+// The image replaced behind the machine's back (by a program that takes no
+// lock): that file is left alone, the machine's disk goes to
+// e.korvex-1.atr, one line says so, and later writes go there too.
+TEST_F(DiskRequestTest, AnImageChangedBehindTheMachinesBackIsWrittenBeside) {
+    WriteFile("e.atr", Dos2_BlankImage(720));
+    Start("e.atr");
+    std::vector<uint8_t> aOther = Dos2_BlankImage(1040);
+    WriteFile("other.atr", aOther);
+    ASSERT_EQ(rename("other.atr", "e.atr"), 0);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Open("D:FIRST", 8), 1);
+    EXPECT_EQ(Close(), 1);
+    const std::string sErr = testing::internal::GetCapturedStderr();
+    EXPECT_NE(sErr.find("e.atr: changed by another program"), std::string::npos) << sErr;
+    EXPECT_NE(sErr.find("e.korvex-1.atr"), std::string::npos) << sErr;
+    EXPECT_EQ(Open("D:SECOND", 8), 1);
+    EXPECT_EQ(Close(), 1);
+
+    EXPECT_EQ(ReadWholeFile("e.atr"), std::string(aOther.begin(), aOther.end()));
+    std::string s = ReadWholeFile("e.korvex-1.atr");
+    std::vector<uint8_t> a(s.begin(), s.end());
+    EXPECT_EQ(ImageFile(a, "FIRST"), "");
+    EXPECT_EQ(ImageFile(a, "SECOND"), "");
+    struct stat st;
+    EXPECT_NE(stat("e.korvex-2.atr", &st), 0) << "a second copy";
+}
+
+// A symbolic link to an image under -x: the drive's write-back (a sector
+// written through DSKINV) and D:'s writes both reach the file it names,
+// and the link stays a link.
+TEST_F(DiskRequestTest, ALinkToAnImageStaysALinkForTheDriveAndD) {
+    ASSERT_EQ(mkdir("real", 0755), 0);
+    WriteFile("real/d.atr", Dos2_BlankImage(720));
+    ASSERT_EQ(symlink("real/d.atr", "link.atr"), 0);
+    Start("link.atr", kAtariFlagFullMachine);
+    // sector 720 (no DOS 2.0 file uses it) from $4000, each byte $C3
+    uint8_t *m = Memory();
+    for (int i = 0; i < 128; i++) m[kBuffer + i] = 0xC3;
+    m[0x0301] = 1, m[0x0302] = 'W', m[0x0304] = 0x00, m[0x0305] = 0x40;
+    m[0x030A] = 720 & 0xFF, m[0x030B] = 720 >> 8;
+    Poke(kStub, {0x20, 0x53, 0xE4, 0x8C, 0xF0, 0x06, 0x4C, 0x06, 0x07});  // JSR DSKINV
+    m[kStatus] = 0;
+    Context()->usPC = kStub;
+    ASSERT_LE(RunUntil([&] { return m[kStatus] != 0; }, 100), 100);
+    EXPECT_EQ(m[kStatus], 1);
+    RunFrames(60);  // the drive's write-back is due after a second
+    ASSERT_EQ(Open("D:NOTE", 8), 1);
+    EXPECT_EQ(Close(), 1);
+
+    struct stat st;
+    ASSERT_EQ(lstat("link.atr", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    std::string s = ReadWholeFile("real/d.atr");
+    std::vector<uint8_t> a(s.begin(), s.end());
+    ASSERT_EQ(a.size(), 16u + 720 * 128);
+    EXPECT_EQ(ImageFile(a, "NOTE"), "");
+    EXPECT_EQ(a[16 + 719 * 128], 0xC3) << "the drive's sector";
+    EXPECT_EQ(a[16 + 719 * 128 + 127], 0xC3);
+
+    // Put in again, as F11 does: the same file, still this machine's to write.
+    std::string sLine;
+    ASSERT_EQ(AtariInsertFile(Context(), "link.atr", kInsertDriveOnly, &sLine), kInsertDone);
+    ASSERT_EQ(Open("D:AGAIN", 8), 1);
+    EXPECT_EQ(Close(), 1);
+    ASSERT_EQ(lstat("link.atr", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    s = ReadWholeFile("real/d.atr");
+    a.assign(s.begin(), s.end());
+    EXPECT_EQ(ImageFile(a, "AGAIN"), "");
+    EXPECT_EQ(ImageFile(a, "NOTE"), "");
 }
 
 TEST_F(DiskRequestTest, NoDiskAndDisksWithoutDos) {

@@ -6,6 +6,7 @@
 // new, the passes in order.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +107,33 @@ TEST(DriveWriteTest, ImageKilledInTheMiddleOfWritesIsAlwaysWhole) {
     const uint8_t cPass = CheckWholeImage(korvex_test::ReadWholeFile("loop.atr"), aDisk);
     EXPECT_GE(cPass, 1);
     EXPECT_EQ(korvex_test::ReadWholeFile("run.stderr"), "");
+}
+
+// A write-back the host refuses (here the file size limit, below the
+// image's 2 576 bytes, with SIGXFSZ ignored so the write fails with EFBIG):
+// korvex-run says so and ends with status 6, not 0; the file stays whole.
+TEST(DriveWriteTest, AFailedWriteBackEndsWithStatus6) {
+    korvex_test::TempWorkDir dir;
+    const std::vector<uint8_t> aDisk = korvex_test::BootDisk("boot_write.bin", 20);
+    ASSERT_FALSE(aDisk.empty());
+    korvex_test::WriteFile("w.atr", aDisk);
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*pOldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    // The program's writes are done in the first 300 frames; the write-back
+    // comes a second later, during the run.
+    const korvex_test::ProgramRun run = korvex_test::RunProgramHere(
+        korvex_test::KorvexRunPath(), {"-x", "--frames", "500", "w.atr"}, 60);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, pOldHandler);
+    EXPECT_EQ(run.lStatus, 6) << run.sErr;
+    EXPECT_NE(run.sErr.find("w.atr: the disk's changes were not written back"), std::string::npos)
+        << run.sErr;
+    const std::string sFile = korvex_test::ReadWholeFile("w.atr");
+    EXPECT_EQ(std::vector<uint8_t>(sFile.begin(), sFile.end()), aDisk);
 }
 
 }  // namespace
