@@ -112,6 +112,15 @@ uint8_t *Pokey_SKREST_RANDOM(_6502_Context *pContext, uint8_t *pValue) {
     return &pContext->pMemory[kRANDOM];
 }
 
+void Pokey_InstallFullMachine(_6502_Context *pContext) {
+    // The counters count a line each from POTGO for the 228 lines of the scan.
+    constexpr uint8_t kPotUnplugged = 228;
+    for (uint16_t usPot = kPOT0; usPot <= kPOT7; usPot++) {
+        pContext->pMemory[usPot] = kPotUnplugged;
+    }
+    pContext->pMemory[kALLPOT] = 0xFF;
+}
+
 uint8_t *Pokey_POTGO(_6502_Context *pContext, uint8_t *pValue) {
     return Chip_Store<kPOTGO>(pContext, pValue);
 }

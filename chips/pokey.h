@@ -2,7 +2,8 @@
 //
 // Registers (write / read):
 //   $D200-$D207  AUDF1-4, AUDC1-4 / POT0-POT7   stored only; AUDF1, AUDF2 and
-//                AUDF4 are also the periods of timers 1, 2 and 4
+//                AUDF4 are also the periods of timers 1, 2 and 4; the
+//                POTs read $FF, with the full machine 228 (no paddles)
 //   $D208        AUDCTL / ALLPOT                 stored only
 //   $D209        STIMER / KBCODE                 a write starts the timers;
 //                KBCODE holds the last key code (keyboard)
@@ -45,6 +46,12 @@ uint8_t *Pokey_POTGO(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Pokey_SEROUT_SERIN(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Pokey_IRQEN_IRQST(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Pokey_SKCTL_SKSTAT(_6502_Context *pContext, uint8_t *pValue);
+
+// Full machine: the read side as the chip gives it with nothing plugged into
+// the ports: POT0-7 228 (an unconnected pot never reaches the threshold, so
+// its counter runs the whole 228-line scan), ALLPOT $FF (no count ever
+// finishes). Called once after the register table is in place.
+void Pokey_InstallFullMachine(_6502_Context *pContext);
 
 // Full machine: catches the sound generator up to llCycle and points the
 // timer slots of the enabled timers 1, 2 and 4 at their channels' next

@@ -266,6 +266,7 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
         pAtari->pPlayfieldClass =
             static_cast<uint8_t *>(calloc(size_t(kSurfaceWidth) * kSurfaceHeight, 1));
         Gtia_InstallFullMachine(pContext);
+        Pokey_InstallFullMachine(pContext);
     }
 
     // D: of the built-in ROM (its trap addresses join the I/O area).

@@ -253,15 +253,19 @@ present:
 
 ; Puts GTIA, POKEY and ANTIC into a quiet state: interrupts and DMA off,
 ; colours, sound and timers zeroed. SEROUT and WSYNC are skipped (a write
-; to SEROUT is a byte on the serial bus; WSYNC only stalls). The PIA page
-; is not zeroed: with the port selected a 0 in PORTB would switch the ROM
-; out under this code.
+; to SEROUT is a byte on the serial bus; WSYNC only stalls). CONSOL gets
+; $08, what the VBI writes every frame: bit 3 is the speaker, and a 0 there
+; would hold it out of its rest position until the first VBI, a click at
+; each end of the cold start. The PIA page is not zeroed: with the port
+; selected a 0 in PORTB would switch the ROM out under this code.
 .proc ChipsQuiet
+        lda     #$08
+        sta     CONSOL          ; speaker at rest, no console line pulled
         lda     #0
         sta     NMIEN
         sta     IRQEN
         sta     DMACTL
-        ldx     #$1F
+        ldx     #$1E            ; $D000-$D01E: all of GTIA but CONSOL
 gtia:   sta     $D000,x
         dex
         bpl     gtia

@@ -489,15 +489,32 @@ skip:   dex
 ; S: PUT: graphics 0 shows the byte as a character at the cursor (no
 ; control codes; EOL goes to the next row); other modes plot the pixel (low
 ; bits of the byte) or store the character. The cursor then advances.
+; In every mode EOL ($9B) is the one byte taken specially: it is not drawn,
+; the cursor goes to column 0 of the next row (graphics 0: LMARGN). Cursor
+; movement, clear and the other editing codes are E:'s alone; S: draws them
+; as data. Past the last row nothing scrolls or wraps: the next PUT answers
+; 141 (TODO(verify): no wrap to the top row, as the classic handler's
+; "cursor out of range" after the bottom row suggests).
 ; 141 when the cursor lies outside the screen.
 .proc ScreenPut
         sta     ATACHR
         jsr     KeepOldPos
         lda     DINDEX
         beq     text
+        lda     ATACHR
+        cmp     #EOL
+        beq     return
         jsr     PlotPixel
         bcs     range
 step:   jsr     GraphicsStep
+        ldy     #ST_OK
+        rts
+return: jsr     PixelAddress    ; only to check the cursor lies on the screen
+        bcs     range
+        lda     #0
+        sta     COLCRS
+        sta     COLCRS+1
+        inc     ROWCRS
         ldy     #ST_OK
         rts
 range:  ldy     #ST_CRSROR

@@ -220,6 +220,24 @@ TEST_F(PokeyTest, StoredRegistersChangeOnlyTheWriteSide) {
     for (uint16_t usPot = kPOT0; usPot <= kALLPOT; usPot++) EXPECT_EQ(Read(usPot), 0xFF);
 }
 
+// With nothing plugged into the ports the full machine reads every POT as
+// the end of the scan, 228, and ALLPOT $FF (no count finished); a write to
+// the sound register at the same address, or POTGO, leaves that alone. The
+// default machine keeps $FF.
+TEST_F(PokeyTest, UnpluggedPotsReadTheEndOfTheScanOnTheFullMachine) {
+    for (int lFlags : {kAtariFlagFullMachine, 0}) {
+        SCOPED_TRACE(lFlags ? "full machine" : "default machine");
+        Boot(lFlags);
+        const uint8_t cPot = lFlags ? 228 : 0xFF;
+        for (uint16_t usPot = kPOT0; usPot <= kPOT7; usPot++) {
+            Write(usPot, 0x33);
+            Write(kPOTGO, 0);
+            EXPECT_EQ(Read(usPot), cPot) << "POT" << usPot - kPOT0;
+        }
+        EXPECT_EQ(Read(kALLPOT), 0xFF);
+    }
+}
+
 TEST_F(PokeyTest, SeroutIsNotStoredOnTheWriteSide) {
     Boot();
     Write(kSEROUT, 0x31);

@@ -7,6 +7,7 @@
 // no objects giving the default machine's frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "bench/workloads.h"
@@ -373,7 +374,9 @@ uint64_t Hash(const uint8_t *p, size_t lBytes) {
 }
 
 // No player/missile DMA and no shapes: the full machine's frames are the
-// default machine's, picture, clocks and memory, on every workload.
+// default machine's, picture, clocks and memory, on every workload. The POT
+// read side is left out: the full machine reads 228 there (no paddles), the
+// default machine $FF.
 TEST_F(PlayersMachineTest, WithoutObjectsTheFullMachineGivesTheDefaultFrames) {
     for (const std::string &sName : korvex_workloads::WorkloadNames()) {
         SCOPED_TRACE(sName);
@@ -387,7 +390,9 @@ TEST_F(PlayersMachineTest, WithoutObjectsTheFullMachineGivesTheDefaultFrames) {
             aResult[lRun][0] = Atari()->llClock;
             aResult[lRun][1] = Context()->llCycle;
             aResult[lRun][2] = Hash(Surface(), size_t(kSurfaceWidth) * kSurfaceHeight);
-            aResult[lRun][3] = Hash(Memory(), 65536);
+            std::vector<uint8_t> aMemory(Memory(), Memory() + 65536);
+            std::fill(aMemory.begin() + kPOT0, aMemory.begin() + kPOT7 + 1, uint8_t(0));
+            aResult[lRun][3] = Hash(aMemory.data(), aMemory.size());
         }
         EXPECT_EQ(aResult[1][0], aResult[0][0]) << "machine clock";
         EXPECT_EQ(aResult[1][1], aResult[0][1]) << "processor clock";

@@ -1,14 +1,19 @@
 // The built-in system ROM from power-up and RESET: the start screen and the
 // OS variables programs find, the warm start that keeps memory (every RESET
-// after the first), and the cartridge decision made by the BASIC switch.
+// after the first), and the cartridge decision made by the BASIC switch;
+// the full machine's sound through both starts.
 #include <gmock/gmock.h>
 
+#include <sndfile.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "support/atr_image.h"
 #include "support/builtin_rom_fixture.h"
+#include "support/run_program.h"
 #include "support/test_programs.h"
 
 namespace {
@@ -110,6 +115,36 @@ TEST_F(BuiltinRomTest, EveryResetAfterTheFirstIsAWarmStart) {
         EXPECT_EQ(Peek(0x33E), 0x93);
         EXPECT_EQ(Peek(0x33F), 0x25);
     }
+}
+
+// --- sound -------------------------------------------------------------------------
+
+// The full machine's sound from power-on through a cold start, and a RESET
+// at frame 50 (a warm start): nothing plays, so every sample stays near
+// silence. One speaker step is about 4 800; a clear GTIA page would hold the
+// speaker out of its rest position until the first vertical blank.
+TEST_F(BuiltinRomTest, ColdAndWarmStartAreSilent) {
+    const korvex_test::ProgramRun run = korvex_test::RunProgramHere(
+        korvex_test::KorvexRunPath(),
+        {"-x", "--frames", "100", "--key", "50:f5", "--wav", "start.wav"}, 60);
+    ASSERT_EQ(run.lStatus, 0) << run.sErr;
+    SF_INFO info = {};
+    SNDFILE *pFile = sf_open("start.wav", SFM_READ, &info);
+    ASSERT_NE(pFile, nullptr) << sf_strerror(nullptr);
+    std::vector<short> aSamples(size_t(info.frames) * size_t(info.channels));
+    const sf_count_t llRead = sf_readf_short(pFile, aSamples.data(), info.frames);
+    sf_close(pFile);
+    ASSERT_EQ(llRead, info.frames);
+    EXPECT_EQ(info.frames, 2 * info.samplerate) << "two seconds";
+    int lLoudest = 0;
+    size_t lWhere = 0;
+    for (size_t i = 0; i < aSamples.size(); i++) {
+        if (std::abs(aSamples[i]) > lLoudest) {
+            lLoudest = std::abs(aSamples[i]);
+            lWhere = i;
+        }
+    }
+    EXPECT_LE(lLoudest, 48) << "at sample " << lWhere;
 }
 
 // --- cartridge -----------------------------------------------------------------

@@ -142,4 +142,114 @@ TEST_F(BuiltinRomTest, FillSpecialFillsRightOfTheLineUpToTheFirstSetPixel) {
     }
 }
 
+// --- S: PUT in the text and map modes ----------------------------------------
+
+// programs/boot_put.s: opens S: in graphics cMode with ICAX1 cAux1 on IOCB 6,
+// puts the cursor at (cRow, usCol) and PUTs aBytes one at a time. Statuses:
+// OPEN to $0600, each PUT to $0601 on; $0680 = 1 at the end. The bytes and
+// the settings go into sector 2, where the program reads them.
+std::vector<uint8_t> PutDisk(uint8_t cMode, uint8_t cAux1, uint8_t cRow, uint16_t usCol,
+                             const std::vector<uint8_t> &aBytes) {
+    constexpr size_t kBytes = korvex_atr::kHeaderBytes + 128;  // $3080
+    std::vector<uint8_t> aImage = BootDisk("boot_put.bin", 10);
+    if (aImage.empty()) return aImage;
+    EXPECT_LE(aBytes.size(), 0x70u) << "the bytes run into the device name at $30F0";
+    std::copy(aBytes.begin(), aBytes.end(), aImage.begin() + kBytes);
+    aImage[kBytes + 0x78] = uint8_t(aBytes.size());
+    aImage[kBytes + 0x79] = cRow;
+    aImage[kBytes + 0x7A] = uint8_t(usCol);
+    aImage[kBytes + 0x7B] = uint8_t(usCol >> 8);
+    aImage[kBytes + 0x7C] = cAux1;
+    aImage[kBytes + 0x7D] = cMode;
+    return aImage;
+}
+
+// The screen code a character mode stores for an ATASCII byte.
+uint8_t Internal(uint8_t c) {
+    const uint8_t cLow = c & 0x7F;
+    return uint8_t((c & 0x80) | (cLow < 0x20 ? cLow + 0x40 : cLow < 0x60 ? cLow - 0x20 : cLow));
+}
+
+// In every mode but 0, S: takes only EOL specially: it draws nothing and
+// moves the cursor to column 0 of the next row. ESC, the cursor moves,
+// clear, back space, tab, the line and tab-stop codes, bell and the
+// delete/insert codes are E:'s and draw as data (a character, or the low
+// bits as a pixel). Past the last row nothing scrolls or wraps to the top:
+// the EOL on the last row is taken, and the PUTs after it answer 141.
+TEST_F(BuiltinRomTest, ScreenPutTakesOnlyEndOfLineSpeciallyOutsideGraphicsZero) {
+    struct Case {
+        uint8_t cMode, cAux1;  // $1C: text window; $0C: full screen (GRAPHICS 16 + n)
+        uint8_t cBits;         // 8: one character a byte
+        uint8_t cBytesPerRow, cRows;
+    };
+    const Case aCases[] = {
+        {1, 0x1C, 8, 20, 20},   {1, 0x0C, 8, 20, 24},   {2, 0x1C, 8, 20, 10},
+        {2, 0x0C, 8, 20, 12},   {12, 0x1C, 8, 40, 20},  {13, 0x1C, 8, 40, 10},
+        {3, 0x1C, 2, 10, 20},   {3, 0x0C, 2, 10, 24},   {4, 0x1C, 1, 10, 40},
+        {5, 0x1C, 2, 20, 40},   {6, 0x1C, 1, 20, 80},   {7, 0x1C, 2, 40, 80},
+        {8, 0x1C, 1, 40, 160},  {8, 0x0C, 1, 40, 192},  {9, 0x0C, 4, 40, 192},
+        {10, 0x0C, 4, 40, 192}, {11, 0x0C, 4, 40, 192}, {14, 0x1C, 1, 20, 160},
+        {15, 0x1C, 2, 40, 160},
+    };
+    const std::vector<uint8_t> aControls = {0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x7D, 0x7E, 0x7F,
+                                            0x9C, 0x9D, 0x9E, 0x9F, 0xFD, 0xFE, 0xFF};
+    constexpr uint8_t kEol = 0x9B;
+    for (const Case &c : aCases) {
+        SCOPED_TRACE("mode " + std::to_string(c.cMode) + (c.cAux1 & 0x10 ? " split" : " full"));
+        const bool bText = c.cBits == 8;
+        const int lMask = bText ? 0xFF : (1 << c.cBits) - 1;
+        const uint8_t c1 = bText ? 'C' : 1, c2 = bText ? 'D' : uint8_t(lMask), c3 = bText ? 'E' : 1;
+        auto Stored = [&](uint8_t b) { return bText ? Internal(b) : uint8_t(b & lMask); };
+        auto Cell = [&](int lRow, int lCol) {
+            const uint16_t usScreen = PeekWord(0x58);
+            const int lBit = lCol * c.cBits;
+            const uint8_t cByte = Peek(uint16_t(usScreen + c.cBytesPerRow * lRow + lBit / 8));
+            return uint8_t((cByte >> (8 - c.cBits - lBit % 8)) & lMask);
+        };
+        const int lWidth = c.cBytesPerRow * 8 / c.cBits;
+        auto Rows = [&](std::initializer_list<int> aRows) {
+            std::vector<std::vector<uint8_t>> a;
+            for (int lRow : aRows) {
+                a.emplace_back();
+                for (int x = 0; x < lWidth; x++) a.back().push_back(Cell(lRow, x));
+            }
+            return a;
+        };
+
+        // From the top: two bytes, the control codes, EOL, one more byte.
+        std::vector<uint8_t> aBytes = {c1, c2};
+        aBytes.insert(aBytes.end(), aControls.begin(), aControls.end());
+        aBytes.push_back(kEol);
+        aBytes.push_back(c3);
+        WriteFile("put.atr", PutDisk(c.cMode, c.cAux1, 0, 0, aBytes));
+        Start(0, "put.atr");
+        ASSERT_LE(RunUntil([&] { return Peek(0x680) == 1; }, 100), 100);
+        for (size_t i = 0; i <= aBytes.size(); i++) {
+            EXPECT_EQ(Peek(uint16_t(0x600 + i)), 1) << "status " << i;
+        }
+        std::vector<std::vector<uint8_t>> aExpected(3, std::vector<uint8_t>(size_t(lWidth), 0));
+        for (size_t i = 0; i + 2 < aBytes.size(); i++) aExpected[0][i] = Stored(aBytes[i]);
+        aExpected[1][0] = Stored(c3);
+        EXPECT_EQ(Rows({0, 1, 2}), aExpected);
+        EXPECT_EQ(Peek(0x54), 1);      // ROWCRS
+        EXPECT_EQ(PeekWord(0x55), 1);  // COLCRS
+
+        // At the bottom: a byte and EOL on the last row are taken; what
+        // follows is out of range.
+        const uint8_t cLast = uint8_t(c.cRows - 1);
+        WriteFile("put.atr", PutDisk(c.cMode, c.cAux1, cLast, 0, {c1, kEol, c3, kEol}));
+        Start(0, "put.atr");
+        ASSERT_LE(RunUntil([&] { return Peek(0x680) == 1; }, 100), 100);
+        const uint8_t aStatus[] = {1, 1, 1, 141, 141};
+        for (size_t i = 0; i < 5; i++) {
+            EXPECT_EQ(Peek(uint16_t(0x600 + i)), aStatus[i]) << "status " << i;
+        }
+        aExpected.assign(2, std::vector<uint8_t>(size_t(lWidth), 0));
+        aExpected[1][0] = Stored(c1);
+        EXPECT_EQ(Rows({0, cLast}), aExpected);
+        EXPECT_EQ(Peek(0x54), c.cRows);
+        EXPECT_EQ(PeekWord(0x55), 0);
+    }
+}
+
 }  // namespace
