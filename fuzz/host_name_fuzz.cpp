@@ -3,10 +3,12 @@
 // a program passes as a D: name.
 //
 // Properties: a host name that maps to a DOS name is a plain name (no "/",
-// not "." or "..", no space or control byte) whose upper-case form is that
-// DOS name, and the host name made for a new file of that DOS name maps
-// back to it; a parsed program name holds only letters, digits, '?' and
-// spaces, in the two fields' places, and never reads past the text.
+// not "." or "..", not hidden, no space or control byte) whose upper-case
+// form is that DOS name, of the folder's characters, and the host name made
+// for a new file of that DOS name maps back to it; a parsed program name
+// holds only the characters of its rule (DOS 2's: letters and digits, a
+// letter first; a folder's: also '_', anywhere), '?' and spaces, in the two
+// fields' places, and never reads past the text.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +20,7 @@
 
 namespace {
 
-bool ValidField(const char *p, size_t n, bool bName, bool bWildcards) {
+bool ValidField(const char *p, size_t n, bool bName, bool bWildcards, Dos2NameRule eRule) {
     bool bSpace = false;
     for (size_t i = 0; i < n; i++) {
         const char c = p[i];
@@ -28,8 +30,9 @@ bool ValidField(const char *p, size_t n, bool bName, bool bWildcards) {
         }
         if (bSpace) return false;  // a gap inside a field
         const bool bLetter = c >= 'A' && c <= 'Z', bDigit = c >= '0' && c <= '9';
-        if (!(bLetter || bDigit || (bWildcards && c == '?'))) return false;
-        if (bName && i == 0 && bDigit) return false;
+        const bool bUnderscore = eRule == kFolderNameRule && c == '_';
+        if (!(bLetter || bDigit || bUnderscore || (bWildcards && c == '?'))) return false;
+        if (eRule == kDos2NameRule && bName && i == 0 && bDigit) return false;
     }
     return !bName || p[0] != ' ';
 }
@@ -43,13 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
 
     uint8_t aName[11];
     if (HostName_ToDos(sHost.c_str(), aName)) {
-        if (sHost.empty() || sHost == "." || sHost == ".." || sHost.find('/') != std::string::npos)
-            abort();
+        if (sHost.empty() || sHost[0] == '.' || sHost.find('/') != std::string::npos) abort();
         for (char c : sHost) {
             if (uint8_t(c) <= ' ' || uint8_t(c) >= 0x7F) abort();
         }
-        if (!ValidField(reinterpret_cast<const char *>(aName), 8, true, false) ||
-            !ValidField(reinterpret_cast<const char *>(aName) + 8, 3, false, false))
+        if (!ValidField(reinterpret_cast<const char *>(aName), 8, true, false, kFolderNameRule) ||
+            !ValidField(reinterpret_cast<const char *>(aName) + 8, 3, false, false,
+                        kFolderNameRule))
             abort();
         std::string sUpper = sHost;
         for (char &c : sUpper) {
@@ -64,15 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
     // The program's text, in a buffer of exactly its size.
     const size_t lText = pZero ? lSize - lHost - 1 : 0;
     std::vector<uint8_t> aText(pZero ? pZero + 1 : pData, pZero ? pData + lSize : pData);
-    for (bool bWildcards : {false, true}) {
-        Dos2Name name;
-        size_t lUsed = 0;
-        if (Dos2_ParseName(aText.data(), lText, bWildcards, &name, &lUsed) == kDos2Ok) {
-            if (lUsed > lText) abort();
-            if (!ValidField(name.aName, 8, true, bWildcards) ||
-                !ValidField(name.aName + 8, 3, false, bWildcards))
-                abort();
-            if (!bWildcards && Dos2_HasWildcard(name)) abort();
+    for (Dos2NameRule eRule : {kDos2NameRule, kFolderNameRule}) {
+        for (bool bWildcards : {false, true}) {
+            Dos2Name name;
+            size_t lUsed = 0;
+            if (Dos2_ParseName(aText.data(), lText, bWildcards, &name, &lUsed, eRule) == kDos2Ok) {
+                if (lUsed > lText) abort();
+                if (!ValidField(name.aName, 8, true, bWildcards, eRule) ||
+                    !ValidField(name.aName + 8, 3, false, bWildcards, eRule))
+                    abort();
+                if (!bWildcards && Dos2_HasWildcard(name)) abort();
+            }
         }
     }
     return 0;

@@ -114,6 +114,11 @@ std::vector<uint8_t> ReadName(_6502_Context *pContext) {
     return a;
 }
 
+// The names D: takes: a host folder's rule for a folder, DOS 2's for a disk.
+Dos2NameRule NameRule(_6502_Context *pContext) {
+    return Dos(pContext)->sFolder.empty() ? kDos2NameRule : kFolderNameRule;
+}
+
 // Offset of the file name after "D:" or "Dn:"; false when there is no colon.
 bool SkipDevice(const std::vector<uint8_t> &aText, size_t *pOffset) {
     size_t i = 1;
@@ -126,7 +131,7 @@ bool SkipDevice(const std::vector<uint8_t> &aText, size_t *pOffset) {
 // The pattern of an OPEN, STATUS or XIO; an empty one is "*.*" when
 // bEmptyIsAll. *pRest = offset after it (at a comma for a rename).
 uint8_t ParseRequestName(const std::vector<uint8_t> &aText, bool bWildcards, bool bEmptyIsAll,
-                         Dos2Name *pName, size_t *pRest = nullptr) {
+                         Dos2NameRule eRule, Dos2Name *pName, size_t *pRest = nullptr) {
     size_t lOffset;
     if (!SkipDevice(aText, &lOffset)) return kDos2BadName;
     if (bEmptyIsAll && lOffset == aText.size()) {
@@ -135,8 +140,8 @@ uint8_t ParseRequestName(const std::vector<uint8_t> &aText, bool bWildcards, boo
         return kDos2Ok;
     }
     size_t lUsed = 0;
-    const uint8_t cStatus =
-        Dos2_ParseName(aText.data() + lOffset, aText.size() - lOffset, bWildcards, pName, &lUsed);
+    const uint8_t cStatus = Dos2_ParseName(aText.data() + lOffset, aText.size() - lOffset,
+                                           bWildcards, pName, &lUsed, eRule);
     if (pRest) *pRest = lOffset + lUsed;
     return cStatus;
 }
@@ -146,16 +151,18 @@ uint8_t ParseRequestName(const std::vector<uint8_t> &aText, bool bWildcards, boo
 // "D:OLD NEW"), and the new name, which may have its own "D:" or "Dn:" and
 // may keep characters with '?' and '*'. TODO(verify): DOS 2's exact set of
 // separators; a comma and spaces around it are what is taken here.
-bool ParseRenameNames(const std::vector<uint8_t> &aText, Dos2Name *pOld, Dos2Name *pNew) {
+bool ParseRenameNames(const std::vector<uint8_t> &aText, Dos2NameRule eRule, Dos2Name *pOld,
+                      Dos2Name *pNew) {
     size_t lOffset;
     if (!SkipDevice(aText, &lOffset)) return false;
     size_t lEnd = lOffset;
-    auto InName = [](uint8_t c) {
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '?' || c == '*';
+    auto InName = [eRule](uint8_t c) {
+        return Dos2_NameCharacter(c, false, eRule) || c == '.' || c == '?' || c == '*';
     };
     while (lEnd < aText.size() && InName(aText[lEnd])) lEnd++;
     size_t lUsed;
-    if (Dos2_ParseName(aText.data() + lOffset, lEnd - lOffset, true, pOld, &lUsed) != kDos2Ok ||
+    if (Dos2_ParseName(aText.data() + lOffset, lEnd - lOffset, true, pOld, &lUsed, eRule) !=
+            kDos2Ok ||
         lOffset + lUsed != lEnd)
         return false;
     size_t i = lEnd;
@@ -169,7 +176,8 @@ bool ParseRenameNames(const std::vector<uint8_t> &aText, Dos2Name *pOld, Dos2Nam
     size_t j = i + 1;
     if (j < aText.size() && aText[j] >= '1' && aText[j] <= '9') j++;
     if (aText[i] == 'D' && j < aText.size() && aText[j] == ':') i = j + 1;
-    return Dos2_ParseName(aText.data() + i, aText.size() - i, true, pNew, &lUsed) == kDos2Ok &&
+    return Dos2_ParseName(aText.data() + i, aText.size() - i, true, pNew, &lUsed, eRule) ==
+               kDos2Ok &&
            i + lUsed == aText.size();
 }
 
@@ -673,12 +681,13 @@ Answer Open(_6502_Context *pContext, AtariDosChannel *pChannel) {
     const std::vector<uint8_t> aText = ReadName(pContext);
     Dos2Name name;
     if (cMode == kModeDirectory) {
-        if (ParseRequestName(aText, true, true, &name) != kDos2Ok) return {kDos2BadName, 0};
+        if (ParseRequestName(aText, true, true, NameRule(pContext), &name) != kDos2Ok)
+            return {kDos2BadName, 0};
         return OpenDirectory(pContext, pChannel, name);
     }
     if (cMode != kModeRead && !IsOutput(cMode)) return {kDos2BadCommand, 0};
     // Wildcards only for reading: the first match.
-    if (ParseRequestName(aText, cMode == kModeRead, false, &name) != kDos2Ok)
+    if (ParseRequestName(aText, cMode == kModeRead, false, NameRule(pContext), &name) != kDos2Ok)
         return {kDos2BadName, 0};
     if (Dos(pContext)->sFolder.empty() && pContext->pAtari->lDiskImageSize == 0)
         return {kDos2NoAnswer, 0};
@@ -807,7 +816,7 @@ Answer Status(_6502_Context *pContext, bool bOpen) {
     const uint8_t *m = pContext->pMemory;
     if (m[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
     Dos2Name name;
-    if (ParseRequestName(ReadName(pContext), true, false, &name) != kDos2Ok)
+    if (ParseRequestName(ReadName(pContext), true, false, NameRule(pContext), &name) != kDos2Ok)
         return {kDos2BadName, 0};
     bool bFound = false, bLocked = false;
     if (!Dos(pContext)->sFolder.empty()) {
@@ -830,13 +839,14 @@ Answer Status(_6502_Context *pContext, bool bOpen) {
     return {bLocked ? kDos2Locked : kDos2Ok, 0};
 }
 
-// The new name of a rename, checked to be a whole DOS name.
-bool RenamedName(const Dos2Name &newPattern, const uint8_t *pOld, Dos2Name *pNew) {
+// The new name of a rename, checked to be a whole name of the rule.
+bool RenamedName(const Dos2Name &newPattern, const uint8_t *pOld, Dos2NameRule eRule,
+                 Dos2Name *pNew) {
     const Dos2Name renamed = Dos2_RenamedName(newPattern, pOld);
     const std::string sText = Dos2_NameText(reinterpret_cast<const uint8_t *>(renamed.aName));
     size_t lUsed;
     if (Dos2_ParseName(reinterpret_cast<const uint8_t *>(sText.data()), sText.size(), false, pNew,
-                       &lUsed) != kDos2Ok)
+                       &lUsed, eRule) != kDos2Ok)
         return false;
     return memcmp(pNew->aName, renamed.aName, sizeof renamed.aName) == 0;
 }
@@ -861,7 +871,8 @@ Answer ImageNameCommand(_6502_Context *pContext, uint8_t cCommand, const Dos2Nam
              OpenForOutput(pContext, uint8_t(aMatches[k]), nullptr)))
             return {kDos2Locked, 0};
         if (cCommand != kXioRename) continue;
-        if (!RenamedName(*pNewPattern, pEntry + 5, &aNew[k])) return {kDos2BadName, 0};
+        if (!RenamedName(*pNewPattern, pEntry + 5, kDos2NameRule, &aNew[k]))
+            return {kDos2BadName, 0};
         // No two files of one name: another file's, or two matches' alike.
         const int lOther = Dos2_Find(image, aNew[k]);
         if (lOther >= 0 && lOther != aMatches[k]) return {kDos2BadName, 0};
@@ -912,7 +923,8 @@ Answer FolderNameCommand(_6502_Context *pContext, uint8_t cCommand, const Dos2Na
         }
         if (cCommand != kXioRename) continue;
         Dos2Name newName;
-        if (!RenamedName(*pNewPattern, f.aName, &newName)) return {kDos2BadName, 0};
+        if (!RenamedName(*pNewPattern, f.aName, kFolderNameRule, &newName))
+            return {kDos2BadName, 0};
         if (memcmp(newName.aName, f.aName, 11) == 0) {
             aNewHost[k] = f.sHostName;  // the same DOS name: nothing to do
             continue;
@@ -964,8 +976,10 @@ Answer NameCommand(_6502_Context *pContext, uint8_t cCommand) {
     Dos2Name pattern, newPattern;
     size_t lRest = 0;
     if (cCommand == kXioRename) {
-        if (!ParseRenameNames(aText, &pattern, &newPattern)) return {kDos2BadName, 0};
-    } else if (ParseRequestName(aText, true, false, &pattern, &lRest) != kDos2Ok ||
+        if (!ParseRenameNames(aText, NameRule(pContext), &pattern, &newPattern))
+            return {kDos2BadName, 0};
+    } else if (ParseRequestName(aText, true, false, NameRule(pContext), &pattern, &lRest) !=
+                   kDos2Ok ||
                lRest != aText.size()) {
         return {kDos2BadName, 0};
     }
@@ -1063,7 +1077,7 @@ Answer LoadStart(_6502_Context *pContext) {
     const uint8_t *m = pContext->pMemory;
     if (m[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
     Dos2Name name;
-    if (ParseRequestName(ReadName(pContext), true, false, &name) != kDos2Ok)
+    if (ParseRequestName(ReadName(pContext), true, false, NameRule(pContext), &name) != kDos2Ok)
         return {kDos2BadName, 0};
     AtariDosLoad load;
     if (!pDos->sFolder.empty()) {
@@ -1245,13 +1259,13 @@ void AtariDos_SaveState(const _6502_Context *pContext, StateWriter &out) {
 
 namespace {
 
-// A whole DOS name with no wildcards, as a program's OPEN takes it.
-bool PlainDosName(const uint8_t aName[11]) {
+// A whole folder name with no wildcards, as a program's OPEN takes it.
+bool PlainFolderName(const uint8_t aName[11]) {
     const std::string sText = Dos2_NameText(aName);
     Dos2Name name;
     size_t lUsed;
     return Dos2_ParseName(reinterpret_cast<const uint8_t *>(sText.data()), sText.size(), false,
-                          &name, &lUsed) == kDos2Ok &&
+                          &name, &lUsed, kFolderNameRule) == kDos2Ok &&
            lUsed == sText.size() && memcmp(name.aName, aName, sizeof name.aName) == 0;
 }
 
@@ -1286,7 +1300,7 @@ bool AtariDos_ReadState(StateReader &in, uint32_t lVersion, AtariDosDevice *pSav
         // names one; nothing else has a name or is written back.
         bool bName;
         if (c.bFolder) {
-            bName = c.cMode != 0 && c.cMode != kModeDirectory && PlainDosName(c.aName);
+            bName = c.cMode != 0 && c.cMode != kModeDirectory && PlainFolderName(c.aName);
         } else {
             bName =
                 std::all_of(c.aName, c.aName + sizeof c.aName, [](uint8_t b) { return b == 0; });

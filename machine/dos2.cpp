@@ -130,11 +130,6 @@ uint8_t WalkTo(const Dos2Image &image, uint32_t lIndex, uint32_t lTarget,
     }
 }
 
-bool ValidNameCharacter(uint8_t c, bool bFirst) {
-    if (c >= 'A' && c <= 'Z') return true;
-    return !bFirst && c >= '0' && c <= '9';
-}
-
 }  // namespace
 
 bool Dos2_Attach(uint8_t *pBytes, size_t lBytes, Dos2Image *pImage) {
@@ -309,8 +304,14 @@ std::string Dos2_Check(const Dos2Image &image) {
     return "";
 }
 
+bool Dos2_NameCharacter(uint8_t c, bool bFirst, Dos2NameRule eRule) {
+    if (c >= 'A' && c <= 'Z') return true;
+    if (eRule == kFolderNameRule) return (c >= '0' && c <= '9') || c == '_';
+    return !bFirst && c >= '0' && c <= '9';
+}
+
 uint8_t Dos2_ParseName(const uint8_t *pText, size_t lMax, bool bWildcards, Dos2Name *pName,
-                       size_t *pUsed) {
+                       size_t *pUsed, Dos2NameRule eRule) {
     memset(pName->aName, ' ', sizeof pName->aName);
     size_t i = 0;
     auto End = [&](size_t j) {
@@ -327,7 +328,8 @@ uint8_t Dos2_ParseName(const uint8_t *pText, size_t lMax, bool bWildcards, Dos2N
                 continue;
             }
             if (n >= lWidth) return false;
-            if (!(bWildcards && c == '?') && !ValidNameCharacter(c, bName && n == 0)) return false;
+            if (!(bWildcards && c == '?') && !Dos2_NameCharacter(c, bName && n == 0, eRule))
+                return false;
             pName->aName[lOffset + n++] = char(c);
             i++;
         }

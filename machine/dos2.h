@@ -126,13 +126,22 @@ inline void Dos2_SetLink(uint8_t *pSector, uint32_t lFile, uint32_t lNext) {
 }
 
 // --- names -----------------------------------------------------------------
+// The characters a name may have. A DOS 2 disk keeps DOS 2's rule; a host
+// folder takes names as the later DOSes (SpartaDOS, MyDOS) do, so a program
+// written for one finds its EN_US.DIC there.
+enum Dos2NameRule {
+    kDos2NameRule,    // A-Z and 0-9, the name's first character a letter
+    kFolderNameRule,  // A-Z, 0-9 and '_', in any place
+};
 // Parses NAME[.EXT] from pText (at most lMax bytes, ended by EOL $9B, 0, a
-// comma or the end): 1-8 characters, the first a letter, the rest letters or
-// digits, an extension of 0-3; with bWildcards also '?' and '*' (the rest of
-// the name or extension). Trailing spaces are allowed. Returns kDos2Ok or
-// kDos2BadName; *pUsed = bytes taken (up to the ending byte).
+// comma or the end): 1-8 characters of the rule, an extension of 0-3; with
+// bWildcards also '?' and '*' (the rest of the name or extension). Trailing
+// spaces are allowed. Returns kDos2Ok or kDos2BadName; *pUsed = bytes taken
+// (up to the ending byte).
 uint8_t Dos2_ParseName(const uint8_t *pText, size_t lMax, bool bWildcards, Dos2Name *pName,
-                       size_t *pUsed);
+                       size_t *pUsed, Dos2NameRule eRule = kDos2NameRule);
+// Whether c may be in a name under the rule (bFirst: as its first character).
+bool Dos2_NameCharacter(uint8_t c, bool bFirst, Dos2NameRule eRule);
 bool Dos2_HasWildcard(const Dos2Name &name);
 bool Dos2_Matches(const Dos2Name &pattern, const uint8_t *pEntryName);
 // "NAME.EXT" (or "NAME") from 11 entry characters.

@@ -35,7 +35,8 @@ bool HostName_ToDos(const char *pHostName, uint8_t aName[11]) {
     if (aUpper[lLength - 1] == '.') return false;
     Dos2Name name;
     size_t lUsed = 0;
-    if (Dos2_ParseName(aUpper, lLength, false, &name, &lUsed) != kDos2Ok) return false;
+    if (Dos2_ParseName(aUpper, lLength, false, &name, &lUsed, kFolderNameRule) != kDos2Ok)
+        return false;
     if (lUsed != lLength) return false;
     memcpy(aName, name.aName, 11);
     return true;

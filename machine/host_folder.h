@@ -2,8 +2,12 @@
 // korvex-disk's host-side names.
 //
 // Names: a host file shows as a DOS name when its name, upper-cased, is one
-// (1-8 letters and digits, the first a letter, optionally "." and 1-3 more):
-// "atr8.tgi" and "ATR8.TGI" are both ATR8.TGI. Other names are not shown.
+// by the folder's rule (kFolderNameRule, the later DOSes' characters): 1-8
+// of A-Z, 0-9 and '_', optionally "." and 1-3 more of them; any of them may
+// come first. "atr8.tgi" and "ATR8.TGI" are both ATR8.TGI, "en_us.dic" is
+// EN_US.DIC, "1942.xex" is 1942.XEX. Other names are not shown. A program
+// names files there by the same rule (D:MY_FILE.DAT); a DOS 2 disk keeps
+// DOS 2's rule (letters and digits, a letter first).
 // When several host names give one DOS name, the first in byte order counts.
 // A file created from the machine gets the lower-case host name
 // ("D:SCORE.DAT" -> "score.dat").
@@ -11,7 +15,8 @@
 // Safety: the machine's program is untrusted. It only reaches regular files
 // directly inside the folder, through names that this mapping produced from
 // the folder's own entries or from a checked DOS name: no path separators,
-// no "..", no absolute names can arise. Files are opened relative to the
+// no "..", no hidden or absolute names can arise (a name is at least one of
+// those characters before any "." and holds no other). Files are opened relative to the
 // folder with O_NOFOLLOW and checked to be regular files after opening, so
 // neither a link (inside or out of the folder) nor a device, pipe or socket
 // is ever read or written. Writing replaces a file whole (safe_file.h).

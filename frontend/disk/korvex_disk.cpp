@@ -5,10 +5,10 @@
 //   korvex-disk create IMAGE [--enhanced]     blank DOS 2.0S disk (720 sectors),
 //                                             or DOS 2.5 enhanced (1040)
 //   korvex-disk list IMAGE [PATTERN]          the directory, as D: lists it
-//   korvex-disk add IMAGE FILE... [--as NAME] host files in, named as D: maps
-//                                             host names (atr8.tgi -> ATR8.TGI)
+//   korvex-disk add IMAGE FILE... [--as NAME] host files in (names below)
 //   korvex-disk extract IMAGE [PATTERN...] [--to FOLDER]
-//                                             files out, lower-case host names
+//                                             files out, lower-case host names;
+//                                             FOLDER made when missing
 //   korvex-disk delete IMAGE PATTERN...
 //   korvex-disk check IMAGE                   status 0 when the file system is sound
 //
@@ -37,6 +37,23 @@
 // before its extension. Every name so changed is printed as
 // "NAME -> host name".
 //
+// Names going in: a host name that is a DOS 2 name in any case is that
+// name (atr8.tgi -> ATR8.TGI) and replaces an unlocked file of that name,
+// as D: does. Any other name is mapped: the part before its last "." gives
+// its first 8 letters and digits, the part after it the first 3 (upper
+// case, every other byte dropped; a name that would begin with a digit gets
+// an 'X' in front: 1942.xex -> X1942.XEX). When that name is on the image
+// already (or an earlier file of the same add took it) the last character
+// makes room for a number, counting from 1: MANDELBR.XEX, MANDELB1.XEX,
+// ... MANDEL10.XEX (a shorter name gets the number appended: MYGAME1.XEX).
+// A mapped file never replaces one. Each mapping is printed, once the
+// image is written, as "host name -> NAME.EXT". A name with no letter or
+// digit before its extension is refused; --as NAME names one file as
+// chosen (a DOS 2 name: letters and digits, a letter first).
+//
+// extract --to FOLDER makes FOLDER (one level, as mkdir) when it does not
+// exist; a FOLDER that exists and is not a folder is refused.
+//
 // Exit status: 0 done, 1 refused or failed (message on standard error),
 // 2 bad command line.
 #include <fcntl.h>
@@ -44,6 +61,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -79,8 +97,13 @@ void Usage(FILE *pOut) {
             "       korvex-disk check IMAGE\n"
             "DOS 2 disk images, ATR or XFD: 720 sectors (DOS 2.0S) or 1040 (DOS 2.5\n"
             "enhanced density).\n"
-            "Names are DOS names (NAME.EXT, wildcards * and ?); host files map to them\n"
-            "in upper case, files taken out get lower-case host names.\n");
+            "Names are DOS names (NAME.EXT, wildcards * and ?). add takes a host name\n"
+            "that is one in upper case (atr8.tgi -> ATR8.TGI) and maps any other to the\n"
+            "first 8 letters and digits and 3 of the extension, a number in place of\n"
+            "the last where that name is taken (mandelbrot.xex -> MANDELBR.XEX, then\n"
+            "MANDELB1.XEX), printing the mapping; --as NAME chooses the name.\n"
+            "extract gives files lower-case host names; --to FOLDER makes FOLDER when\n"
+            "it does not exist.\n");
 }
 
 __attribute__((format(printf, 1, 2))) int Fail(const char *pFormat, ...) {
@@ -321,20 +344,67 @@ int List(const std::vector<std::string> &aArgs) {
     return kStatusDone;
 }
 
+// The name a host file is added under (the rule at the top); *pMapped
+// when it is not the host name itself. False when the name has nothing to
+// make one of.
+bool AddedName(const std::string &sBase, const Dos2Image &image, Dos2Name *pName, bool *pMapped) {
+    auto Upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    std::string sUpper;
+    for (const char c : sBase) sUpper += Upper(c);
+    size_t lUsed = 0;
+    *pMapped = false;
+    if (Dos2_ParseName(reinterpret_cast<const uint8_t *>(sUpper.data()), sUpper.size(), false,
+                       pName, &lUsed) == kDos2Ok &&
+        Dos2_NameText(reinterpret_cast<const uint8_t *>(pName->aName)) == sUpper)
+        return true;
+    *pMapped = true;
+    // ".profile" is all name: a leading "." starts no extension.
+    const size_t lDot = sBase.rfind('.');
+    const bool bExtension = lDot != std::string::npos && lDot > 0;
+    auto Kept = [&](size_t lFrom, size_t lTo, size_t lMax) {
+        std::string sKept;
+        for (size_t i = lFrom; i < lTo && sKept.size() < lMax; i++) {
+            const char c = Upper(sBase[i]);
+            if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) sKept += c;
+        }
+        return sKept;
+    };
+    std::string sStem = Kept(0, bExtension ? lDot : sBase.size(), 8);
+    if (sStem.empty()) return false;
+    if (sStem[0] >= '0' && sStem[0] <= '9') sStem = ("X" + sStem).substr(0, 8);
+    const std::string sExtension = bExtension ? Kept(lDot + 1, sBase.size(), 3) : "";
+    // The directory holds 64 names, so a free one comes soon; past seven
+    // digits no name is left (a digit first) and the file is refused.
+    for (uint32_t n = 0;; n++) {
+        std::string sName = sStem;
+        if (n > 0) {
+            const std::string sNumber = std::to_string(n);
+            sName = sStem.substr(0, std::min(sStem.size(), 8 - sNumber.size())) + sNumber;
+        }
+        if (!sExtension.empty()) sName += "." + sExtension;
+        if (Dos2_ParseName(reinterpret_cast<const uint8_t *>(sName.data()), sName.size(), false,
+                           pName, &lUsed) != kDos2Ok)
+            return false;
+        if (Dos2_Find(image, *pName) < 0) return true;
+    }
+}
+
 int Add(const std::vector<std::string> &aArgs, const char *pAs) {
     if (aArgs.size() < 2 || (pAs && aArgs.size() != 2)) return Usage(stderr), kStatusUsage;
     Disk disk;
     if (!OpenDisk(aArgs[0].c_str(), true, &disk)) return kStatusFailed;
+    std::vector<std::string> aMappings;  // printed once the image is written
     for (size_t i = 1; i < aArgs.size(); i++) {
         const std::string &sFile = aArgs[i];
         const size_t lSlash = sFile.rfind('/');
         const std::string sBase = lSlash == std::string::npos ? sFile : sFile.substr(lSlash + 1);
         Dos2Name name;
+        bool bMapped = false;
         if (pAs) {
             if (!ParsePattern(pAs, &name, false)) return kStatusFailed;
-        } else if (!HostName_ToDos(sBase.c_str(), reinterpret_cast<uint8_t *>(name.aName))) {
-            return Fail("%s: the name has no DOS form (8 + 3 letters and digits); use --as NAME",
-                        sFile.c_str());
+        } else if (!AddedName(sBase, disk.image, &name, &bMapped)) {
+            return Fail("%s: no letter or digit to make a DOS name of; use --as NAME",
+                        Shown(sFile).c_str());
         }
         std::vector<uint8_t> aData;
         if (!ReadHostFile(sFile.c_str(), &aData, kMaxImageBytes))
@@ -343,8 +413,14 @@ int Add(const std::vector<std::string> &aArgs, const char *pAs) {
         if (cStatus != kDos2Ok) {
             return Fail("%s: not added: %s (nothing written)", sFile.c_str(), DosMessage(cStatus));
         }
+        if (bMapped) {
+            aMappings.push_back(Shown(sFile) + " -> " +
+                                Dos2_NameText(reinterpret_cast<const uint8_t *>(name.aName)));
+        }
     }
-    return SaveDisk(disk) ? kStatusDone : kStatusFailed;
+    if (!SaveDisk(disk)) return kStatusFailed;
+    for (const std::string &s : aMappings) puts(s.c_str());
+    return kStatusDone;
 }
 
 int Extract(const std::vector<std::string> &aArgs, const char *pTo) {
@@ -353,7 +429,14 @@ int Extract(const std::vector<std::string> &aArgs, const char *pTo) {
     if (!OpenDisk(aArgs[0].c_str(), false, &disk)) return kStatusFailed;
     std::vector<std::string> aPatterns(aArgs.begin() + 1, aArgs.end());
     if (aPatterns.empty()) aPatterns.push_back("*.*");
-    const int lDirFd = HostFolder_Open(pTo ? pTo : ".");
+    int lDirFd = HostFolder_Open(pTo ? pTo : ".");
+    // A missing folder is made (its parent must be there); EEXIST: another
+    // program made it meanwhile.
+    if (lDirFd < 0 && errno == ENOENT && pTo) {
+        if (mkdir(pTo, 0777) != 0 && errno != EEXIST) return Fail("%s: %s", pTo, strerror(errno));
+        lDirFd = HostFolder_Open(pTo);
+    }
+    if (lDirFd < 0 && errno == ENOTDIR && pTo) return Fail("%s: exists and is not a folder", pTo);
     if (lDirFd < 0) return Fail("%s: %s", pTo ? pTo : ".", strerror(errno));
     int lStatus = kStatusDone;
     std::map<std::string, int> aTaken;  // host names of this extract, and whose

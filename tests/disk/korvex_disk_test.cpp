@@ -152,16 +152,104 @@ TEST(KorvexDiskTest, RefusesNamesWithoutADosForm) {
     TempWorkDir dir;
     ASSERT_EQ(Disk({"create", "d.atr"}).lStatus, 0);
     const std::string sBefore = ReadWholeFile("d.atr");
-    WriteFile("a-very-long-name.txt", {1});
-    ProgramRun run = Disk({"add", "d.atr", "a-very-long-name.txt"});
+    WriteFile("__.txt", {1});
+    ProgramRun run = Disk({"add", "d.atr", "__.txt"});
     EXPECT_EQ(run.lStatus, 1);
     EXPECT_NE(run.sErr.find("--as"), std::string::npos) << run.sErr;
-    EXPECT_EQ(Disk({"add", "d.atr", "a-very-long-name.txt", "--as", "../X"}).lStatus, 1);
-    EXPECT_EQ(Disk({"add", "d.atr", "a-very-long-name.txt", "--as", "A*"}).lStatus, 1);
+    EXPECT_EQ(Disk({"add", "d.atr", "--as", "../X", "__.txt"}).lStatus, 1);
+    EXPECT_EQ(Disk({"add", "d.atr", "--as", "A*", "__.txt"}).lStatus, 1);
+    EXPECT_EQ(Disk({"add", "d.atr", "--as", "MY_FILE", "__.txt"}).lStatus, 1)
+        << "an image keeps DOS 2's names";
     EXPECT_EQ(Disk({"list", "d.atr", "lower"}).lStatus, 1);
     EXPECT_EQ(ReadWholeFile("d.atr"), sBefore);
     EXPECT_EQ(Disk({"frobnicate", "d.atr"}).lStatus, 2);
     EXPECT_EQ(Disk({}).lStatus, 2);
+}
+
+// A host name that is no DOS name is mapped to one, a number in place of
+// the last character where the name is taken (on the image, or by an
+// earlier file of the same add); each mapping is printed. A DOS name is
+// itself and replaces its file as before; --as chooses.
+TEST(KorvexDiskTest, LongHostNamesAreMapped) {
+    TempWorkDir dir;
+    ASSERT_EQ(Disk({"create", "d.atr"}).lStatus, 0);
+    ASSERT_EQ(mkdir("a", 0755), 0);
+    ASSERT_EQ(mkdir("b", 0755), 0);
+    const struct {
+        const char *pHost, *pDos;
+    } aCases[] = {
+        {"mandelbrot.xex", "MANDELBR.XEX"},
+        {"a/mandelbrot.xex", "MANDELB1.XEX"},  // the same name, another folder
+        {"MandelBrot2.xex", "MANDELB2.XEX"},
+        {"mousedemo.xex", "MOUSEDEM.XEX"},
+        {"my-game.data", "MYGAME.DAT"},
+        {"b/my_game.dat", "MYGAME1.DAT"},
+        {"1942.xex", "X1942.XEX"},
+        {"archive.tar.gz", "ARCHIVET.GZ"},
+        {".profile", "PROFILE"},
+        {"caf\xc3\xa9.bas", "CAF.BAS"},
+        {"atr8.tgi", "ATR8.TGI"},  // a DOS name: no mapping
+    };
+    std::vector<std::string> aAdd = {"add", "d.atr"};
+    std::string sWant;
+    for (const auto &c : aCases) {
+        WriteFile(c.pHost, {uint8_t(aAdd.size())});
+        aAdd.push_back(c.pHost);
+        if (std::string(c.pHost) != "atr8.tgi")
+            sWant += std::string(c.pHost) == "caf\xc3\xa9.bas"
+                         ? "caf\\xc3\\xa9.bas -> CAF.BAS\n"
+                         : std::string(c.pHost) + " -> " + c.pDos + "\n";
+    }
+    ProgramRun run = Disk(aAdd);
+    ASSERT_EQ(run.lStatus, 0) << run.sErr;
+    EXPECT_EQ(run.sOut, sWant);
+    // each file under its name, with its own byte
+    ASSERT_EQ(mkdir("out", 0755), 0);
+    for (size_t i = 0; i < std::size(aCases); i++) {
+        run = Disk({"extract", "d.atr", aCases[i].pDos, "--to", "out"});
+        ASSERT_EQ(run.lStatus, 0) << aCases[i].pDos << run.sErr;
+        std::string sHost = aCases[i].pDos;
+        for (char &ch : sHost) ch = char(tolower(ch));
+        EXPECT_EQ(ReadWholeFile("out/" + sHost), std::string(1, char(i + 2))) << aCases[i].pDos;
+    }
+    // once more: MANDELBR.XEX is on the image now, so the next number
+    run = Disk({"add", "d.atr", "mandelbrot.xex"});
+    EXPECT_EQ(run.sOut, "mandelbrot.xex -> MANDELB3.XEX\n") << run.sErr;
+    // a DOS name replaces its file, unmapped; --as wins over the mapping
+    WriteFile("atr8.tgi", Bytes(3, 7));
+    run = Disk({"add", "d.atr", "atr8.tgi"});
+    EXPECT_EQ(run.lStatus, 0) << run.sErr;
+    EXPECT_EQ(run.sOut, "");
+    run = Disk({"add", "d.atr", "mousedemo.xex", "--as", "MOUSE.COM"});
+    EXPECT_EQ(run.lStatus, 0) << run.sErr;
+    EXPECT_EQ(run.sOut, "");
+    run = Disk({"list", "d.atr", "M*.*"});
+    EXPECT_EQ(run.sOut.find("MOUSEDE1"), std::string::npos) << run.sOut;
+    EXPECT_NE(run.sOut.find("  MOUSE   COM 001\n"), std::string::npos) << run.sOut;
+    run = Disk({"extract", "d.atr", "ATR8.TGI", "--to", "out"});
+    EXPECT_EQ(ReadWholeFile("out/atr8.tgi"), Text(Bytes(3, 7)));
+}
+
+// extract --to makes a missing folder (one level); a file in its place,
+// or a missing parent, is refused.
+TEST(KorvexDiskTest, ExtractToMakesTheFolder) {
+    TempWorkDir dir;
+    ASSERT_EQ(Disk({"create", "d.atr"}).lStatus, 0);
+    WriteFile("game.xex", Bytes(10, 3));
+    ASSERT_EQ(Disk({"add", "d.atr", "game.xex"}).lStatus, 0);
+    ProgramRun run = Disk({"extract", "d.atr", "--to", "new"});
+    EXPECT_EQ(run.lStatus, 0) << run.sErr;
+    EXPECT_EQ(ReadWholeFile("new/game.xex"), Text(Bytes(10, 3)));
+    run = Disk({"extract", "d.atr", "--to", "new"});
+    EXPECT_EQ(run.lStatus, 0) << "an existing folder is used: " << run.sErr;
+    WriteFile("plain", {1});
+    run = Disk({"extract", "d.atr", "--to", "plain"});
+    EXPECT_EQ(run.lStatus, 1);
+    EXPECT_NE(run.sErr.find("not a folder"), std::string::npos) << run.sErr;
+    EXPECT_EQ(ReadWholeFile("plain"), std::string(1, char(1)));
+    EXPECT_EQ(Disk({"extract", "d.atr", "--to", "no/such"}).lStatus, 1);
+    struct stat st;
+    EXPECT_NE(stat("no", &st), 0);
 }
 
 // Damage of each kind the issue names: the VTOC against the chains, a loop,

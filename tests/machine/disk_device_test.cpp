@@ -937,6 +937,52 @@ TEST_F(DiskRequestTest, RefusedNamesInAFolder) {
     EXPECT_NE(stat("f/lower.txt", &st), 0);
 }
 
+// A host folder takes the later DOSes' names: '_' and a digit anywhere, for
+// the files it lists and the names a program opens, creates and renames
+// (also across a save state); a DOS 2 disk keeps DOS 2's rule: 165.
+TEST_F(DiskRequestTest, UnderscoresInFolderNamesNotOnImages) {
+    ASSERT_EQ(mkdir("f", 0755), 0);
+    WriteFile("f/en_us.dic", Bytes("words"));
+    std::vector<uint8_t> aImage = Dos2_BlankImage(720);
+    Dos2Image image;
+    ASSERT_TRUE(Dos2_Attach(aImage.data(), aImage.size(), &image));
+    ASSERT_EQ(Dos2_WriteFile(image, Name("GOOD"), Bytes("x").data(), 1), kDos2Ok);
+    WriteFile("d.atr", aImage);
+
+    Start("f");
+    ASSERT_EQ(Open("D:EN_US.DIC", 4), 1);
+    EXPECT_EQ(Read(5), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(Memory() + kBuffer), 5), "words");
+    Close();
+    ASSERT_EQ(Open("D:MY_FILE.DAT", 8), 1);
+    EXPECT_EQ(Put("made"), 1);
+    const std::vector<uint8_t> aState = AtariSaveState(Context());
+    std::string sError;
+    EXPECT_TRUE(AtariLoadState(Context(), aState.data(), aState.size(), &sError)) << sError;
+    EXPECT_EQ(Close(), 1);
+    EXPECT_EQ(ReadWholeFile("f/my_file.dat"), "made");
+    EXPECT_EQ(Cio(32, "D:MY_FILE.DAT,_2ND.D_T"), 1);
+    EXPECT_EQ(ReadWholeFile("f/_2nd.d_t"), "made");
+    const std::string sListing = Directory();
+    EXPECT_NE(sListing.find("  EN_US   DIC 001\n"), std::string::npos) << sListing;
+    EXPECT_NE(sListing.find("  _2ND    D_T 001\n"), std::string::npos) << sListing;
+    for (const char *pName : {"D:_/X", "D:A_.._", "D:._", "D:A-B", "D:NINE_CHAR"}) {
+        EXPECT_EQ(Open(pName, 8), 165) << pName;
+        Close();
+    }
+
+    Start("d.atr");
+    EXPECT_EQ(Open("D:EN_US.DIC", 4), 165);
+    Close();
+    EXPECT_EQ(Open("D:MY_FILE.DAT", 8), 165);
+    Close();
+    EXPECT_EQ(Open("D:1ST", 8), 165);
+    Close();
+    EXPECT_EQ(Cio(32, "D:GOOD,MY_GOOD"), 165);
+    EXPECT_EQ(Open("D:GOOD", 4), 1);
+    Close();
+}
+
 // XIO 40: INIT calls as their segments load, RUN after the whole file, its
 // RTS back to the caller with status 1; page 6 is left alone; 20 KB load in
 // well under a second of machine time.

@@ -239,6 +239,26 @@ TEST(Dos2Test, NamesAndPatterns) {
             EXPECT_EQ(cStatus, kDos2BadName) << c.pText;
         }
     }
+    // a host folder's rule: '_' and digits anywhere, nothing else more
+    const struct {
+        const char *pText;
+        bool bDos2, bFolder;  // taken by each rule
+    } aRules[] = {
+        {"EN_US.DIC", false, true}, {"_", false, true},        {"1ABC", false, true},
+        {"A.B_", false, true},      {"SCORE.DAT", true, true}, {"A-B", false, false},
+        {"A_B/C", false, false},    {"_.._", false, false},    {"ABCDEFG_H", false, false},
+    };
+    for (const auto &c : aRules) {
+        for (const Dos2NameRule eRule : {kDos2NameRule, kFolderNameRule}) {
+            Dos2Name name;
+            size_t lUsed;
+            const bool bTaken =
+                Dos2_ParseName(reinterpret_cast<const uint8_t *>(c.pText), strlen(c.pText), false,
+                               &name, &lUsed, eRule) == kDos2Ok;
+            EXPECT_EQ(bTaken, eRule == kDos2NameRule ? c.bDos2 : c.bFolder)
+                << c.pText << " rule " << int(eRule);
+        }
+    }
     // a comma ends the first name of a rename
     Dos2Name name;
     size_t lUsed = 0;

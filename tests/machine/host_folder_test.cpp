@@ -33,7 +33,13 @@ TEST(HostFolderTest, HostNamesMapToDosNamesInUpperCase) {
         {"a1", "A1         "},
         {"abcdefghi", nullptr},
         {"a.xyzw", nullptr},
-        {"1abc", nullptr},
+        {"en_us.dic", "EN_US   DIC"},
+        {"1942.xex", "1942    XEX"},
+        {"_", "_          "},
+        {"a.x_1", "A       X_1"},
+        {"my_file_x.dat", nullptr},
+        {"a-b", nullptr},
+        {"_/x", nullptr},
         {"foo.", nullptr},
         {".hidden", nullptr},
         {"..", nullptr},
@@ -56,6 +62,8 @@ TEST(HostFolderTest, HostNamesMapToDosNamesInUpperCase) {
     }
     const uint8_t aNew[] = "SCORE   DAT";
     EXPECT_EQ(HostName_FromDos(aNew), "score.dat");
+    const uint8_t aUnderscore[] = "MY_FILE DAT";
+    EXPECT_EQ(HostName_FromDos(aUnderscore), "my_file.dat");
     const uint8_t aNoExtension[] = "AUTORUN    ";
     EXPECT_EQ(HostName_FromDos(aNoExtension), "autorun");
 }
