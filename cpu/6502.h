@@ -19,7 +19,7 @@
 // _6502_Close (which also frees pAtari, a block from malloc/calloc).
 // Undocumented instructions print their mnemonic on standard output; an
 // opcode without a function prints a dump and ends the process with exit
-// status -1.
+// status -1 (after the halt hook, _6502_SetHaltHook).
 //
 // _6502_RunBlock is the fast way through long stretches: it runs whole
 // instructions with the registers held in locals (direct threading where the
@@ -100,6 +100,13 @@ void _6502_Stall(_6502_Context *pContext, uint64_t llCycles);
 void _6502_Nmi(_6502_Context *pContext);
 void _6502_Irq(_6502_Context *pContext);
 void _6502_Reset(_6502_Context *pContext);
+
+// The halt handler's last call before the process ends: whoever drives the
+// core hands over what it still owes the host (a disk's pending write-back),
+// with the halting context, after the dump and before the line on standard
+// error. One for the process; null (the start) calls nothing.
+typedef void (*_6502_HaltHook)(_6502_Context *pContext);
+void _6502_SetHaltHook(_6502_HaltHook pHook);
 
 // Disassembler and status trace (standard output).
 uint16_t _6502_Disassemble(_6502_Context *pContext, uint16_t usAddress);

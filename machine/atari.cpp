@@ -200,6 +200,10 @@ bool Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari, int lFlags
     return bBuiltin;
 }
 
+// A halt ends the process at once (cpu/halt.cpp): the drive's changes not
+// yet written back (up to a second of machine time) go to its file first.
+void Atari_Halted(_6502_Context *pContext) { AtariDriveFile_Flush(pContext); }
+
 }  // namespace
 
 void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
@@ -209,6 +213,7 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     // finds the drive idle, whatever the last one left half done.
     Pokey_SioReset();
     AtariDriveFile_Reset();
+    _6502_SetHaltHook(Atari_Halted);
 
     // An 8-bit software surface; the masks play no part at this depth.
     SDL_Surface *pSurface = SDL_CreateRGBSurface(SDL_SWSURFACE, kSurfaceWidth, kSurfaceHeight, 8,
@@ -296,6 +301,7 @@ void AtariClose(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     AtariDriveFile_Flush(pContext);
     AtariDriveFile_Reset();
+    _6502_SetHaltHook(nullptr);
     Cartridge_Remove(pContext);
     AtariDos_Close(pContext);
     free(pAtari->pDiskImage);

@@ -700,9 +700,10 @@ Answer Open(_6502_Context *pContext, AtariDosChannel *pChannel) {
 
 // A folder file written back at its CLOSE: under the host name the channel
 // opened or made, when that is still the file it opened (a new one: still
-// absent) and no other host file has come to give its DOS name; otherwise
-// in a new file beside it, with a line on standard error, and 144: the
-// program's file is not under its name, and nobody else's is overwritten.
+// absent, up to the moment it takes the name) and no other host file has
+// come to give its DOS name; otherwise in a new file beside it, with a line
+// on standard error, and 144: the program's file is not under its name, and
+// nobody else's is overwritten.
 uint8_t FolderWriteBack(_6502_Context *pContext, const AtariDosChannel *pChannel) {
     uint8_t cStatus;
     FolderGuard dir{OpenFolder(pContext, &cStatus)};
@@ -717,7 +718,15 @@ uint8_t FolderWriteBack(_6502_Context *pContext, const AtariDosChannel *pChannel
             bSame = bSame && !f.bAmbiguous && f.sHostName == pChannel->sHostName;
     }
     const std::vector<uint8_t> &a = pChannel->aData;
-    if (bSame) return HostWriteStatus(SafeFile_WriteAt(dir.lFd, pHost, a.data(), a.size()));
+    if (bSame) {
+        // A new file takes its name only while nothing has it: a file
+        // another program made since the check above stays, and the
+        // program's version goes beside it.
+        const int lWrite =
+            SafeFile_WriteAt(dir.lFd, pHost, a.data(), a.size(), nullptr,
+                             pChannel->bExisted ? kSafeFileReplace : kSafeFileNewOnly);
+        if (lWrite != EEXIST || pChannel->bExisted) return HostWriteStatus(lWrite);
+    }
     const std::string sPath = Dos(pContext)->sFolder + "/" + pChannel->sHostName;
     const std::string sDos = Dos2_NameText(pChannel->aName);
     std::string sWritten;

@@ -70,6 +70,20 @@ int SafeFile_OldMode(int lDirFd, const char *pName, bool *pKeepMode, unsigned *p
     return errno == ENOENT ? 0 : errno;
 }
 
+// Gives the temporary file the name pName only when no directory entry has
+// it: 0, EEXIST, or another errno value. Where the file system does not
+// know RENAME_NOREPLACE (EINVAL, or ENOSYS from an old kernel), a hard link
+// takes the name just as atomically and the temporary name is let go after.
+int SafeFile_TakeNewName(int lDirFd, const char *pTemporary, const char *pName) {
+#ifdef RENAME_NOREPLACE
+    if (renameat2(lDirFd, pTemporary, lDirFd, pName, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    if (linkat(lDirFd, pTemporary, lDirFd, pName, 0) != 0) return errno;
+    unlinkat(lDirFd, pTemporary, 0);
+    return 0;
+}
+
 // Splits a path into its folder (opened) and its last part.
 int SafeFile_OpenFolderOf(const char *pPath, std::string *pName) {
     if (pPath == nullptr || pPath[0] == 0) {
@@ -140,14 +154,18 @@ void SafeFile_RemoveStaleTemporaries(int lDirFd, const char *pName) {
 }
 
 int SafeFile_WriteAt(int lDirFd, const char *pName, const uint8_t *pData, size_t lBytes,
-                     int *pLockedFd) {
+                     int *pLockedFd, SafeFileTarget eTarget) {
     if (pLockedFd != nullptr) *pLockedFd = -1;
     if (pName == nullptr || pName[0] == 0 || strchr(pName, '/') != nullptr) return EINVAL;
 
     // A new file is created 0666 less the umask; an old one's bits are kept.
+    // A file that must be new has no old one to take them from: whether the
+    // name is free is the final step's answer alone.
     bool bKeepMode = false;
     unsigned lMode = 0;
-    if (const int lError = SafeFile_OldMode(lDirFd, pName, &bKeepMode, &lMode)) return lError;
+    if (eTarget == kSafeFileReplace) {
+        if (const int lError = SafeFile_OldMode(lDirFd, pName, &bKeepMode, &lMode)) return lError;
+    }
 
     std::string sTemporary;
     const int lFd = SafeFile_CreateTemporary(lDirFd, pName, &sTemporary);
@@ -164,7 +182,11 @@ int SafeFile_WriteAt(int lDirFd, const char *pName, const uint8_t *pData, size_t
         bOpen = false;
         if (close(lFd) != 0 && lError == 0) lError = errno;
     }
-    if (lError == 0 && renameat(lDirFd, sTemporary.c_str(), lDirFd, pName) != 0) lError = errno;
+    if (lError == 0) {
+        lError = eTarget == kSafeFileReplace
+                     ? (renameat(lDirFd, sTemporary.c_str(), lDirFd, pName) == 0 ? 0 : errno)
+                     : SafeFile_TakeNewName(lDirFd, sTemporary.c_str(), pName);
+    }
     if (lError != 0) {
         unlinkat(lDirFd, sTemporary.c_str(), 0);
         if (bOpen) close(lFd);

@@ -29,14 +29,23 @@
 #include <cstdint>
 #include <string>
 
+// What SafeFile_WriteAt does with a name that is taken: kSafeFileReplace
+// replaces it; kSafeFileNewOnly leaves whatever has the name (a file, a
+// link, a folder that came since the caller looked) and answers EEXIST. The
+// name is taken in the same step that would otherwise replace it (rename
+// with RENAME_NOREPLACE, or a hard link where the file system has no such
+// rename), so nothing that comes in between is overwritten.
+enum SafeFileTarget { kSafeFileReplace, kSafeFileNewOnly };
+
 // Writes lBytes from pData as the file pName inside the directory open as
 // lDirFd. pName must be a plain name (no "/"). Returns 0, or the errno value
 // of the first call that failed (EINVAL for a name with a "/" or an empty
-// one, EISDIR when pName is a directory). With pLockedFd, on success
-// *pLockedFd is the new file, open for reading and locked (SafeFile_TryLock),
-// for the caller to keep and close; on failure it is -1.
+// one, EISDIR when pName is a directory, EEXIST for a taken name with
+// kSafeFileNewOnly). With pLockedFd, on success *pLockedFd is the new file,
+// open for reading and locked (SafeFile_TryLock), for the caller to keep and
+// close; on failure it is -1.
 int SafeFile_WriteAt(int lDirFd, const char *pName, const uint8_t *pData, size_t lBytes,
-                     int *pLockedFd = nullptr);
+                     int *pLockedFd = nullptr, SafeFileTarget eTarget = kSafeFileReplace);
 
 // The same for a path: the file's directory is opened and the last part of
 // the path is the name.

@@ -12,13 +12,14 @@
 //   korvex-disk delete IMAGE PATTERN...
 //   korvex-disk check IMAGE                   status 0 when the file system is sound
 //
-// An image is read as the machine reads the files it is given (a regular
-// file, opened without waiting: a FIFO or a device is refused at once). It
-// is written whole (machine/safe_file.h), to the file a symbolic link
-// names (the link stays), while holding the lock that every writer of an
-// image takes (the machine's drive, another korvex-disk): an image another
-// program holds is refused, and so is one that changed between reading and
-// writing. It is written only when its file system passes Dos2_Check: a
+// An image, and every host file add takes in, is read as the machine reads
+// the files it is given (a regular file, opened without waiting: a FIFO or
+// a device is refused at once). An image is written whole
+// (machine/safe_file.h), to the file a symbolic link names (the link
+// stays), while holding the lock that every writer of an image takes (the
+// machine's drive, another korvex-disk): an image another program holds is
+// refused, and so is one that changed between reading and writing. It is
+// written only when its file system passes Dos2_Check: a
 // damaged one (the VTOC disagreeing with the chains, a sector in use that
 // no file owns, entry flags DOS 2 never writes, a loop, a sector outside
 // the disk) is refused with a message and left untouched. list and
@@ -84,6 +85,9 @@ constexpr int kStatusDone = 0;
 constexpr int kStatusFailed = 1;
 constexpr int kStatusUsage = 2;
 constexpr size_t kMaxImageBytes = kDos2AtrHeaderBytes + kDos2EnhancedSectors * kDos2SectorBytes;
+// No file on a DOS 2 disk holds more than the 125 data bytes of each of the
+// largest disk's sectors; a longer host file cannot be added anyway.
+constexpr uint64_t kMaxAddedFileBytes = uint64_t(kDos2EnhancedSectors) * kDos2DataBytes;
 
 const char *m_pProgram = "korvex-disk";
 
@@ -114,19 +118,6 @@ __attribute__((format(printf, 1, 2))) int Fail(const char *pFormat, ...) {
     va_end(args);
     fputc('\n', stderr);
     return kStatusFailed;
-}
-
-bool ReadHostFile(const char *pPath, std::vector<uint8_t> *pData, size_t lMax) {
-    pData->clear();
-    FILE *p = fopen(pPath, "rb");
-    if (!p) return false;
-    uint8_t aChunk[8192];
-    size_t n;
-    while ((n = fread(aChunk, 1, sizeof aChunk, p)) > 0 && pData->size() <= lMax)
-        pData->insert(pData->end(), aChunk, aChunk + n);
-    const bool bGood = !ferror(p);
-    fclose(p);
-    return bGood;
 }
 
 // Text from the image, fit for a terminal: bytes outside $20-$7E and the
@@ -406,9 +397,17 @@ int Add(const std::vector<std::string> &aArgs, const char *pAs) {
             return Fail("%s: no letter or digit to make a DOS name of; use --as NAME",
                         Shown(sFile).c_str());
         }
+        // Read as the image is: without waiting and only a regular file, so
+        // a FIFO or a device named by mistake is refused at once.
         std::vector<uint8_t> aData;
-        if (!ReadHostFile(sFile.c_str(), &aData, kMaxImageBytes))
-            return Fail("%s: %s", sFile.c_str(), strerror(errno));
+        std::string sError;
+        switch (Atari_ReadInputFile(sFile.c_str(), kMaxAddedFileBytes, false, &aData, &sError)) {
+        case kInputFileMissing:
+            return Fail("%s: %s (nothing written)", sFile.c_str(), strerror(ENOENT));
+        case kInputFileRefused:
+            return Fail("%s: %s (nothing written)", sFile.c_str(), sError.c_str());
+        case kInputFileRead: break;
+        }
         const uint8_t cStatus = Dos2_WriteFile(disk.image, name, aData.data(), aData.size());
         if (cStatus != kDos2Ok) {
             return Fail("%s: not added: %s (nothing written)", sFile.c_str(), DosMessage(cStatus));

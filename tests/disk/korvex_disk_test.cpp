@@ -392,6 +392,21 @@ TEST(KorvexDiskTest, AFifoImageIsRefusedAtOnce) {
     }
 }
 
+// A FIFO named as a file to add: add refuses it at once (nothing waits in
+// open or read for a writer) and leaves the image as it was.
+TEST(KorvexDiskTest, AFifoToAddIsRefusedAtOnce) {
+    TempWorkDir dir;
+    ASSERT_EQ(Disk({"create", "d.atr"}).lStatus, 0);
+    const std::string sBefore = ReadWholeFile("d.atr");
+    ASSERT_EQ(mkfifo("x.dat", 0644), 0);
+    // The limit only guards against a hang; it measures nothing.
+    const ProgramRun run =
+        korvex_test::RunProgramHere(ProgramPath(), {"add", "d.atr", "x.dat"}, 10);
+    EXPECT_EQ(run.lStatus, 1);
+    EXPECT_EQ(run.sErr, "korvex-disk: x.dat: is a FIFO, not a regular file (nothing written)\n");
+    EXPECT_EQ(ReadWholeFile("d.atr"), sBefore);
+}
+
 // An image named through a symbolic link: add writes the file the link
 // names, and the link stays a link.
 TEST(KorvexDiskTest, AnImageThroughALinkKeepsTheLink) {

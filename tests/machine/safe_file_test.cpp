@@ -98,6 +98,48 @@ TEST(SafeFileTest, RefusesBadNamesAndDirectories) {
     EXPECT_EQ(Names(".").size(), 1u);
 }
 
+// A file that must be new: whatever has the name already (a file, a link to
+// nothing, a folder, a FIFO) is left as it was and the answer is EEXIST,
+// with no temporary file left; a free name gets the file, handed back
+// locked when asked.
+TEST(SafeFileTest, ANewOnlyFileNeverTakesATakenName) {
+    TempWorkDir dir;
+    const std::vector<uint8_t> aOld = Pattern(40, 7), aNew = Pattern(300, 8);
+    ASSERT_EQ(SafeFile_Write("file", aOld.data(), aOld.size()), 0);
+    ASSERT_EQ(symlink("nowhere", "link"), 0);
+    ASSERT_EQ(mkdir("folder", 0755), 0);
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    const int lDirFd = open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(lDirFd, 0);
+    for (const char *pName : {"file", "link", "folder", "fifo"}) {
+        int lFd = 0;
+        EXPECT_EQ(SafeFile_WriteAt(lDirFd, pName, aNew.data(), aNew.size(), &lFd, kSafeFileNewOnly),
+                  EEXIST)
+            << pName;
+        EXPECT_EQ(lFd, -1) << pName;
+    }
+    EXPECT_EQ(ReadAll("file"), aOld);
+    char aTarget[16] = {};
+    EXPECT_EQ(readlink("link", aTarget, sizeof aTarget - 1), 7);
+    EXPECT_STREQ(aTarget, "nowhere");
+    struct stat st;
+    ASSERT_EQ(lstat("fifo", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(Names("folder").size(), 0u);
+
+    int lFd = -1;
+    ASSERT_EQ(SafeFile_WriteAt(lDirFd, "new", aNew.data(), aNew.size(), &lFd, kSafeFileNewOnly), 0);
+    EXPECT_EQ(ReadAll("new"), aNew);
+    const int lOther = open("new", O_RDONLY);
+    EXPECT_EQ(SafeFile_TryLock(lOther), EWOULDBLOCK) << "the new file is handed back locked";
+    close(lOther);
+    close(lFd);
+    close(lDirFd);
+    std::vector<std::string> aNames = Names(".");
+    std::sort(aNames.begin(), aNames.end());
+    EXPECT_EQ(aNames, (std::vector<std::string>{"fifo", "file", "folder", "link", "new"}));
+}
+
 // A host disk that fills up during the write (here: the file size limit):
 // the error comes back and the old contents stay.
 TEST(SafeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
