@@ -70,19 +70,19 @@ struct AtariState {
     uint32_t lDiskImageSize;             // bytes read into pDiskImage
     uint8_t *pBasicRom;                  // BASIC from usBasicFirst to $BFFF, or its banks (16 KiB)
     uint16_t usBasicFirst;               // $A000 ($8000: the 16 KiB built-in BASIC of old states)
-    uint8_t cBasicBanks;                 // 8 KiB banks in pBasicRom: 2 for the built-in BASIC, else 1
-    uint8_t cBasicBank;                  // the bank that shows at $A000 (chips/cartridge.h)
-    uint8_t *pOsRomC000;                 // 4 KiB
-    uint8_t *pSelfTestRom;               // 2 KiB
-    uint8_t *pOsRomD800;                 // 10 KiB
-    bool bFullMachine;                   // kAtariFlagFullMachine given to AtariOpen
-    uint8_t *pPlayfieldClass;            // full machine: a class per surface pixel, or null
-    AtariPlayerState players;            // full machine: player/missile composition
-    char *pExecutablePath;               // executable started (malloc), or null
-    PokeySoundState sound;               // full machine: POKEY's sound and timers
-    AtariCartridgeSlot *pCartridge;      // cartridge in the slot (chips/cartridge.h), or null
-    AtariDosDevice *pDosDevice;          // D: of the built-in ROM (machine/disk_device.h)
-    uint64_t llRandomState;              // RANDOM's generator (default machine), AtariRandomByte
+    uint8_t cBasicBanks;             // 8 KiB banks in pBasicRom: 2 for the built-in BASIC, else 1
+    uint8_t cBasicBank;              // the bank that shows at $A000 (chips/cartridge.h)
+    uint8_t *pOsRomC000;             // 4 KiB
+    uint8_t *pSelfTestRom;           // 2 KiB
+    uint8_t *pOsRomD800;             // 10 KiB
+    bool bFullMachine;               // kAtariFlagFullMachine given to AtariOpen
+    uint8_t *pPlayfieldClass;        // full machine: a class per surface pixel, or null
+    AtariPlayerState players;        // full machine: player/missile composition
+    char *pExecutablePath;           // executable started (malloc), or null
+    PokeySoundState sound;           // full machine: POKEY's sound and timers
+    AtariCartridgeSlot *pCartridge;  // cartridge in the slot (chips/cartridge.h), or null
+    AtariDosDevice *pDosDevice;      // D: of the built-in ROM (machine/disk_device.h)
+    uint64_t llRandomState;          // RANDOM's generator (default machine), AtariRandomByte
 };
 
 // What BASIC shows from usBasicFirst when it is in: the bank at $A000.

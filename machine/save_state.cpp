@@ -180,7 +180,8 @@ bool Atari_ReadMachine(StateReader &in, AtariStaged *pStaged) {
     const auto Near = [&](uint64_t ll) {
         return ll + kCyclesPerFrame >= m.llClock && ll <= m.llClock + kCyclesPerFrame;
     };
-    return !in.bFailed && bBanksOk && m.lScanline <= kLinesPerFrame && m.lDiskImageSize <= kDiskImageBytes &&
+    return !in.bFailed && bBanksOk && m.lScanline <= kLinesPerFrame &&
+           m.lDiskImageSize <= kDiskImageBytes &&
            (m.usBasicFirst == kBasicFirst || m.usBasicFirst == 0x8000) && Near(pStaged->llCycle) &&
            pStaged->llStallCycle <= m.llClock + kCyclesPerFrame;
 }
