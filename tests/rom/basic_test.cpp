@@ -725,6 +725,22 @@ korvex_test::ProgramRun RunOnDisk(const std::string &sTyped, int lFrames) {
                                        60);
 }
 
+// A program of 31 800 bytes: more than the 29 710 the built-in BASIC left
+// when it took 16 KiB, less than the machine's 8 KiB BASIC leaves. ENTER
+// takes it whole and runs the RUN at its end.
+TEST(BasicOnDiskTest, AProgramLargerThanSixteenKilobytesOfBasicLeftFits) {
+    korvex_test::TempWorkDir dir;
+    ASSERT_EQ(mkdir("disk", 0755), 0);
+    std::string sListing;
+    for (int i = 1; i <= 300; i++)
+        sListing += std::to_string(i * 10) + " REM " + std::string(100, 'X') + "\x9B";
+    sListing += "32000 PRINT \"FI\";\"TS\";FRE(0)\x9BRUN\x9B";
+    korvex_test::WriteFile("disk/big.lst", std::vector<uint8_t>(sListing.begin(), sListing.end()));
+    const korvex_test::ProgramRun run = RunOnDisk("ENTER \"D:BIG.LST\"\\n", 1500);
+    ASSERT_EQ(run.lStatus, 0) << run.sErr;
+    EXPECT_THAT(run.sOut, testing::HasSubstr("\n  FITS6086\n")) << run.sOut;
+}
+
 TEST(BasicOnDiskTest, SaveLoadListEnterNoteAndPointOnAHostFolder) {
     korvex_test::TempWorkDir dir;
     ASSERT_EQ(mkdir("disk", 0755), 0);
