@@ -1,7 +1,11 @@
-; What both banks hold at the same addresses (see banks.s): the helpers
-; that code of either bank calls, which call nothing outside this file but
-; the OS and the entries of banks.s.
-; The entries that reset the stack.
+; What both banks hold at the same addresses (see banks.inc; basic.s
+; assembles this file once for each bank): the entries that reset the
+; stack, the helpers that code of either bank calls, and the far calls.
+; Code here runs with either bank in, so it calls nothing outside this
+; file but the OS, and reaches a bank only through an entry or a far call.
+
+; --- the entries that reset the stack ------------------------------------------
+; Each selects the bank its code is in (Error and Stopped keep A and Y).
 Start:  sta     BANKCOLD
         jmp     StartRun
 Ready:  sta     BANKCOLD

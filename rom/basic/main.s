@@ -1,5 +1,6 @@
-; Start, the editor loop (lines typed or ENTERed), errors and messages,
-; memory moves, the statement table and the run loop.
+; Start, the editor loop (lines typed or ENTERed), errors, the statement
+; table and the run loop (the output and memory moves that both banks use
+; are in common.s).
 
 ; BASIC's variables outside page zero ($0480-$04FF; programs leave it to
 ; BASIC).
