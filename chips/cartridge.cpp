@@ -56,12 +56,13 @@ void Cartridge_Show(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast, 
 }
 
 // What BASIC shows in the two windows while PORTB has it in: its 8 KiB at
-// $A000, or the built-in BASIC's 16 KiB at $8000-$BFFF.
+// $A000 (the bank in, for the built-in BASIC), or the 16 KiB at $8000-$BFFF
+// of the built-in BASIC that states of older versions hold.
 const uint8_t *Cartridge_Basic8000(const AtariState *pAtari) {
     return pAtari->usBasicFirst == kWindow8000First ? pAtari->pBasicRom : nullptr;
 }
 const uint8_t *Cartridge_BasicA000(const AtariState *pAtari) {
-    return pAtari->pBasicRom + (kWindowA000First - pAtari->usBasicFirst);
+    return AtariBasicImage(pAtari) + (kWindowA000First - pAtari->usBasicFirst);
 }
 
 // Brings both windows and TRIG3 in line with the slot's state and PORTB. A
@@ -137,6 +138,22 @@ uint8_t *Cartridge_Atarimax1MControl(_6502_Context *pContext, uint8_t *) {
     return &pContext->pMemory[pContext->usAddress];
 }
 
+// The built-in BASIC's switch: the address chooses the bank. Without a
+// cartridge BASIC shows as PORTB says; with one, the slot's map decides.
+uint8_t *Cartridge_BasicBankControl(_6502_Context *pContext, uint8_t *pValue) {
+    AtariState *pAtari = pContext->pAtari;
+    const uint8_t cBank = uint8_t(pContext->usAddress - kBasicBankSelect);
+    if (pValue && cBank != pAtari->cBasicBank) {
+        pAtari->cBasicBank = cBank;
+        if (pAtari->pCartridge) {
+            Cartridge_Remap(pContext);
+        } else if (!(pContext->pWriteShadow[kPORTB] & kPortBBasic)) {
+            memcpy(&pContext->pMemory[kWindowA000First], AtariBasicImage(pAtari), kBankBytes);
+        }
+    }
+    return &pContext->pMemory[pContext->usAddress];
+}
+
 // The control area's handlers, or null for none.
 void Cartridge_InstallControl(_6502_Context *pContext, _6502_AccessFunction pHandler,
                               uint16_t usLast) {
@@ -183,6 +200,14 @@ const uint8_t *Cartridge_ShownImage(const AtariCartridgeSlot *pSlot, int32_t lCo
 
 }  // namespace
 
+void Cartridge_InstallBasicBanks(_6502_Context *pContext) {
+    const AtariState *pAtari = pContext->pAtari;
+    if (pAtari->cBasicBanks < 2) return;
+    for (uint32_t l = 0; l < pAtari->cBasicBanks; l++) {
+        _6502_SetIo(pContext, uint16_t(kBasicBankSelect + l), Cartridge_BasicBankControl);
+    }
+}
+
 void Cartridge_SaveState(const _6502_Context *pContext, StateWriter &out) {
     const AtariState *pAtari = pContext->pAtari;
     const AtariCartridgeSlot *pSlot = pAtari->pCartridge;
@@ -228,6 +253,7 @@ void Cartridge_RestoreState(_6502_Context *pContext, const AtariCartridgeSaved &
     delete pAtari->pCartridge;
     pAtari->pCartridge = nullptr;
     _6502_SetRom(pContext, kControlFirst, kControlLast);
+    Cartridge_InstallBasicBanks(pContext);
     if (!saved.bPresent) return;
     AtariCartridgeSlot *pSlot = new AtariCartridgeSlot{};
     pSlot->eScheme = saved.eScheme;
@@ -285,6 +311,7 @@ void Cartridge_Remove(_6502_Context *pContext) {
     Cartridge_Remap(pContext);
     // The area's plain access: ROM, as AtariOpen leaves the chip area.
     _6502_SetRom(pContext, kControlFirst, kControlLast);
+    Cartridge_InstallBasicBanks(pContext);
     delete pSlot;
     pAtari->pCartridge = nullptr;
 }

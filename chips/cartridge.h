@@ -18,6 +18,16 @@
 //                 $D510-$D51F: off
 //   Atarimax 1 MB $D500-$D57F: bank = address AND $7F; $D580-$D5FF: off
 // Power-on: bank 0 and on; the older Atarimax 1 MB in bank 127.
+//
+// The built-in BASIC (rom/basic/banks.inc) is two 8 KiB banks for the
+// $A000-$BFFF window, in the machine's BASIC buffer (AtariState::pBasicRom,
+// cBasicBank). Its switch is in the control area while no cartridge's
+// handlers cover it: a write of any value to $D5C0 shows bank 0, to $D5C1
+// bank 1; reads and other addresses keep the plain access. It switches
+// what BASIC shows whenever PORTB has it in and no cartridge keeps it out
+// (and is kept for later otherwise). The bank stays over a RESET (the
+// BASIC's run address selects its own); power-on shows bank 0. BASIC from
+// "ATARIBAS.ROM" is one bank, and none of this is installed for it.
 #ifndef KORVEX_CHIPS_CARTRIDGE_H
 #define KORVEX_CHIPS_CARTRIDGE_H
 
@@ -33,6 +43,12 @@ struct AtariCartridgeSlot;
 // Puts the cartridge in the slot (the one there before is taken out), maps
 // its power-on banks and sets TRIG3. Call before the processor reset.
 void Cartridge_Insert(_6502_Context *pContext, const AtariCartridgeImage &image);
+
+constexpr uint16_t kBasicBankSelect = 0xD5C0;  // + n: a write shows bank n
+
+// Installs the built-in BASIC's switch when the machine's BASIC has banks
+// (AtariOpen; again whenever the control area becomes plain).
+void Cartridge_InstallBasicBanks(_6502_Context *pContext);
 
 // Takes the cartridge out: BASIC or RAM in its windows as PORTB says,
 // TRIG3 0, the control area plain again. Nothing happens without one.

@@ -63,7 +63,7 @@ void Pia_SwitchBanks(_6502_Context *pContext, uint8_t cValue) {
         if (cValue & kPortBBasic) {
             Pia_RomOut(pContext, pAtari->usBasicFirst, kBasicLast);
         } else {
-            Pia_RomIn(pContext, pAtari->usBasicFirst, kBasicLast, pAtari->pBasicRom);
+            Pia_RomIn(pContext, pAtari->usBasicFirst, kBasicLast, AtariBasicImage(pAtari));
         }
     }
     if (cChanged & kPortBSelfTest) {

@@ -120,7 +120,7 @@ constexpr uint8_t kNmiVerticalBlank = 0x40;
 constexpr uint16_t kIoFirst       = 0xD000, kIoLast       = 0xD7FF;
 // What PORTB banks (bit 7, bit 1, bit 0): the RAM under each ROM is kept.
 constexpr uint16_t kSelfTestFirst = 0x5000, kSelfTestLast = 0x57FF;
-constexpr uint16_t kBasicFirst    = 0xA000, kBasicLast    = 0xBFFF;  // the cartridge slot (the built-in BASIC: from $8000)
+constexpr uint16_t kBasicFirst    = 0xA000, kBasicLast    = 0xBFFF;  // the cartridge slot
 constexpr uint16_t kOsC000First   = 0xC000, kOsC000Last   = 0xCFFF;
 constexpr uint16_t kOsD800First   = 0xD800, kOsD800Last   = 0xFFFF;
 

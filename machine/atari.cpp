@@ -159,27 +159,29 @@ bool Atari_ReadRomFile(const char *pName, uint8_t *pBuffer, size_t lBytes) {
 // BASIC at $A000, OS bytes 0-4095 at $C000, 4096-6143 (self test, banked in
 // at $5000 by PORTB) only into its buffer, 6144-16383 at $D800.
 // A missing or short BASIC image is replaced, when BASIC was asked for, by
-// the built-in BASIC (16 KiB at $8000); otherwise it leaves an empty
+// the built-in BASIC (two 8 KiB banks at $A000, bank 0 in); otherwise it leaves an empty
 // cartridge slot: all $FF, so the cartridge-present byte $BFFC is not 0
 // and no OS starts it. A missing or short OS image is replaced by the
 // built-in system ROM. Each replacement prints one line. Returns true when
 // the built-in system ROM is the one in use.
 bool Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari, int lFlags) {
     pAtari->usBasicFirst = kBasicFirst;
-    uint32_t lBasicBytes = kBasicRomBytes;
+    pAtari->cBasicBanks = 1;
+    pAtari->cBasicBank = 0;
     if (!Atari_ReadRomFile(kBasicRomFile, pAtari->pBasicRom, kBasicRomBytes)) {
         if (lFlags & kAtariFlagBasic) {
             printf("using the built-in BASIC instead\n");
-            static_assert(kBuiltinBasicRomBytes <= kBasicRomBufferBytes, "built-in BASIC fits");
-            lBasicBytes = kBuiltinBasicRomBytes;
-            pAtari->usBasicFirst = kBuiltinBasicAddress;
-            memcpy(pAtari->pBasicRom, AtariBuiltinBasicRom(), lBasicBytes);
+            static_assert(kBuiltinBasicRomBytes == kBuiltinBasicBanks * kBasicRomBytes &&
+                              kBuiltinBasicRomBytes <= kBasicRomBufferBytes,
+                          "the built-in BASIC's banks fit");
+            pAtari->cBasicBanks = kBuiltinBasicBanks;
+            memcpy(pAtari->pBasicRom, AtariBuiltinBasicRom(), kBuiltinBasicRomBytes);
         } else {
             printf("the BASIC area is left as an empty cartridge slot\n");
             memset(pAtari->pBasicRom, 0xFF, kBasicRomBytes);
         }
     }
-    memcpy(pContext->pMemory + pAtari->usBasicFirst, pAtari->pBasicRom, lBasicBytes);
+    memcpy(pContext->pMemory + kBasicFirst, AtariBasicImage(pAtari), kBasicRomBytes);
 
     // The whole OS image is only needed until its three parts are copied out.
     std::vector<uint8_t> aOsImage(kOsRomBytes);
@@ -273,6 +275,9 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
         Gtia_InstallFullMachine(pContext);
         Pokey_InstallFullMachine(pContext);
     }
+
+    // The built-in BASIC's bank switch in the cartridge control area.
+    Cartridge_InstallBasicBanks(pContext);
 
     // D: of the built-in ROM (its trap addresses join the I/O area).
     AtariDos_Open(pContext, bBuiltinRom);

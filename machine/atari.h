@@ -30,7 +30,7 @@ constexpr uint32_t kDiskImageBytes = 16777216;  // 16 MiB drive-1 image buffer
 
 // Size of the ROM images and of the four banking buffers.
 constexpr uint32_t kBasicRomBytes = 8192;         // "ATARIBAS.ROM", $A000-$BFFF
-constexpr uint32_t kBasicRomBufferBytes = 16384;  // room for the built-in BASIC, $8000-$BFFF
+constexpr uint32_t kBasicRomBufferBytes = 16384;  // room for the built-in BASIC's two banks
 constexpr uint32_t kOsRomBytes = 16384;           // whole operating-system image
 constexpr uint32_t kOsRomC000Bytes = 4096;        // $C000-$CFFF
 constexpr uint32_t kSelfTestRomBytes = 2048;      // banked in at $5000-$57FF
@@ -68,20 +68,27 @@ struct AtariState {
     uint32_t lKeysDown;                  // mapped host keys held down
     uint8_t *pDiskImage;                 // drive 1 image, kDiskImageBytes
     uint32_t lDiskImageSize;             // bytes read into pDiskImage
-    uint8_t *pBasicRom;                  // BASIC from usBasicFirst to $BFFF (buffer 16 KiB)
-    uint16_t usBasicFirst;               // $A000, or $8000 for the built-in BASIC
-    uint8_t *pOsRomC000;                 // 4 KiB
-    uint8_t *pSelfTestRom;               // 2 KiB
-    uint8_t *pOsRomD800;                 // 10 KiB
-    bool bFullMachine;                   // kAtariFlagFullMachine given to AtariOpen
-    uint8_t *pPlayfieldClass;            // full machine: a class per surface pixel, or null
-    AtariPlayerState players;            // full machine: player/missile composition
-    char *pExecutablePath;               // executable started (malloc), or null
-    PokeySoundState sound;               // full machine: POKEY's sound and timers
-    AtariCartridgeSlot *pCartridge;      // cartridge in the slot (chips/cartridge.h), or null
-    AtariDosDevice *pDosDevice;          // D: of the built-in ROM (machine/disk_device.h)
-    uint64_t llRandomState;              // RANDOM's generator (default machine), AtariRandomByte
+    uint8_t *pBasicRom;                  // BASIC from usBasicFirst to $BFFF, or its banks (16 KiB)
+    uint16_t usBasicFirst;               // $A000 ($8000: the 16 KiB built-in BASIC of old states)
+    uint8_t cBasicBanks;             // 8 KiB banks in pBasicRom: 2 for the built-in BASIC, else 1
+    uint8_t cBasicBank;              // the bank that shows at $A000 (chips/cartridge.h)
+    uint8_t *pOsRomC000;             // 4 KiB
+    uint8_t *pSelfTestRom;           // 2 KiB
+    uint8_t *pOsRomD800;             // 10 KiB
+    bool bFullMachine;               // kAtariFlagFullMachine given to AtariOpen
+    uint8_t *pPlayfieldClass;        // full machine: a class per surface pixel, or null
+    AtariPlayerState players;        // full machine: player/missile composition
+    char *pExecutablePath;           // executable started (malloc), or null
+    PokeySoundState sound;           // full machine: POKEY's sound and timers
+    AtariCartridgeSlot *pCartridge;  // cartridge in the slot (chips/cartridge.h), or null
+    AtariDosDevice *pDosDevice;      // D: of the built-in ROM (machine/disk_device.h)
+    uint64_t llRandomState;          // RANDOM's generator (default machine), AtariRandomByte
 };
+
+// What BASIC shows from usBasicFirst when it is in: the bank at $A000.
+inline const uint8_t *AtariBasicImage(const AtariState *pAtari) {
+    return pAtari->pBasicRom + size_t(pAtari->cBasicBank) * kBasicRomBytes;
+}
 
 // AtariOpen flags.
 constexpr int kAtariFlagBasic = 1;        // BASIC on

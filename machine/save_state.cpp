@@ -31,6 +31,7 @@
 #include "machine/output_file.h"
 #include "machine/safe_file.h"
 #include "machine/state_io.h"
+#include "rom/builtin_rom.h"
 
 namespace {
 
@@ -149,6 +150,10 @@ void Atari_SaveMachine(const _6502_Context *pContext, StateWriter &out) {
     out.U16(p->usBasicFirst);
     out.U64(p->llRandomState);
     out.U8(m_cConsolHack);
+    // Added after the first states were written: a state without them has
+    // one bank of BASIC, shown.
+    out.U8(p->cBasicBanks);
+    out.U8(p->cBasicBank);
 }
 
 bool Atari_ReadMachine(StateReader &in, AtariStaged *pStaged) {
@@ -165,12 +170,22 @@ bool Atari_ReadMachine(StateReader &in, AtariStaged *pStaged) {
     m.usBasicFirst = in.U16();
     m.llRandomState = in.U64();
     pStaged->cConsolHack = in.U8();
+    m.cBasicBanks = 1;
+    m.cBasicBank = 0;
+    if (in.lPos < in.lSize) {
+        m.cBasicBanks = in.U8();
+        m.cBasicBank = in.U8();
+    }
+    const bool bBanksOk = (m.cBasicBanks == 1 || (m.cBasicBanks == kBuiltinBasicBanks &&
+                                                  m.usBasicFirst == kBasicFirst)) &&
+                          m.cBasicBank < m.cBasicBanks;
     // The processor's clock stays within a frame of the machine's (it may
     // run ahead by an instruction, or be stalled to a line's end).
     const auto Near = [&](uint64_t ll) {
         return ll + kCyclesPerFrame >= m.llClock && ll <= m.llClock + kCyclesPerFrame;
     };
-    return !in.bFailed && m.lScanline <= kLinesPerFrame && m.lDiskImageSize <= kDiskImageBytes &&
+    return !in.bFailed && bBanksOk && m.lScanline <= kLinesPerFrame &&
+           m.lDiskImageSize <= kDiskImageBytes &&
            (m.usBasicFirst == kBasicFirst || m.usBasicFirst == 0x8000) && Near(pStaged->llCycle) &&
            pStaged->llStallCycle <= m.llClock + kCyclesPerFrame;
 }
@@ -188,6 +203,8 @@ void Atari_ApplyMachine(_6502_Context *pContext, const AtariStaged &staged) {
     p->lKeysDown = m.lKeysDown;
     p->lDiskImageSize = m.lDiskImageSize;
     p->usBasicFirst = m.usBasicFirst;
+    p->cBasicBanks = m.cBasicBanks;
+    p->cBasicBank = m.cBasicBank;
     p->llRandomState = m.llRandomState;
     m_cConsolHack = staged.cConsolHack;
     AtariTimedEventUpdate(pContext);

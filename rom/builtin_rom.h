@@ -13,10 +13,11 @@ constexpr uint32_t kBuiltinOsRomBytes = 16384;
 // The 16 384 bytes of the image; valid for the whole run.
 const uint8_t *AtariBuiltinOsRom();
 
-// The built-in BASIC (rom/basic/*.s): a 16 KiB cartridge image for
-// $8000-$BFFF, used under -b when "ATARIBAS.ROM" is missing or short.
+// The built-in BASIC (rom/basic/*.s): two 8 KiB banks for $A000-$BFFF,
+// bank 0 first, used under -b when "ATARIBAS.ROM" is missing or short. A
+// write to $D5C0 shows bank 0, to $D5C1 bank 1 (chips/cartridge.h).
 constexpr uint32_t kBuiltinBasicRomBytes = 16384;
-constexpr uint16_t kBuiltinBasicAddress = 0x8000;
+constexpr uint32_t kBuiltinBasicBanks = 2;
 
 const uint8_t *AtariBuiltinBasicRom();
 

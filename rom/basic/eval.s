@@ -16,6 +16,7 @@
         lda     (STMCUR),y
 .endmacro
 
+.segment "HOT"
 ; A numeric expression as a 16-bit integer in INT1 (rounded); error 3
 ; when negative or 65536 or more.
 .proc EvalInt
@@ -28,7 +29,7 @@ FR0Int: jsr     FPI
         stx     INT1+1
         rts
 bad:    lda     #E_VALUE
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 FR0ToInt = EvalInt::FR0Int
 
@@ -39,7 +40,7 @@ FR0ToInt = EvalInt::FR0Int
         bne     bad
         rts
 bad:    lda     #E_VALUE
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 ; The same, 0-32767 (a line number); error 7 above.
@@ -50,7 +51,7 @@ bad:    lda     #E_VALUE
         stx     LINENO+1
         rts
 big:    lda     #E_32767
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 ; Any expression.
@@ -102,7 +103,7 @@ pull:   pla
 done:   pla
         rts
 deep:   lda     #E_STACK
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 ; Binary operator A: FR0 = FR0 op FR1.
@@ -126,7 +127,7 @@ callzp2:
         jmp     (ZP2)
 power:  jmp     Power
 fperr:  lda     #E_FP
-        jmp     Error
+        jmp     ErrorRun
 compare:
         pha
         jsr     FCompare
@@ -510,7 +511,7 @@ one:    pla
         sta     VARP+1
         rts
 bad:    lda     #E_DIM
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 ; INT1 = INT1 x CNT (16 bits); C set when it overflows.
@@ -642,9 +643,9 @@ rest:   pla
         beq     err5            ; position 0
 done:   rts
 bad:    lda     #E_DIM
-        jmp     Error
+        jmp     ErrorRun
 err5:   lda     #E_STRLEN
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 ; A string read with StrVar: the substring INT1..INT2 (or to the end).
@@ -694,7 +695,7 @@ err5:   lda     #E_STRLEN
 :       dec     SADR
 done:   rts
 bad:    lda     #E_STRLEN
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 ; X ^ Y (FR0 ^ FR1): whole powers 0-255 by multiplying, others as
@@ -761,7 +762,7 @@ general:
 zero:   clc                     ; 0 ^ Y = 0
         rts
 neg:    lda     #E_VALUE
-        jmp     Error
+        jmp     ErrorRun
 fperr:  lda     #E_FP
-        jmp     Error
+        jmp     ErrorRun
 .endproc

@@ -4,6 +4,7 @@
 USRARGS = $04C0                 ; USR: the arguments as integers (2 bytes each)
 USRMAX  = 32
 
+.segment "HOT"
 ; The argument: a number (or a string) and the ')'.
 .proc FuncArg
         jsr     Eval
@@ -75,7 +76,7 @@ FuncChrS:
         sta     SLEN+1
         jmp     StrOperand
 err3:   lda     #E_VALUE
-        jmp     Error
+        jmp     ErrorRun
 
 ; USR(address, arguments...): the arguments go on the processor stack,
 ; the last first, each as high byte over low byte, then their count, over
@@ -172,7 +173,7 @@ parse:  lda     #<LBUFF
         sta     VTYPE
         rts
 err18:  lda     #E_BADVAL
-        jmp     Error
+        jmp     ErrorRun
 
 FuncLen:
         jsr     FuncArg
@@ -224,9 +225,9 @@ logres: bcs     err3b
 fpres:  bcs     err11
         rts
 err3b:  lda     #E_VALUE
-        jmp     Error
+        jmp     ErrorRun
 err11:  lda     #E_FP
-        jmp     Error
+        jmp     ErrorRun
 
 ; SQR: 10 ^ (log x / 2), then two Newton steps y = (y + x / y) / 2.
 FuncSqr:
@@ -403,7 +404,7 @@ port:   txa
         lda     $0200,x
         jmp     ByteResult
 err3c:  lda     #E_VALUE
-        jmp     Error
+        jmp     ErrorRun
 
-FpOne:  .byte   $40, $01, $00, $00, $00, $00
+.segment "HOT"
 FpHalf: .byte   $3F, $50, $00, $00, $00, $00

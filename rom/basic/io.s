@@ -1,19 +1,11 @@
 ; I/O statements through CIO, graphics through S: on IOCB 6, SOUND, and
 ; LIST, ENTER, SAVE, LOAD through IOCB 7.
 
-; Command A on IOCB X; an error status stops with it (BREAK: STOPPED).
-.proc Cio
-        sta     ICCOM,x
-        jsr     CIOV
-        bmi     err
-        rts
-err:    jmp     IoError
-.endproc
-
+.segment "COLD"
 ; A string expression at TIX as a file name in LBUFF (EOL after it);
 ; ZP1 = LBUFF.
 .proc EvalName
-        jsr     Eval
+        jsr     Hot_Eval
         ldy     SLEN+1
         bne     long
         ldy     SLEN
@@ -95,6 +87,7 @@ loop:   sta     AUDF1,x
         rts
 .endproc
 
+.segment "HOT"
 ; The variable at TIX set to INT1 (16 bits).
 .proc StoreInt
         lda     INT1
@@ -125,6 +118,7 @@ loop:   sta     AUDF1,x
         jmp     StoreInt
 .endproc
 
+.segment "COLD"
 ; '#n' and its comma; X = IOX = n x 16.
 .proc XList
         lda     #0
@@ -141,7 +135,7 @@ loop:   sta     AUDF1,x
         beq     list
         cmp     #O_COLON
         beq     list
-        jsr     Eval
+        jsr     Hot_Eval
         bit     VTYPE
         bpl     from
         jsr     CopyName
@@ -154,8 +148,8 @@ loop:   sta     AUDF1,x
         cmp     #O_COMMA
         bne     list
         inc     TIX
-        jsr     Eval
-from:   jsr     FR0ToInt
+        jsr     Hot_Eval
+from:   jsr     Hot_FR0ToInt
         txa
         bmi     big
         lda     INT1
@@ -172,7 +166,7 @@ from:   jsr     FR0ToInt
         pha
         lda     LINENO+1
         pha
-        jsr     EvalLine
+        jsr     Hot_EvalLine
         lda     LINENO
         sta     LSTEND
         lda     LINENO+1
@@ -247,6 +241,7 @@ done:   lda     #<LBUFF
         rts
 .endproc
 
+.segment "HOT"
 ; ENTER file: its lines as if typed; the file's end closes it.
 .proc IocbArg
         inc     TIX             ; '#'
@@ -255,13 +250,14 @@ done:   lda     #<LBUFF
         rts
 .endproc
 
+.segment "COLD"
 ; OPEN #n, aux1, aux2, name
 .proc XOpen
-        jsr     IocbArg
-        jsr     EvalByte
+        jsr     Hot_IocbArg
+        jsr     Hot_EvalByte
         pha
         inc     TIX
-        jsr     EvalByte
+        jsr     Hot_EvalByte
         pha
         inc     TIX
         jsr     EvalName
@@ -274,11 +270,12 @@ done:   lda     #<LBUFF
 .endproc
 
 .proc XClose
-        jsr     IocbArg
+        jsr     Hot_IocbArg
         lda     #CMD_CLOSE
         jmp     Cio
 .endproc
 
+.segment "HOT"
 ; GET #n, v: one byte.
 .proc XGet
         jsr     IocbArg
@@ -320,19 +317,20 @@ done:   lda     #<LBUFF
 err:    jmp     IoError
 .endproc
 
+.segment "COLD"
 ; STATUS #n, v: the status code into v (no error).
 .proc XStatus
-        jsr     IocbArg
+        jsr     Hot_IocbArg
         lda     #CMD_STATUS
         sta     ICCOM,x
         jsr     CIOV
         tya
-        jmp     StoreByte
+        jmp     Hot_StoreByte
 .endproc
 
 ; NOTE #n, sector, byte (XIO 38: ICAX3/4 and ICAX5).
 .proc XNote
-        jsr     IocbArg
+        jsr     Hot_IocbArg
         lda     #$26
         jsr     Cio
         lda     ICAX3,x
@@ -341,22 +339,22 @@ err:    jmp     IoError
         sta     INT1+1
         lda     ICAX5,x
         pha
-        jsr     StoreInt
+        jsr     Hot_StoreInt
         inc     TIX             ; ','
         pla
-        jmp     StoreByte
+        jmp     Hot_StoreByte
 .endproc
 
 ; POINT #n, sector, byte (XIO 37).
 .proc XPoint
-        jsr     IocbArg
-        jsr     EvalInt
+        jsr     Hot_IocbArg
+        jsr     Hot_EvalInt
         lda     INT1
         pha
         lda     INT1+1
         pha
         inc     TIX
-        jsr     EvalByte
+        jsr     Hot_EvalByte
         ldx     IOX
         sta     ICAX5,x
         pla
@@ -371,14 +369,14 @@ err:    jmp     IoError
 ; ICAX1 (its direction: FILL on the screen is followed by more PLOTs);
 ; TODO(verify) whether the machine's BASIC stores aux1 there too.
 .proc XXio
-        jsr     EvalByte
+        jsr     Hot_EvalByte
         pha
         inc     TIX             ; ','
-        jsr     IocbArg
-        jsr     EvalByte
+        jsr     Hot_IocbArg
+        jsr     Hot_EvalByte
         pha
         inc     TIX
-        jsr     EvalByte
+        jsr     Hot_EvalByte
         pha
         inc     TIX
         jsr     EvalName
@@ -403,7 +401,7 @@ open:   lda     ZP1
 ; GRAPHICS n: S: on IOCB 6 in mode n & 15, with a text window unless n has
 ; 16, cleared unless n has 32.
 .proc XGraphics
-        jsr     EvalByte
+        jsr     Hot_EvalByte
         pha
         ldx     #$60
         lda     #CMD_CLOSE
@@ -432,6 +430,7 @@ open:   lda     ZP1
 ScreenName:
         .byte   "S:", EOL
 
+.segment "HOT"
 .proc XColor
         jsr     EvalByte
         sta     COLOR
@@ -511,7 +510,7 @@ ScreenName:
         sta     COLOR0,x
         rts
 bad:    lda     #E_VALUE
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 ; SOUND voice, pitch, distortion, volume: AUDF and AUDC of the voice.
@@ -555,11 +554,12 @@ bad:    lda     #E_VALUE
         sta     SKCTL
         rts
 bad:    lda     #E_VALUE
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 ; --- LIST, ENTER, SAVE, LOAD, LPRINT, CSAVE, CLOAD ----------------------------
 
+.segment "COLD"
 ; LIST [file,] [from[, to]]
 .proc XEnter
         jsr     EvalName
@@ -567,7 +567,7 @@ bad:    lda     #E_VALUE
         jsr     Open7
         lda     #$70
         sta     ENTIOCB
-        jmp     MainLoop
+        jmp     MainLoopRun
 .endproc
 
 ; SAVE file: the 14-byte header (the seven pointers LOMEM ... STARP less
@@ -641,7 +641,7 @@ short:  lda     #E_LOADERR
 
 .proc XLoad
         jsr     LoadFile
-        jmp     Ready
+        jmp     ReadyRun
 .endproc
 
 ; LOAD file: a SAVE file replaces the program (error 21 when the file is
@@ -841,7 +841,7 @@ bad:    sec
         jsr     Open7
         lda     #$70
         sta     IOCBX
-        jsr     XPrint::items
+        jsr     Hot_XPrint_items
         jmp     Close7
 .endproc
 

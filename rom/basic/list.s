@@ -1,5 +1,6 @@
 ; LIST: a tokenized line back into text, to IOCB IOCBX.
 
+.segment "COLD"
 ; The line at ZP3: its number (none for the immediate line), a blank, the
 ; statements, EOL.
 .proc ListLine

@@ -14,13 +14,14 @@ ONCNT   = $04DD                 ; ON: items still to pass
 IOX     = $04DE                 ; '#n' of an I/O statement, x 16
 FORBUF  = $04E0                 ; FOR: limit and step (12)
 
+.segment "HOT"
 XRem:
         rts
 
 ; A kept syntax error cannot run.
 XErrLine:
         lda     #17
-        jmp     Error
+        jmp     ErrorRun
 
 ; LET and the implied LET.
 .proc XLet
@@ -212,7 +213,7 @@ up:     jmp     MoveUp
 .endproc
 StrLenBad:
         lda     #E_STRLEN
-        jmp     Error
+        jmp     ErrorRun
 
 ; IF: a false condition skips the rest of the line.
 .proc XIf
@@ -260,7 +261,7 @@ found:  bcs     none
         sta     NXTSTM
         rts
 none:   lda     #E_LINE
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 .proc XGosub
@@ -310,7 +311,7 @@ full:   lda     ZP2             ; as it was
         lda     ZP2+1
         sta     BMEMTOP+1
         lda     #E_MEM
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 ; ZP2 = the header of the top run-time stack entry (BMEMTOP - 4), A = its
@@ -369,7 +370,7 @@ gosub:  jsr     DropEntry
         sta     NXTSTM
         rts
 none:   lda     #E_RETURN
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 ; STMCUR = the line of the entry at ZP2 (its header); error 15 if gone.
@@ -394,7 +395,7 @@ search: jsr     FindLine
         sta     STMCUR+1
 done:   rts
 gone:   lda     #E_DELETED
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 .proc XPop
@@ -488,7 +489,7 @@ find:   jsr     TopEntry
         jsr     DropEntry       ; an inner loop left open
         jmp     find
 nofor:  lda     #E_NOFOR
-        jmp     Error
+        jmp     ErrorRun
 found:  lda     ZP2             ; ZP2 = the entry's start
         sec
         sbc     #12
@@ -556,7 +557,7 @@ done:   lda     #16
         dec     BMEMTOP+1
 :       rts
 fperr:  lda     #E_FP
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 ; ON n GOTO|GOSUB a, b, ...: the n-th line; none when n is 0 or too big.
@@ -581,17 +582,20 @@ take:   lda     ONTYPE
 go:     jmp     GotoLine
 .endproc
 
+.segment "COLD"
 ; END, and a program running into its end: files closed, sound off.
 .proc XEnd
         jsr     CloseAll
         jsr     SoundOff
-        jmp     Ready
+        jmp     ReadyRun
 .endproc
 
+.segment "HOT"
 .proc XStop
-        jmp     Stopped
+        jmp     StoppedRun
 .endproc
 
+.segment "COLD"
 ; CONT: on with the line after the one that stopped.
 .proc XCont
         lda     STOPLN
@@ -642,12 +646,12 @@ start:  jsr     ClearVars
         lda     (STMCUR),y
         bmi     empty
         rts
-empty:  jmp     Ready
+empty:  jmp     ReadyRun
 .endproc
 
 .proc XNew
         jsr     DoNew
-        jmp     Ready
+        jmp     ReadyRun
 .endproc
 
 .proc XClr
@@ -708,7 +712,7 @@ done:   lda     STARP
         beq     RestoreAll
         cmp     #O_EOL
         beq     RestoreAll
-        jsr     EvalLine
+        jsr     Hot_EvalLine
         jsr     FindLine
         lda     ZP1
         sta     DLINE
@@ -719,6 +723,7 @@ done:   lda     STARP
         rts
 .endproc
 
+.segment "HOT"
 ; DIM a(n[,m]), s$(n), ...: space from the string/array area, cleared to
 ; zeros (TODO(verify) whether the machine's BASIC clears it).
 .proc XDim
@@ -889,9 +894,9 @@ next:   NEXTTOK
         jmp     item
 done:   rts
 bad:    lda     #E_DIM
-        jmp     Error
+        jmp     ErrorRun
 nomem:  lda     #E_MEM
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 .proc XPoke
@@ -913,6 +918,7 @@ nomem:  lda     #E_MEM
         rts
 .endproc
 
+.segment "COLD"
 .proc XDeg
         lda     #6
         sta     DEGFLG
@@ -927,7 +933,7 @@ nomem:  lda     #E_MEM
 
 ; TRAP n: a later error goes to line n (n >= 32768: no trapping).
 .proc XTrap
-        jsr     EvalInt
+        jsr     Hot_EvalInt
         sta     TRAPLN
         stx     TRAPLN+1
         rts
@@ -943,6 +949,7 @@ nomem:  lda     #E_MEM
 
 ; --- PRINT and INPUT ------------------------------------------------------------
 
+.segment "HOT"
 ; '#n' at TIX (the '#' read): IOX = n x 16; error 20 above 7. A ',' or
 ; ';' after it is passed.
 .proc HashIocb
@@ -963,7 +970,7 @@ nomem:  lda     #E_MEM
 skip:   inc     TIX
 done:   rts
 bad:    lda     #E_DEVNUM
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 ; PRINT: ';' joins, ',' goes to the next tab stop (every PTABW columns);
@@ -1119,7 +1126,7 @@ next:   NEXTTOK
         sta     IOCBX
         rts
 bad:    lda     #E_INPUT
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 ; Blanks at CIX passed; A = the character.
@@ -1218,7 +1225,7 @@ next:   NEXTTOK
         dec     TIX
         rts
 bad:    lda     #E_INPUT
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 ; After an item: past its ',' (DOFF the next item) or its EOL (DATA of
@@ -1248,7 +1255,7 @@ comma:  iny
         sty     DOFF
         rts
 bad:    lda     #E_INPUT
-        jmp     Error
+        jmp     ErrorRun
 .endproc
 
 ; INBUFF/CIX at the next DATA item; error 6 when there is none.
@@ -1284,7 +1291,7 @@ nextln: ldy     #2
         inc     DLINE+1
         bne     line
 none:   lda     #E_DATA
-        jmp     Error
+        jmp     ErrorRun
 have:   lda     DLINE
         sta     INBUFF
         lda     DLINE+1

@@ -7,6 +7,7 @@
         .byte   .strat(str, .strlen(str)-1) | $80
 .endmacro
 
+.segment "COLD"
 ; Statement names in token order ($00-$37); the implied LET has none.
 StmtNames:
         NAME    "REM"
@@ -142,10 +143,11 @@ FuncSyn:
         .byte   $80, $80, $02, $01, $01, $01, $01      ; STR$ CHR$ USR ASC VAL LEN ADR
         .byte   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 
+.segment "HOT"
 FuncExec:
         .word   FuncStrS-1, FuncChrS-1, FuncUsr-1, FuncAsc-1, FuncVal-1
-        .word   FuncLen-1, FuncAdr-1, FuncAtn-1, FuncCos-1, FuncPeek-1
-        .word   FuncSin-1, FuncRnd-1, FuncFre-1, FuncExp-1, FuncLog-1
+        .word   FuncLen-1, FuncAdr-1, Cold_FuncAtn-1, Cold_FuncCos-1, FuncPeek-1
+        .word   Cold_FuncSin-1, FuncRnd-1, FuncFre-1, FuncExp-1, FuncLog-1
         .word   FuncClog-1, FuncSqr-1, FuncSgn-1, FuncAbs-1, FuncIntF-1
         .word   FuncPaddle-1, FuncStick-1, FuncPtrig-1, FuncStrig-1
 
@@ -165,6 +167,7 @@ CmpMask:
         .byte   3, 5, 6, 1, 4, 2
 BitTab: .byte   1, 2, 4
 
+.segment "COLD"
 ; Syntax of each statement (codes S_... in tokenize.s).
 SynTab:
         .word   SynNone, SynNone, SynInputD, Syn1N      ; REM DATA INPUT COLOR
@@ -218,19 +221,20 @@ SynPrintD:  .byte S_RTN
 SynVarListD: .byte S_RTN
             .word SynVarList-1
 
+.segment "HOT"
 ; Statement routines (address - 1), in token order.
 StmtExec:
         .word   XRem-1, XRem-1, XInput-1, XColor-1
-        .word   XList-1, XEnter-1, XLet-1, XIf-1
+        .word   Cold_XList-1, Cold_XEnter-1, XLet-1, XIf-1
         .word   XFor-1, XNext-1, XGoto-1, XGoto-1
-        .word   XGosub-1, XTrap-1, XBye-1, XCont-1
-        .word   XDim-1, XClose-1, XClr-1, XDeg-1
-        .word   XDim-1, XEnd-1, XNew-1, XOpen-1
-        .word   XLoad-1, XSave-1, XStatus-1, XNote-1
-        .word   XPoint-1, XXio-1, XOn-1, XPoke-1
-        .word   XPrint-1, XRad-1, XRead-1, XRestore-1
-        .word   XReturn-1, XRun-1, XStop-1, XPop-1
-        .word   XPrint-1, XGet-1, XPut-1, XGraphics-1
-        .word   XPlot-1, XPosition-1, XDos-1, XDrawto-1
-        .word   XSetcolor-1, XLocate-1, XSound-1, XLprint-1
-        .word   XCsave-1, XCload-1, XLet-1, XErrLine-1
+        .word   XGosub-1, Cold_XTrap-1, Cold_XBye-1, Cold_XCont-1
+        .word   XDim-1, Cold_XClose-1, Cold_XClr-1, Cold_XDeg-1
+        .word   XDim-1, Cold_XEnd-1, Cold_XNew-1, Cold_XOpen-1
+        .word   Cold_XLoad-1, Cold_XSave-1, Cold_XStatus-1, Cold_XNote-1
+        .word   Cold_XPoint-1, Cold_XXio-1, XOn-1, XPoke-1
+        .word   XPrint-1, Cold_XRad-1, XRead-1, Cold_XRestore-1
+        .word   XReturn-1, Cold_XRun-1, XStop-1, XPop-1
+        .word   XPrint-1, XGet-1, XPut-1, Cold_XGraphics-1
+        .word   XPlot-1, XPosition-1, Cold_XDos-1, XDrawto-1
+        .word   XSetcolor-1, XLocate-1, XSound-1, Cold_XLprint-1
+        .word   Cold_XCsave-1, Cold_XCload-1, XLet-1, XErrLine-1

@@ -15,6 +15,7 @@
 ; arguments follow its '(' token $3A; the ERROR- line's text starts after
 ; the line number, and it is shown as LIST shows it.
 
+.segment "COLD"
 .proc Tokenize
         tsx
         stx     TSTACK
@@ -148,7 +149,7 @@ rawch:  ldx     CIX
         lda     (LOMEM),y
         bmi     imm
         jsr     InsertLine
-imm:    jmp     MainLoop
+imm:    jmp     MainLoopRun
 .endproc
 
 ; One byte to the tokenized line (A and X kept). Error 14 past 255 bytes.

@@ -6,17 +6,18 @@ TRIGADD = $04EC                 ; 1 for COS: a quarter turn more
 TRIGNEG = $04ED                 ; $80: negate the result
 TRIGQ   = $04EE                 ; SIN: quadrant; ATN: bit 0 inverted, bit 1 shifted
 
+.segment "COLD"
 ; SIN, COS: the argument in quarter turns (x / (pi / 2), or x / 90), its
 ; whole part's last two bits the quadrant, the fraction f:
 ; sin(f quarter turns) = f x P(f^2). COS is SIN a quadrant on.
 FuncSin:
-        jsr     FuncArg
+        jsr     Hot_FuncArg
         lda     FR0
         and     #$80
         ldx     #0
         beq     sincos
 FuncCos:
-        jsr     FuncArg
+        jsr     Hot_FuncArg
         lda     #0              ; cos(-x) = cos(x)
         ldx     #1
 sincos: sta     TRIGNEG
@@ -40,7 +41,7 @@ quarter:
         ldx     #<FPSAVE
         ldy     #>FPSAVE
         jsr     FST0R           ; q
-        jsr     IntPart
+        jsr     Hot_IntPart
         ldx     #<FPSAVE2
         ldy     #>FPSAVE2
         jsr     FST0R           ; its whole part
@@ -128,7 +129,7 @@ OddPoly:
 ; ATN: for |x| > 1, pi/2 - atn(1/x); above tan(pi/8), pi/4 +
 ; atn((x - 1) / (x + 1)); then x x P(x^2).
 FuncAtn:
-        jsr     FuncArg
+        jsr     Hot_FuncArg
         lda     FR0
         and     #$80
         sta     TRIGNEG
@@ -140,7 +141,7 @@ FuncAtn:
         ldx     #<FpOne
         ldy     #>FpOne
         jsr     FLD1R
-        jsr     FCompare
+        jsr     Hot_FCompare
         cmp     #2
         bne     small
         inc     TRIGQ           ; 1 / x
@@ -152,7 +153,7 @@ FuncAtn:
 small:  ldx     #<FpTanPi8
         ldy     #>FpTanPi8
         jsr     FLD1R
-        jsr     FCompare
+        jsr     Hot_FCompare
         cmp     #2
         bne     poly
         lda     TRIGQ           ; (x - 1) / (x + 1)

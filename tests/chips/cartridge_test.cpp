@@ -11,6 +11,7 @@
 
 #include "chips/cartridge.h"
 #include "chips/registers.h"
+#include "rom/builtin_rom.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -139,20 +140,39 @@ TEST_F(CartridgeSlotTest, PortBDoesNotBringBasicOverACartridge) {
     EXPECT_EQ(AtA000(), kRamMarkerA000) << "the RAM under BASIC";
 }
 
-TEST_F(CartridgeSlotTest, ACartridgeKeepsTheBuiltInSixteenKilobyteBasicOut) {
+// The built-in BASIC's two banks: $D5C0 and $D5C1 switch them while BASIC
+// shows; a cartridge keeps BASIC out (the bank chosen meanwhile shows when
+// it goes), and one that takes the control area gives the switch back
+// when it is taken out.
+TEST_F(CartridgeSlotTest, TheBuiltInBasicsBanksSwitchAtD5C0AndACartridgeKeepsThemOut) {
     WriteRomFiles();
     ASSERT_EQ(unlink("ATARIBAS.ROM"), 0);
     testing::internal::CaptureStdout();
-    OpenMachine(kAtariFlagBasic);  // the built-in BASIC at $8000-$BFFF
+    OpenMachine(kAtariFlagBasic);
     testing::internal::GetCapturedStdout();
-    const uint8_t cBasic8000 = Memory()[0x8000], cBasicA000 = Memory()[0xA000];
-    WriteShadow()[0x8000] = kRamMarker8000;  // the RAM under it
+    const uint8_t *pBanks = AtariBuiltinBasicRom();
+    const uint16_t usDiffer = 0x1000;  // past the code both banks hold: they differ
+    ASSERT_NE(pBanks[usDiffer], pBanks[8192 + usDiffer]);
+    const auto Shown = [&]() { return Memory()[0xA000 + usDiffer]; };
+    EXPECT_EQ(Shown(), pBanks[usDiffer]);
+    Memory()[0x8000] = kRamMarker8000;  // RAM: BASIC is 8 KiB
+    Write(0xD5C1, 0);
+    EXPECT_EQ(Shown(), pBanks[8192 + usDiffer]);
+    Write(0xD5C2, 0);  // not the switch
+    EXPECT_EQ(Shown(), pBanks[8192 + usDiffer]);
+    Write(0xD5C0, 0x55);
+    EXPECT_EQ(Shown(), pBanks[usDiffer]);
     Cartridge_Insert(Context(), Image(1, 1));
-    EXPECT_EQ(At8000(), kRamMarker8000);
+    EXPECT_EQ(AtA000(), 0);
+    Write(0xD5C1, 0);
     EXPECT_EQ(AtA000(), 0);
     Cartridge_Remove(Context());
-    EXPECT_EQ(At8000(), cBasic8000);
-    EXPECT_EQ(AtA000(), cBasicA000);
+    EXPECT_EQ(Shown(), pBanks[8192 + usDiffer]);
+    Cartridge_Insert(Context(), Image(12, 4));  // XEGS: the whole control area
+    Cartridge_Remove(Context());
+    Write(0xD5C0, 0);
+    EXPECT_EQ(Shown(), pBanks[usDiffer]);
+    EXPECT_EQ(At8000(), kRamMarker8000);
 }
 
 TEST_F(CartridgeSlotTest, OnlyBankSwitchedCartridgesTakeTheControlArea) {

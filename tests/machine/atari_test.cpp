@@ -296,15 +296,16 @@ TEST_F(AtariOpenTest, BuiltinBasicReplacesAMissingImageWhenBasicIsOn) {
                       (lBytes ? std::to_string(lBytes) + " bytes found, 8192 bytes expected"
                               : std::string("not found")) +
                       "; using the built-in BASIC instead\n");
-        EXPECT_EQ(memcmp(Memory() + 0x8000, AtariBuiltinBasicRom(), 16384), 0);
+        // bank 0 of the two at $A000; $8000-$9FFF stays RAM
+        EXPECT_EQ(memcmp(Memory() + 0xA000, AtariBuiltinBasicRom(), 8192), 0);
         EXPECT_EQ(Memory()[0xBFFC], 0x00);  // a cartridge is present
-        EXPECT_NE(Memory()[0x9FFC], 0x00);  // and no second one at $8000
-        // ROM: a write is dropped
-        const uint8_t c = Memory()[0x8000];
-        Poke(0x0600, {0xA9, uint8_t(~c), 0x8D, 0x00, 0x80, 0x4C, 0x05, 0x06});
+        // ROM: a write is dropped; RAM below it keeps one
+        const uint8_t c = Memory()[0xA000];
+        Poke(0x0600, {0xA9, uint8_t(~c), 0x8D, 0x00, 0xA0, 0x8D, 0xFF, 0x9F, 0x4C, 0x08, 0x06});
         Context()->usPC = 0x0600;
-        RunCycles(20);
-        EXPECT_EQ(Memory()[0x8000], c);
+        RunCycles(30);
+        EXPECT_EQ(Memory()[0xA000], c);
+        EXPECT_EQ(Memory()[0x9FFF], uint8_t(~c));
     }
 }
 

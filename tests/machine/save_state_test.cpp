@@ -643,6 +643,39 @@ TEST_F(FullMachineStateRefusalTest, PlayersAndSoundOutsideTheirRangesAreRefused)
         << "line 247 of the last frame";
 }
 
+// The machine's record ends with BASIC's banks and the bank shown, added
+// after the first states: a state without them has one bank and loads; a
+// bank past the banks is refused.
+TEST_F(SaveStateRefusalTest, TheBasicBankIsCheckedAndOlderStatesWithoutItLoad) {
+    size_t lAt = kSaveStateHeaderBytes;
+    const auto Size = [&](size_t l) {
+        return uint32_t(m_aState[l + 4]) | uint32_t(m_aState[l + 5]) << 8 |
+               uint32_t(m_aState[l + 6]) << 16 | uint32_t(m_aState[l + 7]) << 24;
+    };
+    while (memcmp(&m_aState[lAt], "MACH", 4) != 0) lAt += 8 + Size(lAt);
+    const size_t lEnd = lAt + 8 + Size(lAt);
+    ASSERT_EQ(m_aState[lEnd - 2], 1) << "one bank: BASIC from a file, or none";
+    ASSERT_EQ(m_aState[lEnd - 1], 0);
+
+    std::vector<uint8_t> a = m_aState;
+    a[lEnd - 1] = 1;
+    Reseal(a);
+    ExpectRefused(a, "holds the machine's record in a form this machine cannot take");
+
+    a = m_aState;
+    a.erase(a.begin() + long(lEnd - 2), a.begin() + long(lEnd));
+    const uint32_t lSize = Size(lAt) - 2;
+    const uint64_t llBody = a.size() - kSaveStateHeaderBytes;
+    for (int i = 0; i < 4; i++) a[lAt + 4 + size_t(i)] = uint8_t(lSize >> (8 * i));
+    for (int i = 0; i < 8; i++) a[16 + size_t(i)] = uint8_t(llBody >> (8 * i));
+    Reseal(a);
+    Atari()->cBasicBanks = 2;  // as a built-in BASIC would leave it
+    std::string sError;
+    ASSERT_TRUE(AtariLoadState(Context(), a.data(), a.size(), &sError)) << sError;
+    EXPECT_EQ(Atari()->cBasicBanks, 1);
+    EXPECT_EQ(AtariSaveState(Context()), m_aState);
+}
+
 // Writing a state replaces the file whole, and a file that is not one is
 // refused with its name.
 TEST_F(SaveStateTest, StateFilesAreWrittenWholeAndReadBack) {

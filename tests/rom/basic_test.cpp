@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "chips/cartridge.h"
+#include "machine/save_state.h"
 #include "rom/builtin_rom.h"
 #include "support/machine_fixture.h"
 #include "support/rom_asm.h"
@@ -30,7 +32,9 @@ protected:
         testing::internal::CaptureStdout();
         OpenMachine(1);
         m_sStartOutput = testing::internal::GetCapturedStdout();
-        for (int i = 0; i < 200 && Rows().empty(); i++) RunFrames(1);
+        // READY on the first row (before the first frame the screen text
+        // is read from wherever the display list happens to point)
+        for (int i = 0; i < 200 && (Rows().empty() || Rows()[0] != "READY"); i++) RunFrames(1);
         RunFrames(5);
     }
 
@@ -141,7 +145,7 @@ TEST_F(BasicTest, StartsWithReadyBelowTheCartridge) {
                 testing::HasSubstr("ROM image ATARIBAS.ROM: not found; using the built-in BASIC "
                                    "instead\n"));
     EXPECT_EQ(Rows(), std::vector<std::string>({"READY"}));
-    EXPECT_EQ(Peek(0x6A), 0x80);                        // RAMTOP: the 16 KiB cartridge at $8000
+    EXPECT_EQ(Peek(0x6A), 0xA0);                        // RAMTOP: the 8 KiB cartridge at $A000
     EXPECT_EQ(PeekWord(0x80), PeekWord(0x2E7));         // LOMEM = MEMLO
     EXPECT_EQ(PeekWord(0x82), PeekWord(0x80) + 0x100);  // VNTP: the token buffer below it
     EXPECT_EQ(Peek(PeekWord(0x84)), 0x00);              // VNTD: the name table's end
@@ -170,44 +174,44 @@ TEST_P(BasicPrintTest, PrintsTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Expressions, BasicPrintTest,
-    testing::Values(PrintCase{"PRINT 1+2*3;\" \";(1+2)*3", "7 9"},
-                    PrintCase{"PRINT 10-2-3;\" \";2^3^2;\" \";7/2", "5 64 3.5"},
-                    PrintCase{"PRINT -2^2;\" \";3*-2;\" \";-(1+1)", "4 -6 -2"},
-                    PrintCase{"PRINT 1<2;2<1;1=1;1<>1;2>=2;1<=0", "101010"},
-                    PrintCase{"PRINT NOT 1=2;NOT 5;1 AND 0;1 OR 0", "1001"},
-                    PrintCase{"PRINT 1+1=2 AND 3>2 OR 0", "1"},
-                    PrintCase{"PRINT \"AB\"<\"B\";\"AB\"=\"AB\";\"A\">\"AB\"", "110"},
-                    PrintCase{"PRINT ABS(-3);SGN(-4);SGN(0);SGN(9)", "3-101"},
-                    PrintCase{"PRINT INT(-2.5);\" \";INT(2.5);INT(7)", "-3 27"},
-                    PrintCase{"PRINT SQR(16);\" \";SQR(2)", "4 1.41421356"},
-                    PrintCase{"PRINT LEN(\"ABC\");ASC(\"A\");CHR$(66)", "365B"},
-                    PrintCase{"PRINT STR$(7);STR$(-1.5)", "7-1.5"},
-                    PrintCase{"PRINT VAL(\"12.5\")+1", "13.5"},
-                    PrintCase{"PRINT PEEK(106);\" \";10^2;\" \";2^0", "128 100 1"},
-                    PrintCase{"PRINT 1,2;\",\";3", "1         2,3"},
-                    PrintCase{"PRINT 1E10;\" \";0.5;\" \";-0.25", "1E+10 0.5 -0.25"},
-                    PrintCase{"PRINT 0.001;\" \";-1E-5", "1E-03 -1E-05"},
-                    PrintCase{"PRINT EXP(0);\" \";LOG(1);\" \";CLOG(100)", "1 0 2"},
-                    PrintCase{"?SIN(0);COS(0);ATN(0);\" \";SIN(-2)", "010 -0.90929743"},
-                    PrintCase{"PRINT ATN(1)*4;\" \";SIN(1);\" \";COS(1)",
-                              "3.14159265 0.841470985 0.540302306"},
-                    PrintCase{"DEG:?SIN(30);COS(60);ATN(1);SIN(270)", "0.50.545-1"},
-                    PrintCase{"?RND(0)<>RND(0);RND(0)<1;RND(0)>=0", "111"},
-                    PrintCase{"?PADDLE(0)=PEEK(624);PTRIG(7)", "11"},
-                    PrintCase{"?\"HI\";:?\"THERE\"", "HITHERE"},
-                    // 9 significant digits, the rest dropped (not rounded); the
-                    // digits before the point all kept; leading zeros not counted
-                    PrintCase{"?1/3;\" \";2/3;\" \";-2/3", "0.333333333 0.666666666 -0.666666666"},
-                    PrintCase{"?7005.321445;\" \";7005.32144587931", "7005.32144 7005.32144"},
-                    PrintCase{"?123456789.1;\" \";1234567891", "123456789 1234567891"},
-                    PrintCase{"?-1234567891.5;\" \";-12.3456789012", "-1234567891 -12.3456789"},
-                    PrintCase{"?0.1000000001;\" \";1.000000009", "0.1 1"},
-                    PrintCase{"?20.00000001;\" \";0.0100000001", "20 0.0100000001"},
-                    PrintCase{"?1E-5;\" \";1.23456789E+20", "1E-05 1.23456789E+20"},
-                    PrintCase{"?-1.234567891E+21", "-1.23456789E+21"},
-                    PrintCase{"?1.000000001E+20;\" \";2.5E-30", "1E+20 2.5E-30"},
-                    PrintCase{"?STR$(1/3);LEN(STR$(2/3))", "0.33333333311"},
-                    PrintCase{"?STR$(1.234567891E+20)", "1.23456789E+20"}),
+    testing::Values(
+        PrintCase{"PRINT 1+2*3;\" \";(1+2)*3", "7 9"},
+        PrintCase{"PRINT 10-2-3;\" \";2^3^2;\" \";7/2", "5 64 3.5"},
+        PrintCase{"PRINT -2^2;\" \";3*-2;\" \";-(1+1)", "4 -6 -2"},
+        PrintCase{"PRINT 1<2;2<1;1=1;1<>1;2>=2;1<=0", "101010"},
+        PrintCase{"PRINT NOT 1=2;NOT 5;1 AND 0;1 OR 0", "1001"},
+        PrintCase{"PRINT 1+1=2 AND 3>2 OR 0", "1"},
+        PrintCase{"PRINT \"AB\"<\"B\";\"AB\"=\"AB\";\"A\">\"AB\"", "110"},
+        PrintCase{"PRINT ABS(-3);SGN(-4);SGN(0);SGN(9)", "3-101"},
+        PrintCase{"PRINT INT(-2.5);\" \";INT(2.5);INT(7)", "-3 27"},
+        PrintCase{"PRINT SQR(16);\" \";SQR(2)", "4 1.41421356"},
+        PrintCase{"PRINT LEN(\"ABC\");ASC(\"A\");CHR$(66)", "365B"},
+        PrintCase{"PRINT STR$(7);STR$(-1.5)", "7-1.5"}, PrintCase{"PRINT VAL(\"12.5\")+1", "13.5"},
+        PrintCase{"PRINT PEEK(106);\" \";10^2;\" \";2^0", "160 100 1"},
+        // as the machine's 8 KiB BASIC leaves on a 64 KiB XL, GRAPHICS 0
+        PrintCase{"PRINT FRE(0)", "37902"}, PrintCase{"PRINT 1,2;\",\";3", "1         2,3"},
+        PrintCase{"PRINT 1E10;\" \";0.5;\" \";-0.25", "1E+10 0.5 -0.25"},
+        PrintCase{"PRINT 0.001;\" \";-1E-5", "1E-03 -1E-05"},
+        PrintCase{"PRINT EXP(0);\" \";LOG(1);\" \";CLOG(100)", "1 0 2"},
+        PrintCase{"?SIN(0);COS(0);ATN(0);\" \";SIN(-2)", "010 -0.90929743"},
+        PrintCase{"PRINT ATN(1)*4;\" \";SIN(1);\" \";COS(1)", "3.14159265 0.841470985 0.540302306"},
+        PrintCase{"DEG:?SIN(30);COS(60);ATN(1);SIN(270)", "0.50.545-1"},
+        PrintCase{"?RND(0)<>RND(0);RND(0)<1;RND(0)>=0", "111"},
+        PrintCase{"?PADDLE(0)=PEEK(624);PTRIG(7)", "11"},
+        PrintCase{"?\"HI\";:?\"THERE\"", "HITHERE"},
+        // 9 significant digits, the rest dropped (not rounded); the
+        // digits before the point all kept; leading zeros not counted
+        PrintCase{"?1/3;\" \";2/3;\" \";-2/3", "0.333333333 0.666666666 -0.666666666"},
+        PrintCase{"?7005.321445;\" \";7005.32144587931", "7005.32144 7005.32144"},
+        PrintCase{"?123456789.1;\" \";1234567891", "123456789 1234567891"},
+        PrintCase{"?-1234567891.5;\" \";-12.3456789012", "-1234567891 -12.3456789"},
+        PrintCase{"?0.1000000001;\" \";1.000000009", "0.1 1"},
+        PrintCase{"?20.00000001;\" \";0.0100000001", "20 0.0100000001"},
+        PrintCase{"?1E-5;\" \";1.23456789E+20", "1E-05 1.23456789E+20"},
+        PrintCase{"?-1.234567891E+21", "-1.23456789E+21"},
+        PrintCase{"?1.000000001E+20;\" \";2.5E-30", "1E+20 2.5E-30"},
+        PrintCase{"?STR$(1/3);LEN(STR$(2/3))", "0.33333333311"},
+        PrintCase{"?STR$(1.234567891E+20)", "1.23456789E+20"}),
     [](const testing::TestParamInfo<PrintCase> &info) {
         return "Case" + std::to_string(info.index);
     });
@@ -355,6 +359,60 @@ TEST_F(BasicTest, ResetKeepsTheProgram) {
     EXPECT_EQ(Command("RUN"), "KEPT");
     Command("NEW");
     EXPECT_EQ(Command("LIST"), "");
+}
+
+// --- the two banks of the built-in BASIC ---------------------------------------------
+
+// The loop runs in bank 0, LIST in bank 1: RESET and BREAK in either bank
+// come back to READY, and BASIC goes on in both.
+TEST_F(BasicTest, ResetAndBreakInEitherBankComeBackToReady) {
+    for (SDLKey eKey : {SDLK_F5, SDLK_F8}) {
+        for (uint8_t cBank : {0, 1}) {
+            SCOPED_TRACE(std::string(eKey == SDLK_F5 ? "RESET" : "BREAK") + " in bank " +
+                         std::to_string(cBank));
+            Program({"10 LIST", "20 GOTO 10"});
+            Type("RUN\n");
+            RunFrames(30);
+            for (int i = 0; i < 100000 && Atari()->cBasicBank != cBank; i++) RunCycles(1);
+            ASSERT_EQ(Atari()->cBasicBank, cBank);
+            Press(eKey);
+            RunFrames(30);
+            EXPECT_EQ(Command("PRINT 1+1"), "2") << Screen();
+            EXPECT_EQ(Command("LIST"), "10 LIST\n20 GOTO 10");
+        }
+    }
+}
+
+// An error in bank 1's code is reported, or TRAPped into bank 0's, and
+// BASIC goes on.
+TEST_F(BasicTest, ErrorsInTheEditingBankEndInTheRightBank) {
+    EXPECT_EQ(Command("ENTER \"Q:\""), "ERROR- 130");
+    EXPECT_EQ(Command("PRINT 1+1"), "2");
+    Program({"10 TRAP 30", "20 OPEN #1,4,0,\"Q:\"", "30 PRINT \"TRAPPED\";PEEK(195)"});
+    EXPECT_EQ(Command("RUN"), "TRAPPED130");
+}
+
+// A state saved while LIST runs in bank 1 goes on there, whatever bank
+// the machine it is loaded into shows.
+TEST_F(BasicTest, AStateSavedInTheMiddleOfListGoesOnFromThere) {
+    Program({"10 FOR I=1 TO 4:LIST:NEXT I", "20 PRINT \"DONE\""});
+    Type("RUN\n");
+    RunFrames(20);
+    for (int i = 0; i < 300 && Atari()->cBasicBank != 1; i++) RunFrames(1);
+    ASSERT_EQ(Atari()->cBasicBank, 1);
+    const std::vector<uint8_t> aState = AtariSaveState(Context());
+    RunFrames(400);
+    const std::string sAfter = Screen();
+    ASSERT_THAT(sAfter, testing::HasSubstr("DONE\n\nREADY"));
+    uint8_t c = 0;
+    Context()->usAddress = kBasicBankSelect;  // a write there: bank 0 in
+    Context()->pAccessTable[kBasicBankSelect](Context(), &c);
+    ASSERT_EQ(Atari()->cBasicBank, 0);
+    std::string sError;
+    ASSERT_TRUE(AtariLoadState(Context(), aState.data(), aState.size(), &sError)) << sError;
+    EXPECT_EQ(Atari()->cBasicBank, 1);
+    RunFrames(400);
+    EXPECT_EQ(Screen(), sAfter);
 }
 
 // --- the listing and the tokenized form ---------------------------------------------
@@ -667,6 +725,22 @@ korvex_test::ProgramRun RunOnDisk(const std::string &sTyped, int lFrames) {
                                        60);
 }
 
+// A program of 31 800 bytes: more than the 29 710 the built-in BASIC left
+// when it took 16 KiB, less than the machine's 8 KiB BASIC leaves. ENTER
+// takes it whole and runs the RUN at its end.
+TEST(BasicOnDiskTest, AProgramLargerThanSixteenKilobytesOfBasicLeftFits) {
+    korvex_test::TempWorkDir dir;
+    ASSERT_EQ(mkdir("disk", 0755), 0);
+    std::string sListing;
+    for (int i = 1; i <= 300; i++)
+        sListing += std::to_string(i * 10) + " REM " + std::string(100, 'X') + "\x9B";
+    sListing += "32000 PRINT \"FI\";\"TS\";FRE(0)\x9BRUN\x9B";
+    korvex_test::WriteFile("disk/big.lst", std::vector<uint8_t>(sListing.begin(), sListing.end()));
+    const korvex_test::ProgramRun run = RunOnDisk("ENTER \"D:BIG.LST\"\\n", 1500);
+    ASSERT_EQ(run.lStatus, 0) << run.sErr;
+    EXPECT_THAT(run.sOut, testing::HasSubstr("\n  FITS6086\n")) << run.sOut;
+}
+
 TEST(BasicOnDiskTest, SaveLoadListEnterNoteAndPointOnAHostFolder) {
     korvex_test::TempWorkDir dir;
     ASSERT_EQ(mkdir("disk", 0755), 0);
@@ -778,7 +852,7 @@ TEST_F(BasicTest, InputOfANonNumberIsError8) {
 TEST_F(BasicFileTest, LoadOfAProgramTooBigIsError19) {
     Program({"10 PRINT 1"});
     Command("SAVE \"R:\"");
-    Poke(kBuffer + 12, {0x00, 0x90});  // STARP $9000 above LOMEM
+    Poke(kBuffer + 12, {0x00, 0xA0});  // STARP $A000 above LOMEM
     EXPECT_EQ(Command("LOAD \"R:\""), "ERROR- 19");
 }
 
