@@ -13,8 +13,13 @@
 // trigger and console bits kept by the keyboard. HITCLR zeroes the sixteen
 // collision registers. A CONSOL read made while usPC is $C49D returns
 // m_cConsolHack (the BASIC decision) in place of the console keys.
-// Not modelled: player/missile graphics and collisions (collision registers
-// read 0), VDELAY, GRACTL, the PAL/NTSC choice (PAL reads 1).
+// On the default machine players, missiles and collisions are not modelled:
+// the collision registers read 0 and VDELAY and GRACTL are only stored. The
+// full machine (-x) models them in chips/players.*: Gtia_InstallFullMachine
+// puts its own handlers on the position, size, shape, colour, PRIOR and
+// HITCLR registers, which compose the objects over each drawn stretch and
+// set the collision registers, with ANTIC's player/missile DMA under GRACTL
+// and VDELAY. Not modelled on either: the PAL/NTSC choice (PAL reads 1).
 // Timing: no handler takes cycles; a write takes effect at the next pixel
 // the renderer produces.
 #ifndef KORVEX_CHIPS_GTIA_H

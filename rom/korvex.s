@@ -15,5 +15,6 @@
 .include "boot.s"           ; disk boot, start screen, monitor entry
 .include "monitor.s"        ; the monitor in the self-test part
 .include "disasm_tables.s"  ; the monitor's disassembler tables
-.include "fp.s"             ; floating-point entry points (no arithmetic)
+.include "fp.s"             ; the floating-point package: AFP, FASC, IFP, FPI,
+                            ; FADD-FDIV, EXP/LOG, PLYEVL, moves (fp*.s)
 .include "font.s"           ; the character set at $E000

@@ -1,9 +1,6 @@
 ; The functions. Each starts with TIX past its '(' and leaves TIX past
 ; its ')'; a number in FR0, a string in SADR/SLEN.
 
-USRARGS = $04C0                 ; USR: the arguments as integers (2 bytes each)
-USRMAX  = 32
-
 .segment "HOT"
 ; The argument: a number (or a string) and the ')'.
 .proc FuncArg

@@ -2,27 +2,6 @@
 ; table and the run loop (the output and memory moves that both banks use
 ; are in common.s).
 
-; BASIC's variables outside page zero ($0480-$04FF; programs leave it to
-; BASIC).
-TXTST   = $0480                 ; tokenizer: where the text after the line number starts
-TDIM    = $0481                 ; tokenizer: non-zero inside DIM
-PUTCH   = $0482                 ; PutChar: the character, X and Y
-PUTX    = $0483
-PUTY    = $0484
-SUBB    = $0485                 ; substring: non-zero when the end was given
-COLD    = $0486                 ; non-zero: the next READY is the first
-PRSEP   = $0487                 ; PRINT: the last item was ; or ,
-ONTYPE  = $0488                 ; ON: the GOTO or GOSUB token
-FORVAR  = $0489                 ; FOR/NEXT: variable number
-STKSAVE = $048A                 ; CONT: nothing; spare
-INQ     = $048B                 ; INPUT: characters of the line used
-CHRBUF  = $048C                 ; CHR$: the one-character string
-SAVHDR  = $0490                 ; SAVE/LOAD: the 14-byte header
-USRCNT  = $04A0                 ; USR: arguments counted
-LSTEND  = $04A1                 ; LIST: the last line to list (2)
-FPSAVE  = $04A8                 ; functions: a saved number (6)
-FPSAVE2 = $04AE                 ; (6)
-
 STACKTOP = $FF
 STACKMIN = $40                  ; below this an expression is too deep
 

@@ -2,18 +2,6 @@
 ; PRINT and INPUT. Each starts with TIX at its first operand token and
 ; returns to the run loop; one that goes elsewhere sets STMCUR and NXTSTM.
 
-; Target of a string assignment (no assignment nests inside another).
-TVARP   = $04D0                 ; its variable's value bytes (2)
-TADR    = $04D2                 ; its characters (2)
-TLEN    = $04D4                 ; its length (2)
-TDIMV   = $04D6                 ; its DIM length (2)
-TI1     = $04D8                 ; first position, 0 = the whole string (2)
-TI2     = $04DA                 ; last position (2)
-TSUBB   = $04DC                 ; the last position was given
-ONCNT   = $04DD                 ; ON: items still to pass
-IOX     = $04DE                 ; '#n' of an I/O statement, x 16
-FORBUF  = $04E0                 ; FOR: limit and step (12)
-
 .segment "HOT"
 XRem:
         rts

@@ -2,10 +2,6 @@
 ; floating-point package's PLYEVL. The polynomials are Chebyshev fits of
 ; our own (errors below 1E-13 for the sine, 3E-11 for the arc tangent).
 
-TRIGADD = $04EC                 ; 1 for COS: a quarter turn more
-TRIGNEG = $04ED                 ; $80: negate the result
-TRIGQ   = $04EE                 ; SIN: quadrant; ATN: bit 0 inverted, bit 1 shifted
-
 .segment "COLD"
 ; SIN, COS: the argument in quarter turns (x / (pi / 2), or x / 90), its
 ; whole part's last two bits the quadrant, the fraction f:
