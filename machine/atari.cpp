@@ -4,7 +4,7 @@
 //
 // Memory map after AtariOpen: $0000-$9FFF RAM; $A000-$BFFF BASIC ROM (mapped
 // whatever the BASIC flag, PORTB's start value agrees; the built-in BASIC
-// takes $8000-$BFFF instead); $C000-$CFFF and
+// shows the first of its two banks there, chips/cartridge.h); $C000-$CFFF and
 // $D800-$FFFF OS ROM; $D000-$D7FF ROM access (reads 0, drops writes) except
 // the 65 chip register addresses, which get their handlers. Both clocks start
 // at 8, so scan lines start at clock values equal to 8 modulo 114.
