@@ -2,10 +2,10 @@
 // frames, so that a machine loaded from it in another process continues
 // exactly as the saved one would have (the same trace, memory and picture).
 //
-// File format, version 1, every number little-endian:
+// File format (version kSaveStateVersion below), every number little-endian:
 //   header, 32 bytes:
 //     0  8  magic "KORVEXST"
-//     8  4  format version (1)
+//     8  4  format version
 //    12  4  machine kind: 0 the default machine, 1 the full machine (-x)
 //    16  8  bytes of sections that follow the header
 //    24  4  CRC-32 (IEEE, as zlib and PNG compute it) of those bytes
@@ -16,7 +16,7 @@
 //   be there exactly once, and nothing else.
 //
 // Loading checks everything before the running machine changes: the magic,
-// the version (a newer one is refused; there is no older one yet), the kind
+// the version (a newer one is refused; an older one is read in its layout), the kind
 // (it must be the running machine's, which the command line chose), the
 // length, the checksum, then every section's size and contents (indices
 // inside their buffers, values the machine can hold). A refused state
