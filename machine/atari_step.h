@@ -12,6 +12,8 @@
 #ifndef KORVEX_MACHINE_ATARI_STEP_H
 #define KORVEX_MACHINE_ATARI_STEP_H
 
+#include <array>
+
 #include "chips/registers.h"
 #include "machine/atari.h"
 
@@ -59,16 +61,16 @@ struct AtariDrawModeInfo {
 };
 
 // The fast draw functions (machine/scanline.cpp), which the frame uses.
-extern const AtariDrawModeInfo m_aDrawModeInfoTable[16];
+extern const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTable;
 // The cycle-by-cycle draw functions (machine/draw.cpp): the reference, and
 // the same built with the tracing step, for the tracing frame.
-extern const AtariDrawModeInfo m_aDrawModeInfoTableCycleByCycle[16];
-extern const AtariDrawModeInfo m_aDrawModeInfoTableTraced[16];
+extern const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTableCycleByCycle;
+extern const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTableTraced;
 // The full machine's (-x): the same three, also recording each pixel's
 // playfield class (chips/players.h) and following CHACTL.
-extern const AtariDrawModeInfo m_aDrawModeInfoTableFull[16];
-extern const AtariDrawModeInfo m_aDrawModeInfoTableCycleByCycleFull[16];
-extern const AtariDrawModeInfo m_aDrawModeInfoTableTracedFull[16];
+extern const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTableFull;
+extern const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTableCycleByCycleFull;
+extern const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTableTracedFull;
 
 // Fast bare lines: lLines scan lines with nothing drawn and nothing stolen
 // but the end-of-line cycles (machine/scanline.cpp).

@@ -21,27 +21,15 @@
 
 namespace {
 
-// Trap requests, rom/dos.s's DT_... numbers.
-enum {
-    kTrapOpen,
-    kTrapClose,
-    kTrapGet,
-    kTrapPut,
-    kTrapStatus,
-    kTrapSpecial,
-    kTrapLoadStart,
-    kTrapLoadSegment,
-    kTrapLoadEnd,
-};
-
 // The zero-page IOCB CIO works on, and CIO's own bytes.
 constexpr uint16_t kIchidz = 0x20, kIcdnoz = 0x21, kIccomz = 0x22, kIcbalz = 0x24;
 constexpr uint16_t kIcbllz = 0x28, kIcax1z = 0x2A, kIcidno = 0x2E, kCiochr = 0x2F;
 constexpr uint16_t kCioStateFirst = 0x20;
 constexpr uint16_t kIocbFirst = 0x0340;  // IOCB n at $0340 + 16 n
 constexpr uint16_t kIcax3 = 12, kIcax4 = 13, kIcax5 = 14;
-constexpr uint16_t kCioCount = 0x0255;  // CIOCNT: bytes moved by this CIO call
-constexpr uint16_t kCioBlock = 0x026A;  // CIOBLK: non-zero inside CIO's transfer loops
+// kCioCount (CIOCNT, the bytes moved by this CIO call) and kCioBlock
+// (CIOBLK, non-zero inside CIO's transfer loops) are the ROM's own bytes:
+// rom/shared_equates.def.
 constexpr uint16_t kPortB = 0xD301;
 constexpr uint16_t kRunad = 0x02E0, kInitad = 0x02E2;
 
@@ -1191,15 +1179,15 @@ uint8_t *AtariDos_Trap(_6502_Context *pContext, uint8_t *pValue) {
         pContext->pMemory[kIocbFirst + (cIocb & 0x70)] != kFreeChannel && pChannel->cMode != 0;
     Answer answer = {kDos2Ok, pContext->cA};
     switch (lRequest) {
-    case kTrapOpen: answer = Open(pContext, pChannel); break;
-    case kTrapClose: answer = Close(pContext, pChannel); break;
-    case kTrapGet: answer = Get(pContext, pChannel); break;
-    case kTrapPut: answer = Put(pContext, pChannel, cValue); break;
-    case kTrapStatus: answer = Status(pContext, bOpen); break;
-    case kTrapSpecial: answer = Special(pContext, pChannel, bOpen); break;
-    case kTrapLoadStart: answer = LoadStart(pContext); break;
-    case kTrapLoadSegment: answer = LoadSegment(pContext); break;
-    case kTrapLoadEnd: answer = LoadEnd(pContext); break;
+    case kDosTrapOpen: answer = Open(pContext, pChannel); break;
+    case kDosTrapClose: answer = Close(pContext, pChannel); break;
+    case kDosTrapGet: answer = Get(pContext, pChannel); break;
+    case kDosTrapPut: answer = Put(pContext, pChannel, cValue); break;
+    case kDosTrapStatus: answer = Status(pContext, bOpen); break;
+    case kDosTrapSpecial: answer = Special(pContext, pChannel, bOpen); break;
+    case kDosTrapLoadStart: answer = LoadStart(pContext); break;
+    case kDosTrapLoadSegment: answer = LoadSegment(pContext); break;
+    case kDosTrapLoadEnd: answer = LoadEnd(pContext); break;
     default: return pByte;
     }
     pContext->cA = answer.cData;

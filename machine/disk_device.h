@@ -67,11 +67,11 @@
 
 #include "cpu/6502.h"
 #include "machine/safe_file.h"
+#include "rom/shared_equates.h"
 
-// Stores to $D1E0 + n from the ROM's D: code: n = one of the requests of
-// rom/dos.s.
-constexpr uint16_t kDosTrapFirst = 0xD1E0;
-constexpr uint16_t kDosTrapCount = 9;
+// Stores to kDosTrapFirst + n from the ROM's D: code (rom/dos.s): n = one
+// of the requests kDosTrapOpen ... kDosTrapLoadEnd, kDosTrapCount of them,
+// numbered in rom/shared_equates.def for both.
 constexpr uint32_t kDosChannels = 8;
 constexpr uint32_t kDosMaxLoads = 8;  // binary loads in progress (nested by INIT code)
 

@@ -405,59 +405,29 @@ void DrawBlank(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_
     }
 }
 
-}  // namespace
-
-// Mode -> {scan lines of a full mode line, draw function}, cycle by cycle:
-// the reference that the fast draw functions of machine/scanline.cpp are
-// proved against. Modes 0 and 1 take their line count from the instruction.
-namespace {
-constexpr AtariDrawModeInfo DrawRow(uint8_t cMode, AtariDrawFunction pDraw) {
-    return {m_aAnticModeTable[cMode].cLines, pDraw};
-}
-}  // namespace
-
-const AtariDrawModeInfo m_aDrawModeInfoTableCycleByCycle[16] = {
-    DrawRow(0x0, DrawBlank<false>),     DrawRow(0x1, DrawBlank<false>),
-    DrawRow(0x2, DrawMode<0x2, false>), DrawRow(0x3, DrawMode<0x3, false>),
-    DrawRow(0x4, DrawMode<0x4, false>), DrawRow(0x5, DrawMode<0x5, false>),
-    DrawRow(0x6, DrawMode<0x6, false>), DrawRow(0x7, DrawMode<0x7, false>),
-    DrawRow(0x8, DrawMode<0x8, false>), DrawRow(0x9, DrawMode<0x9, false>),
-    DrawRow(0xA, DrawMode<0xA, false>), DrawRow(0xB, DrawMode<0xB, false>),
-    DrawRow(0xC, DrawMode<0xC, false>), DrawRow(0xD, DrawMode<0xD, false>),
-    DrawRow(0xE, DrawMode<0xE, false>), DrawRow(0xF, DrawMode<0xF, false>),
+// The draw functions of each mode, cycle by cycle: the reference that the
+// fast draw functions of machine/scanline.cpp are proved against.
+template <bool kTrace, bool kFull>
+struct PickCycleByCycle {
+    template <int kMode>
+    static constexpr AtariDrawFunction Draw() {
+        if constexpr (ModeTraits<kMode>::kBlank) {
+            return DrawBlank<kTrace, kFull>;
+        } else {
+            return DrawMode<kMode, kTrace, kFull>;
+        }
+    }
 };
 
+}  // namespace
+
+constinit const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTableCycleByCycle =
+    ModeTraits_Table<PickCycleByCycle<false, false>>();
 // The same functions built with the tracing step.
-const AtariDrawModeInfo m_aDrawModeInfoTableTraced[16] = {
-    DrawRow(0x0, DrawBlank<true>),     DrawRow(0x1, DrawBlank<true>),
-    DrawRow(0x2, DrawMode<0x2, true>), DrawRow(0x3, DrawMode<0x3, true>),
-    DrawRow(0x4, DrawMode<0x4, true>), DrawRow(0x5, DrawMode<0x5, true>),
-    DrawRow(0x6, DrawMode<0x6, true>), DrawRow(0x7, DrawMode<0x7, true>),
-    DrawRow(0x8, DrawMode<0x8, true>), DrawRow(0x9, DrawMode<0x9, true>),
-    DrawRow(0xA, DrawMode<0xA, true>), DrawRow(0xB, DrawMode<0xB, true>),
-    DrawRow(0xC, DrawMode<0xC, true>), DrawRow(0xD, DrawMode<0xD, true>),
-    DrawRow(0xE, DrawMode<0xE, true>), DrawRow(0xF, DrawMode<0xF, true>),
-};
-
+constinit const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTableTraced =
+    ModeTraits_Table<PickCycleByCycle<true, false>>();
 // The full machine's: the same functions built with kFull, plain and traced.
-const AtariDrawModeInfo m_aDrawModeInfoTableCycleByCycleFull[16] = {
-    DrawRow(0x0, DrawBlank<false, true>),     DrawRow(0x1, DrawBlank<false, true>),
-    DrawRow(0x2, DrawMode<0x2, false, true>), DrawRow(0x3, DrawMode<0x3, false, true>),
-    DrawRow(0x4, DrawMode<0x4, false, true>), DrawRow(0x5, DrawMode<0x5, false, true>),
-    DrawRow(0x6, DrawMode<0x6, false, true>), DrawRow(0x7, DrawMode<0x7, false, true>),
-    DrawRow(0x8, DrawMode<0x8, false, true>), DrawRow(0x9, DrawMode<0x9, false, true>),
-    DrawRow(0xA, DrawMode<0xA, false, true>), DrawRow(0xB, DrawMode<0xB, false, true>),
-    DrawRow(0xC, DrawMode<0xC, false, true>), DrawRow(0xD, DrawMode<0xD, false, true>),
-    DrawRow(0xE, DrawMode<0xE, false, true>), DrawRow(0xF, DrawMode<0xF, false, true>),
-};
-
-const AtariDrawModeInfo m_aDrawModeInfoTableTracedFull[16] = {
-    DrawRow(0x0, DrawBlank<true, true>),     DrawRow(0x1, DrawBlank<true, true>),
-    DrawRow(0x2, DrawMode<0x2, true, true>), DrawRow(0x3, DrawMode<0x3, true, true>),
-    DrawRow(0x4, DrawMode<0x4, true, true>), DrawRow(0x5, DrawMode<0x5, true, true>),
-    DrawRow(0x6, DrawMode<0x6, true, true>), DrawRow(0x7, DrawMode<0x7, true, true>),
-    DrawRow(0x8, DrawMode<0x8, true, true>), DrawRow(0x9, DrawMode<0x9, true, true>),
-    DrawRow(0xA, DrawMode<0xA, true, true>), DrawRow(0xB, DrawMode<0xB, true, true>),
-    DrawRow(0xC, DrawMode<0xC, true, true>), DrawRow(0xD, DrawMode<0xD, true, true>),
-    DrawRow(0xE, DrawMode<0xE, true, true>), DrawRow(0xF, DrawMode<0xF, true, true>),
-};
+constinit const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTableCycleByCycleFull =
+    ModeTraits_Table<PickCycleByCycle<false, true>>();
+constinit const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTableTracedFull =
+    ModeTraits_Table<PickCycleByCycle<true, true>>();

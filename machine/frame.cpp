@@ -67,10 +67,11 @@ inline void Atari_RunBareLines(_6502_Context *pContext, AtariState *pAtari, uint
 template <AtariFrameKind kKind, bool kFull>
 constexpr const AtariDrawModeInfo *DrawTable() {
     if constexpr (kKind == AtariFrameKind::kFast)
-        return kFull ? m_aDrawModeInfoTableFull : m_aDrawModeInfoTable;
+        return kFull ? m_aDrawModeInfoTableFull.data() : m_aDrawModeInfoTable.data();
     if constexpr (kKind == AtariFrameKind::kTraced)
-        return kFull ? m_aDrawModeInfoTableTracedFull : m_aDrawModeInfoTableTraced;
-    return kFull ? m_aDrawModeInfoTableCycleByCycleFull : m_aDrawModeInfoTableCycleByCycle;
+        return kFull ? m_aDrawModeInfoTableTracedFull.data() : m_aDrawModeInfoTableTraced.data();
+    return kFull ? m_aDrawModeInfoTableCycleByCycleFull.data()
+                 : m_aDrawModeInfoTableCycleByCycle.data();
 }
 
 template <AtariFrameKind kKind, bool kFull>

@@ -6,12 +6,17 @@
 #ifndef KORVEX_MACHINE_MODE_TRAITS_H
 #define KORVEX_MACHINE_MODE_TRAITS_H
 
+#include <array>
 #include <cstdint>
+#include <utility>
 
+#include "machine/atari_step.h"
 #include "machine/display_list.h"
 
 template <int kMode>
 struct ModeTraits {
+    // Modes 0 (blank lines) and 1 (jump) draw background only.
+    static constexpr bool kBlank = kMode < 2;
     static constexpr bool kCharacter = kMode >= 2 && kMode <= 7;
     static constexpr bool kOneLine = m_aAnticModeTable[kMode].bOneLine;
     static constexpr uint32_t kCyclesPerUnit = m_aAnticModeTable[kMode].cCyclesPerByte;
@@ -25,5 +30,19 @@ struct ModeTraits {
     // Drawn by nibbles of a high-resolution byte (and the GTIA modes).
     static constexpr bool kHiRes = kMode == 2 || kMode == 3 || kMode == 0xF;
 };
+
+// A renderer's table of the 16 modes: each row the scan lines of a full
+// mode line (modes 0 and 1 take theirs from the instruction) and the draw
+// function that Pick::Draw<kMode>() chooses for the mode.
+template <class Pick, size_t... kModes>
+constexpr std::array<AtariDrawModeInfo, 16> ModeTraits_Table(std::index_sequence<kModes...>) {
+    static_assert(sizeof...(kModes) == 16);
+    return {{{m_aAnticModeTable[kModes].cLines, Pick::template Draw<int(kModes)>()}...}};
+}
+
+template <class Pick>
+constexpr std::array<AtariDrawModeInfo, 16> ModeTraits_Table() {
+    return ModeTraits_Table<Pick>(std::make_index_sequence<16>());
+}
 
 #endif

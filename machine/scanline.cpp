@@ -830,32 +830,24 @@ KORVEX_DRAW_MODE(Atari_DrawModeE, 0xE)
 KORVEX_DRAW_MODE(Atari_DrawModeF, 0xF)
 #undef KORVEX_DRAW_MODE
 
-// Mode -> {scan lines of a full mode line, draw function}. Modes 0 and 1 take
-// their line count from the instruction.
 namespace {
-constexpr AtariDrawModeInfo DrawRow(uint8_t cMode, AtariDrawFunction pDraw) {
-    return {m_aAnticModeTable[cMode].cLines, pDraw};
-}
+// The fast draw functions of each mode; Atari_DrawBlank and Atari_DrawMode2
+// ... F above are these same functions (kFull false) under their names.
+template <bool kFull>
+struct PickFast {
+    template <int kMode>
+    static constexpr AtariDrawFunction Draw() {
+        if constexpr (ModeTraits<kMode>::kBlank) {
+            return DrawBlank<kFull>;
+        } else {
+            return DrawMode<kMode, kFull>;
+        }
+    }
+};
 }  // namespace
 
-const AtariDrawModeInfo m_aDrawModeInfoTable[16] = {
-    DrawRow(0x0, Atari_DrawBlank),  // blank
-    DrawRow(0x1, Atari_DrawBlank),  // jump
-    DrawRow(0x2, Atari_DrawMode2), DrawRow(0x3, Atari_DrawMode3), DrawRow(0x4, Atari_DrawMode4),
-    DrawRow(0x5, Atari_DrawMode5), DrawRow(0x6, Atari_DrawMode6), DrawRow(0x7, Atari_DrawMode7),
-    DrawRow(0x8, Atari_DrawMode8), DrawRow(0x9, Atari_DrawMode9), DrawRow(0xA, Atari_DrawModeA),
-    DrawRow(0xB, Atari_DrawModeB), DrawRow(0xC, Atari_DrawModeC), DrawRow(0xD, Atari_DrawModeD),
-    DrawRow(0xE, Atari_DrawModeE), DrawRow(0xF, Atari_DrawModeF),
-};
-
+constinit const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTable =
+    ModeTraits_Table<PickFast<false>>();
 // The full machine's: the same built with kFull.
-const AtariDrawModeInfo m_aDrawModeInfoTableFull[16] = {
-    DrawRow(0x0, DrawBlank<true>),     DrawRow(0x1, DrawBlank<true>),
-    DrawRow(0x2, DrawMode<0x2, true>), DrawRow(0x3, DrawMode<0x3, true>),
-    DrawRow(0x4, DrawMode<0x4, true>), DrawRow(0x5, DrawMode<0x5, true>),
-    DrawRow(0x6, DrawMode<0x6, true>), DrawRow(0x7, DrawMode<0x7, true>),
-    DrawRow(0x8, DrawMode<0x8, true>), DrawRow(0x9, DrawMode<0x9, true>),
-    DrawRow(0xA, DrawMode<0xA, true>), DrawRow(0xB, DrawMode<0xB, true>),
-    DrawRow(0xC, DrawMode<0xC, true>), DrawRow(0xD, DrawMode<0xD, true>),
-    DrawRow(0xE, DrawMode<0xE, true>), DrawRow(0xF, DrawMode<0xF, true>),
-};
+constinit const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTableFull =
+    ModeTraits_Table<PickFast<true>>();

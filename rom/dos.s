@@ -19,16 +19,7 @@
 ; harm; the last trap puts CIO's state back with X = the IOCB and Y = the
 ; load's status. Nothing of it lives in page 6 or above MEMLO.
 
-DOS_TRAP        = $D1E0
-DT_OPEN         = 0
-DT_CLOSE        = 1
-DT_GET          = 2
-DT_PUT          = 3
-DT_STATUS       = 4
-DT_SPECIAL      = 5
-DT_LOADSTART    = 6             ; Y = status; the file is open
-DT_LOADSEGMENT  = 7             ; A = 0 done, 1 INIT to call, 2 RUN to call
-DT_LOADEND      = 8             ; CIO's state back, X and Y as they end
+; DOS_TRAP and the DT_ request numbers: shared_equates.def.
 
 XIO_BINARY_LOAD = 40
 

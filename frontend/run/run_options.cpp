@@ -4,6 +4,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -18,36 +19,15 @@ namespace {
 // Frame numbers and counts: plain decimal, up to this value.
 constexpr uint64_t kMaxFrameNumber = 1000000000;
 
-const char m_aUsage[] =
+// The usage's first lines; the options' lines follow from the table.
+const char m_aUsageHead[] =
     "usage: korvex-run [options] [file]\n"
     "Runs the machine without a window, as fast as the host allows. The file: a disk\n"
-    "image (ATR, XFD), an executable, a cartridge, or a folder served as D:.\n"
-    "  -b                     BASIC on (as in korvex)\n"
-    "  -x                     the full machine (as in korvex): players and missiles,\n"
-    "                         collisions, CHACTL, POKEY sound and timers, a\n"
-    "                         writable drive\n"
-    "  --frames N             run N frames, then stop (default 250)\n"
-    "  --until-text TEXT      stop with status 0 once the screen text contains TEXT;\n"
-    "                         status 1 when the frames run out first\n"
-    "  --type FRAME:TEXT      type TEXT from frame FRAME on (\\n RETURN, \\t TAB,\n"
-    "                         \\e ESC, \\b DELETE, \\\\ backslash), or after the\n"
-    "                         text before it when that is still being typed\n"
-    "  --key FRAME:NAME[:N]   press host key NAME (SDL name: f2, return, left, space,\n"
-    "                         a, \"left shift\", ...) at frame FRAME for N frames (3);\n"
-    "                         escape ends the run, f12 starts tracing, as in korvex\n"
-    "  --screenshot FILE.png  after the run, write the picture (336 x 240)\n"
-    "  --full                 with --screenshot: the whole 456 x 312 surface\n"
-    "  --screen-text          after the run, print the text of the screen\n"
-    "  --wav FILE             with -x: write the run's sound to FILE (16-bit mono WAV)\n"
-    "  --wav-rate N           samples per second for --wav, 8000-192000 (default 44100)\n"
-    "  --seed N               RANDOM's seed, 0-4294967295 (default: the time), so that\n"
-    "                         runs with the same input are the same\n"
-    "  --load-state FILE      start from the save state FILE instead of a cold start\n"
-    "                         (-x as when it was saved); --frames counts from there\n"
-    "  --save-state FILE      after the run, save the machine's state to FILE\n"
-    "  --trace                trace every instruction from the first frame on\n"
-    "  --bench                after the run, print frames, seconds and speed\n"
-    "  --help                 print this help\n";
+    "image (ATR, XFD), an executable, a cartridge, or a folder served as D:.\n";
+
+// The usage shows an option's name and value in the first column, its help
+// from this column on.
+constexpr size_t kUsageHelpColumn = 25;
 
 bool ParseNumber(const std::string &sText, uint64_t llMax, uint64_t *pValue) {
     if (sText.empty() || sText.size() > 10) return false;
@@ -174,56 +154,203 @@ bool ParseKey(const std::string &sValue, KorvexRunOptions *pOptions, std::string
     return true;
 }
 
-// The options for getopt_long. A leading '-' hands every word that is not
-// an option back in its place (code 1), so the disk image may stand anywhere
-// and a second one is refused where it stands; ':' reports a missing value.
-constexpr char m_aShortOptions[] = "-:bBxX";
+}  // namespace
 
-enum : int {
-    kOptionFrames = 256,
-    kOptionUntilText,
-    kOptionType,
-    kOptionKey,
-    kOptionScreenshot,
-    kOptionFull,
-    kOptionScreenText,
-    kOptionTrace,
-    kOptionBench,
-    kOptionHelp,
-    kOptionWav,
-    kOptionWavRate,
-    kOptionSeed,
-    kOptionSaveState,
-    kOptionLoadState,
+// The parse under way: the options and the --type texts, which are turned
+// into key events at the end (their order depends on all of them).
+struct KorvexRunParse {
+    KorvexRunOptions *pOptions;
+    std::vector<TypedText> aTexts;
 };
 
+namespace {
+
+// A value that names a file must not be empty.
+bool TakePath(const std::string &sValue, const char *pOption, std::string *pPath,
+              std::string *pError) {
+    if (sValue.empty()) {
+        *pError = std::string(pOption) + " wants a file name";
+        return false;
+    }
+    *pPath = sValue;
+    return true;
+}
+
+bool ApplyFrames(const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+    uint64_t llFrames = 0;
+    if (!ParseNumber(sValue, kMaxFrameNumber, &llFrames)) {
+        *pError = "--frames wants a number of frames from 0 to 1000000000, got '" +
+                  Atari_QuoteForMessage(sValue) + "'";
+        return false;
+    }
+    pParse->pOptions->lFrames = uint32_t(llFrames);
+    return true;
+}
+
+bool ApplyUntilText(const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+    if (sValue.empty()) {
+        *pError = "--until-text wants a non-empty text";
+        return false;
+    }
+    pParse->pOptions->bUntilText = true;
+    pParse->pOptions->sUntilText = sValue;
+    return true;
+}
+
+bool ApplySeed(const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+    if (!ParseNumber(sValue, 0xFFFFFFFFull, &pParse->pOptions->llSeed)) {
+        *pError = "--seed wants a number from 0 to 4294967295, got '" +
+                  Atari_QuoteForMessage(sValue) + "'";
+        return false;
+    }
+    pParse->pOptions->bSeedGiven = true;
+    return true;
+}
+
+bool ApplyWavRate(const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+    uint64_t llRate = 0;
+    if (!ParseNumber(sValue, kPokeyMaxRate, &llRate) || llRate < kPokeyMinRate) {
+        *pError = "--wav-rate wants samples per second from 8000 to 192000, got '" +
+                  Atari_QuoteForMessage(sValue) + "'";
+        return false;
+    }
+    pParse->pOptions->lWavRate = uint32_t(llRate);
+    pParse->pOptions->bWavRateGiven = true;
+    return true;
+}
+
+// A flag without a value: sets one field of the options.
+template <auto pField>
+bool ApplyFlag(const std::string &, KorvexRunParse *pParse, std::string *) {
+    pParse->pOptions->*pField = true;
+    return true;
+}
+
 // clang-format off
-constexpr option m_aLongOptions[] = {
-    {"frames", required_argument, nullptr, kOptionFrames},
-    {"until-text", required_argument, nullptr, kOptionUntilText},
-    {"type", required_argument, nullptr, kOptionType},
-    {"key", required_argument, nullptr, kOptionKey},
-    {"screenshot", required_argument, nullptr, kOptionScreenshot},
-    {"full", no_argument, nullptr, kOptionFull},
-    {"screen-text", no_argument, nullptr, kOptionScreenText},
-    {"trace", no_argument, nullptr, kOptionTrace},
-    {"bench", no_argument, nullptr, kOptionBench},
-    {"help", no_argument, nullptr, kOptionHelp},
-    {"wav", required_argument, nullptr, kOptionWav},
-    {"wav-rate", required_argument, nullptr, kOptionWavRate},
-    {"seed", required_argument, nullptr, kOptionSeed},
-    {"save-state", required_argument, nullptr, kOptionSaveState},
-    {"load-state", required_argument, nullptr, kOptionLoadState},
-    {nullptr, 0, nullptr, 0},
+constexpr KorvexRunOptionRow m_aRunOptions[] = {
+    {"b", nullptr,
+     [](const std::string &, KorvexRunParse *pParse, std::string *) {
+         pParse->pOptions->lBasicFlag = 1;
+         return true;
+     },
+     "BASIC on (as in korvex)"},
+    {"x", nullptr, ApplyFlag<&KorvexRunOptions::bFullMachine>,
+     "the full machine (as in korvex): players and missiles,\n"
+     "collisions, CHACTL, POKEY sound and timers, a\n"
+     "writable drive"},
+    {"frames", "N", ApplyFrames, "run N frames, then stop (default 250)"},
+    {"until-text", "TEXT", ApplyUntilText,
+     "stop with status 0 once the screen text contains TEXT;\n"
+     "status 1 when the frames run out first"},
+    {"type", "FRAME:TEXT",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return ParseType(sValue, &pParse->aTexts, pError);
+     },
+     "type TEXT from frame FRAME on (\\n RETURN, \\t TAB,\n"
+     "\\e ESC, \\b DELETE, \\\\ backslash), or after the\n"
+     "text before it when that is still being typed"},
+    {"key", "FRAME:NAME[:N]",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return ParseKey(sValue, pParse->pOptions, pError);
+     },
+     "press host key NAME (SDL name: f2, return, left, space,\n"
+     "a, \"left shift\", ...) at frame FRAME for N frames (3);\n"
+     "escape ends the run, f12 starts tracing, as in korvex"},
+    {"screenshot", "FILE.png",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--screenshot", &pParse->pOptions->sScreenshotPath, pError);
+     },
+     "after the run, write the picture (336 x 240)"},
+    {"full", nullptr, ApplyFlag<&KorvexRunOptions::bFullScreenshot>,
+     "with --screenshot: the whole 456 x 312 surface"},
+    {"screen-text", nullptr, ApplyFlag<&KorvexRunOptions::bScreenText>,
+     "after the run, print the text of the screen"},
+    {"wav", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--wav", &pParse->pOptions->sWavPath, pError);
+     },
+     "with -x: write the run's sound to FILE (16-bit mono WAV)"},
+    {"wav-rate", "N", ApplyWavRate,
+     "samples per second for --wav, 8000-192000 (default 44100)"},
+    {"seed", "N", ApplySeed,
+     "RANDOM's seed, 0-4294967295 (default: the time), so that\n"
+     "runs with the same input are the same"},
+    {"load-state", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--load-state", &pParse->pOptions->sLoadStatePath, pError);
+     },
+     "start from the save state FILE instead of a cold start\n"
+     "(-x as when it was saved); --frames counts from there"},
+    {"save-state", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--save-state", &pParse->pOptions->sSaveStatePath, pError);
+     },
+     "after the run, save the machine's state to FILE"},
+    {"trace", nullptr, ApplyFlag<&KorvexRunOptions::bTrace>,
+     "trace every instruction from the first frame on"},
+    {"bench", nullptr, ApplyFlag<&KorvexRunOptions::bBench>,
+     "after the run, print frames, seconds and speed"},
+    {"help", nullptr, ApplyFlag<&KorvexRunOptions::bHelp>, "print this help"},
 };
 // clang-format on
 
+constexpr size_t kRunOptionCount = sizeof m_aRunOptions / sizeof m_aRunOptions[0];
+
+// getopt_long's code of a row: past every character, so that no code of a
+// long option is taken for a short one.
+constexpr int kFirstRowCode = 256;
+
+constexpr bool IsFlagRow(const KorvexRunOptionRow &row) {
+    return row.pName[0] != '\0' && row.pName[1] == '\0';
+}
+
+// What getopt_long needs, made once from the table.
+struct GetoptTables {
+    // A leading '-' hands every word that is not an option back in its place
+    // (code 1), so the disk image may stand anywhere and a second one is
+    // refused where it stands; ':' reports a missing value.
+    std::string sShort = "-:";
+    std::vector<option> aLong;
+    std::vector<std::string> aFlagWords;  // "-b", "-B", ...
+};
+
+const GetoptTables &Getopt() {
+    static const GetoptTables tables = [] {
+        GetoptTables t;
+        for (size_t i = 0; i < kRunOptionCount; i++) {
+            const KorvexRunOptionRow &row = m_aRunOptions[i];
+            if (IsFlagRow(row)) {
+                const char cUpper = char(toupper(static_cast<unsigned char>(row.pName[0])));
+                t.sShort += row.pName[0];
+                t.sShort += cUpper;
+                t.aFlagWords.push_back(std::string("-") + row.pName[0]);
+                t.aFlagWords.push_back(std::string("-") + cUpper);
+            } else {
+                t.aLong.push_back({row.pName, row.pValueName ? required_argument : no_argument,
+                                   nullptr, kFirstRowCode + int(i)});
+            }
+        }
+        t.aLong.push_back({nullptr, 0, nullptr, 0});
+        return t;
+    }();
+    return tables;
+}
+
+// The row of getopt_long's code, nullptr for none.
+const KorvexRunOptionRow *RowOfCode(int lCode) {
+    if (lCode >= kFirstRowCode && size_t(lCode - kFirstRowCode) < kRunOptionCount) {
+        return &m_aRunOptions[lCode - kFirstRowCode];
+    }
+    for (const KorvexRunOptionRow &row : m_aRunOptions) {
+        if (IsFlagRow(row) && tolower(lCode) == row.pName[0]) return &row;
+    }
+    return nullptr;
+}
+
 // "--name" of a long option's code.
 std::string LongName(int lCode) {
-    for (const option &o : m_aLongOptions) {
-        if (o.name != nullptr && o.val == lCode) return std::string("--") + o.name;
-    }
-    return "?";
+    const KorvexRunOptionRow *pRow = RowOfCode(lCode);
+    return pRow != nullptr && !IsFlagRow(*pRow) ? std::string("--") + pRow->pName : "?";
 }
 
 // getopt_long would also take an abbreviated name ("--fr"), "--" as the end
@@ -232,28 +359,51 @@ std::string LongName(int lCode) {
 // one of the flags or name a long option in full (a value may follow '=');
 // otherwise *pName is what to report: the word, up to any '=' after "--".
 bool IsKnownWord(const char *pWord, std::string *pName) {
-    static constexpr const char *m_aFlags[] = {"-b", "-B", "-x", "-X"};
-    for (const char *pFlag : m_aFlags) {
-        if (strcmp(pWord, pFlag) == 0) return true;
+    for (const std::string &sFlag : Getopt().aFlagWords) {
+        if (sFlag == pWord) return true;
     }
     *pName = pWord;
     if (strncmp(pWord, "--", 2) != 0) return false;
     pName->resize(pName->find('=') == std::string::npos ? pName->size() : pName->find('='));
-    for (const option &o : m_aLongOptions) {
-        if (o.name != nullptr && pName->compare(2, std::string::npos, o.name) == 0) return true;
+    for (const KorvexRunOptionRow &row : m_aRunOptions) {
+        if (!IsFlagRow(row) && pName->compare(2, std::string::npos, row.pName) == 0) return true;
     }
     return false;
 }
 
+std::string MakeUsage() {
+    std::string sUsage = m_aUsageHead;
+    for (const KorvexRunOptionRow &row : m_aRunOptions) {
+        std::string sLine = std::string(IsFlagRow(row) ? "  -" : "  --") + row.pName;
+        if (row.pValueName != nullptr) sLine += std::string(" ") + row.pValueName;
+        sLine.resize(std::max(sLine.size() + 2, kUsageHelpColumn), ' ');
+        for (const char *p = row.pHelp; *p != '\0'; p++) {
+            sLine += *p;
+            if (*p == '\n') sLine.append(kUsageHelpColumn, ' ');
+        }
+        sUsage += sLine + "\n";
+    }
+    return sUsage;
+}
+
 }  // namespace
 
-const char *KorvexRunUsage() { return m_aUsage; }
+const KorvexRunOptionRow *KorvexRunOptionTable(size_t *pCount) {
+    *pCount = kRunOptionCount;
+    return m_aRunOptions;
+}
+
+const char *KorvexRunUsage() {
+    static const std::string sUsage = MakeUsage();
+    return sUsage.c_str();
+}
 
 bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOptions,
                            std::string *pError) {
     opterr = 0;  // the messages are korvex-run's own
     optind = 0;  // GNU getopt: start afresh, the parser may run more than once
-    std::vector<TypedText> aTexts;
+    const GetoptTables &getopt = Getopt();
+    KorvexRunParse parse{pOptions, {}};
     for (;;) {
         const int lWord = optind < 1 ? 1 : optind;
         std::string sWord;
@@ -261,11 +411,11 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
             *pError = "unknown option '" + Atari_QuoteForMessage(sWord) + "'";
             return false;
         }
-        const int lCode = getopt_long(argc, argv, m_aShortOptions, m_aLongOptions, nullptr);
+        const int lCode =
+            getopt_long(argc, argv, getopt.sShort.c_str(), getopt.aLong.data(), nullptr);
         if (lCode == -1) break;
         const std::string sValue = optarg ? optarg : "";
-        switch (lCode) {
-        case 1:  // a word that is not an option: the disk image
+        if (lCode == 1) {  // a word that is not an option: the disk image
             if (pOptions->bDiskPathGiven) {
                 *pError = "more than one disk image: '" +
                           Atari_QuoteForMessage(pOptions->sDiskPath) + "' and '" +
@@ -274,85 +424,18 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
             }
             pOptions->sDiskPath = sValue;
             pOptions->bDiskPathGiven = true;
-            break;
-        case 'b':
-        case 'B': pOptions->lBasicFlag = 1; break;
-        case 'x':
-        case 'X': pOptions->bFullMachine = true; break;
-        case ':': *pError = "option '" + LongName(optopt) + "' needs a value"; return false;
-        case '?': *pError = "option '" + LongName(optopt) + "' takes no value"; return false;
-        case kOptionFrames: {
-            uint64_t llFrames = 0;
-            if (!ParseNumber(sValue, kMaxFrameNumber, &llFrames)) {
-                *pError = "--frames wants a number of frames from 0 to 1000000000, got '" +
-                          Atari_QuoteForMessage(sValue) + "'";
-                return false;
-            }
-            pOptions->lFrames = uint32_t(llFrames);
-            break;
+            continue;
         }
-        case kOptionUntilText:
-            if (sValue.empty()) {
-                *pError = "--until-text wants a non-empty text";
-                return false;
-            }
-            pOptions->bUntilText = true;
-            pOptions->sUntilText = sValue;
-            break;
-        case kOptionType:
-            if (!ParseType(sValue, &aTexts, pError)) return false;
-            break;
-        case kOptionKey:
-            if (!ParseKey(sValue, pOptions, pError)) return false;
-            break;
-        case kOptionScreenshot:
-            if (sValue.empty()) {
-                *pError = "--screenshot wants a file name";
-                return false;
-            }
-            pOptions->sScreenshotPath = sValue;
-            break;
-        case kOptionFull: pOptions->bFullScreenshot = true; break;
-        case kOptionScreenText: pOptions->bScreenText = true; break;
-        case kOptionTrace: pOptions->bTrace = true; break;
-        case kOptionBench: pOptions->bBench = true; break;
-        case kOptionHelp: pOptions->bHelp = true; break;
-        case kOptionWav:
-            if (sValue.empty()) {
-                *pError = "--wav wants a file name";
-                return false;
-            }
-            pOptions->sWavPath = sValue;
-            break;
-        case kOptionSeed:
-            if (!ParseNumber(sValue, 0xFFFFFFFFull, &pOptions->llSeed)) {
-                *pError = "--seed wants a number from 0 to 4294967295, got '" +
-                          Atari_QuoteForMessage(sValue) + "'";
-                return false;
-            }
-            pOptions->bSeedGiven = true;
-            break;
-        case kOptionSaveState:
-        case kOptionLoadState:
-            if (sValue.empty()) {
-                *pError = LongName(lCode) + " wants a file name";
-                return false;
-            }
-            (lCode == kOptionSaveState ? pOptions->sSaveStatePath : pOptions->sLoadStatePath) =
-                sValue;
-            break;
-        case kOptionWavRate: {
-            uint64_t llRate = 0;
-            if (!ParseNumber(sValue, kPokeyMaxRate, &llRate) || llRate < kPokeyMinRate) {
-                *pError = "--wav-rate wants samples per second from 8000 to 192000, got '" +
-                          Atari_QuoteForMessage(sValue) + "'";
-                return false;
-            }
-            pOptions->lWavRate = uint32_t(llRate);
-            pOptions->bWavRateGiven = true;
-            break;
+        if (lCode == ':') {
+            *pError = "option '" + LongName(optopt) + "' needs a value";
+            return false;
         }
+        if (lCode == '?') {
+            *pError = "option '" + LongName(optopt) + "' takes no value";
+            return false;
         }
+        const KorvexRunOptionRow *pRow = RowOfCode(lCode);
+        if (pRow != nullptr && !pRow->pfnApply(sValue, &parse, pError)) return false;
     }
     if (pOptions->bFullScreenshot && pOptions->sScreenshotPath.empty()) {
         *pError = "--full needs --screenshot FILE.png";
@@ -370,7 +453,7 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         *pError = "--wav-rate needs --wav FILE";
         return false;
     }
-    AddTypedTexts(&aTexts, pOptions);
+    AddTypedTexts(&parse.aTexts, pOptions);
     return true;
 }
 

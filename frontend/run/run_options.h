@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,7 +67,24 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
 // refused with a one-line *pError naming the file and the option.
 bool KorvexCheckRunOutputs(const KorvexRunOptions &options, std::string *pError);
 
-// The usage text (several lines, ending in a newline).
+// The usage text (several lines, ending in a newline), made from the table.
 const char *KorvexRunUsage();
+
+// One option of korvex-run. A one-letter name is a flag written "-b" (the
+// upper case letter is taken as well); any other name is "--name". The
+// getopt_long table, the parser's dispatch and the usage all come from the
+// rows, so an option is added by adding its row.
+struct KorvexRunParse;  // the parse under way (run_options.cpp)
+struct KorvexRunOptionRow {
+    const char *pName;
+    const char *pValueName;  // as the usage shows it; nullptr: takes no value
+    // Takes the value ("" without one) into the parse; false with a one-line
+    // *pError when it is refused.
+    bool (*pfnApply)(const std::string &sValue, KorvexRunParse *pParse, std::string *pError);
+    const char *pHelp;  // lines separated by '\n', without the last one's
+};
+
+// The rows in the order of the usage.
+const KorvexRunOptionRow *KorvexRunOptionTable(size_t *pCount);
 
 #endif

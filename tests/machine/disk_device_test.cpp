@@ -1029,6 +1029,11 @@ TEST_F(DiskRequestTest, RecordsAndTheDirectPutEntry) {
     // handler, which returns to the JSR's caller); STY $06F0
     Poke(0x0760, {0xA2, 0x10, 0xBD, 0x47, 0x03, 0x48, 0xBD, 0x46, 0x03, 0x48, 0xA9, 'Z', 0x60});
     Poke(kStub, {0x20, 0x60, 0x07, 0x8C, 0xF0, 0x06, 0x4C, 0x06, 0x07});
+    // Only CIOBLK tells a PUT inside CIO's loop: neither what a failed boot
+    // leaves in BOOTWHY ($026A) nor a stale length in the zero-page IOCB
+    // makes the direct PUT move a block.
+    Memory()[0x026A] = 1;
+    Memory()[0x0028] = 5;
     Memory()[kStatus] = 0;
     Context()->usPC = kStub;
     RunUntil([&] { return Peek(kStatus) != 0; }, 50);

@@ -6,6 +6,8 @@
 // would show in the next.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -266,6 +268,38 @@ TEST(RunOptionsTest, TypedTextAndNamedKeysBecomeTimedEvents) {
                 << aGot[i].eSym << (aGot[i].bDown ? " down" : " up");
         }
     }
+}
+
+// The README's table of korvex-run's options names the same options, with
+// the same value names, as the table the parser and the usage come from: an
+// option added, renamed or dropped in one is seen missing from the other.
+TEST(RunOptionsTest, ReadmeListsTheOptionsOfTheTable) {
+    std::ifstream readme(KORVEX_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme) << "cannot read " << KORVEX_SOURCE_DIR "/README.md";
+    std::set<std::string> aReadme;
+    bool bInSection = false;
+    for (std::string sLine; std::getline(readme, sLine);) {
+        if (sLine.rfind("## ", 0) == 0) {
+            bInSection = sLine == "## korvex-run: the machine without a window";
+            continue;
+        }
+        // A row "| `--frames N` | effect |": its first cell, without the quotes.
+        if (!bInSection || sLine.rfind("| `-", 0) != 0) continue;
+        const size_t lEnd = sLine.find('`', 3);
+        ASSERT_NE(lEnd, std::string::npos) << sLine;
+        EXPECT_TRUE(aReadme.insert(sLine.substr(3, lEnd - 3)).second) << "twice: " << sLine;
+    }
+    std::set<std::string> aTable;
+    size_t lCount = 0;
+    const KorvexRunOptionRow *pRows = KorvexRunOptionTable(&lCount);
+    for (size_t i = 0; i < lCount; i++) {
+        std::string sOption =
+            (pRows[i].pName[1] == '\0' ? "-" : "--") + std::string(pRows[i].pName);
+        if (pRows[i].pValueName != nullptr) sOption += std::string(" ") + pRows[i].pValueName;
+        aTable.insert(sOption);
+    }
+    for (const std::string &s : aTable) EXPECT_TRUE(aReadme.count(s)) << "not in README: " << s;
+    for (const std::string &s : aReadme) EXPECT_TRUE(aTable.count(s)) << "not in the table: " << s;
 }
 
 }  // namespace
