@@ -127,17 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PokeyTimerTest, testing::ValuesIn(m_aTimerCases)
                              return std::string(info.param.pName);
                          });
 
-class PokeyFullMachineTest : public korvex_test::MachineTest {
-protected:
-    uint8_t Read(uint16_t usAddress) {
-        Context()->usAddress = usAddress;
-        return *Context()->pAccessTable[usAddress](Context(), nullptr);
-    }
-    void Write(uint16_t usAddress, uint8_t c) {
-        Context()->usAddress = usAddress;
-        Context()->pAccessTable[usAddress](Context(), &c);
-    }
-};
+class PokeyFullMachineTest : public korvex_test::MachineTest {};
 
 TEST_F(PokeyFullMachineTest, RandomIsThePolynomialCounterAtTheCycleOfTheRead) {
     Boot(kAtariFlagFullMachine);

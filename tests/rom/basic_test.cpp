@@ -404,9 +404,7 @@ TEST_F(BasicTest, AStateSavedInTheMiddleOfListGoesOnFromThere) {
     RunFrames(400);
     const std::string sAfter = Screen();
     ASSERT_THAT(sAfter, testing::HasSubstr("DONE\n\nREADY"));
-    uint8_t c = 0;
-    Context()->usAddress = kBasicBankSelect;  // a write there: bank 0 in
-    Context()->pAccessTable[kBasicBankSelect](Context(), &c);
+    Write(kBasicBankSelect, 0);  // a write there: bank 0 in
     ASSERT_EQ(Atari()->cBasicBank, 0);
     std::string sError;
     ASSERT_TRUE(AtariLoadState(Context(), aState.data(), aState.size(), &sError)) << sError;
