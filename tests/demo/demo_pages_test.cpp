@@ -14,7 +14,6 @@
 // computed from them. Colours are compared as the palette's RGB of the
 // expected colour value, so a failure names the value that should be there.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -24,6 +23,7 @@
 
 #include "machine/palette.h"
 #include "support/machine_fixture.h"
+#include "support/picture.h"
 #include "support/run_program.h"
 
 namespace {
@@ -71,18 +71,10 @@ DemoRun RunDemo(std::vector<std::string> aArgs, bool bScreenshot) {
     run.lStatus = program.lStatus;
     run.sText = program.sOut;
     if (bScreenshot) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (png_image_begin_read_from_file(&image, "shot.png")) {
-            image.format = PNG_FORMAT_RGB;
-            if (int(image.width) == kWidth && int(image.height) == kHeight) {
-                run.aRgb.resize(size_t(kWidth) * kHeight * 3);
-                if (!png_image_finish_read(&image, nullptr, run.aRgb.data(), 0, nullptr))
-                    run.aRgb.clear();
-            } else {
-                png_image_free(&image);
-            }
-        }
+        korvex_test::Picture shot;
+        if (korvex_test::ReadPng("shot.png", &shot) && shot.lWidth == uint32_t(kWidth) &&
+            shot.lHeight == uint32_t(kHeight))
+            run.aRgb = std::move(shot.aRgb);
     }
     return run;
 }
