@@ -13,22 +13,15 @@
 #include <vector>
 
 #include "support/machine_fixture.h"
+#include "support/run_program.h"
 
 namespace {
-
-std::string BuilderPath() {
-#ifdef KORVEX_DEMO_ATR_BUILDER
-    return KORVEX_DEMO_ATR_BUILDER;
-#else
-    const char *pBuild = getenv("KORVEX_BUILD_DIR");
-    return std::string(pBuild ? pBuild : ".") + "/demo/korvex-demo-atr";
-#endif
-}
 
 int Build(const std::vector<uint8_t> &aImage) {
     korvex_test::WriteFile("boot.bin", aImage);
     remove("disk.atr");
-    const std::string sCommand = "'" + BuilderPath() + "' boot.bin disk.atr 2>/dev/null";
+    const std::string sCommand =
+        "'" + korvex_test::DemoAtrBuilderPath() + "' boot.bin disk.atr 2>/dev/null";
     const int lStatus = system(sCommand.c_str());
     return WIFEXITED(lStatus) ? WEXITSTATUS(lStatus) : -1;
 }

@@ -33,25 +33,6 @@ constexpr int kHeight = 312;
 constexpr int kFramesToLoad = 300;  // boot plus the second stage, generously
 constexpr int kPageGap = 10;        // frames between SELECT presses
 
-[[maybe_unused]] std::string BuildDir() {
-    const char *pBuild = getenv("KORVEX_BUILD_DIR");
-    return pBuild ? pBuild : ".";
-}
-std::string RunProgramPath() {
-#ifdef KORVEX_RUN_PROGRAM
-    return KORVEX_RUN_PROGRAM;
-#else
-    return BuildDir() + "/frontend/korvex-run";
-#endif
-}
-std::string DiskPath() {
-#ifdef KORVEX_DEMO_DISK
-    return KORVEX_DEMO_DISK;
-#else
-    return BuildDir() + "/demo/demo.atr";
-#endif
-}
-
 struct DemoRun {
     int lStatus = -1000;        // exit status; -1000 when it did not exit normally
     std::string sText;          // standard output: the screen text
@@ -63,11 +44,11 @@ DemoRun RunDemo(std::vector<std::string> aArgs, bool bScreenshot) {
     if (bScreenshot) {
         aArgs.insert(aArgs.end(), {"--screenshot", "shot.png", "--full"});
     }
-    aArgs.push_back(DiskPath());
+    aArgs.push_back(korvex_test::DemoDiskPath());
     remove("shot.png");
     DemoRun run;
     const korvex_test::ProgramRun program =
-        korvex_test::RunProgramHere(RunProgramPath(), aArgs, 120);
+        korvex_test::RunProgramHere(korvex_test::KorvexRunPath(), aArgs, 120);
     run.lStatus = program.lStatus;
     run.sText = program.sOut;
     if (bScreenshot) {

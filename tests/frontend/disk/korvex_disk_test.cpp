@@ -23,17 +23,8 @@ using korvex_test::ReadWholeFile;
 using korvex_test::TempWorkDir;
 using korvex_test::WriteFile;
 
-std::string ProgramPath() {
-#ifdef KORVEX_DISK_PROGRAM
-    return KORVEX_DISK_PROGRAM;
-#else
-    const char *pBuild = getenv("KORVEX_BUILD_DIR");
-    return std::string(pBuild ? pBuild : ".") + "/frontend/korvex-disk";
-#endif
-}
-
 ProgramRun Disk(const std::vector<std::string> &aArgs) {
-    return korvex_test::RunProgramHere(ProgramPath(), aArgs, 30);
+    return korvex_test::RunProgramHere(korvex_test::KorvexDiskPath(), aArgs, 30);
 }
 
 std::vector<uint8_t> Bytes(size_t n, uint8_t cSeed) {
@@ -386,7 +377,8 @@ TEST(KorvexDiskTest, AFifoImageIsRefusedAtOnce) {
     };
     for (const std::vector<std::string> &aArgs : aCommands) {
         // The limit only guards against a hang; it measures nothing.
-        const ProgramRun run = korvex_test::RunProgramHere(ProgramPath(), aArgs, 10);
+        const ProgramRun run =
+            korvex_test::RunProgramHere(korvex_test::KorvexDiskPath(), aArgs, 10);
         EXPECT_EQ(run.lStatus, 1) << aArgs[0];
         EXPECT_NE(run.sErr.find("f.atr: is a FIFO"), std::string::npos) << aArgs[0] << run.sErr;
     }
@@ -401,7 +393,7 @@ TEST(KorvexDiskTest, AFifoToAddIsRefusedAtOnce) {
     ASSERT_EQ(mkfifo("x.dat", 0644), 0);
     // The limit only guards against a hang; it measures nothing.
     const ProgramRun run =
-        korvex_test::RunProgramHere(ProgramPath(), {"add", "d.atr", "x.dat"}, 10);
+        korvex_test::RunProgramHere(korvex_test::KorvexDiskPath(), {"add", "d.atr", "x.dat"}, 10);
     EXPECT_EQ(run.lStatus, 1);
     EXPECT_EQ(run.sErr, "korvex-disk: x.dat: is a FIFO, not a regular file (nothing written)\n");
     EXPECT_EQ(ReadWholeFile("d.atr"), sBefore);

@@ -23,9 +23,6 @@ namespace {
 
 using korvex_test::ProgramRun;
 
-#ifndef KORVEX_RUN_PROGRAM
-#define KORVEX_RUN_PROGRAM "korvex-run"
-#endif
 #ifndef KORVEX_RUN_PROGRAMS
 #define KORVEX_RUN_PROGRAMS "."
 #endif
@@ -33,7 +30,7 @@ using korvex_test::ProgramRun;
 constexpr int kStatusRefused = 2;
 
 ProgramRun RunKorvex(const std::vector<std::string> &aArgs) {
-    return korvex_test::RunProgramHere(KORVEX_RUN_PROGRAM, aArgs, 60);
+    return korvex_test::RunProgramHere(korvex_test::KorvexRunPath(), aArgs, 60);
 }
 
 // A built program copied into the working directory under its own name, so
