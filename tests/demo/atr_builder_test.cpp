@@ -7,8 +7,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,19 +24,13 @@ int Build(const std::vector<uint8_t> &aImage) {
     return WIFEXITED(lStatus) ? WEXITSTATUS(lStatus) : -1;
 }
 
-std::vector<uint8_t> ReadDisk() {
-    std::ifstream in("disk.atr", std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-}
-
 TEST(DemoAtrBuilder, WritesTheBootImageIntoASingleDensityDisk) {
     korvex_test::TempWorkDir dir;
     std::vector<uint8_t> aImage(300);  // 3 sectors, the last one partly filled
     for (size_t i = 0; i < aImage.size(); i++) aImage[i] = uint8_t(i * 7 + 1);
     aImage[1] = 2;  // the boot loads sectors 1-2
     ASSERT_EQ(Build(aImage), 0);
-    const std::vector<uint8_t> aDisk = ReadDisk();
+    const std::vector<uint8_t> aDisk = korvex_test::ReadFileBytes("disk.atr");
     ASSERT_EQ(aDisk.size(), 16u + 720u * 128u);
     EXPECT_EQ(aDisk[0], 0x96);
     EXPECT_EQ(aDisk[1], 0x02);

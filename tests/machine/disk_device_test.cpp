@@ -33,6 +33,7 @@ namespace {
 
 using korvex_test::MachineTest;
 using korvex_test::ReadWholeFile;
+using korvex_test::Series;
 using korvex_test::WriteFile;
 
 #ifndef KORVEX_DOS_PROGRAMS
@@ -49,12 +50,6 @@ std::vector<uint8_t> Built(const std::string &sName) {
 
 std::vector<uint8_t> Bytes(const std::string &s) {
     return std::vector<uint8_t>(s.begin(), s.end());
-}
-
-std::vector<uint8_t> Series(size_t n, uint8_t cMul, uint8_t cAdd) {
-    std::vector<uint8_t> a(n);
-    for (size_t i = 0; i < n; i++) a[i] = uint8_t(i * cMul + cAdd);
-    return a;
 }
 
 Dos2Name Name(const char *p) {

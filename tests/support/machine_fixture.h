@@ -62,6 +62,10 @@ private:
 // Writes bytes to a file in the working directory (replacing it).
 void WriteFile(const std::string &sName, const std::vector<uint8_t> &aBytes);
 
+// lCount bytes, byte i = i * cMul + cAdd (mod 256): file or sector data in
+// which a byte read from the wrong offset shows.
+std::vector<uint8_t> Series(size_t lCount, uint8_t cMul, uint8_t cAdd);
+
 class MachineTest : public ::testing::Test {
 protected:
     void SetUp() override;

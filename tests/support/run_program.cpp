@@ -22,6 +22,11 @@ std::string ReadWholeFile(const std::string &sPath) {
     return s.str();
 }
 
+std::vector<uint8_t> ReadFileBytes(const std::string &sPath) {
+    const std::string s = ReadWholeFile(sPath);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
 ProgramRun RunProgramHere(const std::string &sProgram, const std::vector<std::string> &aArgs,
                           int lTimeoutSeconds) {
     std::vector<char *> aArgv;

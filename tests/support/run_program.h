@@ -6,6 +6,7 @@
 #ifndef KORVEX_TESTS_SUPPORT_RUN_PROGRAM_H
 #define KORVEX_TESTS_SUPPORT_RUN_PROGRAM_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ std::string DemoAtrBuilderPath();
 
 // The whole file as bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string &sPath);
+std::vector<uint8_t> ReadFileBytes(const std::string &sPath);
 
 }  // namespace korvex_test
 
