@@ -41,12 +41,7 @@ protected:
     // clearing its IRQEN bit and setting it again.
     void BuildProgram(const TimerCase &c) {
         Assembler a;
-        a.Org(0xC000);
-        a.Label("reset");
-        a.Op(SEI);
-        a.Op(CLD);
-        a.Op(LDX_IMM, 0xFF);
-        a.Op(TXS);
+        a.ResetEntry();
         a.Op(LDA_IMM, c.cSkctl);
         a.OpW(STA_ABS, kSKCTL);
         a.Op(LDA_IMM, c.cAudctl);

@@ -212,12 +212,7 @@ using namespace korvex_rom;
 // registers hold their patterns.
 std::vector<uint8_t> SweepOsRom() {
     Assembler a;
-    a.Org(0xC000);
-    a.Label("reset");
-    a.Op(SEI);
-    a.Op(CLD);
-    a.Op(LDX_IMM, 0xFF);
-    a.Op(TXS);
+    a.ResetEntry();
     a.Op(LDA_IMM, 0x00);
     a.OpW(STA_ABS, kDLISTL);
     a.Op(LDA_IMM, 0xC8);

@@ -36,12 +36,7 @@ RunResult RunProgram(const std::vector<std::string> &aArgs) {
 
 // The common start of every test program: stack, display list, DMACTL.
 void EmitStart(Assembler &a, uint16_t usDisplayList, uint8_t cDmactl) {
-    a.Org(0xC000);
-    a.Label("reset");
-    a.Op(SEI);
-    a.Op(CLD);
-    a.Op(LDX_IMM, 0xFF);
-    a.Op(TXS);
+    a.ResetEntry();
     a.Op(LDA_IMM, uint8_t(usDisplayList));
     a.OpW(STA_ABS, kDLISTL);
     a.Op(LDA_IMM, uint8_t(usDisplayList >> 8));
