@@ -563,8 +563,10 @@ TEST_F(SaveStateRefusalTest, ContentsTheMachineCannotHoldAreRefused) {
 // composition at its limit (the last cycle of line 247) loads and runs on.
 class FullMachineStateRefusalTest : public SaveStateRefusalTest {
 protected:
+    // The grandparent's on purpose: the parent would start the default
+    // machine first.
     void SetUp() override {
-        SaveStateTest::SetUp();
+        SaveStateTest::SetUp();  // NOLINT(bugprone-parent-virtual-call)
         korvex_test::WriteFile("ATARIXL.ROM", SweepOsRom());
         korvex_test::WriteFile("ATARIBAS.ROM", korvex_workloads::WorkloadBasicRom());
         OpenMachineQuietly(kAtariFlagFullMachine, nullptr);
