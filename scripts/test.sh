@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the layout of the C++ sources, then builds
-# with warnings as errors and runs every test three times: in the optimised
-# GCC build, in a Debug GCC build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and in the optimised Clang build; then runs
-# every fuzz target for a minute (KORVEX_FUZZ_SECONDS, 0 to skip).
+# with warnings as errors, runs clang-tidy over the C++ files changed against
+# HEAD (none on a clean clone; the whole tree is `bash scripts/tidy.sh`) and
+# runs every test three times: in the optimised GCC build, in a Debug GCC
+# build under AddressSanitizer and UndefinedBehaviorSanitizer, and in the
+# optimised Clang build; then runs every fuzz target for a minute
+# (KORVEX_FUZZ_SECONDS, 0 to skip).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,6 +15,9 @@ bash scripts/format.sh
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORVEX_WERROR=ON
 cmake --build build/release -j "$jobs"
+# Only what this checkout changes, with the release build's compile database:
+# seconds, where the whole tree takes processor-minutes.
+bash scripts/tidy.sh --build build/release --changed
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVEX_SANITIZE=ON -DKORVEX_WERROR=ON

@@ -7,14 +7,7 @@
 
 namespace {
 
-class AnticTest : public korvex_test::MachineTest {
-protected:
-    uint8_t *Access(uint16_t usAddress, uint8_t *pValue) {
-        Context()->usAddress = usAddress;
-        return Context()->pAccessTable[usAddress](Context(), pValue);
-    }
-    uint8_t *Write(uint16_t usAddress, uint8_t cValue) { return Access(usAddress, &cValue); }
-};
+class AnticTest : public korvex_test::MachineTest {};
 
 TEST_F(AnticTest, WritesLandWhereTheMachineReadsThem) {
     Boot();

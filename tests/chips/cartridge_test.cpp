@@ -40,16 +40,10 @@ protected:
         Memory()[0x8000] = kRamMarker8000;
         Cartridge_Insert(Context(), Image(lType, lBanks));
     }
-    uint8_t Access(uint16_t usAddress, const uint8_t *pValue = nullptr) {
-        Context()->usAddress = usAddress;
-        uint8_t c = pValue ? *pValue : 0;
-        return *Context()->pAccessTable[usAddress](Context(), pValue ? &c : nullptr);
-    }
-    void Write(uint16_t usAddress, uint8_t c) { Access(usAddress, &c); }
     // What the windows show: a bank number, or the RAM / BASIC bytes.
     uint8_t At8000() { return Memory()[0x8000]; }
     uint8_t AtA000() { return Memory()[0xA000]; }
-    uint8_t Trig3() { return Access(kTRIG3); }
+    uint8_t Trig3() { return Read(kTRIG3); }
 };
 
 TEST_F(CartridgeSlotTest, XegsWritesChooseTheBankAt8000AndTheLastBankStaysAtA000) {
@@ -61,7 +55,7 @@ TEST_F(CartridgeSlotTest, XegsWritesChooseTheBankAt8000AndTheLastBankStaysAtA000
     EXPECT_EQ(At8000(), 2);
     Write(0xD5FF, 5);  // 5 AND 3
     EXPECT_EQ(At8000(), 1);
-    Access(0xD500);  // reads do not switch
+    Read(0xD500);  // reads do not switch
     EXPECT_EQ(At8000(), 1);
     EXPECT_EQ(AtA000(), 3);
     // Writes into the windows are dropped; the RAM under them is kept.
@@ -85,17 +79,17 @@ TEST_F(CartridgeSlotTest, AtarimaxChoosesByAddressOnReadsAndWrites) {
     Insert(41, 16);
     EXPECT_EQ(AtA000(), 0);
     EXPECT_EQ(At8000(), kRamMarker8000) << "$8000 stays RAM";
-    Access(0xD507);
+    Read(0xD507);
     EXPECT_EQ(AtA000(), 7);
     Write(0xD50F, 0);
     EXPECT_EQ(AtA000(), 15);
-    Access(0xD510);
+    Read(0xD510);
     EXPECT_EQ(AtA000(), kBasicByte);
     EXPECT_EQ(Trig3(), 0);
-    Access(0xD503);
+    Read(0xD503);
     EXPECT_EQ(AtA000(), 3);
     EXPECT_EQ(Trig3(), 1);
-    Access(0xD520);  // past the control addresses: nothing
+    Read(0xD520);  // past the control addresses: nothing
     EXPECT_EQ(AtA000(), 3);
 }
 
@@ -112,9 +106,9 @@ TEST_P(CartridgePowerOnTest, BankAtA000AndTheOneByteRangeSwitch) {
     Insert(c.lType, c.lBanks);
     EXPECT_EQ(AtA000(), c.cBankA000);
     EXPECT_EQ(Cartridge_BankA000(Context()), c.cBankA000);
-    Access(0xD57E);
+    Read(0xD57E);
     EXPECT_EQ(AtA000(), 0x7E);
-    Access(0xD580);
+    Read(0xD580);
     EXPECT_EQ(AtA000(), kBasicByte);
     EXPECT_EQ(Cartridge_BankA000(Context()), -1);
 }
@@ -188,7 +182,7 @@ TEST_F(CartridgeSlotTest, OnlyBankSwitchedCartridgesTakeTheControlArea) {
     Cartridge_Remove(Context());
     EXPECT_EQ(Context()->pAccessTable[0xD500], pPlain);
     EXPECT_EQ(Context()->pAccessTable[0xD5FF], pPlain);
-    EXPECT_EQ(Access(0xD500), 0);
+    EXPECT_EQ(Read(0xD500), 0);
 }
 
 }  // namespace

@@ -7,14 +7,7 @@
 
 namespace {
 
-class GtiaTest : public korvex_test::MachineTest {
-protected:
-    // One access through the installed handler, as an instruction makes it.
-    uint8_t *Access(uint16_t usAddress, uint8_t *pValue) {
-        Context()->usAddress = usAddress;
-        return Context()->pAccessTable[usAddress](Context(), pValue);
-    }
-};
+class GtiaTest : public korvex_test::MachineTest {};
 
 TEST_F(GtiaTest, EveryRegisterStoresItsWriteAndReturnsTheReadSide) {
     Boot();

@@ -40,17 +40,6 @@ protected:
         Boot();
     }
 
-    // Data accesses as an instruction makes them: effective address set, then
-    // the address's access function called.
-    uint8_t Read(uint16_t usAddress) {
-        Context()->usAddress = usAddress;
-        return *Context()->pAccessTable[usAddress](Context(), nullptr);
-    }
-    void Write(uint16_t usAddress, uint8_t c) {
-        Context()->usAddress = usAddress;
-        Context()->pAccessTable[usAddress](Context(), &c);
-    }
-
     std::vector<uint8_t> RomBytes(const Range &r) {
         const std::vector<uint8_t> &aImage = r.bBasic ? BasicImage() : OsImage();
         return std::vector<uint8_t>(aImage.begin() + r.lImageOffset,

@@ -13,19 +13,7 @@
 
 namespace {
 
-class PokeyTest : public korvex_test::MachineTest {
-protected:
-    // Data accesses as an instruction makes them: effective address set, then
-    // the address's access function called.
-    uint8_t Read(uint16_t usAddress) {
-        Context()->usAddress = usAddress;
-        return *Context()->pAccessTable[usAddress](Context(), nullptr);
-    }
-    void Write(uint16_t usAddress, uint8_t c) {
-        Context()->usAddress = usAddress;
-        Context()->pAccessTable[usAddress](Context(), &c);
-    }
-};
+class PokeyTest : public korvex_test::MachineTest {};
 
 TEST_F(PokeyTest, StimerSchedulesTimersFromTheirAudfValues) {
     Boot();

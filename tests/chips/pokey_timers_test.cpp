@@ -41,12 +41,7 @@ protected:
     // clearing its IRQEN bit and setting it again.
     void BuildProgram(const TimerCase &c) {
         Assembler a;
-        a.Org(0xC000);
-        a.Label("reset");
-        a.Op(SEI);
-        a.Op(CLD);
-        a.Op(LDX_IMM, 0xFF);
-        a.Op(TXS);
+        a.ResetEntry();
         a.Op(LDA_IMM, c.cSkctl);
         a.OpW(STA_ABS, kSKCTL);
         a.Op(LDA_IMM, c.cAudctl);
@@ -127,17 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PokeyTimerTest, testing::ValuesIn(m_aTimerCases)
                              return std::string(info.param.pName);
                          });
 
-class PokeyFullMachineTest : public korvex_test::MachineTest {
-protected:
-    uint8_t Read(uint16_t usAddress) {
-        Context()->usAddress = usAddress;
-        return *Context()->pAccessTable[usAddress](Context(), nullptr);
-    }
-    void Write(uint16_t usAddress, uint8_t c) {
-        Context()->usAddress = usAddress;
-        Context()->pAccessTable[usAddress](Context(), &c);
-    }
-};
+class PokeyFullMachineTest : public korvex_test::MachineTest {};
 
 TEST_F(PokeyFullMachineTest, RandomIsThePolynomialCounterAtTheCycleOfTheRead) {
     Boot(kAtariFlagFullMachine);

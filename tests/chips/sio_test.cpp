@@ -85,8 +85,7 @@ protected:
     // output-needed event and the event invariant.
     void Serout(uint8_t c) {
         Atari()->llClock += kClockPerByte;
-        Context()->usAddress = kSEROUT;
-        Context()->pAccessTable[kSEROUT](Context(), &c);
+        Write(kSEROUT, c);
         EXPECT_EQ(Atari()->llSerialOutputNeededCycle, Atari()->llClock + 900);
         ExpectEventInvariant();
     }
@@ -101,10 +100,7 @@ protected:
         for (uint8_t c : {c0, c1, c2, c3, c4}) Serout(c);
     }
 
-    uint8_t Serin() {
-        Context()->usAddress = kSERIN;
-        return *Context()->pAccessTable[kSERIN](Context(), nullptr);
-    }
+    uint8_t Serin() { return Read(kSERIN); }
 
     void ClearSerialSlots() {
         Atari()->llSerialOutputNeededCycle = kNoEvent;

@@ -13,36 +13,16 @@
 #include <set>
 #include <vector>
 
+#include "support/access_log.h"
+
 namespace {
 
-// One call of the logging access function.
-struct AccessRecord {
-    uint16_t usAddress;
-    int lValue;  // -1 for a read
-    uint64_t llCycle;
-    uint16_t usPC;
-    bool operator==(const AccessRecord &) const = default;
-};
+using korvex_test::AccessRecord;
+using korvex_test::LoggingAccess;
 
 _6502_Context *g_pReference = nullptr;
 std::vector<AccessRecord> g_aReferenceLog;
 std::vector<AccessRecord> g_aFusedLog;
-
-// A chip register with side effects on both sides: a read advances the byte
-// it returns, a write latches the value in pWriteShadow and reads back
-// changed, like a register whose read side differs from its write side.
-uint8_t *LoggingAccess(_6502_Context *pContext, uint8_t *pValue) {
-    uint16_t usAddress = pContext->usAddress;
-    std::vector<AccessRecord> &log = pContext == g_pReference ? g_aReferenceLog : g_aFusedLog;
-    log.push_back({usAddress, pValue ? *pValue : -1, pContext->llCycle, pContext->usPC});
-    if (pValue) {
-        pContext->pWriteShadow[usAddress] = *pValue;
-        pContext->pMemory[usAddress] = uint8_t(*pValue ^ 0x5A);
-    } else {
-        pContext->pMemory[usAddress] = uint8_t(pContext->pMemory[usAddress] + 3);
-    }
-    return &pContext->pMemory[usAddress];
-}
 
 // The step as a row lookup and two indirect calls, with the stall and the
 // waiting IRQ handled as _6502_Execute does.
@@ -190,8 +170,11 @@ TEST_F(FusedDispatchTest, EveryListedOpcodeDoesWhatTheTwoCallStepDoes) {
                 bool bInstruction = p->llStallCycle <= p->llCycle && !(p->cIrqPending && !p->cI);
                 if (bInstruction) executed.insert(cOpcode);
 
+                korvex_test::g_pAccessLog = &g_aReferenceLog;
                 ReferenceStep(g_pReference);
+                korvex_test::g_pAccessLog = &g_aFusedLog;
                 _6502_Execute(p);
+                korvex_test::g_pAccessLog = nullptr;
 
                 char sWhere[64];
                 snprintf(sWhere, sizeof sWhere, "program %d step %d opcode $%02X", lProgram, lStep,

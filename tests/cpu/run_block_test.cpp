@@ -14,30 +14,13 @@
 #include <random>
 #include <vector>
 
+#include "support/access_log.h"
+
 namespace {
 
-struct AccessRecord {
-    uint16_t usAddress;
-    int lValue;  // -1 for a read
-    uint64_t llCycle;
-    uint16_t usPC;
-    bool operator==(const AccessRecord &) const = default;
-};
-
-std::vector<AccessRecord> *g_pLog = nullptr;
-
-// A chip register whose read and write both change what it reads next.
-uint8_t *LoggingAccess(_6502_Context *pContext, uint8_t *pValue) {
-    const uint16_t usAddress = pContext->usAddress;
-    g_pLog->push_back({usAddress, pValue ? *pValue : -1, pContext->llCycle, pContext->usPC});
-    if (pValue) {
-        pContext->pWriteShadow[usAddress] = *pValue;
-        pContext->pMemory[usAddress] = uint8_t(*pValue ^ 0x5A);
-    } else {
-        pContext->pMemory[usAddress] = uint8_t(pContext->pMemory[usAddress] + 3);
-    }
-    return &pContext->pMemory[usAddress];
-}
+using korvex_test::AccessRecord;
+using korvex_test::g_pAccessLog;
+using korvex_test::LoggingAccess;
 
 constexpr size_t kAddressSpace = 65536;
 
@@ -49,6 +32,7 @@ protected:
         ASSERT_NE(q, nullptr);
     }
     void TearDown() override {
+        g_pAccessLog = nullptr;  // it pointed at a test's own log
         _6502_Close(q);
         CpuTest::TearDown();
     }
@@ -144,7 +128,7 @@ TEST_F(RunBlockTest, BlocksLeaveTheMachineAsSingleStepsDo) {
                 uint8_t cOpcode;
             };
             std::vector<Patch> aPatches;
-            g_pLog = &aStepLog;
+            g_pAccessLog = &aStepLog;
             sStepOutput += Capture([&] {
                 while (q->llCycle < llUntil) {
                     const bool bInstruction =
@@ -158,7 +142,7 @@ TEST_F(RunBlockTest, BlocksLeaveTheMachineAsSingleStepsDo) {
                     llSteps++;
                 }
             });
-            g_pLog = &aBlockLog;
+            g_pAccessLog = &aBlockLog;
             sBlockOutput += Capture([&] {
                 size_t lNext = 0;
                 while (p->llCycle < llUntil) {

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
+
+#include "support/run_program.h"
 
 struct UndocumentedCase {
     const char *pName;
@@ -146,13 +146,6 @@ TEST_F(CpuTest, AaxTakesNZFromTheStoredValueNotTheReturnedByte) {
 
 // --- halt handler -------------------------------------------------------------
 
-static std::string ReadFile(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Listing lines of zero bytes between two addresses (BRK, one byte each).
 static std::string BrkLines(uint32_t lFrom, uint32_t lTo) {
     std::string s;
@@ -179,7 +172,7 @@ protected:
                 _6502_Execute(p);
             },
             ::testing::ExitedWithCode(255), "");
-        std::string dump = ReadFile(path);
+        std::string dump = korvex_test::ReadWholeFile(path);
         remove(path.c_str());
         return dump;
     }

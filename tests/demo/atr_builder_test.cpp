@@ -7,36 +7,21 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/machine_fixture.h"
+#include "support/run_program.h"
 
 namespace {
-
-std::string BuilderPath() {
-#ifdef KORVEX_DEMO_ATR_BUILDER
-    return KORVEX_DEMO_ATR_BUILDER;
-#else
-    const char *pBuild = getenv("KORVEX_BUILD_DIR");
-    return std::string(pBuild ? pBuild : ".") + "/demo/korvex-demo-atr";
-#endif
-}
 
 int Build(const std::vector<uint8_t> &aImage) {
     korvex_test::WriteFile("boot.bin", aImage);
     remove("disk.atr");
-    const std::string sCommand = "'" + BuilderPath() + "' boot.bin disk.atr 2>/dev/null";
+    const std::string sCommand =
+        "'" + korvex_test::DemoAtrBuilderPath() + "' boot.bin disk.atr 2>/dev/null";
     const int lStatus = system(sCommand.c_str());
     return WIFEXITED(lStatus) ? WEXITSTATUS(lStatus) : -1;
-}
-
-std::vector<uint8_t> ReadDisk() {
-    std::ifstream in("disk.atr", std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
 }
 
 TEST(DemoAtrBuilder, WritesTheBootImageIntoASingleDensityDisk) {
@@ -45,7 +30,7 @@ TEST(DemoAtrBuilder, WritesTheBootImageIntoASingleDensityDisk) {
     for (size_t i = 0; i < aImage.size(); i++) aImage[i] = uint8_t(i * 7 + 1);
     aImage[1] = 2;  // the boot loads sectors 1-2
     ASSERT_EQ(Build(aImage), 0);
-    const std::vector<uint8_t> aDisk = ReadDisk();
+    const std::vector<uint8_t> aDisk = korvex_test::ReadFileBytes("disk.atr");
     ASSERT_EQ(aDisk.size(), 16u + 720u * 128u);
     EXPECT_EQ(aDisk[0], 0x96);
     EXPECT_EQ(aDisk[1], 0x02);

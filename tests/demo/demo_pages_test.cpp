@@ -14,7 +14,6 @@
 // computed from them. Colours are compared as the palette's RGB of the
 // expected colour value, so a failure names the value that should be there.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -24,6 +23,7 @@
 
 #include "machine/palette.h"
 #include "support/machine_fixture.h"
+#include "support/picture.h"
 #include "support/run_program.h"
 
 namespace {
@@ -32,25 +32,6 @@ constexpr int kWidth = 456;  // --full screenshots: the whole frame surface
 constexpr int kHeight = 312;
 constexpr int kFramesToLoad = 300;  // boot plus the second stage, generously
 constexpr int kPageGap = 10;        // frames between SELECT presses
-
-[[maybe_unused]] std::string BuildDir() {
-    const char *pBuild = getenv("KORVEX_BUILD_DIR");
-    return pBuild ? pBuild : ".";
-}
-std::string RunProgramPath() {
-#ifdef KORVEX_RUN_PROGRAM
-    return KORVEX_RUN_PROGRAM;
-#else
-    return BuildDir() + "/frontend/korvex-run";
-#endif
-}
-std::string DiskPath() {
-#ifdef KORVEX_DEMO_DISK
-    return KORVEX_DEMO_DISK;
-#else
-    return BuildDir() + "/demo/demo.atr";
-#endif
-}
 
 struct DemoRun {
     int lStatus = -1000;        // exit status; -1000 when it did not exit normally
@@ -63,26 +44,18 @@ DemoRun RunDemo(std::vector<std::string> aArgs, bool bScreenshot) {
     if (bScreenshot) {
         aArgs.insert(aArgs.end(), {"--screenshot", "shot.png", "--full"});
     }
-    aArgs.push_back(DiskPath());
+    aArgs.push_back(korvex_test::DemoDiskPath());
     remove("shot.png");
     DemoRun run;
     const korvex_test::ProgramRun program =
-        korvex_test::RunProgramHere(RunProgramPath(), aArgs, 120);
+        korvex_test::RunProgramHere(korvex_test::KorvexRunPath(), aArgs, 120);
     run.lStatus = program.lStatus;
     run.sText = program.sOut;
     if (bScreenshot) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (png_image_begin_read_from_file(&image, "shot.png")) {
-            image.format = PNG_FORMAT_RGB;
-            if (int(image.width) == kWidth && int(image.height) == kHeight) {
-                run.aRgb.resize(size_t(kWidth) * kHeight * 3);
-                if (!png_image_finish_read(&image, nullptr, run.aRgb.data(), 0, nullptr))
-                    run.aRgb.clear();
-            } else {
-                png_image_free(&image);
-            }
-        }
+        korvex_test::Picture shot;
+        if (korvex_test::ReadPng("shot.png", &shot) && shot.lWidth == uint32_t(kWidth) &&
+            shot.lHeight == uint32_t(kHeight))
+            run.aRgb = std::move(shot.aRgb);
     }
     return run;
 }

@@ -33,13 +33,11 @@ namespace {
 
 using korvex_test::MachineTest;
 using korvex_test::ReadWholeFile;
+using korvex_test::Series;
 using korvex_test::WriteFile;
 
 #ifndef KORVEX_DOS_PROGRAMS
 #define KORVEX_DOS_PROGRAMS "."
-#endif
-#ifndef KORVEX_DISK_PROGRAM
-#define KORVEX_DISK_PROGRAM "korvex-disk"
 #endif
 
 constexpr uint16_t kResults = 0x0600, kListing = 0x0680, kBootStatus = 0x06FF;
@@ -52,12 +50,6 @@ std::vector<uint8_t> Built(const std::string &sName) {
 
 std::vector<uint8_t> Bytes(const std::string &s) {
     return std::vector<uint8_t>(s.begin(), s.end());
-}
-
-std::vector<uint8_t> Series(size_t n, uint8_t cMul, uint8_t cAdd) {
-    std::vector<uint8_t> a(n);
-    for (size_t i = 0; i < n; i++) a[i] = uint8_t(i * cMul + cAdd);
-    return a;
 }
 
 Dos2Name Name(const char *p) {
@@ -209,7 +201,7 @@ TEST_F(DiskDeviceTest, FilesOnADos2Disk) {
 
         // the listing the program read is the one korvex-disk gives
         const korvex_test::ProgramRun run =
-            korvex_test::RunProgramHere(KORVEX_DISK_PROGRAM, {"list", "d.atr"}, 30);
+            korvex_test::RunProgramHere(korvex_test::KorvexDiskPath(), {"list", "d.atr"}, 30);
         EXPECT_EQ(run.lStatus, 0);
         EXPECT_NE(run.sOut.find("  SCORE   DAT 003\n"), std::string::npos) << run.sOut;
         EXPECT_NE(run.sOut.find("  BIG     DAT 016\n"), std::string::npos) << run.sOut;
@@ -791,7 +783,7 @@ TEST_F(DiskRequestTest, ASecondProgramDoesNotWriteAnImageInUse) {
 
     WriteFile("add.txt", Bytes("added"));
     const korvex_test::ProgramRun add =
-        korvex_test::RunProgramHere(KORVEX_DISK_PROGRAM, {"add", "d.atr", "add.txt"}, 30);
+        korvex_test::RunProgramHere(korvex_test::KorvexDiskPath(), {"add", "d.atr", "add.txt"}, 30);
     EXPECT_EQ(add.lStatus, 1);
     EXPECT_NE(add.sErr.find("another program is writing this image"), std::string::npos)
         << add.sErr;

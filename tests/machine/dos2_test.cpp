@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "support/machine_fixture.h"
+
 namespace {
+
+using korvex_test::Series;
 
 // Reads the format straight from the bytes, independent of the library.
 struct Raw {
@@ -33,12 +37,6 @@ Dos2Name Name(const char *p) {
               kDos2Ok)
         << p;
     return name;
-}
-
-std::vector<uint8_t> Bytes(size_t n, uint8_t cSeed) {
-    std::vector<uint8_t> a(n);
-    for (size_t i = 0; i < n; i++) a[i] = uint8_t(i * 13 + cSeed);
-    return a;
 }
 
 TEST(Dos2Test, BlankImagesHaveTheFormatsVtocs) {
@@ -103,7 +101,7 @@ TEST(Dos2Test, WholeFilesRoundTripThroughTheirChains) {
             std::vector<uint8_t> a = Dos2_BlankImage(lSectors);
             Dos2Image image;
             ASSERT_TRUE(Dos2_Attach(a.data(), a.size(), &image));
-            const std::vector<uint8_t> aData = Bytes(lBytes, uint8_t(lBytes));
+            const std::vector<uint8_t> aData = Series(lBytes, 13, uint8_t(lBytes));
             const uint8_t aOther[3] = {1, 2, 3};
             ASSERT_EQ(Dos2_WriteFile(image, Name("OTHER"), aOther, 3), kDos2Ok);
             ASSERT_EQ(Dos2_WriteFile(image, Name("DATA.BIN"), aData.data(), lBytes), kDos2Ok);
@@ -148,7 +146,7 @@ TEST(Dos2Test, EnhancedFilesUseTheSectorsAbove720) {
     std::vector<uint8_t> a = Dos2_BlankImage(1040);
     Dos2Image image;
     ASSERT_TRUE(Dos2_Attach(a.data(), a.size(), &image));
-    const std::vector<uint8_t> aData = Bytes(800 * 125, 7);
+    const std::vector<uint8_t> aData = Series(800 * 125, 13, 7);
     ASSERT_EQ(Dos2_WriteFile(image, Name("BIG"), aData.data(), aData.size()), kDos2Ok);
     Raw raw{a};
     EXPECT_EQ(raw.Word(360, 3), 0);
@@ -169,7 +167,7 @@ TEST(Dos2Test, FullDiskFullDirectoryAndLockedFileLeaveTheImageAlone) {
     std::vector<uint8_t> a = Dos2_BlankImage(720);
     Dos2Image image;
     ASSERT_TRUE(Dos2_Attach(a.data(), a.size(), &image));
-    const std::vector<uint8_t> aBig = Bytes(707 * 125 + 1, 1);
+    const std::vector<uint8_t> aBig = Series(707 * 125 + 1, 13, 1);
     std::vector<uint8_t> aBefore = a;
     EXPECT_EQ(Dos2_WriteFile(image, Name("BIG"), aBig.data(), aBig.size()), kDos2DiskFull);
     EXPECT_EQ(a, aBefore);
@@ -276,7 +274,7 @@ TEST(Dos2Test, ListingShowsLockMarkNameAndCount) {
     std::vector<uint8_t> a = Dos2_BlankImage(720);
     Dos2Image image;
     ASSERT_TRUE(Dos2_Attach(a.data(), a.size(), &image));
-    const std::vector<uint8_t> aData = Bytes(37 * 125, 1);
+    const std::vector<uint8_t> aData = Series(37 * 125, 13, 1);
     ASSERT_EQ(Dos2_WriteFile(image, Name("DOS.SYS"), aData.data(), aData.size()), kDos2Ok);
     ASSERT_EQ(Dos2_WriteFile(image, Name("GAME"), aData.data(), 1), kDos2Ok);
     Dos2_Entry(image, 0)[0] |= kDos2FlagLocked;
@@ -341,7 +339,7 @@ TEST(Dos2Test, CheckFindsDamage) {
         std::vector<uint8_t> a = Dos2_BlankImage(720);
         Dos2Image image;
         ASSERT_TRUE(Dos2_Attach(a.data(), a.size(), &image));
-        const std::vector<uint8_t> aData = Bytes(500, 3);
+        const std::vector<uint8_t> aData = Series(500, 13, 3);
         ASSERT_EQ(Dos2_WriteFile(image, Name("ONE"), aData.data(), aData.size()), kDos2Ok);
         ASSERT_EQ(Dos2_WriteFile(image, Name("TWO"), aData.data(), 10), kDos2Ok);
         ASSERT_EQ(Dos2_Check(image), "");
@@ -385,7 +383,7 @@ TEST(Dos2Test, FlagsThatDos2WritesPass) {
         std::vector<uint8_t> a = Dos2_BlankImage(1040);
         Dos2Image image;
         ASSERT_TRUE(Dos2_Attach(a.data(), a.size(), &image));
-        const std::vector<uint8_t> aData = Bytes(300, 1);
+        const std::vector<uint8_t> aData = Series(300, 13, 1);
         ASSERT_EQ(Dos2_WriteFile(image, Name("ONE"), aData.data(), aData.size()), kDos2Ok);
         ASSERT_EQ(Dos2_WriteFile(image, Name("TWO"), aData.data(), aData.size()), kDos2Ok);
         Dos2_Delete(image, 1);
@@ -406,7 +404,7 @@ TEST(Dos2Test, ChainStepsEndAtALoop) {
     std::vector<uint8_t> a = Dos2_BlankImage(720);
     Dos2Image image;
     ASSERT_TRUE(Dos2_Attach(a.data(), a.size(), &image));
-    const std::vector<uint8_t> aData = Bytes(300, 1);  // file 0: sectors 4, 5, 6
+    const std::vector<uint8_t> aData = Series(300, 13, 1);  // file 0: sectors 4, 5, 6
     ASSERT_EQ(Dos2_WriteFile(image, Name("ONE"), aData.data(), aData.size()), kDos2Ok);
     ASSERT_EQ(Dos2_WriteFile(image, Name("TWO"), aData.data(), 10), kDos2Ok);  // sector 7
     const struct {

@@ -21,6 +21,7 @@
 #include "frontend/run/key_names.h"
 #include "machine/atari_step.h"
 #include "support/machine_fixture.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -245,17 +246,8 @@ TEST_F(FrameProbeTest, BuiltinRomStartScreenAndMonitorRunTheSameFrames) {
     ExpectSameRun(BuiltinRom(), lFrame + 60, aKeys);
 }
 
-std::string DemoDisk() {
-#ifdef KORVEX_DEMO_DISK
-    return KORVEX_DEMO_DISK;
-#else
-    const char *pBuild = getenv("KORVEX_BUILD_DIR");
-    return std::string(pBuild ? pBuild : ".") + "/demo/demo.atr";
-#endif
-}
-
 TEST_F(FrameProbeTest, EveryDemoPageRunsTheSameFrames) {
-    const std::string sDisk = DemoDisk();
+    const std::string sDisk = korvex_test::DemoDiskPath();
     FILE *pFile = fopen(sDisk.c_str(), "rb");
     ASSERT_NE(pFile, nullptr) << "no demo disk at " << sDisk;
     fclose(pFile);

@@ -48,10 +48,7 @@ protected:
     void Press(int lSymbol, int lMod = KMOD_NONE) { Key(SDLKey(lSymbol), true, lMod); }
     void Release(int lSymbol, int lMod = KMOD_NONE) { Key(SDLKey(lSymbol), false, lMod); }
     bool KeyHeld() { return (Memory()[kSKSTAT] & 0x04) == 0; }
-    void EnableIrqs(uint8_t c) {
-        Context()->usAddress = kIRQEN;
-        Context()->pAccessTable[kIRQEN](Context(), &c);
-    }
+    void EnableIrqs(uint8_t c) { Write(kIRQEN, c); }
 };
 
 TEST_F(KeyboardTest, EveryKeySymbolGivesItsMachineCodeOrNothing) {
@@ -214,14 +211,11 @@ TEST_F(KeyboardTest, EveryDedicatedKeyDrivesItsRegisterBit) {
 
 TEST_F(KeyboardTest, JoystickReadsThroughPortAWhenThePortIsSelected) {
     Boot();
-    uint8_t cPactl = 0x3C;
-    Context()->usAddress = kPACTL;
-    Context()->pAccessTable[kPACTL](Context(), &cPactl);
+    Write(kPACTL, 0x3C);
     Press(SDLK_LEFT);
-    Context()->usAddress = kPORTA;
-    EXPECT_EQ(*Context()->pAccessTable[kPORTA](Context(), nullptr), 0xFB);
+    EXPECT_EQ(Read(kPORTA), 0xFB);
     Release(SDLK_LEFT);
-    EXPECT_EQ(*Context()->pAccessTable[kPORTA](Context(), nullptr), 0xFF);
+    EXPECT_EQ(Read(kPORTA), 0xFF);
 }
 
 TEST_F(KeyboardTest, F5ResetsOnlyTheProcessor) {

@@ -19,20 +19,14 @@
 #include <vector>
 
 #include "support/machine_fixture.h"
+#include "support/run_program.h"
 
 namespace {
 
 using korvex_test::TempWorkDir;
 
-std::vector<uint8_t> ReadAll(const std::string &sPath) {
-    std::vector<uint8_t> a;
-    if (FILE *p = fopen(sPath.c_str(), "rb")) {
-        int c;
-        while ((c = fgetc(p)) != EOF) a.push_back(uint8_t(c));
-        fclose(p);
-    }
-    return a;
-}
+using korvex_test::ReadFileBytes;
+using korvex_test::Series;
 
 std::vector<std::string> Names(const std::string &sDir) {
     std::vector<std::string> a;
@@ -46,41 +40,35 @@ std::vector<std::string> Names(const std::string &sDir) {
     return a;
 }
 
-std::vector<uint8_t> Pattern(size_t n, uint8_t cSeed) {
-    std::vector<uint8_t> a(n);
-    for (size_t i = 0; i < n; i++) a[i] = uint8_t(i * 7 + cSeed);
-    return a;
-}
-
 TEST(SafeFileTest, WritesANewFileAndReplacesAnOldOneKeepingItsMode) {
     TempWorkDir dir;
-    const std::vector<uint8_t> aFirst = Pattern(3000, 1), aSecond = Pattern(100, 2);
+    const std::vector<uint8_t> aFirst = Series(3000, 7, 1), aSecond = Series(100, 7, 2);
     ASSERT_EQ(SafeFile_Write("a.bin", aFirst.data(), aFirst.size()), 0);
-    EXPECT_EQ(ReadAll("a.bin"), aFirst);
+    EXPECT_EQ(ReadFileBytes("a.bin"), aFirst);
     ASSERT_EQ(chmod("a.bin", 0640), 0);
     ASSERT_EQ(SafeFile_Write((dir.Path() + "/a.bin").c_str(), aSecond.data(), aSecond.size()), 0);
-    EXPECT_EQ(ReadAll("a.bin"), aSecond);
+    EXPECT_EQ(ReadFileBytes("a.bin"), aSecond);
     struct stat st;
     ASSERT_EQ(stat("a.bin", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(Names("."), std::vector<std::string>{"a.bin"});
     ASSERT_EQ(SafeFile_Write("empty", nullptr, 0), 0);
-    EXPECT_TRUE(ReadAll("empty").empty());
+    EXPECT_TRUE(ReadFileBytes("empty").empty());
 }
 
 // A link of the name is replaced by the file, its target left alone.
 TEST(SafeFileTest, ReplacesALinkInsteadOfFollowingIt) {
     TempWorkDir dir;
     ASSERT_EQ(mkdir("outside", 0755), 0);
-    const std::vector<uint8_t> aOld = Pattern(10, 3), aNew = Pattern(20, 4);
+    const std::vector<uint8_t> aOld = Series(10, 7, 3), aNew = Series(20, 7, 4);
     ASSERT_EQ(SafeFile_Write("outside/target", aOld.data(), aOld.size()), 0);
     ASSERT_EQ(symlink("outside/target", "link"), 0);
     ASSERT_EQ(SafeFile_Write("link", aNew.data(), aNew.size()), 0);
-    EXPECT_EQ(ReadAll("outside/target"), aOld);
+    EXPECT_EQ(ReadFileBytes("outside/target"), aOld);
     struct stat st;
     ASSERT_EQ(lstat("link", &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(ReadAll("link"), aNew);
+    EXPECT_EQ(ReadFileBytes("link"), aNew);
 }
 
 TEST(SafeFileTest, RefusesBadNamesAndDirectories) {
@@ -104,7 +92,7 @@ TEST(SafeFileTest, RefusesBadNamesAndDirectories) {
 // locked when asked.
 TEST(SafeFileTest, ANewOnlyFileNeverTakesATakenName) {
     TempWorkDir dir;
-    const std::vector<uint8_t> aOld = Pattern(40, 7), aNew = Pattern(300, 8);
+    const std::vector<uint8_t> aOld = Series(40, 7, 7), aNew = Series(300, 7, 8);
     ASSERT_EQ(SafeFile_Write("file", aOld.data(), aOld.size()), 0);
     ASSERT_EQ(symlink("nowhere", "link"), 0);
     ASSERT_EQ(mkdir("folder", 0755), 0);
@@ -118,7 +106,7 @@ TEST(SafeFileTest, ANewOnlyFileNeverTakesATakenName) {
             << pName;
         EXPECT_EQ(lFd, -1) << pName;
     }
-    EXPECT_EQ(ReadAll("file"), aOld);
+    EXPECT_EQ(ReadFileBytes("file"), aOld);
     char aTarget[16] = {};
     EXPECT_EQ(readlink("link", aTarget, sizeof aTarget - 1), 7);
     EXPECT_STREQ(aTarget, "nowhere");
@@ -129,7 +117,7 @@ TEST(SafeFileTest, ANewOnlyFileNeverTakesATakenName) {
 
     int lFd = -1;
     ASSERT_EQ(SafeFile_WriteAt(lDirFd, "new", aNew.data(), aNew.size(), &lFd, kSafeFileNewOnly), 0);
-    EXPECT_EQ(ReadAll("new"), aNew);
+    EXPECT_EQ(ReadFileBytes("new"), aNew);
     const int lOther = open("new", O_RDONLY);
     EXPECT_EQ(SafeFile_TryLock(lOther), EWOULDBLOCK) << "the new file is handed back locked";
     close(lOther);
@@ -144,7 +132,7 @@ TEST(SafeFileTest, ANewOnlyFileNeverTakesATakenName) {
 // the error comes back and the old contents stay.
 TEST(SafeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     TempWorkDir dir;
-    const std::vector<uint8_t> aOld = Pattern(500, 5), aNew = Pattern(20000, 6);
+    const std::vector<uint8_t> aOld = Series(500, 7, 5), aNew = Series(20000, 7, 6);
     ASSERT_EQ(SafeFile_Write("disk.atr", aOld.data(), aOld.size()), 0);
     struct rlimit old;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -156,7 +144,7 @@ TEST(SafeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, pOldHandler);
     EXPECT_EQ(lError, EFBIG);
-    EXPECT_EQ(ReadAll("disk.atr"), aOld);
+    EXPECT_EQ(ReadFileBytes("disk.atr"), aOld);
     EXPECT_EQ(Names("."), std::vector<std::string>{"disk.atr"});
 }
 
@@ -193,7 +181,7 @@ TEST(SafeFileTest, TheNextWriteRemovesTemporariesOfDeadWriters) {
 // writer opening the name finds it taken, and it is free again once closed.
 TEST(SafeFileTest, TheLockGoesOverToTheNewFile) {
     TempWorkDir dir;
-    const std::vector<uint8_t> aData = Pattern(300, 2);
+    const std::vector<uint8_t> aData = Series(300, 7, 2);
     int lLocked = -1;
     ASSERT_EQ(SafeFile_Write("disk.atr", aData.data(), aData.size(), &lLocked), 0);
     ASSERT_GE(lLocked, 0);
@@ -210,7 +198,7 @@ TEST(SafeFileTest, TheLockGoesOverToTheNewFile) {
     EXPECT_EQ(SafeFile_TryLock(lThird), 0);
     close(lThird);
     close(lOther);
-    EXPECT_EQ(ReadAll("disk.atr"), aData);
+    EXPECT_EQ(ReadFileBytes("disk.atr"), aData);
 }
 
 TEST(SafeFileTest, IdentityTellsAReplacedFile) {
@@ -235,11 +223,11 @@ TEST(SafeFileTest, WriteBesideMakesANewName) {
     const uint8_t c = 7;
     ASSERT_EQ(SafeFile_Write("d/game.korvex-1.atr", &c, 1), 0);
     std::string sWritten;
-    const std::vector<uint8_t> aData = Pattern(40, 1);
+    const std::vector<uint8_t> aData = Series(40, 7, 1);
     ASSERT_EQ(SafeFile_WriteBeside("d/game.atr", aData.data(), aData.size(), &sWritten), 0);
     EXPECT_EQ(sWritten, "d/game.korvex-2.atr");
-    EXPECT_EQ(ReadAll(sWritten), aData);
-    EXPECT_EQ(ReadAll("d/game.korvex-1.atr"), std::vector<uint8_t>{7});
+    EXPECT_EQ(ReadFileBytes(sWritten), aData);
+    EXPECT_EQ(ReadFileBytes("d/game.korvex-1.atr"), std::vector<uint8_t>{7});
     ASSERT_EQ(SafeFile_WriteBeside("noext", aData.data(), aData.size(), &sWritten), 0);
     EXPECT_EQ(sWritten, "noext.korvex-1");
 }
@@ -248,18 +236,18 @@ TEST(SafeFileTest, WriteBesideMakesANewName) {
 // file and nothing else.
 TEST(SafeFileTest, AStreamReplacesTheFileAtTheCommit) {
     TempWorkDir dir;
-    const std::vector<uint8_t> aOld = Pattern(10, 3), aNew = Pattern(5000, 4);
+    const std::vector<uint8_t> aOld = Series(10, 7, 3), aNew = Series(5000, 7, 4);
     ASSERT_EQ(SafeFile_Write("out.wav", aOld.data(), aOld.size()), 0);
     SafeFileStream stream;
     ASSERT_EQ(SafeFile_Begin("out.wav", &stream), 0);
     ASSERT_EQ(write(stream.lFd, aNew.data(), 2000), 2000);
-    EXPECT_EQ(ReadAll("out.wav"), aOld);
+    EXPECT_EQ(ReadFileBytes("out.wav"), aOld);
     ASSERT_EQ(write(stream.lFd, aNew.data() + 2000, 3000), 3000);
     ASSERT_EQ(SafeFile_Commit(&stream), 0);
-    EXPECT_EQ(ReadAll("out.wav"), aNew);
+    EXPECT_EQ(ReadFileBytes("out.wav"), aNew);
     ASSERT_EQ(SafeFile_Begin("out.wav", &stream), 0);
     SafeFile_Abandon(&stream);
-    EXPECT_EQ(ReadAll("out.wav"), aNew);
+    EXPECT_EQ(ReadFileBytes("out.wav"), aNew);
     EXPECT_EQ(Names("."), std::vector<std::string>{"out.wav"});
 }
 

@@ -25,15 +25,6 @@
 
 namespace {
 
-std::string DemoDisk() {
-#ifdef KORVEX_DEMO_DISK
-    return KORVEX_DEMO_DISK;
-#else
-    const char *pBuild = getenv("KORVEX_BUILD_DIR");
-    return std::string(pBuild ? pBuild : ".") + "/demo/demo.atr";
-#endif
-}
-
 // A host key event before frame lFrame (counted from the save point).
 struct KeyStep {
     int lFrame;
@@ -127,7 +118,7 @@ std::vector<KeyStep> Typing(int lFrame, const std::string &sKeys) {
 }
 
 TEST_F(SaveStateTest, DemoDiskResumesFrameForFrame) {
-    const std::string sDisk = DemoDisk();
+    const std::string sDisk = korvex_test::DemoDiskPath();
     ASSERT_FALSE(korvex_test::ReadWholeFile(sDisk).empty()) << "no demo disk at " << sDisk;
     // Saved while the disk loads (the drive in the middle of a sector), and
     // resumed through the page changes that follow.
@@ -136,7 +127,7 @@ TEST_F(SaveStateTest, DemoDiskResumesFrameForFrame) {
 }
 
 TEST_F(SaveStateTest, DemoDiskOnTheFullMachineResumesWithItsSound) {
-    const std::string sDisk = DemoDisk();
+    const std::string sDisk = korvex_test::DemoDiskPath();
     ASSERT_FALSE(korvex_test::ReadWholeFile(sDisk).empty()) << "no demo disk at " << sDisk;
     ExpectResumedRunSame(BuiltinRom(kAtariFlagFullMachine, sDisk), 320, 150, {},
                          {{0, SDLK_F3, true}, {3, SDLK_F3, false}});
@@ -221,12 +212,7 @@ using namespace korvex_rom;
 // registers hold their patterns.
 std::vector<uint8_t> SweepOsRom() {
     Assembler a;
-    a.Org(0xC000);
-    a.Label("reset");
-    a.Op(SEI);
-    a.Op(CLD);
-    a.Op(LDX_IMM, 0xFF);
-    a.Op(TXS);
+    a.ResetEntry();
     a.Op(LDA_IMM, 0x00);
     a.OpW(STA_ABS, kDLISTL);
     a.Op(LDA_IMM, 0xC8);
@@ -384,7 +370,7 @@ TEST_F(EveryStateLoadsTest, FullMachineWorkloads) {
 // The demo disk loaded (about 300 frames), then each page in turn (SELECT,
 // F3), a state after every frame of each.
 TEST_F(EveryStateLoadsTest, EveryDemoPage) {
-    const std::string sDisk = DemoDisk();
+    const std::string sDisk = korvex_test::DemoDiskPath();
     ASSERT_FALSE(korvex_test::ReadWholeFile(sDisk).empty()) << "no demo disk at " << sDisk;
     constexpr int kLoaded = 300, kFramesPerPage = 12, kPages = 7;
     std::vector<KeyStep> aKeys;
@@ -577,8 +563,10 @@ TEST_F(SaveStateRefusalTest, ContentsTheMachineCannotHoldAreRefused) {
 // composition at its limit (the last cycle of line 247) loads and runs on.
 class FullMachineStateRefusalTest : public SaveStateRefusalTest {
 protected:
+    // The grandparent's on purpose: the parent would start the default
+    // machine first.
     void SetUp() override {
-        SaveStateTest::SetUp();
+        SaveStateTest::SetUp();  // NOLINT(bugprone-parent-virtual-call)
         korvex_test::WriteFile("ATARIXL.ROM", SweepOsRom());
         korvex_test::WriteFile("ATARIBAS.ROM", korvex_workloads::WorkloadBasicRom());
         OpenMachineQuietly(kAtariFlagFullMachine, nullptr);

@@ -404,9 +404,7 @@ TEST_F(BasicTest, AStateSavedInTheMiddleOfListGoesOnFromThere) {
     RunFrames(400);
     const std::string sAfter = Screen();
     ASSERT_THAT(sAfter, testing::HasSubstr("DONE\n\nREADY"));
-    uint8_t c = 0;
-    Context()->usAddress = kBasicBankSelect;  // a write there: bank 0 in
-    Context()->pAccessTable[kBasicBankSelect](Context(), &c);
+    Write(kBasicBankSelect, 0);  // a write there: bank 0 in
     ASSERT_EQ(Atari()->cBasicBank, 0);
     std::string sError;
     ASSERT_TRUE(AtariLoadState(Context(), aState.data(), aState.size(), &sError)) << sError;
@@ -711,15 +709,10 @@ namespace {
 
 // --- on the built-in ROM's D:, as a person runs it -----------------------------------
 
-std::string KorvexRun() {
-    const char *pBuild = getenv("KORVEX_BUILD_DIR");
-    return std::string(pBuild ? pBuild : ".") + "/frontend/korvex-run";
-}
-
 // korvex-run -b on the folder "disk", the text typed from frame 60 on,
 // the screen's text after lFrames.
 korvex_test::ProgramRun RunOnDisk(const std::string &sTyped, int lFrames) {
-    return korvex_test::RunProgramHere(KorvexRun(),
+    return korvex_test::RunProgramHere(korvex_test::KorvexRunPath(),
                                        {"-b", "disk", "--frames", std::to_string(lFrames), "--type",
                                         "60:" + sTyped, "--screen-text"},
                                        60);

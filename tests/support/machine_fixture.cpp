@@ -61,6 +61,12 @@ void WriteFile(const std::string &sName, const std::vector<uint8_t> &aBytes) {
     ASSERT_EQ(lWritten, aBytes.size()) << "cannot write " << sName;
 }
 
+std::vector<uint8_t> Series(size_t lCount, uint8_t cMul, uint8_t cAdd) {
+    std::vector<uint8_t> a(lCount);
+    for (size_t i = 0; i < lCount; i++) a[i] = uint8_t(i * cMul + cAdd);
+    return a;
+}
+
 void MachineTest::SetUp() {
     m_pWorkDir = new TempWorkDir();
     m_aOsImage.assign(kOsRomBytes, kNop);

@@ -62,6 +62,10 @@ private:
 // Writes bytes to a file in the working directory (replacing it).
 void WriteFile(const std::string &sName, const std::vector<uint8_t> &aBytes);
 
+// lCount bytes, byte i = i * cMul + cAdd (mod 256): file or sector data in
+// which a byte read from the wrong offset shows.
+std::vector<uint8_t> Series(size_t lCount, uint8_t cMul, uint8_t cAdd);
+
 class MachineTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -97,6 +101,20 @@ protected:
     // Frame surface bytes, row-major, kSurfaceWidth (456) bytes per row.
     uint8_t *Surface() const;
     uint8_t Pixel(uint32_t x, uint32_t y) const { return Surface()[y * kSurfaceWidth + x]; }
+
+    // --- registers ---------------------------------------------------------------
+    // One data access as an instruction makes it: the effective address set
+    // (the chips' handlers take it from the context), then the address's
+    // access function called with pValue, the byte written, or null for a
+    // read. Returns what the function returns: where the byte read is.
+    uint8_t *Access(uint16_t usAddress, uint8_t *pValue) {
+        m_pContext->usAddress = usAddress;
+        return m_pContext->pAccessTable[usAddress](m_pContext, pValue);
+    }
+    uint8_t Read(uint16_t usAddress) { return *Access(usAddress, nullptr); }
+    // Returns the function's pointer to compare (it may point at cValue,
+    // gone by then: never read through it).
+    uint8_t *Write(uint16_t usAddress, uint8_t cValue) { return Access(usAddress, &cValue); }
 
     // Copy bytes into RAM (pMemory) directly, e.g. code to run from RAM.
     void Poke(uint16_t usAddress, std::initializer_list<uint8_t> aBytes);

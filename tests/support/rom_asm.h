@@ -68,6 +68,18 @@ public:
         Word(0);
     }
 
+    // The usual start of a test ROM: the label "reset" at $C000 (where its
+    // reset vector points), interrupts masked, binary arithmetic, the stack
+    // pointer at $FF.
+    void ResetEntry() {
+        Org(0xC000);
+        Label("reset");
+        Op(SEI);
+        Op(CLD);
+        Op(LDX_IMM, 0xFF);
+        Op(TXS);
+    }
+
     // Instructions: implied, with a byte operand, with a 16-bit operand or
     // label, and relative branches to a label.
     void Op(Opcode e) { Byte(e); }

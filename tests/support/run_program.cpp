@@ -22,6 +22,11 @@ std::string ReadWholeFile(const std::string &sPath) {
     return s.str();
 }
 
+std::vector<uint8_t> ReadFileBytes(const std::string &sPath) {
+    const std::string s = ReadWholeFile(sPath);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
 ProgramRun RunProgramHere(const std::string &sProgram, const std::vector<std::string> &aArgs,
                           int lTimeoutSeconds) {
     std::vector<char *> aArgv;
@@ -54,13 +59,38 @@ ProgramRun RunProgramHere(const std::string &sProgram, const std::vector<std::st
     return run;
 }
 
-std::string KorvexRunPath() {
-#ifdef KORVEX_RUN_PROGRAM
-    return KORVEX_RUN_PROGRAM;
-#else
-    const char *pBuild = getenv("KORVEX_BUILD_DIR");
-    return std::string(pBuild ? pBuild : ".") + "/frontend/korvex-run";
+// The build names what it made in the kit's compile definitions
+// (tests/CMakeLists.txt); one it did not name is looked for in its usual
+// place under KORVEX_BUILD_DIR, which ctest sets, else under the working
+// directory.
+#ifndef KORVEX_RUN_PROGRAM
+#define KORVEX_RUN_PROGRAM nullptr
 #endif
+#ifndef KORVEX_DISK_PROGRAM
+#define KORVEX_DISK_PROGRAM nullptr
+#endif
+#ifndef KORVEX_DEMO_DISK
+#define KORVEX_DEMO_DISK nullptr
+#endif
+#ifndef KORVEX_DEMO_ATR_BUILDER
+#define KORVEX_DEMO_ATR_BUILDER nullptr
+#endif
+
+namespace {
+
+std::string BuiltFile(const char *pNamed, const char *pUsualPlace) {
+    if (pNamed) return pNamed;
+    const char *pBuild = getenv("KORVEX_BUILD_DIR");
+    return std::string(pBuild ? pBuild : ".") + "/" + pUsualPlace;
+}
+
+}  // namespace
+
+std::string KorvexRunPath() { return BuiltFile(KORVEX_RUN_PROGRAM, "frontend/korvex-run"); }
+std::string KorvexDiskPath() { return BuiltFile(KORVEX_DISK_PROGRAM, "frontend/korvex-disk"); }
+std::string DemoDiskPath() { return BuiltFile(KORVEX_DEMO_DISK, "demo/demo.atr"); }
+std::string DemoAtrBuilderPath() {
+    return BuiltFile(KORVEX_DEMO_ATR_BUILDER, "demo/korvex-demo-atr");
 }
 
 }  // namespace korvex_test

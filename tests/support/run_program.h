@@ -6,6 +6,7 @@
 #ifndef KORVEX_TESTS_SUPPORT_RUN_PROGRAM_H
 #define KORVEX_TESTS_SUPPORT_RUN_PROGRAM_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,18 @@ struct ProgramRun {
 ProgramRun RunProgramHere(const std::string &sProgram, const std::vector<std::string> &aArgs,
                           int lTimeoutSeconds);
 
-// The korvex-run of this build (KORVEX_BUILD_DIR/frontend/korvex-run when the
-// build did not name it).
+// What this build made, for the tests that run or read it (when the build
+// did not name a file, KORVEX_BUILD_DIR/<its usual place>): korvex-run,
+// korvex-disk, the demo disk and the demo's disk builder. A test that uses
+// one depends on its target in its folder's CMakeLists.txt.
 std::string KorvexRunPath();
+std::string KorvexDiskPath();
+std::string DemoDiskPath();
+std::string DemoAtrBuilderPath();
 
 // The whole file as bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string &sPath);
+std::vector<uint8_t> ReadFileBytes(const std::string &sPath);
 
 }  // namespace korvex_test
 

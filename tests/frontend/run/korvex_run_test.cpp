@@ -5,7 +5,6 @@
 // they set up a display list, and poll VCOUNT, SKSTAT and KBCODE.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -19,6 +18,7 @@
 
 #include "support/fifo_reader.h"
 #include "support/machine_fixture.h"
+#include "support/picture.h"
 #include "support/rom_asm.h"
 #include "support/run_program.h"
 
@@ -36,12 +36,7 @@ RunResult RunProgram(const std::vector<std::string> &aArgs) {
 
 // The common start of every test program: stack, display list, DMACTL.
 void EmitStart(Assembler &a, uint16_t usDisplayList, uint8_t cDmactl) {
-    a.Org(0xC000);
-    a.Label("reset");
-    a.Op(SEI);
-    a.Op(CLD);
-    a.Op(LDX_IMM, 0xFF);
-    a.Op(TXS);
+    a.ResetEntry();
     a.Op(LDA_IMM, uint8_t(usDisplayList));
     a.OpW(STA_ABS, kDLISTL);
     a.Op(LDA_IMM, uint8_t(usDisplayList >> 8));
@@ -363,36 +358,9 @@ void EmitColourBars(Assembler &a) {
     EmitEnd(a);
 }
 
-struct Rgb {
-    uint8_t r, g, b;
-    bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-std::ostream &operator<<(std::ostream &out, const Rgb &c) {
-    char aText[16];
-    snprintf(aText, sizeof aText, "%02X %02X %02X", c.r, c.g, c.b);
-    return out << aText;
-}
-
-struct Picture {
-    png_uint_32 lWidth = 0, lHeight = 0;
-    std::vector<uint8_t> aRgb;
-    Rgb At(uint32_t x, uint32_t y) const {
-        const uint8_t *p = &aRgb[(size_t(y) * lWidth + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-bool ReadPng(const char *pPath, Picture *pPicture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, pPath)) return false;
-    image.format = PNG_FORMAT_RGB;
-    pPicture->lWidth = image.width;
-    pPicture->lHeight = image.height;
-    pPicture->aRgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, pPicture->aRgb.data(), 0, nullptr) != 0;
-}
+using korvex_test::Picture;
+using korvex_test::ReadPng;
+using korvex_test::Rgb;
 
 // Palette entries (r, g, b) of the colour values the program sets.
 constexpr Rgb kRed34 = {0xC7, 0x19, 0x25};

@@ -5,7 +5,6 @@
 // every kind of input korvex-run refuses, with its one line and status 2.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,15 +16,13 @@
 #include "support/atr_image.h"
 #include "support/car_image.h"
 #include "support/machine_fixture.h"
+#include "support/picture.h"
 #include "support/run_program.h"
 
 namespace {
 
 using korvex_test::ProgramRun;
 
-#ifndef KORVEX_RUN_PROGRAM
-#define KORVEX_RUN_PROGRAM "korvex-run"
-#endif
 #ifndef KORVEX_RUN_PROGRAMS
 #define KORVEX_RUN_PROGRAMS "."
 #endif
@@ -33,7 +30,7 @@ using korvex_test::ProgramRun;
 constexpr int kStatusRefused = 2;
 
 ProgramRun RunKorvex(const std::vector<std::string> &aArgs) {
-    return korvex_test::RunProgramHere(KORVEX_RUN_PROGRAM, aArgs, 60);
+    return korvex_test::RunProgramHere(korvex_test::KorvexRunPath(), aArgs, 60);
 }
 
 // A built program copied into the working directory under its own name, so
@@ -44,30 +41,8 @@ std::vector<uint8_t> BuiltProgram(const std::string &sName) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-struct Picture {
-    uint32_t lWidth = 0, lHeight = 0;
-    std::vector<uint8_t> aRgb;
-    bool IsColour(uint32_t x, uint32_t y, uint8_t cColour) const {
-        const uint8_t *p = &aRgb[(size_t(y) * lWidth + x) * 3];
-        const SDL_Color &c = m_aAtariColors[cColour];
-        return p[0] == c.r && p[1] == c.g && p[2] == c.b;
-    }
-    uint32_t Rgb(uint32_t x, uint32_t y) const {
-        const uint8_t *p = &aRgb[(size_t(y) * lWidth + x) * 3];
-        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    }
-};
-
-bool ReadPng(const char *pPath, Picture *pPicture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, pPath)) return false;
-    image.format = PNG_FORMAT_RGB;
-    pPicture->lWidth = image.width;
-    pPicture->lHeight = image.height;
-    pPicture->aRgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, pPicture->aRgb.data(), 0, nullptr) != 0;
-}
+using korvex_test::Picture;
+using korvex_test::ReadPng;
 
 class ProgramsTest : public testing::Test {
 protected:
@@ -107,9 +82,9 @@ TEST_P(StartTest, Cc65ProgramPrintsAndColoursTheBorder) {
     EXPECT_TRUE(shot.IsColour(335, 239, 0x34));
     // The text line: text pixels on the playfield's background, two
     // colours in the first character row.
-    std::set<uint32_t> aColours;
+    std::set<korvex_test::Rgb> aColours;
     for (uint32_t x = 48; x < 200; x++) {
-        for (uint32_t y = 24; y < 32; y++) aColours.insert(shot.Rgb(x, y));
+        for (uint32_t y = 24; y < 32; y++) aColours.insert(shot.At(x, y));
     }
     EXPECT_EQ(aColours.size(), 2u) << "text on the background in the first row";
 }

@@ -20,26 +20,12 @@ namespace {
 
 using korvex_test::ProgramRun;
 using korvex_test::ReadWholeFile;
+using korvex_test::Series;
 using korvex_test::TempWorkDir;
 using korvex_test::WriteFile;
 
-std::string ProgramPath() {
-#ifdef KORVEX_DISK_PROGRAM
-    return KORVEX_DISK_PROGRAM;
-#else
-    const char *pBuild = getenv("KORVEX_BUILD_DIR");
-    return std::string(pBuild ? pBuild : ".") + "/frontend/korvex-disk";
-#endif
-}
-
 ProgramRun Disk(const std::vector<std::string> &aArgs) {
-    return korvex_test::RunProgramHere(ProgramPath(), aArgs, 30);
-}
-
-std::vector<uint8_t> Bytes(size_t n, uint8_t cSeed) {
-    std::vector<uint8_t> a(n);
-    for (size_t i = 0; i < n; i++) a[i] = uint8_t(i * 31 + cSeed);
-    return a;
+    return korvex_test::RunProgramHere(korvex_test::KorvexDiskPath(), aArgs, 30);
 }
 
 std::string Text(const std::vector<uint8_t> &a) { return std::string(a.begin(), a.end()); }
@@ -54,8 +40,8 @@ TEST(KorvexDiskTest, CreateAddListExtractDelete) {
         EXPECT_EQ(ReadWholeFile("d.atr").size(), 16u + (bEnhanced ? 1040 : 720) * 128);
         EXPECT_EQ(Disk({"create", "d.atr"}).lStatus, 1) << "an existing file is not replaced";
 
-        WriteFile("atr8.tgi", Bytes(1000, 1));
-        WriteFile("exact.bin", Bytes(250, 2));  // two full sectors
+        WriteFile("atr8.tgi", Series(1000, 31, 1));
+        WriteFile("exact.bin", Series(250, 31, 2));  // two full sectors
         WriteFile("empty.dat", {});
         ProgramRun run = Disk({"add", "d.atr", "atr8.tgi", "exact.bin", "empty.dat"});
         ASSERT_EQ(run.lStatus, 0) << run.sErr;
@@ -77,7 +63,7 @@ TEST(KorvexDiskTest, CreateAddListExtractDelete) {
         EXPECT_EQ(Dos2_Check(image), "");
         std::vector<uint8_t> aData;
         ASSERT_EQ(Dos2_ReadFile(image, 0, &aData), kDos2Ok);
-        EXPECT_EQ(aData, Bytes(1000, 1));
+        EXPECT_EQ(aData, Series(1000, 31, 1));
         const uint8_t *pExact = Dos2_Entry(image, 1);
         const uint8_t *pLast = Dos2_Sector(image, Dos2_Next(Dos2_Sector(image, pExact[3])));
         EXPECT_EQ(pLast[127], 125);  // 125 x 2: the last sector full
@@ -87,9 +73,9 @@ TEST(KorvexDiskTest, CreateAddListExtractDelete) {
         ASSERT_EQ(mkdir(sOut.c_str(), 0755), 0);
         run = Disk({"extract", "d.atr", "*.BIN", "ATR8.TGI", "--to", sOut});
         EXPECT_EQ(run.lStatus, 0) << run.sErr;
-        EXPECT_EQ(ReadWholeFile(sOut + "/exact.bin"), Text(Bytes(250, 2)));
-        EXPECT_EQ(ReadWholeFile(sOut + "/copy.bin"), Text(Bytes(250, 2)));
-        EXPECT_EQ(ReadWholeFile(sOut + "/atr8.tgi"), Text(Bytes(1000, 1)));
+        EXPECT_EQ(ReadWholeFile(sOut + "/exact.bin"), Text(Series(250, 31, 2)));
+        EXPECT_EQ(ReadWholeFile(sOut + "/copy.bin"), Text(Series(250, 31, 2)));
+        EXPECT_EQ(ReadWholeFile(sOut + "/atr8.tgi"), Text(Series(1000, 31, 1)));
         struct stat st;
         EXPECT_NE(stat((sOut + "/empty.dat").c_str(), &st), 0);
 
@@ -120,7 +106,7 @@ TEST(KorvexDiskTest, XfdImagesStayXfd) {
         EXPECT_EQ(run.lStatus, 0) << run.sErr;
         EXPECT_EQ(run.sOut, std::to_string(lFree) + " FREE SECTORS\n") << lSectors;
 
-        WriteFile("f.dat", Bytes(300, 4));  // 3 sectors
+        WriteFile("f.dat", Series(300, 31, 4));  // 3 sectors
         run = Disk({"add", "d.xfd", "f.dat"});
         ASSERT_EQ(run.lStatus, 0) << run.sErr;
         const std::string s = ReadWholeFile("d.xfd");
@@ -132,7 +118,7 @@ TEST(KorvexDiskTest, XfdImagesStayXfd) {
         EXPECT_EQ(Dos2_Check(image), "");
         std::vector<uint8_t> aData;
         ASSERT_EQ(Dos2_ReadFile(image, 0, &aData), kDos2Ok);
-        EXPECT_EQ(aData, Bytes(300, 4));
+        EXPECT_EQ(aData, Series(300, 31, 4));
         run = Disk({"check", "d.xfd"});
         EXPECT_EQ(run.lStatus, 0) << run.sErr;
         EXPECT_EQ(run.sOut, "d.xfd: sound, " + std::to_string(lSectors) + " sectors, " +
@@ -216,7 +202,7 @@ TEST(KorvexDiskTest, LongHostNamesAreMapped) {
     run = Disk({"add", "d.atr", "mandelbrot.xex"});
     EXPECT_EQ(run.sOut, "mandelbrot.xex -> MANDELB3.XEX\n") << run.sErr;
     // a DOS name replaces its file, unmapped; --as wins over the mapping
-    WriteFile("atr8.tgi", Bytes(3, 7));
+    WriteFile("atr8.tgi", Series(3, 31, 7));
     run = Disk({"add", "d.atr", "atr8.tgi"});
     EXPECT_EQ(run.lStatus, 0) << run.sErr;
     EXPECT_EQ(run.sOut, "");
@@ -227,7 +213,7 @@ TEST(KorvexDiskTest, LongHostNamesAreMapped) {
     EXPECT_EQ(run.sOut.find("MOUSEDE1"), std::string::npos) << run.sOut;
     EXPECT_NE(run.sOut.find("  MOUSE   COM 001\n"), std::string::npos) << run.sOut;
     run = Disk({"extract", "d.atr", "ATR8.TGI", "--to", "out"});
-    EXPECT_EQ(ReadWholeFile("out/atr8.tgi"), Text(Bytes(3, 7)));
+    EXPECT_EQ(ReadWholeFile("out/atr8.tgi"), Text(Series(3, 31, 7)));
 }
 
 // extract --to makes a missing folder (one level); a file in its place,
@@ -235,11 +221,11 @@ TEST(KorvexDiskTest, LongHostNamesAreMapped) {
 TEST(KorvexDiskTest, ExtractToMakesTheFolder) {
     TempWorkDir dir;
     ASSERT_EQ(Disk({"create", "d.atr"}).lStatus, 0);
-    WriteFile("game.xex", Bytes(10, 3));
+    WriteFile("game.xex", Series(10, 31, 3));
     ASSERT_EQ(Disk({"add", "d.atr", "game.xex"}).lStatus, 0);
     ProgramRun run = Disk({"extract", "d.atr", "--to", "new"});
     EXPECT_EQ(run.lStatus, 0) << run.sErr;
-    EXPECT_EQ(ReadWholeFile("new/game.xex"), Text(Bytes(10, 3)));
+    EXPECT_EQ(ReadWholeFile("new/game.xex"), Text(Series(10, 31, 3)));
     run = Disk({"extract", "d.atr", "--to", "new"});
     EXPECT_EQ(run.lStatus, 0) << "an existing folder is used: " << run.sErr;
     WriteFile("plain", {1});
@@ -257,7 +243,7 @@ TEST(KorvexDiskTest, ExtractToMakesTheFolder) {
 TEST(KorvexDiskTest, RefusesToWriteDamagedImages) {
     TempWorkDir dir;
     ASSERT_EQ(Disk({"create", "good.atr"}).lStatus, 0);
-    WriteFile("f.dat", Bytes(400, 3));
+    WriteFile("f.dat", Series(400, 31, 3));
     ASSERT_EQ(Disk({"add", "good.atr", "f.dat"}).lStatus, 0);
     const std::string sGood = ReadWholeFile("good.atr");
     // f.dat: sectors 4, 5, 6, 7 of a blank disk
@@ -386,7 +372,8 @@ TEST(KorvexDiskTest, AFifoImageIsRefusedAtOnce) {
     };
     for (const std::vector<std::string> &aArgs : aCommands) {
         // The limit only guards against a hang; it measures nothing.
-        const ProgramRun run = korvex_test::RunProgramHere(ProgramPath(), aArgs, 10);
+        const ProgramRun run =
+            korvex_test::RunProgramHere(korvex_test::KorvexDiskPath(), aArgs, 10);
         EXPECT_EQ(run.lStatus, 1) << aArgs[0];
         EXPECT_NE(run.sErr.find("f.atr: is a FIFO"), std::string::npos) << aArgs[0] << run.sErr;
     }
@@ -401,7 +388,7 @@ TEST(KorvexDiskTest, AFifoToAddIsRefusedAtOnce) {
     ASSERT_EQ(mkfifo("x.dat", 0644), 0);
     // The limit only guards against a hang; it measures nothing.
     const ProgramRun run =
-        korvex_test::RunProgramHere(ProgramPath(), {"add", "d.atr", "x.dat"}, 10);
+        korvex_test::RunProgramHere(korvex_test::KorvexDiskPath(), {"add", "d.atr", "x.dat"}, 10);
     EXPECT_EQ(run.lStatus, 1);
     EXPECT_EQ(run.sErr, "korvex-disk: x.dat: is a FIFO, not a regular file (nothing written)\n");
     EXPECT_EQ(ReadWholeFile("d.atr"), sBefore);
@@ -414,7 +401,7 @@ TEST(KorvexDiskTest, AnImageThroughALinkKeepsTheLink) {
     ASSERT_EQ(mkdir("real", 0755), 0);
     ASSERT_EQ(Disk({"create", "real/d.atr"}).lStatus, 0);
     ASSERT_EQ(symlink("real/d.atr", "link.atr"), 0);
-    WriteFile("f.dat", Bytes(300, 5));
+    WriteFile("f.dat", Series(300, 31, 5));
     const ProgramRun run = Disk({"add", "link.atr", "f.dat"});
     ASSERT_EQ(run.lStatus, 0) << run.sErr;
     struct stat st;
@@ -434,8 +421,8 @@ namespace {
 TEST(KorvexDiskTest, OutputsFollowTheOutputRule) {
     TempWorkDir dir;
     ASSERT_EQ(Disk({"create", "d.atr"}).lStatus, 0);
-    WriteFile("one.dat", Bytes(300, 1));
-    WriteFile("two.dat", Bytes(200, 2));
+    WriteFile("one.dat", Series(300, 31, 1));
+    WriteFile("two.dat", Series(200, 31, 2));
     ASSERT_EQ(Disk({"add", "d.atr", "one.dat", "two.dat"}).lStatus, 0);
     ASSERT_EQ(mkdir("out", 0755), 0);
     ASSERT_EQ(mkdir("kept", 0755), 0);
@@ -445,12 +432,12 @@ TEST(KorvexDiskTest, OutputsFollowTheOutputRule) {
         korvex_test::FifoReader reader("out/two.dat");
         const ProgramRun run = Disk({"extract", "d.atr", "--to", "out"});
         ASSERT_EQ(run.lStatus, 0) << run.sErr;
-        EXPECT_EQ(reader.Finish(), Text(Bytes(200, 2)));
+        EXPECT_EQ(reader.Finish(), Text(Series(200, 31, 2)));
     }
     struct stat st;
     ASSERT_EQ(lstat("out/one.dat", &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
-    EXPECT_EQ(ReadWholeFile("kept/one.dat"), Text(Bytes(300, 1)));
+    EXPECT_EQ(ReadWholeFile("kept/one.dat"), Text(Series(300, 31, 1)));
     ASSERT_EQ(lstat("out/two.dat", &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO stays a FIFO";
 
