@@ -50,7 +50,7 @@ void Frames(benchmark::State &state, const char *pWorkload, int lFlags,
     for (int i = 0; i < kWarmUpFrames; i++) pFrame(pContext);
 
     PokeySoundState *pSound = &pContext->pAtari->sound;
-    const bool bSound = pContext->pAtari->bFullMachine;
+    const bool bSound = pContext->pAtari->description.bPokeySound;
     static int16_t aSamples[kPokeyOutputSamples];
     for (auto _ : state) {
         pFrame(pContext);

@@ -71,10 +71,26 @@ uint8_t *Gtia_HITCLR(_6502_Context *pContext, uint8_t *pValue) {
 uint8_t *Gtia_CONSOL(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) {
         pContext->pWriteShadow[kCONSOL] = *pValue;
-        AtariState *pAtari = pContext->pAtari;
-        if (pAtari->bFullMachine) PokeySound_Speaker(&pAtari->sound, pAtari->llClock, *pValue);
         return &pContext->pMemory[kCONSOL];
     }
     if (pContext->usPC == kConsolDecisionPc) return &m_cConsolHack;
     return &pContext->pMemory[kCONSOL];
+}
+
+namespace {
+
+// CONSOL on a machine with POKEY's sound: bit 3 of a write is the speaker,
+// heard through the sound generator from the write's machine cycle.
+uint8_t *Gtia_SpeakerCONSOL(_6502_Context *pContext, uint8_t *pValue) {
+    if (pValue) {
+        AtariState *pAtari = pContext->pAtari;
+        PokeySound_Speaker(&pAtari->sound, pAtari->llClock, *pValue);
+    }
+    return Gtia_CONSOL(pContext, pValue);
+}
+
+}  // namespace
+
+void Gtia_Install(_6502_Context *pContext, bool bSpeaker) {
+    if (bSpeaker) _6502_SetIo(pContext, kCONSOL, Gtia_SpeakerCONSOL);
 }

@@ -60,4 +60,10 @@ uint8_t *Gtia_GRACTL(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Gtia_HITCLR(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Gtia_CONSOL(_6502_Context *pContext, uint8_t *pValue);
 
+// Called once after the register table is in place, with the machine's part
+// of its description (machine/description.h). bSpeaker (POKEY's sound):
+// CONSOL's writes also drive the speaker, bit 3, through the sound
+// generator (chips/pokey_sound.h); reads stay as above.
+void Gtia_Install(_6502_Context *pContext, bool bSpeaker);
+
 #endif

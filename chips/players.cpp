@@ -554,7 +554,7 @@ constexpr FullHandler m_aFullHandlerTable[] = {
 
 }  // namespace
 
-void Gtia_InstallFullMachine(_6502_Context *pContext) {
+void Gtia_InstallPlayers(_6502_Context *pContext) {
     for (const FullHandler &row : m_aFullHandlerTable)
         _6502_SetIo(pContext, row.usAddress, row.pAccess);
     AtariState *pAtari = pContext->pAtari;

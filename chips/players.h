@@ -1,6 +1,6 @@
 // GTIA's players and missiles and ANTIC's player/missile DMA: the full
-// machine's part of the picture (-x, kAtariFlagFullMachine). None of this
-// runs on the default machine.
+// machine's part of the picture (-x; the description's bPlayers). None of
+// this runs on the default machine.
 //
 // The horizontal scale: an object with HPOS h covers colour clocks h .. h +
 // width - 1, and colour clock cc is surface pixels 2 cc and 2 cc + 1 of its
@@ -99,10 +99,11 @@ uint64_t Gtia_NextPlayerDmaCycle(uint64_t llClock);
 // to bring it forward again.
 void Gtia_PlayersRearm(_6502_Context *pContext);
 
-// Puts the full machine's handlers on the GTIA registers $D000-$D01E (the
-// same stores, after a catch-up) and ANTIC's DMACTL, and arms the DMA event. AtariOpen calls it
-// when kAtariFlagFullMachine is given.
-void Gtia_InstallFullMachine(_6502_Context *pContext);
+// Puts the players' handlers on the GTIA registers $D000-$D01E (the same
+// stores, after a catch-up) and ANTIC's DMACTL, and arms the DMA event.
+// AtariOpen calls it once for a machine with players (the description's
+// bPlayers: the full machine).
+void Gtia_InstallPlayers(_6502_Context *pContext);
 
 // The address ANTIC's DMA reads for object lObject (0-3 players, 4 the
 // missiles) on scan line lLine: PMBASE bits 7-3 and 2 KiB areas in one-line

@@ -47,18 +47,22 @@ uint8_t *Pokey_SEROUT_SERIN(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Pokey_IRQEN_IRQST(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Pokey_SKCTL_SKSTAT(_6502_Context *pContext, uint8_t *pValue);
 
-// Full machine: the read side as the chip gives it with nothing plugged into
-// the ports: POT0-7 228 (an unconnected pot never reaches the threshold, so
-// its counter runs the whole 228-line scan), ALLPOT $FF (no count ever
-// finishes). Called once after the register table is in place.
-void Pokey_InstallFullMachine(_6502_Context *pContext);
+// Called once after the register table is in place, with the machine's
+// part of its description (machine/description.h). bSound: the sound
+// registers, STIMER, RANDOM and IRQEN get the handlers that drive the sound
+// generator and the free-running timers. cPotUnplugged: what POT0-7 read
+// with nothing plugged into the ports ($FF as the register table has it, or
+// 228 as the chip counts: an unconnected pot never reaches the threshold,
+// so its counter runs the whole 228-line scan); ALLPOT reads $FF either
+// way (no count ever finishes).
+void Pokey_Install(_6502_Context *pContext, bool bSound, uint8_t cPotUnplugged);
 
-// Full machine: catches the sound generator up to llCycle and points the
+// With the sound: catches the sound generator up to llCycle and points the
 // timer slots of the enabled timers 1, 2 and 4 at their channels' next
 // pulses (kNoEvent for a disabled timer or a held channel).
 void Pokey_UpdateTimers(_6502_Context *pContext, uint64_t llCycle);
 
-// Full machine: a timer slot has fired at llClock; the slots move on to the
+// With the sound: a timer slot has fired at llClock; the slots move on to the
 // pulses after this cycle.
 void Pokey_TimerPulse(_6502_Context *pContext);
 

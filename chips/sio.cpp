@@ -109,6 +109,14 @@ constexpr uint8_t kBadSectorListEnd = 0xFF;  // $FF $FF ends the format's list
 // The drive's own state; one drive per process.
 SioDriveState m_drive;
 
+// What the machine's description gives the drive (Sio_Install): not part of
+// its state, so a save state neither holds nor changes it.
+struct SioDriveSetup {
+    bool bWritable;        // write, put and format; the status's protection bits
+    const char *pCaption;  // the window caption the sector number goes after
+};
+SioDriveSetup m_setup = {false, kAtariCaption};
+
 // 8-bit sum with the carry added straight back in (the bus's checksum).
 uint8_t Sio_Checksum(const uint8_t *pData, uint32_t lCount) {
     uint32_t lSum = 0;
@@ -135,10 +143,9 @@ void Sio_Refuse(_6502_Context *pContext) {
     Sio_Respond(pContext, 1);
 }
 
-void Sio_ShowSector(const AtariState *pAtari, uint32_t lSector) {
+void Sio_ShowSector(uint32_t lSector) {
     char aTitle[48];
-    snprintf(aTitle, sizeof aTitle, "%s  [%d]",
-             pAtari->bFullMachine ? kAtariCaptionFullMachine : kAtariCaption, int(lSector));
+    snprintf(aTitle, sizeof aTitle, "%s  [%d]", m_setup.pCaption, int(lSector));
     m_pSioSetCaption(aTitle, nullptr);
 }
 
@@ -159,7 +166,7 @@ void Sio_SectorPlace(uint32_t lSector, uint32_t lSectorSize, uint64_t *pStart, u
 void Sio_ReadSector(_6502_Context *pContext, uint32_t lSectorSize) {
     AtariState *pAtari = pContext->pAtari;
     const uint32_t lSector = Sio_FrameSector();
-    Sio_ShowSector(pAtari, lSector);
+    Sio_ShowSector(lSector);
 
     uint64_t llLength, llStart;
     Sio_SectorPlace(lSector, lSectorSize, &llStart, &llLength);
@@ -182,8 +189,7 @@ void Sio_ReadSector(_6502_Context *pContext, uint32_t lSectorSize) {
 void Sio_Status(_6502_Context *pContext, uint32_t lSectorSize) {
     AtariState *pAtari = pContext->pAtari;
     char aTitle[48];
-    snprintf(aTitle, sizeof aTitle, "%s  [-]",
-             pAtari->bFullMachine ? kAtariCaptionFullMachine : kAtariCaption);
+    snprintf(aTitle, sizeof aTitle, "%s  [-]", m_setup.pCaption);
     m_pSioSetCaption(aTitle, nullptr);
     // Only single and double density are known; any other size is answered
     // as the nearer of the two, never with stale buffer bytes.
@@ -191,7 +197,7 @@ void Sio_Status(_6502_Context *pContext, uint32_t lSectorSize) {
     const bool bDouble = lSectorSize > kBootSectorBytes;
     memcpy(pBuffer, bDouble ? kStatusDoubleDensity : kStatusSingleDensity,
            sizeof kStatusSingleDensity);
-    if (pAtari->bFullMachine) {
+    if (m_setup.bWritable) {
         const bool bProtected = m_drive.bWriteProtected;
         pBuffer[2] = uint8_t(kStatusMotorOn | (bDouble ? kStatusDoubleDensityBit : 0) |
                              (bProtected ? kStatusWriteProtected : 0));
@@ -212,7 +218,7 @@ void Sio_Status(_6502_Context *pContext, uint32_t lSectorSize) {
 void Sio_BeginWrite(_6502_Context *pContext, uint32_t lSectorSize) {
     AtariState *pAtari = pContext->pAtari;
     const uint32_t lSector = Sio_FrameSector();
-    Sio_ShowSector(pAtari, lSector);
+    Sio_ShowSector(lSector);
     uint64_t llLength, llStart;
     Sio_SectorPlace(lSector, lSectorSize, &llStart, &llLength);
     if (lSector == 0 || llStart + llLength > pAtari->lDiskImageSize ||
@@ -256,7 +262,7 @@ void Sio_DataFrame(_6502_Context *pContext) {
 // Full machine, format: every sector emptied, the bad-sector list sent.
 void Sio_Format(_6502_Context *pContext, uint32_t lSectorSize) {
     AtariState *pAtari = pContext->pAtari;
-    Sio_ShowSector(pAtari, 0);
+    Sio_ShowSector(0);
     if (pAtari->lDiskImageSize <= kAtrHeaderBytes) {
         Sio_Refuse(pContext);
         return;
@@ -290,9 +296,9 @@ void Sio_Frame(_6502_Context *pContext) {
         Sio_ReadSector(pContext, lSectorSize);
     } else if (cCommand == kCommandStatus) {
         Sio_Status(pContext, lSectorSize);
-    } else if (pAtari->bFullMachine && (cCommand == kCommandWrite || cCommand == kCommandPut)) {
+    } else if (m_setup.bWritable && (cCommand == kCommandWrite || cCommand == kCommandPut)) {
         Sio_BeginWrite(pContext, lSectorSize);
-    } else if (pAtari->bFullMachine && cCommand == kCommandFormat) {
+    } else if (m_setup.bWritable && cCommand == kCommandFormat) {
         Sio_Format(pContext, lSectorSize);
     } else {
         printf("Unsupported SIO command $%02X!\n", cCommand);
@@ -346,6 +352,8 @@ void Pokey_SioReset() {
     m_drive = SioDriveState{};
     m_drive.bWriteProtected = true;  // no disk file yet
 }
+
+void Sio_Install(bool bWritable, const char *pCaption) { m_setup = {bWritable, pCaption}; }
 
 void Sio_GetState(SioDriveState *pState) { *pState = m_drive; }
 

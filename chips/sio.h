@@ -23,6 +23,13 @@ struct SioDriveState {
     uint64_t llLastActivity;  // machine clock of the last byte in or out (Pokey_SioLastActivity)
 };
 
+// Called once by AtariOpen with the machine's part of its description
+// (machine/description.h): bWritable, the drive takes write, put and format
+// commands and its status reports write protection (else it reads only, as
+// the design's drive); pCaption, the window caption that the drive's sector
+// number follows (a string that outlives the machine).
+void Sio_Install(bool bWritable, const char *pCaption);
+
 // The drive's state, and putting one back (after Sio_StateValid).
 void Sio_GetState(SioDriveState *pState);
 void Sio_SetState(const SioDriveState &state);

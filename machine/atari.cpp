@@ -24,6 +24,7 @@
 #include "chips/players.h"
 #include "chips/pokey.h"
 #include "chips/registers.h"
+#include "chips/sio.h"
 #include "machine/disk_device.h"
 #include "machine/drive_file.h"
 #include "machine/input_file.h"
@@ -209,6 +210,11 @@ void Atari_Halted(_6502_Context *pContext) { AtariDriveFile_Flush(pContext); }
 }  // namespace
 
 void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
+    AtariOpenMachine(pContext, AtariDescribe(lFlags), lFlags, pDiskPath);
+}
+
+void AtariOpenMachine(_6502_Context *pContext, const AtariDescription &description, int lFlags,
+                      const char *pDiskPath) {
     // Set both ways so that a second machine in the same process starts clean.
     m_cConsolHack = (lFlags & kAtariFlagBasic) ? kConsolBasic : kConsolNoBasic;
     // The drive's frame and response indices are process-wide: a new machine
@@ -232,8 +238,8 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     // Kept in the record from here on (rather than after the register table),
     // so that everything allocated is reachable from the record at once.
     pAtari->pSurface = pSurface;
-    pAtari->bFullMachine = (lFlags & kAtariFlagFullMachine) != 0;
-    if (pAtari->bFullMachine) {
+    pAtari->description = description;
+    if (description == kAtariFullMachine) {
         printf(
             "Full machine (-x): players and missiles, collisions, CHACTL; POKEY sound and "
             "free-running timers\n");
@@ -262,19 +268,24 @@ void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     pAtari->llTimer2Cycle = kNoEvent;
     pAtari->llTimer4Cycle = kNoEvent;
     AtariTimedEventUpdate(pContext);
-    if (pAtari->bFullMachine) PokeySound_Reset(&pAtari->sound, kStartCycle, kPokeyDefaultRate);
+    if (description.bPokeySound) PokeySound_Reset(&pAtari->sound, kStartCycle, kPokeyDefaultRate);
 
     for (const AtariIoInitValue *pRow = m_aIoInitValues; pRow->usAddress != 0; pRow++) {
         pContext->pWriteShadow[pRow->usAddress] = pRow->cWriteValue;
         pContext->pMemory[pRow->usAddress] = pRow->cReadValue;
         _6502_SetIo(pContext, pRow->usAddress, pRow->pAccess);
     }
-    if (pAtari->bFullMachine) {
+    // Each chip takes its part of the description once, over the register
+    // table's handlers and values.
+    if (description.bPlayers) {
         pAtari->pPlayfieldClass =
             static_cast<uint8_t *>(calloc(size_t(kSurfaceWidth) * kSurfaceHeight, 1));
-        Gtia_InstallFullMachine(pContext);
-        Pokey_InstallFullMachine(pContext);
+        Gtia_InstallPlayers(pContext);
     }
+    Gtia_Install(pContext, description.bPokeySound);
+    Pokey_Install(pContext, description.bPokeySound, description.cPotUnplugged);
+    Sio_Install(description.bWritableDrive,
+                description == kAtariFullMachine ? kAtariCaptionFullMachine : kAtariCaption);
 
     // The built-in BASIC's bank switch in the cartridge control area.
     Cartridge_InstallBasicBanks(pContext);

@@ -16,6 +16,7 @@
 
 #include "chips/pokey_sound.h"
 #include "cpu/6502.h"
+#include "machine/description.h"
 
 // Frame geometry, in processor cycles and surface pixels.
 constexpr uint32_t kCyclesPerLine = 114;
@@ -75,7 +76,7 @@ struct AtariState {
     uint8_t *pOsRomC000;             // 4 KiB
     uint8_t *pSelfTestRom;           // 2 KiB
     uint8_t *pOsRomD800;             // 10 KiB
-    bool bFullMachine;               // kAtariFlagFullMachine given to AtariOpen
+    AtariDescription description;    // what the machine has (machine/description.h)
     uint8_t *pPlayfieldClass;        // full machine: a class per surface pixel, or null
     AtariPlayerState players;        // full machine: player/missile composition
     char *pExecutablePath;           // executable started (malloc), or null
@@ -103,6 +104,12 @@ constexpr int kAtariFlagFullMachine = 2;  // the full machine (-x): players and 
 constexpr const char *kAtariCaption = "Korvex " KORVEX_VERSION;
 constexpr const char *kAtariCaptionFullMachine = "Korvex " KORVEX_VERSION " (full machine)";
 
+// The machine AtariOpen builds for lFlags: the full machine with
+// kAtariFlagFullMachine, else the design's.
+inline AtariDescription AtariDescribe(int lFlags) {
+    return (lFlags & kAtariFlagFullMachine) ? kAtariFullMachine : kAtariDefaultMachine;
+}
+
 // BASIC decision byte handed to the CONSOL read at $C49D (3, or 7 with BASIC).
 extern uint8_t m_cConsolHack;
 
@@ -112,6 +119,11 @@ extern uint8_t m_cConsolHack;
 // cartridge); it may be null (no disk), and a missing file is an empty
 // drive. What the file is, or why it is refused, is printed as one line.
 void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath);
+// AtariOpen with the machine given as a record: AtariOpen(p, f, d) is
+// AtariOpenMachine(p, AtariDescribe(f), f, d). Of lFlags only
+// kAtariFlagBasic counts here.
+void AtariOpenMachine(_6502_Context *pContext, const AtariDescription &description, int lFlags,
+                      const char *pDiskPath);
 // Frees what AtariOpen made (the frame surface and every buffer in the
 // record) and writes back a changed drive file; _6502_Close frees the record.
 void AtariClose(_6502_Context *pContext);

@@ -48,12 +48,14 @@ void AtariTimedEventUpdate(_6502_Context *pContext) {
 // Fires every slot at or before llClock, in the fixed order: display-list
 // interrupt, player/missile DMA, then the POKEY interrupts of m_aIrqEvents. A fired slot is
 // emptied whether or not its interrupt is enabled; a disabled one is lost.
-// With the full machine a fired timer slot moves on to its channel's next
-// pulse, and a timer whose status bit is still pending (not acknowledged by
-// IRQEN) requests no second interrupt: the chip's interrupt line is a level,
-// held until the program clears it, not a queue of requests.
+// With POKEY's sound (the description's bPokeySound: free-running timers) a
+// fired timer slot moves on to its channel's next pulse, and a timer whose
+// status bit is still pending (not acknowledged by IRQEN) requests no second
+// interrupt: the chip's interrupt line is a level, held until the program
+// clears it, not a queue of requests.
 void Atari_TimedEvent(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
+    const bool bFreeTimers = pAtari->description.bPokeySound;
     if (pAtari->llDliCycle <= pAtari->llClock) {
         pAtari->llDliCycle = kNoEvent;
         if (pContext->pWriteShadow[kNMIEN] & kNmiDisplayList) {
@@ -70,12 +72,12 @@ void Atari_TimedEvent(_6502_Context *pContext) {
             if (pContext->pWriteShadow[kIRQEN] & event.cBit) {
                 const bool bPending = !(pContext->pMemory[kIRQST] & event.cBit);
                 pContext->pMemory[kIRQST] &= uint8_t(~event.cBit);
-                if (!(event.bTimer && pAtari->bFullMachine && bPending)) _6502_Irq(pContext);
+                if (!(event.bTimer && bFreeTimers && bPending)) _6502_Irq(pContext);
             }
             bTimerFired |= event.bTimer;
         }
     }
-    if (bTimerFired && pAtari->bFullMachine) {
+    if (bTimerFired && bFreeTimers) {
         Pokey_TimerPulse(pContext);  // also brings llEventCycle up to date
         return;
     }

@@ -143,19 +143,17 @@ void Atari_RunFrame(_6502_Context *pContext) {
     }
     Atari_RunBareLines<kKind>(pContext, pAtari, kBottomLines);
 
-    // The full machine's sound catches up once a frame, so a frame's samples
-    // are ready when it ends; a changed disk goes back to its file when due.
-    if (pAtari->bFullMachine) {
-        PokeySound_Run(&pAtari->sound, pAtari->llClock);
-        AtariDriveFile_FrameEnd(pContext, pAtari->llClock);
-    }
+    // The sound catches up once a frame, so a frame's samples are ready when
+    // it ends; a writable drive's changed disk goes back to its file when due.
+    if (pAtari->description.bPokeySound) PokeySound_Run(&pAtari->sound, pAtari->llClock);
+    if (pAtari->description.bWritableDrive) AtariDriveFile_FrameEnd(pContext, pAtari->llClock);
 
     SDL_UnlockSurface(pAtari->pSurface);
 }
 
 template <AtariFrameKind kKind>
 void Atari_RunFrameOfMachine(_6502_Context *pContext) {
-    if (pContext->pAtari->bFullMachine)
+    if (pContext->pAtari->description.bPlayers)
         Atari_RunFrame<kKind, true>(pContext);
     else
         Atari_RunFrame<kKind, false>(pContext);

@@ -39,7 +39,9 @@ namespace {
 // size: write and read it in its section, bump kSaveStateVersion if the
 // section's layout changes, then put the new size here.
 static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: see the CPU section");
-static_assert(sizeof(AtariState) == 35184, "AtariState changed: see the MACH section");
+// AtariState's description is no section's: the header's kind of machine
+// stands for it.
+static_assert(sizeof(AtariState) == 35192, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34960, "the sound generator changed: see the SND section");
 static_assert(sizeof(SioDriveState) == 1056, "the drive's record changed: see the DISK section");
 static_assert(sizeof(AtariPlayerState) == 16, "the players' record changed: see the PLAY section");
@@ -59,7 +61,6 @@ bool Atari_UnitOwnsAddress(uint32_t l) {
 }
 
 struct AtariStaged {
-    bool bFull = false;
     uint32_t lVersion = 0;  // the state's format version
     // processor
     uint8_t aRegisters[kRegisterBytes] = {};
@@ -560,7 +561,7 @@ void Atari_ApplyPlayers(_6502_Context *pContext, const AtariStaged &staged) {
 
 struct AtariStateSection {
     char aTag[5];
-    bool bFullOnly;  // only the full machine has it
+    bool AtariDescription::*pPart;  // the machine's part it holds; null: every machine's
     const char *pWhat;
     void (*Save)(const _6502_Context *, StateWriter &);
     bool (*Read)(StateReader &, AtariStaged *);
@@ -569,16 +570,16 @@ struct AtariStateSection {
 
 // clang-format off
 const AtariStateSection m_aSections[] = {
-    {"CPU ", false, "the processor",          Atari_SaveCpu,       Atari_ReadCpu,       Atari_ApplyCpu},
-    {"MACH", false, "the machine's record",   Atari_SaveMachine,   Atari_ReadMachine,   Atari_ApplyMachine},
-    {"MEM ", false, "the memory",             Atari_SaveMemory,    Atari_ReadMemory,    Atari_ApplyMemory},
-    {"ROM ", false, "the ROM images",         Atari_SaveRoms,      Atari_ReadRoms,      Atari_ApplyRoms},
-    {"PICT", false, "the picture",            Atari_SavePicture,   Atari_ReadPicture,   Atari_ApplyPicture},
-    {"DISK", false, "the drive and its disk", Atari_SaveDisk,      Atari_ReadDisk,      Atari_ApplyDisk},
-    {"CART", false, "the cartridge slot",     Cartridge_SaveState, Atari_ReadCartridge, Atari_ApplyCartridge},
-    {"DOS ", false, "D:",                     AtariDos_SaveState,  Atari_ReadDos,       Atari_ApplyDos},
-    {"SND ", true,  "the sound generator",    Atari_SaveSound,     Atari_ReadSound,     Atari_ApplySound},
-    {"PLAY", true,  "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
+    {"CPU ", nullptr,                        "the processor",          Atari_SaveCpu,       Atari_ReadCpu,       Atari_ApplyCpu},
+    {"MACH", nullptr,                        "the machine's record",   Atari_SaveMachine,   Atari_ReadMachine,   Atari_ApplyMachine},
+    {"MEM ", nullptr,                        "the memory",             Atari_SaveMemory,    Atari_ReadMemory,    Atari_ApplyMemory},
+    {"ROM ", nullptr,                        "the ROM images",         Atari_SaveRoms,      Atari_ReadRoms,      Atari_ApplyRoms},
+    {"PICT", nullptr,                        "the picture",            Atari_SavePicture,   Atari_ReadPicture,   Atari_ApplyPicture},
+    {"DISK", nullptr,                        "the drive and its disk", Atari_SaveDisk,      Atari_ReadDisk,      Atari_ApplyDisk},
+    {"CART", nullptr,                        "the cartridge slot",     Cartridge_SaveState, Atari_ReadCartridge, Atari_ApplyCartridge},
+    {"DOS ", nullptr,                        "D:",                     AtariDos_SaveState,  Atari_ReadDos,       Atari_ApplyDos},
+    {"SND ", &AtariDescription::bPokeySound, "the sound generator",    Atari_SaveSound,     Atari_ReadSound,     Atari_ApplySound},
+    {"PLAY", &AtariDescription::bPlayers,    "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
 };
 // clang-format on
 
@@ -588,6 +589,17 @@ uint32_t Atari_GetU32(const uint8_t *p) {
 
 uint64_t Atari_GetU64(const uint8_t *p) {
     return uint64_t(Atari_GetU32(p)) | uint64_t(Atari_GetU32(p + 4)) << 32;
+}
+
+// The sections a machine of this description saves and loads.
+bool Atari_MachineHas(const AtariDescription &description, const AtariStateSection &section) {
+    return section.pPart == nullptr || description.*section.pPart;
+}
+
+// The header's kind: the two machines AtariOpen builds. A state loads only
+// into a machine of its own kind, whose parts, and so sections, are its own.
+uint32_t Atari_KindOf(const AtariDescription &description) {
+    return description == kAtariFullMachine ? kSaveStateKindFull : kSaveStateKindDefault;
 }
 
 const char *Atari_KindName(uint32_t lKind) {
@@ -613,11 +625,11 @@ uint32_t AtariCrc32(const uint8_t *pData, size_t lSize) {
 }
 
 std::vector<uint8_t> AtariSaveState(const _6502_Context *pContext) {
-    const bool bFull = pContext->pAtari->bFullMachine;
+    const AtariDescription &description = pContext->pAtari->description;
     StateWriter body;
     uint32_t lSections = 0;
     for (const AtariStateSection &section : m_aSections) {
-        if (section.bFullOnly && !bFull) continue;
+        if (!Atari_MachineHas(description, section)) continue;
         StateWriter part;
         section.Save(pContext, part);
         body.Bytes(reinterpret_cast<const uint8_t *>(section.aTag), 4);
@@ -627,7 +639,7 @@ std::vector<uint8_t> AtariSaveState(const _6502_Context *pContext) {
     StateWriter out;
     out.Bytes(reinterpret_cast<const uint8_t *>(kMagic), sizeof kMagic);
     out.U32(kSaveStateVersion);
-    out.U32(bFull ? kSaveStateKindFull : kSaveStateKindDefault);
+    out.U32(Atari_KindOf(description));
     out.U64(body.aBytes.size());
     out.U32(AtariCrc32(body.aBytes.data(), body.aBytes.size()));
     out.U32(lSections);
@@ -656,8 +668,8 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
         return false;
     }
     const uint32_t lKind = Atari_GetU32(pData + 12);
-    const bool bFull = pContext->pAtari->bFullMachine;
-    const uint32_t lRunning = bFull ? kSaveStateKindFull : kSaveStateKindDefault;
+    const AtariDescription &description = pContext->pAtari->description;
+    const uint32_t lRunning = Atari_KindOf(description);
     if (lKind != kSaveStateKindDefault && lKind != kSaveStateKindFull) {
         *pError = "is a save state of an unknown kind of machine (" + std::to_string(lKind) + ")";
         return false;
@@ -682,13 +694,12 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
 
     // Every section, in the table's order, read and checked into the staging.
     AtariStaged staged;
-    staged.bFull = bFull;
     staged.lVersion = lVersion;
     StateReader body(pBody, size_t(llBody));
     const uint32_t lCount = Atari_GetU32(pData + 28);
     uint32_t lExpected = 0;
     for (const AtariStateSection &section : m_aSections) {
-        if (section.bFullOnly && !bFull) continue;
+        if (!Atari_MachineHas(description, section)) continue;
         lExpected++;
         uint8_t aTag[4];
         body.Bytes(aTag, 4);
@@ -716,7 +727,7 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
     if (!AtariDos_ResolveState(pContext, &staged.dos, pError)) return false;
 
     for (const AtariStateSection &section : m_aSections) {
-        if (section.bFullOnly && !bFull) continue;
+        if (!Atari_MachineHas(description, section)) continue;
         section.Apply(pContext, staged);
     }
     return true;

@@ -53,7 +53,7 @@ protected:
             RunFrames(1);
             const std::vector<uint8_t> aState = AtariSaveState(Context());
             Frame frame = {AtariCrc32(aState.data(), aState.size()), aState.size(), {}};
-            if (Atari()->bFullMachine) {
+            if (Atari()->description.bPokeySound) {
                 PokeySoundState *pSound = &Atari()->sound;
                 frame.aSound.resize(PokeySound_Available(pSound));
                 frame.aSound.resize(

@@ -124,12 +124,26 @@ void MachineTest::Boot(int lFlags, const char *pDiskPath) {
     OpenMachine(lFlags, pDiskPath);
 }
 
+void MachineTest::Boot(const AtariDescription &description, int lFlags, const char *pDiskPath) {
+    WriteRomFiles();
+    OpenMachineAs(&description, lFlags, pDiskPath);
+}
+
 void MachineTest::OpenMachine(int lFlags, const char *pDiskPath) {
+    OpenMachineAs(nullptr, lFlags, pDiskPath);
+}
+
+// pDescription null: AtariOpen, as the front ends start the machine.
+void MachineTest::OpenMachineAs(const AtariDescription *pDescription, int lFlags,
+                                const char *pDiskPath) {
     CloseMachine();
     _6502_Init();
     m_pContext = _6502_Open();
     ASSERT_NE(m_pContext, nullptr);
-    AtariOpen(m_pContext, lFlags, pDiskPath);
+    if (pDescription)
+        AtariOpenMachine(m_pContext, *pDescription, lFlags, pDiskPath);
+    else
+        AtariOpen(m_pContext, lFlags, pDiskPath);
     _6502_Reset(m_pContext);
     m_usFrameDisplayList = m_pContext->pAtari->usDisplayListAddress;
     m_usFrameScan = m_pContext->pAtari->usScanAddress;

@@ -86,6 +86,9 @@ protected:
     void WriteRomFiles();
     // WriteRomFiles, then OpenMachine.
     void Boot(int lFlags = 0, const char *pDiskPath = nullptr);
+    // Boot with the machine given as a record: AtariOpenMachine in place of
+    // AtariOpen (of lFlags only kAtariFlagBasic counts).
+    void Boot(const AtariDescription &description, int lFlags = 0, const char *pDiskPath = nullptr);
     // Start-up as the front end does it, with whatever files are present:
     // _6502_Init, _6502_Open, AtariOpen(ctx, lFlags, pDiskPath), _6502_Reset.
     void OpenMachine(int lFlags = 0, const char *pDiskPath = nullptr);
@@ -174,6 +177,7 @@ protected:
 
 private:
     void CloseMachine();
+    void OpenMachineAs(const AtariDescription *pDescription, int lFlags, const char *pDiskPath);
 
     TempWorkDir *m_pWorkDir = nullptr;
     _6502_Context *m_pContext = nullptr;
