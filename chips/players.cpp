@@ -362,7 +362,7 @@ uint32_t NextSlotInLine(uint32_t lLine, uint32_t c) {
 }
 
 uint8_t *SurfaceRow(AtariState *pAtari, uint32_t lRow) {
-    return static_cast<uint8_t *>(pAtari->pSurface->pixels) + lRow * kSurfaceWidth;
+    return pAtari->frame.pPixels + lRow * kSurfaceWidth;
 }
 
 // Composes the current line up to pixel lToX.

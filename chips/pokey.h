@@ -67,8 +67,8 @@ void Pokey_UpdateTimers(_6502_Context *pContext, uint64_t llCycle);
 void Pokey_TimerPulse(_6502_Context *pContext);
 
 // The disk drive shows the sector it reads in the window caption through this
-// function: SDL_WM_SetCaption, unless a headless front end or a test puts its
-// own in place.
+// function: the window program puts SDL_WM_SetCaption here; until then (a
+// program without a window, a test) the caption goes nowhere.
 extern void (*m_pSioSetCaption)(const char *pTitle, const char *pIcon);
 
 // Puts the drive back to its start-up state: waiting for a frame, nothing to

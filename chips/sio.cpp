@@ -41,8 +41,6 @@
 // the bytes read from the file and fits there with its checksum.
 #include "chips/sio.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -51,7 +49,14 @@
 #include "machine/atari.h"
 #include "machine/drive_file.h"
 
-void (*m_pSioSetCaption)(const char *pTitle, const char *pIcon) = SDL_WM_SetCaption;
+namespace {
+
+// Without a window there is no caption to show.
+void Sio_NoCaption(const char *, const char *) {}
+
+}  // namespace
+
+void (*m_pSioSetCaption)(const char *pTitle, const char *pIcon) = Sio_NoCaption;
 
 namespace {
 
@@ -301,7 +306,7 @@ void Sio_Frame(_6502_Context *pContext) {
     } else if (m_setup.bWritable && cCommand == kCommandFormat) {
         Sio_Format(pContext, lSectorSize);
     } else {
-        printf("Unsupported SIO command $%02X!\n", cCommand);
+        _6502_Log(k6502LogMessage, "Unsupported SIO command $%02X!\n", cCommand);
     }
 }
 

@@ -18,8 +18,9 @@
 // _6502_SetIo; _6502_Reset; _6502_Execute, _6502_Run or _6502_RunBlock;
 // _6502_Close (which also frees pAtari, a block from malloc/calloc).
 // Undocumented instructions print their mnemonic on standard output; an
-// opcode without a function prints a dump and ends the process with exit
-// status -1 (after the halt hook, _6502_SetHaltHook).
+// opcode without a function halts: by default a dump and exit status -1
+// (_6502_SetHaltHook). Everything the core prints goes through the log hook
+// (_6502_SetLogHook).
 //
 // _6502_RunBlock is the fast way through long stretches: it runs whole
 // instructions with the registers held in locals (direct threading where the
@@ -101,14 +102,29 @@ void _6502_Nmi(_6502_Context *pContext);
 void _6502_Irq(_6502_Context *pContext);
 void _6502_Reset(_6502_Context *pContext);
 
-// The halt handler's last call before the process ends: whoever drives the
-// core hands over what it still owes the host (a disk's pending write-back),
-// with the halting context, after the dump and before the line on standard
-// error. One for the process; null (the start) calls nothing.
+// A halt (an opcode without a function) calls the halt hook in place of the
+// default, which is _6502_HaltDump and then _6502_HaltExit: the processor
+// state, the stack and the code around PC on standard output, one line on
+// standard error that says where and on which opcode, and exit status -1. A
+// hook may do its own work between the two (the machine writes back its
+// disk), or return: the processor then stays on the opcode, jammed, and each
+// later step (2 cycles) halts again. One for the process; null is the default.
 typedef void (*_6502_HaltHook)(_6502_Context *pContext);
 void _6502_SetHaltHook(_6502_HaltHook pHook);
+void _6502_HaltDump(_6502_Context *pContext);
+[[noreturn]] void _6502_HaltExit(_6502_Context *pContext);
 
-// Disassembler and status trace (standard output).
+// What the core prints, by kind: a message for the user (standard output,
+// flushed at once), a trace line (standard output: the verbose step, the
+// undocumented mnemonics, the halt dump) or an error (standard error). The
+// log hook gets each piece of text as the core would have printed it; null
+// puts back the default, which prints it there. One for the process.
+enum _6502_LogKind : uint8_t { k6502LogMessage, k6502LogTrace, k6502LogError };
+typedef void (*_6502_LogHook)(_6502_LogKind eKind, const char *pText);
+void _6502_SetLogHook(_6502_LogHook pHook);
+void _6502_Log(_6502_LogKind eKind, const char *pFormat, ...) __attribute__((format(printf, 2, 3)));
+
+// Disassembler and status trace (the log hook's trace lines).
 uint16_t _6502_Disassemble(_6502_Context *pContext, uint16_t usAddress);
 uint16_t _6502_DisassembleLive(_6502_Context *pContext, uint16_t usAddress);
 void _6502_Status(_6502_Context *pContext);

@@ -1,4 +1,4 @@
-// Disassembler and status trace of the 6502 core, printing to standard output.
+// Disassembler and status trace of the 6502 core, printing through the log hook (trace lines).
 //
 // All three operations read pMemory and the registers directly and never call
 // an access function: they cause no chip side effects and show the read side
@@ -7,7 +7,6 @@
 // seven-character operand-byte column, the mnemonic and the operand text.
 #include "cpu/6502_internal.h"
 
-#include <cstdio>
 
 // Instruction length in bytes by addressing mode.
 static const uint8_t m_a6502ModeLength[k6502ModeCount] = {
@@ -31,22 +30,22 @@ static void _6502_PrintPlain(uint8_t cMode, const char *pMnemonic, uint16_t usAd
                              uint8_t cHi) {
     uint16_t usWord = uint16_t(cHi << 8 | cLo);
     switch (cMode) {
-    case k6502Immediate: printf("%02X     %s #$%02X\n", cLo, pMnemonic, cLo); break;
-    case k6502Absolute: printf("%02X %02X  %s $%04X\n", cLo, cHi, pMnemonic, usWord); break;
-    case k6502ZeroPage: printf("%02X     %s $%02X\n", cLo, pMnemonic, cLo); break;
-    case k6502Accumulator: printf("       %s A\n", pMnemonic); break;
-    case k6502Implicit: printf("       %s\n", pMnemonic); break;
-    case k6502IndexedIndirect: printf("%02X     %s ($%02X,X)\n", cLo, pMnemonic, cLo); break;
-    case k6502IndirectIndexed: printf("%02X     %s ($%02X),Y\n", cLo, pMnemonic, cLo); break;
-    case k6502ZeroPageX: printf("%02X     %s $%02X,X\n", cLo, pMnemonic, cLo); break;
-    case k6502ZeroPageY: printf("%02X     %s $%02X,Y\n", cLo, pMnemonic, cLo); break;
-    case k6502AbsoluteX: printf("%02X %02X  %s $%04X,X\n", cLo, cHi, pMnemonic, usWord); break;
-    case k6502AbsoluteY: printf("%02X %02X  %s $%04X,Y\n", cLo, cHi, pMnemonic, usWord); break;
+    case k6502Immediate: _6502_Log(k6502LogTrace, "%02X     %s #$%02X\n", cLo, pMnemonic, cLo); break;
+    case k6502Absolute: _6502_Log(k6502LogTrace, "%02X %02X  %s $%04X\n", cLo, cHi, pMnemonic, usWord); break;
+    case k6502ZeroPage: _6502_Log(k6502LogTrace, "%02X     %s $%02X\n", cLo, pMnemonic, cLo); break;
+    case k6502Accumulator: _6502_Log(k6502LogTrace, "       %s A\n", pMnemonic); break;
+    case k6502Implicit: _6502_Log(k6502LogTrace, "       %s\n", pMnemonic); break;
+    case k6502IndexedIndirect: _6502_Log(k6502LogTrace, "%02X     %s ($%02X,X)\n", cLo, pMnemonic, cLo); break;
+    case k6502IndirectIndexed: _6502_Log(k6502LogTrace, "%02X     %s ($%02X),Y\n", cLo, pMnemonic, cLo); break;
+    case k6502ZeroPageX: _6502_Log(k6502LogTrace, "%02X     %s $%02X,X\n", cLo, pMnemonic, cLo); break;
+    case k6502ZeroPageY: _6502_Log(k6502LogTrace, "%02X     %s $%02X,Y\n", cLo, pMnemonic, cLo); break;
+    case k6502AbsoluteX: _6502_Log(k6502LogTrace, "%02X %02X  %s $%04X,X\n", cLo, cHi, pMnemonic, usWord); break;
+    case k6502AbsoluteY: _6502_Log(k6502LogTrace, "%02X %02X  %s $%04X,Y\n", cLo, cHi, pMnemonic, usWord); break;
     case k6502Relative:
         // The target: the address after the 2-byte branch plus the signed offset.
-        printf("%02X     %s $%04X\n", cLo, pMnemonic, uint16_t(usAddress + 2 + int8_t(cLo)));
+        _6502_Log(k6502LogTrace, "%02X     %s $%04X\n", cLo, pMnemonic, uint16_t(usAddress + 2 + int8_t(cLo)));
         break;
-    case k6502Indirect: printf("%02X %02X  %s ($%04X)\n", cLo, cHi, pMnemonic, usWord); break;
+    case k6502Indirect: _6502_Log(k6502LogTrace, "%02X %02X  %s ($%04X)\n", cLo, cHi, pMnemonic, usWord); break;
     }
 }
 
@@ -54,7 +53,7 @@ uint16_t _6502_Disassemble(_6502_Context *pContext, uint16_t usAddress) {
     const uint8_t *pMemory = pContext->pMemory;
     uint8_t cOpcode = pMemory[usAddress];
     const _6502_CodeTableRow &row = m_a6502CodeTable[cOpcode];
-    printf("%04X: %02X ", usAddress, cOpcode);
+    _6502_Log(k6502LogTrace, "%04X: %02X ", usAddress, cOpcode);
     _6502_PrintPlain(row.cMode, m_a6502MnemonicList[row.cInstruction], usAddress,
                      pMemory[uint16_t(usAddress + 1)], pMemory[uint16_t(usAddress + 2)]);
     return m_a6502ModeLength[row.cMode];
@@ -72,13 +71,13 @@ uint16_t _6502_DisassembleLive(_6502_Context *pContext, uint16_t usAddress) {
     const char *pMnemonic = m_a6502MnemonicList[row.cInstruction];
     uint16_t usTarget;
 
-    printf("%04X: %02X ", usAddress, cOpcode);
+    _6502_Log(k6502LogTrace, "%04X: %02X ", usAddress, cOpcode);
     switch (row.cMode) {
     case k6502Absolute:
-        printf("%02X %02X  %s $%04X   ($%02X)\n", cLo, cHi, pMnemonic, usWord, pMemory[usWord]);
+        _6502_Log(k6502LogTrace, "%02X %02X  %s $%04X   ($%02X)\n", cLo, cHi, pMnemonic, usWord, pMemory[usWord]);
         break;
     case k6502ZeroPage:
-        printf("%02X     %s $%02X     ($%02X)\n", cLo, pMnemonic, cLo, pMemory[cLo]);
+        _6502_Log(k6502LogTrace, "%02X     %s $%02X     ($%02X)\n", cLo, pMnemonic, cLo, pMemory[cLo]);
         break;
     case k6502IndexedIndirect: {
         // The pointer's high byte is read at z + 1 without the page-0 wrap
@@ -86,33 +85,33 @@ uint16_t _6502_DisassembleLive(_6502_Context *pContext, uint16_t usAddress) {
         // its high byte from $0100.
         unsigned uZ = uint8_t(cLo + pContext->cX);
         usTarget = uint16_t(pMemory[uZ] | pMemory[uZ + 1] << 8);
-        printf("%02X     %s ($%02X,X) ($%04X:$%02X)\n", cLo, pMnemonic, cLo, usTarget,
+        _6502_Log(k6502LogTrace, "%02X     %s ($%02X,X) ($%04X:$%02X)\n", cLo, pMnemonic, cLo, usTarget,
                pMemory[usTarget]);
         break;
     }
     case k6502IndirectIndexed:
         usTarget = uint16_t((pMemory[cLo] | pMemory[unsigned(cLo) + 1] << 8) + pContext->cY);
-        printf("%02X     %s ($%02X),Y ($%04X:$%02X)\n", cLo, pMnemonic, cLo, usTarget,
+        _6502_Log(k6502LogTrace, "%02X     %s ($%02X),Y ($%04X:$%02X)\n", cLo, pMnemonic, cLo, usTarget,
                pMemory[usTarget]);
         break;
     case k6502ZeroPageX:
         usTarget = uint8_t(cLo + pContext->cX);
-        printf("%02X     %s $%02X,X   ($%04X:$%02X)\n", cLo, pMnemonic, cLo, usTarget,
+        _6502_Log(k6502LogTrace, "%02X     %s $%02X,X   ($%04X:$%02X)\n", cLo, pMnemonic, cLo, usTarget,
                pMemory[usTarget]);
         break;
     case k6502ZeroPageY:
         usTarget = uint8_t(cLo + pContext->cY);
-        printf("%02X     %s $%02X,Y   ($%04X:$%02X)\n", cLo, pMnemonic, cLo, usTarget,
+        _6502_Log(k6502LogTrace, "%02X     %s $%02X,Y   ($%04X:$%02X)\n", cLo, pMnemonic, cLo, usTarget,
                pMemory[usTarget]);
         break;
     case k6502AbsoluteX:
         usTarget = uint16_t(usWord + pContext->cX);
-        printf("%02X %02X  %s $%02X%02X,X ($%04X:$%02X)\n", cLo, cHi, pMnemonic, cHi, cLo, usTarget,
+        _6502_Log(k6502LogTrace, "%02X %02X  %s $%02X%02X,X ($%04X:$%02X)\n", cLo, cHi, pMnemonic, cHi, cLo, usTarget,
                pMemory[usTarget]);
         break;
     case k6502AbsoluteY:
         usTarget = uint16_t(usWord + pContext->cY);
-        printf("%02X %02X  %s $%02X%02X,Y ($%04X:$%02X)\n", cLo, cHi, pMnemonic, cHi, cLo, usTarget,
+        _6502_Log(k6502LogTrace, "%02X %02X  %s $%02X%02X,Y ($%04X:$%02X)\n", cLo, cHi, pMnemonic, cHi, cLo, usTarget,
                pMemory[usTarget]);
         break;
     default:
@@ -126,12 +125,12 @@ uint16_t _6502_DisassembleLive(_6502_Context *pContext, uint16_t usAddress) {
 // One line without a line break: registers, the packed status byte and the
 // flags as letters, capital when set ("nv_bdizc").
 void _6502_Status(_6502_Context *pContext) {
-    printf("PC:%04X A:%02X X:%02X Y:%02X SP:1%02X PS:%02X (", pContext->usPC, pContext->cA,
+    _6502_Log(k6502LogTrace, "PC:%04X A:%02X X:%02X Y:%02X SP:1%02X PS:%02X (", pContext->usPC, pContext->cA,
            pContext->cX, pContext->cY, pContext->cS, _6502_StatusByte(pContext));
     char aFlags[] = "nv_bdizc";
     const uint8_t aSet[8] = {pContext->cN, pContext->cV, 0,           pContext->cB, pContext->cD,
                              pContext->cI, pContext->cZ, pContext->cC};
     for (int i = 0; i < 8; i++)
         if (aSet[i]) aFlags[i] = char(aFlags[i] - 'a' + 'A');
-    printf("%s)", aFlags);
+    _6502_Log(k6502LogTrace, "%s)", aFlags);
 }

@@ -3,7 +3,7 @@
 // handler _6502_XXX is in halt.cpp.
 //
 // Twelve undocumented opcode groups have a function of their own. Each prints
-// its mnemonic as a line on standard output every time it runs (before or
+// its mnemonic as a trace line (the log hook, cpu/6502.h) every time it runs (before or
 // after its first access, as noted), so that their use shows on the console,
 // and does exactly what its comment says, which is not always what the chip
 // does.
@@ -12,11 +12,10 @@
 
 #include "cpu/instructions.h"
 
-#include <cstdio>
 
 // cA = cX = M.
 inline void _6502_LAX(_6502_Context *pContext) {
-    puts("LAX");
+    _6502_Log(k6502LogTrace, "LAX\n");
     uint8_t cM = _6502_Read(pContext);
     pContext->cA = pContext->cX = cM;
     _6502_SetNZ(pContext, cM);
@@ -25,7 +24,7 @@ inline void _6502_LAX(_6502_Context *pContext) {
 // ASL M, then cA |= the byte the location reads afterwards.
 inline void _6502_SLO(_6502_Context *pContext) {
     uint8_t cM = _6502_Read(pContext);
-    puts("SLO");
+    _6502_Log(k6502LogTrace, "SLO\n");
     pContext->cC = cM & 0x80;
     pContext->cA |= _6502_Write(pContext, uint8_t(cM << 1));
     _6502_SetNZ(pContext, pContext->cA);
@@ -33,14 +32,14 @@ inline void _6502_SLO(_6502_Context *pContext) {
 
 // cA = cX = cA AND M.
 inline void _6502_ATX(_6502_Context *pContext) {
-    puts("ATX");
+    _6502_Log(k6502LogTrace, "ATX\n");
     pContext->cA = pContext->cX = pContext->cA & _6502_Read(pContext);
     _6502_SetNZ(pContext, pContext->cA);
 }
 
 // Stores cA AND cX; N and Z from that value, not from the returned byte.
 inline void _6502_AAX(_6502_Context *pContext) {
-    puts("AAX");
+    _6502_Log(k6502LogTrace, "AAX\n");
     uint8_t cValue = pContext->cA & pContext->cX;
     _6502_Write(pContext, cValue);
     _6502_SetNZ(pContext, cValue);
@@ -48,18 +47,18 @@ inline void _6502_AAX(_6502_Context *pContext) {
 
 // Double and triple NOP: one read of the operand, value dropped.
 inline void _6502_DOP(_6502_Context *pContext) {
-    puts("DOP");
+    _6502_Log(k6502LogTrace, "DOP\n");
     _6502_Read(pContext);
 }
 
 inline void _6502_TOP(_6502_Context *pContext) {
-    puts("TOP");
+    _6502_Log(k6502LogTrace, "TOP\n");
     _6502_Read(pContext);
 }
 
 // AND M, then LSR A.
 inline void _6502_ASR(_6502_Context *pContext) {
-    puts("ASR");
+    _6502_Log(k6502LogTrace, "ASR\n");
     uint8_t cT = pContext->cA & _6502_Read(pContext);
     pContext->cA = uint8_t(cT >> 1);
     pContext->cC = cT & 0x01;
@@ -70,7 +69,7 @@ inline void _6502_ASR(_6502_Context *pContext) {
 // when exactly one of N and C is set (not the SBC overflow rule).
 inline void _6502_ISC(_6502_Context *pContext) {
     uint8_t cM = _6502_Read(pContext);
-    puts("ISC");
+    _6502_Log(k6502LogTrace, "ISC\n");
     _6502_Write(pContext, uint8_t(cM + 1));
     if (pContext->cD) {
         uint32_t lA = m_aBcdToBinTable[pContext->cA];
@@ -89,7 +88,7 @@ inline void _6502_ISC(_6502_Context *pContext) {
 // LSR M, then cA ^= the byte the location reads afterwards.
 inline void _6502_SRE(_6502_Context *pContext) {
     uint8_t cM = _6502_Read(pContext);
-    puts("SRE");
+    _6502_Log(k6502LogTrace, "SRE\n");
     pContext->cC = cM & 0x01;
     pContext->cA ^= _6502_Write(pContext, uint8_t(cM >> 1));
     _6502_SetNZ(pContext, pContext->cA);
@@ -99,7 +98,7 @@ inline void _6502_SRE(_6502_Context *pContext) {
 // the byte the location reads afterwards.
 inline void _6502_RLA(_6502_Context *pContext) {
     uint8_t cM = _6502_Read(pContext);
-    puts("RLA");
+    _6502_Log(k6502LogTrace, "RLA\n");
     pContext->cC = cM & 0x80;
     pContext->cA &= _6502_Write(pContext, uint8_t(cM << 1));
     _6502_SetNZ(pContext, pContext->cA);
@@ -107,7 +106,7 @@ inline void _6502_RLA(_6502_Context *pContext) {
 
 // AND M; carry = bit 7 of the result.
 inline void _6502_AAC(_6502_Context *pContext) {
-    puts("AAC");
+    _6502_Log(k6502LogTrace, "AAC\n");
     pContext->cA &= _6502_Read(pContext);
     _6502_SetNZ(pContext, pContext->cA);
     pContext->cC = pContext->cA & 0x80;
@@ -115,7 +114,7 @@ inline void _6502_AAC(_6502_Context *pContext) {
 
 // cA = cX AND M.
 inline void _6502_XAA(_6502_Context *pContext) {
-    puts("XAA");
+    _6502_Log(k6502LogTrace, "XAA\n");
     pContext->cA = pContext->cX;
     pContext->cA &= _6502_Read(pContext);
     _6502_SetNZ(pContext, pContext->cA);

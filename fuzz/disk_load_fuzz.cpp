@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
     _6502_Init();
     _6502_Context *pContext = _6502_Open();
     if (!pContext) abort();
-    AtariOpen(pContext, kAtariFlagFullMachine, nullptr);
+    AtariOpenOnFrame(pContext, kAtariFullMachine, kAtariFlagFullMachine, nullptr,
+                     AtariFrameBuffer{});
     AtariState *pAtari = pContext->pAtari;
     // A small disk already in the drive, for the refusal to leave alone.
     const uint8_t aOld[kAtrHeaderSize + 128] = {0x96, 0x02, 0x08, 0x00, 0x80, 0x00,

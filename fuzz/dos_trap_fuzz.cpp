@@ -230,7 +230,7 @@ FuzzMachine &Machine(const Sandbox &box) {
     char aHere[4096];
     Check(getcwd(aHere, sizeof aHere) != nullptr, "getcwd");
     Check(chdir(box.sPath.c_str()) == 0, "chdir");
-    AtariOpen(s_m.pContext, 0, nullptr);
+    AtariOpenOnFrame(s_m.pContext, AtariDescribe(0), 0, nullptr, AtariFrameBuffer{});
     Check(chdir(aHere) == 0, "chdir back");
     AtariSetRandomSeed(s_m.pContext, 1);
     _6502_Reset(s_m.pContext);

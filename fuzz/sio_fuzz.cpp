@@ -42,7 +42,7 @@ _6502_Context *Machine() {
         _6502_Init();
         _6502_Context *p = _6502_Open();
         if (!p) abort();
-        AtariOpen(p, kAtariFlagFullMachine, nullptr);
+        AtariOpenOnFrame(p, kAtariFullMachine, kAtariFlagFullMachine, nullptr, AtariFrameBuffer{});
         return p;
     }();
     return pContext;

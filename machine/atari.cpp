@@ -1,5 +1,4 @@
-// Machine start-up and shut-down: the frame surface and its palette, the
-// machine state record, the ROM images in memory and in the banking buffers,
+// Machine start-up and shut-down: the frame's pixels, the machine state record, the ROM images in memory and in the banking buffers,
 // the memory map, the chip register table and the drive-1 disk image.
 //
 // Memory map after AtariOpen: $0000-$9FFF RAM; $A000-$BFFF BASIC ROM (mapped
@@ -139,17 +138,17 @@ bool Atari_ReadRomFile(const char *pName, uint8_t *pBuffer, size_t lBytes) {
     std::vector<uint8_t> aFile;
     std::string sError;
     switch (Atari_ReadInputFile(pName, kDiskImageBytes, false, &aFile, &sError)) {
-    case kInputFileMissing: printf("ROM image %s: not found; ", pName); return false;
-    case kInputFileRefused: printf("ROM image %s: %s; ", pName, sError.c_str()); return false;
+    case kInputFileMissing: _6502_Log(k6502LogMessage, "ROM image %s: not found; ", pName); return false;
+    case kInputFileRefused: _6502_Log(k6502LogMessage, "ROM image %s: %s; ", pName, sError.c_str()); return false;
     case kInputFileRead: break;
     }
     if (aFile.size() < lBytes) {
-        printf("ROM image %s: %zu bytes found, %zu bytes expected; ", pName, aFile.size(), lBytes);
+        _6502_Log(k6502LogMessage, "ROM image %s: %zu bytes found, %zu bytes expected; ", pName, aFile.size(), lBytes);
         return false;
     }
     if (aFile.size() > lBytes) {
         const size_t lExtra = aFile.size() - lBytes;
-        printf("ROM image %s: %zu bytes, %zu extra %s after the first %zu ignored\n", pName,
+        _6502_Log(k6502LogMessage, "ROM image %s: %zu bytes, %zu extra %s after the first %zu ignored\n", pName,
                aFile.size(), lExtra, lExtra == 1 ? "byte" : "bytes", lBytes);
     }
     memcpy(pBuffer, aFile.data(), lBytes);
@@ -171,14 +170,14 @@ bool Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari, int lFlags
     pAtari->cBasicBank = 0;
     if (!Atari_ReadRomFile(kBasicRomFile, pAtari->pBasicRom, kBasicRomBytes)) {
         if (lFlags & kAtariFlagBasic) {
-            printf("using the built-in BASIC instead\n");
+            _6502_Log(k6502LogMessage, "using the built-in BASIC instead\n");
             static_assert(kBuiltinBasicRomBytes == kBuiltinBasicBanks * kBasicRomBytes &&
                               kBuiltinBasicRomBytes <= kBasicRomBufferBytes,
                           "the built-in BASIC's banks fit");
             pAtari->cBasicBanks = kBuiltinBasicBanks;
             memcpy(pAtari->pBasicRom, AtariBuiltinBasicRom(), kBuiltinBasicRomBytes);
         } else {
-            printf("the BASIC area is left as an empty cartridge slot\n");
+            _6502_Log(k6502LogMessage, "the BASIC area is left as an empty cartridge slot\n");
             memset(pAtari->pBasicRom, 0xFF, kBasicRomBytes);
         }
     }
@@ -188,12 +187,11 @@ bool Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari, int lFlags
     std::vector<uint8_t> aOsImage(kOsRomBytes);
     bool bBuiltin = false;
     if (!Atari_ReadRomFile(kOsRomFile, aOsImage.data(), kOsRomBytes)) {
-        printf("using the built-in system ROM instead\n");
+        _6502_Log(k6502LogMessage, "using the built-in system ROM instead\n");
         static_assert(kBuiltinOsRomBytes == kOsRomBytes, "built-in ROM has the image layout");
         memcpy(aOsImage.data(), AtariBuiltinOsRom(), kOsRomBytes);
         bBuiltin = true;
     }
-    fflush(stdout);
     memcpy(pAtari->pOsRomC000, aOsImage.data(), kOsRomC000Bytes);
     memcpy(pAtari->pSelfTestRom, aOsImage.data() + kOsRomC000Bytes, kSelfTestRomBytes);
     memcpy(pAtari->pOsRomD800, aOsImage.data() + kOsRomC000Bytes + kSelfTestRomBytes,
@@ -203,18 +201,19 @@ bool Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari, int lFlags
     return bBuiltin;
 }
 
-// A halt ends the process at once (cpu/halt.cpp): the drive's changes not
-// yet written back (up to a second of machine time) go to its file first.
-void Atari_Halted(_6502_Context *pContext) { AtariDriveFile_Flush(pContext); }
+// A halt ends the process at once (cpu/halt.cpp): after the dump, the
+// drive's changes not yet written back (up to a second of machine time) go
+// to its file, before the last line.
+void Atari_Halted(_6502_Context *pContext) {
+    _6502_HaltDump(pContext);
+    AtariDriveFile_Flush(pContext);
+    _6502_HaltExit(pContext);
+}
 
 }  // namespace
 
-void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
-    AtariOpenMachine(pContext, AtariDescribe(lFlags), lFlags, pDiskPath);
-}
-
-void AtariOpenMachine(_6502_Context *pContext, const AtariDescription &description, int lFlags,
-                      const char *pDiskPath) {
+void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &description, int lFlags,
+                      const char *pDiskPath, const AtariFrameBuffer &frame) {
     // Set both ways so that a second machine in the same process starts clean.
     m_cConsolHack = (lFlags & kAtariFlagBasic) ? kConsolBasic : kConsolNoBasic;
     // The drive's frame and response indices are process-wide: a new machine
@@ -223,27 +222,23 @@ void AtariOpenMachine(_6502_Context *pContext, const AtariDescription &descripti
     AtariDriveFile_Reset();
     _6502_SetHaltHook(Atari_Halted);
 
-    // An 8-bit software surface; the masks play no part at this depth.
-    SDL_Surface *pSurface = SDL_CreateRGBSurface(SDL_SWSURFACE, kSurfaceWidth, kSurfaceHeight, 8,
-                                                 0x000000FF, 0x0000FF00, 0x00FF0000, 0);
-    if (!pSurface) {
-        puts("SDL_CreateRGBSurface() failed!");
-        exit(-1);
-    }
     Atari_BuildPalette();
-    SDL_SetPalette(pSurface, SDL_LOGPAL | SDL_PHYSPAL, m_aAtariColors, 0, 256);
 
     AtariState *pAtari = static_cast<AtariState *>(calloc(1, sizeof(AtariState)));
     pContext->pAtari = pAtari;
     // Kept in the record from here on (rather than after the register table),
     // so that everything allocated is reachable from the record at once.
-    pAtari->pSurface = pSurface;
+    pAtari->frame = frame;
+    if (!frame.pPixels) {
+        pAtari->frame.pPixels = static_cast<uint8_t *>(calloc(size_t(kSurfaceWidth) * kSurfaceHeight, 1));
+        pAtari->frame.lPitch = kSurfaceWidth;
+        pAtari->frame.pRelease = nullptr;
+    }
     pAtari->description = description;
     if (description == kAtariFullMachine) {
-        printf(
-            "Full machine (-x): players and missiles, collisions, CHACTL; POKEY sound and "
-            "free-running timers\n");
-        fflush(stdout);
+        _6502_Log(k6502LogMessage,
+                  "Full machine (-x): players and missiles, collisions, CHACTL; POKEY sound and "
+                  "free-running timers\n");
     }
 
     pAtari->pBasicRom = static_cast<uint8_t *>(malloc(kBasicRomBufferBytes));
@@ -327,7 +322,12 @@ void AtariClose(_6502_Context *pContext) {
     free(pAtari->pOsRomD800);
     free(pAtari->pExecutablePath);
     free(pAtari->pPlayfieldClass);
-    SDL_FreeSurface(pAtari->pSurface);
+    if (pAtari->frame.pRelease) {
+        pAtari->frame.pRelease(pAtari);
+    } else {
+        free(pAtari->frame.pPixels);
+    }
+    pAtari->frame = AtariFrameBuffer{};
     pAtari->pPlayfieldClass = nullptr;
     pAtari->pSurface = nullptr;
     pAtari->pDiskImage = nullptr;

@@ -10,9 +10,8 @@
 #ifndef KORVEX_MACHINE_ATARI_H
 #define KORVEX_MACHINE_ATARI_H
 
+#include <cstddef>
 #include <cstdint>
-
-#include <SDL.h>
 
 #include "chips/pokey_sound.h"
 #include "cpu/6502.h"
@@ -41,6 +40,23 @@ constexpr uint64_t kNoEvent = ~uint64_t(0);  // an empty timed-event slot
 
 struct AtariCartridgeSlot;
 struct AtariDosDevice;
+struct AtariState;
+// The window's frame surface; the machine itself draws through
+// AtariFrameBuffer and never looks inside it (frontend/common/sdl_machine.h).
+struct SDL_Surface;
+
+// The frame the machine draws into: kSurfaceHeight rows of kSurfaceWidth
+// machine colour bytes, rows lPitch (= kSurfaceWidth) bytes apart. Whoever
+// opens the machine may hand in its own pixels (the window's SDL surface,
+// with its lock around every frame and its release at AtariClose); with
+// pPixels null the machine allocates them and frees them itself.
+struct AtariFrameBuffer {
+    uint8_t *pPixels;
+    uint32_t lPitch;
+    void (*pLock)(AtariState *pAtari);     // before the machine writes or reads pixels, or null
+    void (*pUnlock)(AtariState *pAtari);   // after, or null
+    void (*pRelease)(AtariState *pAtari);  // at AtariClose; null: free(pPixels)
+};
 
 // The full machine's player/missile composition in the line being drawn
 // (chips/players.h): how far it has got.
@@ -60,7 +76,7 @@ struct AtariState {
     uint64_t llTimer1Cycle;              // POKEY IRQ $01
     uint64_t llTimer2Cycle;              // POKEY IRQ $02
     uint64_t llTimer4Cycle;              // POKEY IRQ $04
-    SDL_Surface *pSurface;               // 456 x 312 frame, one colour byte per pixel
+    SDL_Surface *pSurface;               // the window's 456 x 312 frame surface, or null
     uint32_t lScanline;                  // scan line being generated, 0-312
     uint16_t usDisplayListAddress;       // ANTIC display-list counter
     uint16_t usScanAddress;              // ANTIC memory-scan counter
@@ -84,6 +100,7 @@ struct AtariState {
     AtariCartridgeSlot *pCartridge;  // cartridge in the slot (chips/cartridge.h), or null
     AtariDosDevice *pDosDevice;      // D: of the built-in ROM (machine/disk_device.h)
     uint64_t llRandomState;          // RANDOM's generator (default machine), AtariRandomByte
+    AtariFrameBuffer frame;          // the pixels pSurface shows, or the machine's own
 };
 
 // What BASIC shows from usBasicFirst when it is in: the bank at $A000.
@@ -104,7 +121,7 @@ constexpr int kAtariFlagFullMachine = 2;  // the full machine (-x): players and 
 constexpr const char *kAtariCaption = "Korvex " KORVEX_VERSION;
 constexpr const char *kAtariCaptionFullMachine = "Korvex " KORVEX_VERSION " (full machine)";
 
-// The machine AtariOpen builds for lFlags: the full machine with
+// The machine AtariOpen (frontend/common/sdl_machine.h) builds for lFlags: the full machine with
 // kAtariFlagFullMachine, else the design's.
 inline AtariDescription AtariDescribe(int lFlags) {
     return (lFlags & kAtariFlagFullMachine) ? kAtariFullMachine : kAtariDefaultMachine;
@@ -113,18 +130,17 @@ inline AtariDescription AtariDescribe(int lFlags) {
 // BASIC decision byte handed to the CONSOL read at $C49D (3, or 7 with BASIC).
 extern uint8_t m_cConsolHack;
 
-// Builds the machine on a fresh context. lFlags: kAtariFlagBasic requests
-// BASIC, kAtariFlagFullMachine the full machine. pDiskPath names the file to
-// start (machine/program_file.h: a disk image, an executable or a
-// cartridge); it may be null (no disk), and a missing file is an empty
-// drive. What the file is, or why it is refused, is printed as one line.
-void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath);
-// AtariOpen with the machine given as a record: AtariOpen(p, f, d) is
-// AtariOpenMachine(p, AtariDescribe(f), f, d). Of lFlags only
-// kAtariFlagBasic counts here.
-void AtariOpenMachine(_6502_Context *pContext, const AtariDescription &description, int lFlags,
-                      const char *pDiskPath);
-// Frees what AtariOpen made (the frame surface and every buffer in the
+// Builds the machine on a fresh context, drawing into frame (a null pPixels:
+// pixels of its own; pSurface stays null). Of lFlags only kAtariFlagBasic
+// counts here: the description says what the machine has. pDiskPath names
+// the file to start (machine/program_file.h: a disk image, an executable
+// or a cartridge); it may be null (no disk), and a missing file is an empty
+// drive. What the file is, or why it is refused, is said as one line (the
+// log hook, cpu/6502.h). The window's AtariOpen and AtariOpenMachine
+// (frontend/common/sdl_machine.h) come here with an SDL surface's pixels.
+void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &description, int lFlags,
+                      const char *pDiskPath, const AtariFrameBuffer &frame);
+// Frees what the open made (the frame's pixels and every buffer in the
 // record) and writes back a changed drive file; _6502_Close frees the record.
 void AtariClose(_6502_Context *pContext);
 
@@ -143,8 +159,5 @@ uint8_t AtariRandomByte(AtariState *pAtari);
 
 // Recomputes llEventCycle after a change of any event slot.
 void AtariTimedEventUpdate(_6502_Context *pContext);
-
-// Host key presses and releases; other event types are ignored.
-void AtariKeyboardEvent(_6502_Context *pContext, SDL_Event *pEvent);
 
 #endif

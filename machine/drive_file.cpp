@@ -66,7 +66,7 @@ int Atari_WriteBeside(AtariDriveFile *pFile, const uint8_t *pData, size_t lBytes
     std::string sBeside;
     const int lError = SafeFile_WriteBeside(pFile->sPath.c_str(), pData, lBytes, &sBeside);
     if (lError != 0) return lError;
-    fprintf(stderr,
+    _6502_Log(k6502LogError,
             "%s: changed by another program since it was read, so not overwritten; the disk's "
             "changes are in %s from now on\n",
             Atari_QuoteForMessage(pFile->sShown).c_str(), Atari_QuoteForMessage(sBeside).c_str());
@@ -121,7 +121,7 @@ bool Atari_WriteBack(_6502_Context *pContext) {
     if (file.sPath.empty()) return true;
     const int lError = Atari_WriteImage(pContext);
     if (lError == 0) return true;
-    fprintf(stderr,
+    _6502_Log(k6502LogError,
             "%s: the disk's changes were not written back (%s); the drive is write-protected now\n",
             Atari_QuoteForMessage(file.sShown).c_str(), strerror(lError));
     file.bFailed = true;
@@ -153,12 +153,12 @@ void AtariDriveFile_Attach(_6502_Context *pContext, const char *pPath, int lFd, 
     if (lFd >= 0 && AtariDriveFile_Writable(file.sPath.c_str())) {
         const int lError = Atari_Hold(&file, lFd);
         if (lError == EWOULDBLOCK) {
-            fprintf(stderr,
+            _6502_Log(k6502LogError,
                     "%s: another program is writing this image (it holds the lock); the disk is "
                     "write-protected here\n",
                     Atari_QuoteForMessage(file.sShown).c_str());
         } else if (lError != 0) {
-            fprintf(stderr, "%s: cannot be locked for writing (%s); the disk is write-protected\n",
+            _6502_Log(k6502LogError, "%s: cannot be locked for writing (%s); the disk is write-protected\n",
                     Atari_QuoteForMessage(file.sShown).c_str(), strerror(lError));
         }
     } else if (lFd >= 0) {

@@ -80,8 +80,8 @@ void Atari_RunFrame(_6502_Context *pContext) {
     const AtariDrawModeInfo *pDrawTable = DrawTable<kKind, kFull>();
     uint8_t *pShadow = pContext->pWriteShadow;
 
-    SDL_LockSurface(pAtari->pSurface);
-    uint8_t *pPixels = static_cast<uint8_t *>(pAtari->pSurface->pixels);
+    if (pAtari->frame.pLock) pAtari->frame.pLock(pAtari);
+    uint8_t *pPixels = pAtari->frame.pPixels;
 
     pAtari->lScanline = 0;
     pContext->pMemory[kVCOUNT] = 0;
@@ -148,7 +148,7 @@ void Atari_RunFrame(_6502_Context *pContext) {
     if (pAtari->description.bPokeySound) PokeySound_Run(&pAtari->sound, pAtari->llClock);
     if (pAtari->description.bWritableDrive) AtariDriveFile_FrameEnd(pContext, pAtari->llClock);
 
-    SDL_UnlockSurface(pAtari->pSurface);
+    if (pAtari->frame.pUnlock) pAtari->frame.pUnlock(pAtari);
 }
 
 template <AtariFrameKind kKind>
@@ -181,6 +181,6 @@ void Atari_TraceStep(_6502_Context *pContext) {
     if (pContext->llStallCycle > pContext->llCycle) return;
     if (pContext->cIrqPending && !pContext->cI) return;
     _6502_Status(pContext);
-    putchar(' ');
+    _6502_Log(k6502LogTrace, " ");
     _6502_DisassembleLive(pContext, pContext->usPC);
 }

@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-SDL_Color m_aAtariColors[256];
+AtariColor m_aAtariColors[256];
 
 namespace {
 
@@ -55,7 +55,7 @@ void Atari_BuildPalette() {
             double dTheta = m_aHueAngles[h] / 180.0 * kPi;
             double dV = dS * std::sin(dTheta);
             double dU = dS * std::cos(dTheta);
-            SDL_Color &colour = m_aAtariColors[h * 16 + l];
+            AtariColor &colour = m_aAtariColors[h * 16 + l];
             colour.r = ToByte(dY + dV);
             colour.g = ToByte(dY - kGreenFromV * dV - kGreenFromU * dU);
             colour.b = ToByte(dY + dU);

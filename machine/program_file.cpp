@@ -182,10 +182,9 @@ AtariInsertResult AtariInsertFileAndSay(_6502_Context *pContext, const char *pPa
     std::string sLine;
     const AtariInsertResult eResult = AtariInsertFile(pContext, pPath, lOptions, &sLine);
     if (eResult == kInsertDone) {
-        printf("%s\n", sLine.c_str());
-        fflush(stdout);
+        _6502_Log(k6502LogMessage, "%s\n", sLine.c_str());
     } else if (eResult == kInsertRefused) {
-        fprintf(stderr, "%s\n", sLine.c_str());
+        _6502_Log(k6502LogError, "%s\n", sLine.c_str());
     }
     return eResult;
 }

@@ -13,7 +13,6 @@
 // covers grows: add the new field to its section, then the size.
 #include "machine/save_state.h"
 
-#include <SDL.h>
 
 #include <cmath>
 #include <cstring>
@@ -40,8 +39,9 @@ namespace {
 // section's layout changes, then put the new size here.
 static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: see the CPU section");
 // AtariState's description is no section's: the header's kind of machine
-// stands for it.
-static_assert(sizeof(AtariState) == 35192, "AtariState changed: see the MACH section");
+// stands for it. Its frame is the host's (where the pixels are): the PICT
+// section saves the pixels themselves.
+static_assert(sizeof(AtariState) == 35232, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34960, "the sound generator changed: see the SND section");
 static_assert(sizeof(SioDriveState) == 1056, "the drive's record changed: see the DISK section");
 static_assert(sizeof(AtariPlayerState) == 16, "the players' record changed: see the PLAY section");
@@ -313,12 +313,12 @@ void Atari_ApplyRoms(_6502_Context *pContext, const AtariStaged &staged) {
 }
 
 void Atari_SavePicture(const _6502_Context *pContext, StateWriter &out) {
-    SDL_Surface *pSurface = pContext->pAtari->pSurface;
-    SDL_LockSurface(pSurface);
-    const uint8_t *pPixels = static_cast<const uint8_t *>(pSurface->pixels);
+    AtariState *pAtari = pContext->pAtari;
+    const AtariFrameBuffer &frame = pAtari->frame;
+    if (frame.pLock) frame.pLock(pAtari);
     for (uint32_t y = 0; y < kSurfaceHeight; y++)
-        out.Bytes(pPixels + y * pSurface->pitch, kSurfaceWidth);
-    SDL_UnlockSurface(pSurface);
+        out.Bytes(frame.pPixels + size_t(y) * frame.lPitch, kSurfaceWidth);
+    if (frame.pUnlock) frame.pUnlock(pAtari);
 }
 
 bool Atari_ReadPicture(StateReader &in, AtariStaged *pStaged) {
@@ -328,13 +328,13 @@ bool Atari_ReadPicture(StateReader &in, AtariStaged *pStaged) {
 }
 
 void Atari_ApplyPicture(_6502_Context *pContext, const AtariStaged &staged) {
-    SDL_Surface *pSurface = pContext->pAtari->pSurface;
-    SDL_LockSurface(pSurface);
-    uint8_t *pPixels = static_cast<uint8_t *>(pSurface->pixels);
+    AtariState *pAtari = pContext->pAtari;
+    const AtariFrameBuffer &frame = pAtari->frame;
+    if (frame.pLock) frame.pLock(pAtari);
     for (uint32_t y = 0; y < kSurfaceHeight; y++)
-        memcpy(pPixels + y * pSurface->pitch, &staged.aPicture[size_t(y) * kSurfaceWidth],
-               kSurfaceWidth);
-    SDL_UnlockSurface(pSurface);
+        memcpy(frame.pPixels + size_t(y) * frame.lPitch,
+               &staged.aPicture[size_t(y) * kSurfaceWidth], kSurfaceWidth);
+    if (frame.pUnlock) frame.pUnlock(pAtari);
 }
 
 // --- the drive and its disk -------------------------------------------------------

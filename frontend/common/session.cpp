@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "frontend/common/sdl_machine.h"
 #include "machine/atari.h"
 #include "machine/drive_file.h"
 #include "machine/program_file.h"

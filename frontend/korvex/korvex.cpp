@@ -19,6 +19,7 @@
 
 #include "chips/pokey.h"
 #include "frontend/common/events.h"
+#include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
 #include "frontend/korvex/audio.h"
 #include "frontend/korvex/command_line.h"
@@ -70,6 +71,8 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         exit(-1);
     }
     SDL_WM_SetCaption(options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption, nullptr);
+    // The drive shows the sector it reads in this window's caption.
+    m_pSioSetCaption = SDL_WM_SetCaption;
 
     const int lFlags = options.lBasicFlag | (options.cFullMachine ? kAtariFlagFullMachine : 0);
     // A refused file was reported; the window starts without it.

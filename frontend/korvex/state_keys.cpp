@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "frontend/common/host_keys.h"
 #include "machine/save_state.h"
 
 std::string KorvexStateFileName(const char *pPath, bool bFullMachine) {
@@ -16,10 +17,10 @@ std::string KorvexStateFileName(const char *pPath, bool bFullMachine) {
 bool KorvexHandleStateKey(_6502_Context *pContext, const SDL_Event *pEvent,
                           const std::string &sFile, std::string *pMessage) {
     if (pEvent->type != SDL_KEYDOWN) return false;
-    const SDLKey eKey = pEvent->key.keysym.sym;
-    if (eKey != SDLK_F9 && eKey != SDLK_F10) return false;
+    const KorvexHostKey eMeaning = KorvexHostKeyOf(pEvent->key.keysym.sym);
+    if (eMeaning != kKorvexKeySaveState && eMeaning != kKorvexKeyLoadState) return false;
     std::string sError;
-    if (eKey == SDLK_F9) {
+    if (eMeaning == kKorvexKeySaveState) {
         if (AtariSaveStateFile(pContext, sFile.c_str(), &sError)) {
             *pMessage = "state saved to " + sFile;
             return true;

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "frontend/common/events.h"
+#include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
 #include "frontend/run/run_options.h"
 #include "frontend/run/screen_text.h"

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include <SDL.h>
+
 #include "machine/atari.h"
 #include "machine/output_file.h"
 

@@ -62,12 +62,14 @@ protected:
         MachineTest::SetUp();
         m_sCaption = "untouched";
         m_lCaptionCalls = 0;
+        m_pCaptionBefore = m_pSioSetCaption;
         m_pSioSetCaption = RecordCaption;
     }
     void TearDown() override {
-        m_pSioSetCaption = SDL_WM_SetCaption;
+        m_pSioSetCaption = m_pCaptionBefore;
         MachineTest::TearDown();
     }
+    void (*m_pCaptionBefore)(const char *pTitle, const char *pIcon) = nullptr;
 
     // The image goes straight into the drive's buffer, as a loaded file
     // would: these tests give the drive headers that no file would pass

@@ -107,7 +107,7 @@ protected:
     ::testing::AssertionResult IsColour(const DemoRun &run, int x, int y, uint8_t c) const {
         if (run.aRgb.empty()) return ::testing::AssertionFailure() << "no screenshot";
         const uint8_t *p = &run.aRgb[(size_t(y) * kWidth + x) * 3];
-        const SDL_Color &want = m_aAtariColors[c];
+        const AtariColor &want = m_aAtariColors[c];
         if (p[0] == want.r && p[1] == want.g && p[2] == want.b)
             return ::testing::AssertionSuccess();
         // Name the colour value the pixel has, when it has one.

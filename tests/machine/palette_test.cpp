@@ -22,7 +22,7 @@ constexpr PaletteEntry m_aCheckEntries[] = {
 TEST(PaletteTest, CheckEntriesComeOutByteForByte) {
     Atari_BuildPalette();
     for (const PaletteEntry &e : m_aCheckEntries) {
-        const SDL_Color &c = m_aAtariColors[e.lIndex];
+        const AtariColor &c = m_aAtariColors[e.lIndex];
         SCOPED_TRACE(testing::Message() << "index $" << std::hex << e.lIndex);
         EXPECT_EQ(c.r, e.r);
         EXPECT_EQ(c.g, e.g);
@@ -44,8 +44,8 @@ TEST(PaletteTest, GreyRowRunsInStepsOfSeventeenAndClampsWhite) {
 TEST(PaletteTest, HuesOneAndFifteenAreTheSameColours) {
     Atari_BuildPalette();
     for (int l = 0; l < 16; l++) {
-        const SDL_Color &a = m_aAtariColors[0x10 + l];
-        const SDL_Color &b = m_aAtariColors[0xF0 + l];
+        const AtariColor &a = m_aAtariColors[0x10 + l];
+        const AtariColor &b = m_aAtariColors[0xF0 + l];
         EXPECT_EQ(a.r, b.r) << l;
         EXPECT_EQ(a.g, b.g) << l;
         EXPECT_EQ(a.b, b.b) << l;

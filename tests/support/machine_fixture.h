@@ -35,6 +35,8 @@
 #include <vector>
 
 #include "cpu/6502.h"
+#include "frontend/common/host_keys.h"
+#include "frontend/common/sdl_machine.h"
 #include "machine/atari.h"
 
 namespace korvex_test {

@@ -69,7 +69,7 @@ int WriteAtr(const char *pSectors, const char *pData, const char *pDisk) {
 int WritePalette(const char *pPath) {
     Atari_BuildPalette();
     std::vector<uint8_t> aRgb;
-    for (const SDL_Color &colour : m_aAtariColors)
+    for (const AtariColor &colour : m_aAtariColors)
         aRgb.insert(aRgb.end(), {colour.r, colour.g, colour.b});
     if (!WriteWhole(pPath, aRgb)) {
         fprintf(stderr, "korvex-test-kit: cannot write %s\n", pPath);
