@@ -12,7 +12,6 @@
 
 #include "cpu/instructions.h"
 
-
 // cA = cX = M.
 inline void _6502_LAX(_6502_Context *pContext) {
     _6502_Log(k6502LogTrace, "LAX\n");

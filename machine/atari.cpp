@@ -138,18 +138,24 @@ bool Atari_ReadRomFile(const char *pName, uint8_t *pBuffer, size_t lBytes) {
     std::vector<uint8_t> aFile;
     std::string sError;
     switch (Atari_ReadInputFile(pName, kDiskImageBytes, false, &aFile, &sError)) {
-    case kInputFileMissing: _6502_Log(k6502LogMessage, "ROM image %s: not found; ", pName); return false;
-    case kInputFileRefused: _6502_Log(k6502LogMessage, "ROM image %s: %s; ", pName, sError.c_str()); return false;
+    case kInputFileMissing:
+        _6502_Log(k6502LogMessage, "ROM image %s: not found; ", pName);
+        return false;
+    case kInputFileRefused:
+        _6502_Log(k6502LogMessage, "ROM image %s: %s; ", pName, sError.c_str());
+        return false;
     case kInputFileRead: break;
     }
     if (aFile.size() < lBytes) {
-        _6502_Log(k6502LogMessage, "ROM image %s: %zu bytes found, %zu bytes expected; ", pName, aFile.size(), lBytes);
+        _6502_Log(k6502LogMessage, "ROM image %s: %zu bytes found, %zu bytes expected; ", pName,
+                  aFile.size(), lBytes);
         return false;
     }
     if (aFile.size() > lBytes) {
         const size_t lExtra = aFile.size() - lBytes;
-        _6502_Log(k6502LogMessage, "ROM image %s: %zu bytes, %zu extra %s after the first %zu ignored\n", pName,
-               aFile.size(), lExtra, lExtra == 1 ? "byte" : "bytes", lBytes);
+        _6502_Log(k6502LogMessage,
+                  "ROM image %s: %zu bytes, %zu extra %s after the first %zu ignored\n", pName,
+                  aFile.size(), lExtra, lExtra == 1 ? "byte" : "bytes", lBytes);
     }
     memcpy(pBuffer, aFile.data(), lBytes);
     return true;
@@ -230,7 +236,8 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     // so that everything allocated is reachable from the record at once.
     pAtari->frame = frame;
     if (!frame.pPixels) {
-        pAtari->frame.pPixels = static_cast<uint8_t *>(calloc(size_t(kSurfaceWidth) * kSurfaceHeight, 1));
+        pAtari->frame.pPixels =
+            static_cast<uint8_t *>(calloc(size_t(kSurfaceWidth) * kSurfaceHeight, 1));
         pAtari->frame.lPitch = kSurfaceWidth;
         pAtari->frame.pRelease = nullptr;
     }

@@ -720,18 +720,19 @@ uint8_t FolderWriteBack(_6502_Context *pContext, const AtariDosChannel *pChannel
     std::string sWritten;
     const int lBeside = SafeFile_WriteBeside(sPath.c_str(), a.data(), a.size(), &sWritten);
     if (lBeside != 0) {
-        _6502_Log(k6502LogError,
-                "%s: changed while D:%s was open for writing, and the program's version could not "
-                "be kept beside it (%s)\n",
-                Atari_QuoteForMessage(sPath).c_str(), sDos.c_str(), strerror(lBeside));
+        _6502_Log(
+            k6502LogError,
+            "%s: changed while D:%s was open for writing, and the program's version could not "
+            "be kept beside it (%s)\n",
+            Atari_QuoteForMessage(sPath).c_str(), sDos.c_str(), strerror(lBeside));
         return HostWriteStatus(lBeside);
     }
     const size_t lSlash = sWritten.rfind('/');
     _6502_Log(k6502LogError,
-            "%s: changed while D:%s was open for writing; the program's version is kept beside "
-            "it as %s\n",
-            Atari_QuoteForMessage(sPath).c_str(), sDos.c_str(),
-            sWritten.c_str() + (lSlash == std::string::npos ? 0 : lSlash + 1));
+              "%s: changed while D:%s was open for writing; the program's version is kept beside "
+              "it as %s\n",
+              Atari_QuoteForMessage(sPath).c_str(), sDos.c_str(),
+              sWritten.c_str() + (lSlash == std::string::npos ? 0 : lSlash + 1));
     return kDos2WriteProtected;
 }
 

@@ -67,9 +67,9 @@ int Atari_WriteBeside(AtariDriveFile *pFile, const uint8_t *pData, size_t lBytes
     const int lError = SafeFile_WriteBeside(pFile->sPath.c_str(), pData, lBytes, &sBeside);
     if (lError != 0) return lError;
     _6502_Log(k6502LogError,
-            "%s: changed by another program since it was read, so not overwritten; the disk's "
-            "changes are in %s from now on\n",
-            Atari_QuoteForMessage(pFile->sShown).c_str(), Atari_QuoteForMessage(sBeside).c_str());
+              "%s: changed by another program since it was read, so not overwritten; the disk's "
+              "changes are in %s from now on\n",
+              Atari_QuoteForMessage(pFile->sShown).c_str(), Atari_QuoteForMessage(sBeside).c_str());
     pFile->sPath = sBeside;
     pFile->sShown = sBeside;
     // The copy is new and only this process knows its name yet; should it
@@ -121,9 +121,10 @@ bool Atari_WriteBack(_6502_Context *pContext) {
     if (file.sPath.empty()) return true;
     const int lError = Atari_WriteImage(pContext);
     if (lError == 0) return true;
-    _6502_Log(k6502LogError,
-            "%s: the disk's changes were not written back (%s); the drive is write-protected now\n",
-            Atari_QuoteForMessage(file.sShown).c_str(), strerror(lError));
+    _6502_Log(
+        k6502LogError,
+        "%s: the disk's changes were not written back (%s); the drive is write-protected now\n",
+        Atari_QuoteForMessage(file.sShown).c_str(), strerror(lError));
     file.bFailed = true;
     m_bLost = true;
     Sio_SetWriteProtected(true);
@@ -154,12 +155,13 @@ void AtariDriveFile_Attach(_6502_Context *pContext, const char *pPath, int lFd, 
         const int lError = Atari_Hold(&file, lFd);
         if (lError == EWOULDBLOCK) {
             _6502_Log(k6502LogError,
-                    "%s: another program is writing this image (it holds the lock); the disk is "
-                    "write-protected here\n",
-                    Atari_QuoteForMessage(file.sShown).c_str());
+                      "%s: another program is writing this image (it holds the lock); the disk is "
+                      "write-protected here\n",
+                      Atari_QuoteForMessage(file.sShown).c_str());
         } else if (lError != 0) {
-            _6502_Log(k6502LogError, "%s: cannot be locked for writing (%s); the disk is write-protected\n",
-                    Atari_QuoteForMessage(file.sShown).c_str(), strerror(lError));
+            _6502_Log(k6502LogError,
+                      "%s: cannot be locked for writing (%s); the disk is write-protected\n",
+                      Atari_QuoteForMessage(file.sShown).c_str(), strerror(lError));
         }
     } else if (lFd >= 0) {
         close(lFd);

@@ -13,7 +13,6 @@
 // covers grows: add the new field to its section, then the size.
 #include "machine/save_state.h"
 
-
 #include <cmath>
 #include <cstring>
 #include <memory>
