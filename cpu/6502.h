@@ -123,6 +123,10 @@ enum _6502_LogKind : uint8_t { k6502LogMessage, k6502LogTrace, k6502LogError };
 typedef void (*_6502_LogHook)(_6502_LogKind eKind, const char *pText);
 void _6502_SetLogHook(_6502_LogHook pHook);
 void _6502_Log(_6502_LogKind eKind, const char *pFormat, ...) __attribute__((format(printf, 2, 3)));
+// An undocumented instruction's mnemonic as a trace line of its own. Kept out
+// of line and cold: the instructions that print it are inlined into the
+// dispatch, which a formatted call there would make slower for every opcode.
+__attribute__((cold)) void _6502_LogMnemonic(const char *pMnemonic);
 
 // Disassembler and status trace (the log hook's trace lines).
 uint16_t _6502_Disassemble(_6502_Context *pContext, uint16_t usAddress);

@@ -42,3 +42,9 @@ void _6502_Log(_6502_LogKind eKind, const char *pFormat, ...) {
     va_end(args);
     m_pLogHook(eKind, aLong.data());
 }
+
+void _6502_LogMnemonic(const char *pMnemonic) {
+    char aLine[8];
+    snprintf(aLine, sizeof aLine, "%s\n", pMnemonic);
+    m_pLogHook(k6502LogTrace, aLine);
+}

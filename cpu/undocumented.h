@@ -14,7 +14,7 @@
 
 // cA = cX = M.
 inline void _6502_LAX(_6502_Context *pContext) {
-    _6502_Log(k6502LogTrace, "LAX\n");
+    _6502_LogMnemonic("LAX");
     uint8_t cM = _6502_Read(pContext);
     pContext->cA = pContext->cX = cM;
     _6502_SetNZ(pContext, cM);
@@ -23,7 +23,7 @@ inline void _6502_LAX(_6502_Context *pContext) {
 // ASL M, then cA |= the byte the location reads afterwards.
 inline void _6502_SLO(_6502_Context *pContext) {
     uint8_t cM = _6502_Read(pContext);
-    _6502_Log(k6502LogTrace, "SLO\n");
+    _6502_LogMnemonic("SLO");
     pContext->cC = cM & 0x80;
     pContext->cA |= _6502_Write(pContext, uint8_t(cM << 1));
     _6502_SetNZ(pContext, pContext->cA);
@@ -31,14 +31,14 @@ inline void _6502_SLO(_6502_Context *pContext) {
 
 // cA = cX = cA AND M.
 inline void _6502_ATX(_6502_Context *pContext) {
-    _6502_Log(k6502LogTrace, "ATX\n");
+    _6502_LogMnemonic("ATX");
     pContext->cA = pContext->cX = pContext->cA & _6502_Read(pContext);
     _6502_SetNZ(pContext, pContext->cA);
 }
 
 // Stores cA AND cX; N and Z from that value, not from the returned byte.
 inline void _6502_AAX(_6502_Context *pContext) {
-    _6502_Log(k6502LogTrace, "AAX\n");
+    _6502_LogMnemonic("AAX");
     uint8_t cValue = pContext->cA & pContext->cX;
     _6502_Write(pContext, cValue);
     _6502_SetNZ(pContext, cValue);
@@ -46,18 +46,18 @@ inline void _6502_AAX(_6502_Context *pContext) {
 
 // Double and triple NOP: one read of the operand, value dropped.
 inline void _6502_DOP(_6502_Context *pContext) {
-    _6502_Log(k6502LogTrace, "DOP\n");
+    _6502_LogMnemonic("DOP");
     _6502_Read(pContext);
 }
 
 inline void _6502_TOP(_6502_Context *pContext) {
-    _6502_Log(k6502LogTrace, "TOP\n");
+    _6502_LogMnemonic("TOP");
     _6502_Read(pContext);
 }
 
 // AND M, then LSR A.
 inline void _6502_ASR(_6502_Context *pContext) {
-    _6502_Log(k6502LogTrace, "ASR\n");
+    _6502_LogMnemonic("ASR");
     uint8_t cT = pContext->cA & _6502_Read(pContext);
     pContext->cA = uint8_t(cT >> 1);
     pContext->cC = cT & 0x01;
@@ -68,7 +68,7 @@ inline void _6502_ASR(_6502_Context *pContext) {
 // when exactly one of N and C is set (not the SBC overflow rule).
 inline void _6502_ISC(_6502_Context *pContext) {
     uint8_t cM = _6502_Read(pContext);
-    _6502_Log(k6502LogTrace, "ISC\n");
+    _6502_LogMnemonic("ISC");
     _6502_Write(pContext, uint8_t(cM + 1));
     if (pContext->cD) {
         uint32_t lA = m_aBcdToBinTable[pContext->cA];
@@ -87,7 +87,7 @@ inline void _6502_ISC(_6502_Context *pContext) {
 // LSR M, then cA ^= the byte the location reads afterwards.
 inline void _6502_SRE(_6502_Context *pContext) {
     uint8_t cM = _6502_Read(pContext);
-    _6502_Log(k6502LogTrace, "SRE\n");
+    _6502_LogMnemonic("SRE");
     pContext->cC = cM & 0x01;
     pContext->cA ^= _6502_Write(pContext, uint8_t(cM >> 1));
     _6502_SetNZ(pContext, pContext->cA);
@@ -97,7 +97,7 @@ inline void _6502_SRE(_6502_Context *pContext) {
 // the byte the location reads afterwards.
 inline void _6502_RLA(_6502_Context *pContext) {
     uint8_t cM = _6502_Read(pContext);
-    _6502_Log(k6502LogTrace, "RLA\n");
+    _6502_LogMnemonic("RLA");
     pContext->cC = cM & 0x80;
     pContext->cA &= _6502_Write(pContext, uint8_t(cM << 1));
     _6502_SetNZ(pContext, pContext->cA);
@@ -105,7 +105,7 @@ inline void _6502_RLA(_6502_Context *pContext) {
 
 // AND M; carry = bit 7 of the result.
 inline void _6502_AAC(_6502_Context *pContext) {
-    _6502_Log(k6502LogTrace, "AAC\n");
+    _6502_LogMnemonic("AAC");
     pContext->cA &= _6502_Read(pContext);
     _6502_SetNZ(pContext, pContext->cA);
     pContext->cC = pContext->cA & 0x80;
@@ -113,7 +113,7 @@ inline void _6502_AAC(_6502_Context *pContext) {
 
 // cA = cX AND M.
 inline void _6502_XAA(_6502_Context *pContext) {
-    _6502_Log(k6502LogTrace, "XAA\n");
+    _6502_LogMnemonic("XAA");
     pContext->cA = pContext->cX;
     pContext->cA &= _6502_Read(pContext);
     _6502_SetNZ(pContext, pContext->cA);
