@@ -1,56 +1,143 @@
 // Cartridge images: the type list and the checks (see cartridge.h).
 #include "machine/cartridge.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
-// The computer's cartridge types (the console's omitted). 67 and 75 come
-// from one list only. TODO(verify): types 67 and 75 and the power-on banks
-// of the XEGS and Atarimax schemes are unconfirmed.
+// The schemes this machine runs, by their first CAR type. Power-on banks and
+// control addresses as chips/cartridge.h describes them. TODO(verify): the
+// power-on banks of the XEGS and Atarimax schemes, and type 75, come from
+// one list only.
 // clang-format off
-constexpr AtariCartridgeType m_aCartridgeTypeTable[] = {
-    { 1,    8, "standard 8 KB",                 kCartStandard8},
-    { 2,   16, "standard 16 KB",                kCartStandard16},
-    { 3,   16, "OSS two chip 16 KB",            kCartNotBuilt},
-    { 5,   32, "DB 32 KB",                      kCartNotBuilt},
-    { 8,   64, "Williams 64 KB",                kCartNotBuilt},
-    { 9,   64, "Express 64 KB",                 kCartNotBuilt},
-    {10,   64, "Diamond 64 KB",                 kCartNotBuilt},
-    {11,   64, "SpartaDOS X 64 KB",             kCartNotBuilt},
-    {12,   32, "XEGS 32 KB",                    kCartXegs},
-    {13,   64, "XEGS 64 KB",                    kCartXegs},
-    {14,  128, "XEGS 128 KB",                   kCartXegs},
-    {15,   16, "OSS one chip 16 KB",            kCartNotBuilt},
-    {17,  128, "Atrax 128 KB",                  kCartNotBuilt},
-    {18,   40, "Bounty Bob Strikes Back 40 KB", kCartNotBuilt},
-    {21,    8, "right slot 8 KB",               kCartNotBuilt},
-    {22,   32, "Williams 32 KB",                kCartNotBuilt},
-    {23,  256, "XEGS 256 KB",                   kCartXegs},
-    {24,  512, "XEGS 512 KB",                   kCartXegs},
-    {25, 1024, "XEGS 1 MB",                     kCartXegs},
-    {26,   16, "MegaCart 16 KB",                kCartNotBuilt},
-    {27,   32, "MegaCart 32 KB",                kCartNotBuilt},
-    {28,   64, "MegaCart 64 KB",                kCartNotBuilt},
-    {29,  128, "MegaCart 128 KB",               kCartNotBuilt},
-    {30,  256, "MegaCart 256 KB",               kCartNotBuilt},
-    {31,  512, "MegaCart 512 KB",               kCartNotBuilt},
-    {32, 1024, "MegaCart 1 MB",                 kCartNotBuilt},
-    {33,   32, "switchable XEGS 32 KB",         kCartXegsSwitchable},
-    {34,   64, "switchable XEGS 64 KB",         kCartXegsSwitchable},
-    {35,  128, "switchable XEGS 128 KB",        kCartXegsSwitchable},
-    {36,  256, "switchable XEGS 256 KB",        kCartXegsSwitchable},
-    {37,  512, "switchable XEGS 512 KB",        kCartXegsSwitchable},
-    {38, 1024, "switchable XEGS 1 MB",          kCartXegsSwitchable},
-    {39,    8, "Phoenix 8 KB",                  kCartNotBuilt},
-    {40,   16, "Blizzard 16 KB",                kCartNotBuilt},
-    {41,  128, "Atarimax 128 KB Flash",         kCartAtarimax128},
-    {42, 1024, "Atarimax 1 MB Flash",           kCartAtarimax1M},
-    {43,  128, "SpartaDOS X 128 KB",            kCartNotBuilt},
-    {67,   64, "XEGS 64 KB (banks 8-15)",       kCartNotBuilt},
-    {75, 1024, "Atarimax 1 MB Flash (new)",     kCartAtarimax1MBank0},
+constexpr AtariCartridgeSchemeRow m_aCartridgeSchemeTable[] = {
+    // scheme, name,
+    // {CAR type, KB, name}...,
+    // power-on $8000-$9FFF, $A000-$BFFF,
+    // {selected by, $D500 to, off bits, bank bits, the window it banks}
+    {kCartStandard8, "standard 8 KB",
+     {{1, 8, "standard 8 KB"}},
+     kCartNoBank, 0,
+     {kCartSelectNone, 0, 0x00, 0x00, kCartWindowA000}},
+    {kCartStandard16, "standard 16 KB",
+     {{2, 16, "standard 16 KB"}},
+     0, 1,
+     {kCartSelectNone, 0, 0x00, 0x00, kCartWindowA000}},
+    {kCartXegs, "XEGS",
+     {{12, 32, "XEGS 32 KB"}, {13, 64, "XEGS 64 KB"}, {14, 128, "XEGS 128 KB"},
+      {23, 256, "XEGS 256 KB"}, {24, 512, "XEGS 512 KB"}, {25, 1024, "XEGS 1 MB"}},
+     0, kCartLastBank,
+     {kCartSelectWrite, 0xD5FF, 0x00, 0xFF, kCartWindow8000}},
+    {kCartXegsSwitchable, "switchable XEGS",
+     {{33, 32, "switchable XEGS 32 KB"}, {34, 64, "switchable XEGS 64 KB"},
+      {35, 128, "switchable XEGS 128 KB"}, {36, 256, "switchable XEGS 256 KB"},
+      {37, 512, "switchable XEGS 512 KB"}, {38, 1024, "switchable XEGS 1 MB"}},
+     0, kCartLastBank,
+     {kCartSelectWrite, 0xD5FF, 0x80, 0x7F, kCartWindow8000}},
+    {kCartAtarimax128, "Atarimax 128 KB",
+     {{41, 128, "Atarimax 128 KB Flash"}},
+     kCartNoBank, 0,
+     {kCartSelectAccess, 0xD51F, 0x10, 0x0F, kCartWindowA000}},
+    {kCartAtarimax1M, "Atarimax 1 MB",
+     {{42, 1024, "Atarimax 1 MB Flash"}},
+     kCartNoBank, kCartLastBank,
+     {kCartSelectAccess, 0xD5FF, 0x80, 0x7F, kCartWindowA000}},
+    {kCartAtarimax1MBank0, "Atarimax 1 MB, bank 0 first",
+     {{75, 1024, "Atarimax 1 MB Flash (new)"}},
+     kCartNoBank, 0,
+     {kCartSelectAccess, 0xD5FF, 0x80, 0x7F, kCartWindowA000}},
+};
+
+// The computer's other cartridge types (the console's omitted), known so
+// that an image of one is named as not run yet. 67 comes from one list only.
+constexpr AtariCartridgeTypeRow m_aNotBuiltTypes[] = {
+    { 3,   16, "OSS two chip 16 KB"},
+    { 5,   32, "DB 32 KB"},
+    { 8,   64, "Williams 64 KB"},
+    { 9,   64, "Express 64 KB"},
+    {10,   64, "Diamond 64 KB"},
+    {11,   64, "SpartaDOS X 64 KB"},
+    {15,   16, "OSS one chip 16 KB"},
+    {17,  128, "Atrax 128 KB"},
+    {18,   40, "Bounty Bob Strikes Back 40 KB"},
+    {21,    8, "right slot 8 KB"},
+    {22,   32, "Williams 32 KB"},
+    {26,   16, "MegaCart 16 KB"},
+    {27,   32, "MegaCart 32 KB"},
+    {28,   64, "MegaCart 64 KB"},
+    {29,  128, "MegaCart 128 KB"},
+    {30,  256, "MegaCart 256 KB"},
+    {31,  512, "MegaCart 512 KB"},
+    {32, 1024, "MegaCart 1 MB"},
+    {39,    8, "Phoenix 8 KB"},
+    {40,   16, "Blizzard 16 KB"},
+    {43,  128, "SpartaDOS X 128 KB"},
+    {67,   64, "XEGS 64 KB (banks 8-15)"},
 };
 // clang-format on
+
+constexpr size_t Atari_CountTypes() {
+    size_t l = std::size(m_aNotBuiltTypes);
+    for (const AtariCartridgeSchemeRow &scheme : m_aCartridgeSchemeTable) {
+        for (const AtariCartridgeTypeRow &type : scheme.aTypes) l += type.lType != 0;
+    }
+    return l;
+}
+
+// The type list the parser looks numbers up in: every type of the two
+// tables above with its scheme.
+constexpr std::array<AtariCartridgeType, Atari_CountTypes()> Atari_TypeList() {
+    std::array<AtariCartridgeType, Atari_CountTypes()> aList{};
+    size_t l = 0;
+    for (const AtariCartridgeSchemeRow &scheme : m_aCartridgeSchemeTable) {
+        for (const AtariCartridgeTypeRow &type : scheme.aTypes) {
+            if (type.lType) aList[l++] = {type.lType, type.lKilobytes, type.pName, scheme.eScheme};
+        }
+    }
+    for (const AtariCartridgeTypeRow &type : m_aNotBuiltTypes) {
+        aList[l++] = {type.lType, type.lKilobytes, type.pName, kCartNotBuilt};
+    }
+    return aList;
+}
+
+constexpr std::array<AtariCartridgeType, Atari_CountTypes()> m_aCartridgeTypeTable =
+    Atari_TypeList();
+
+// Each row is checked as the machine will use it: a type number once, a
+// ROM of whole 8 KiB banks, a power-on bank inside the smallest ROM of its
+// scheme, a rule whose selecting addresses lie in the control area.
+constexpr bool Atari_TablesAgree() {
+    for (size_t i = 0; i < m_aCartridgeTypeTable.size(); i++) {
+        const AtariCartridgeType &type = m_aCartridgeTypeTable[i];
+        if (type.lType == 0 || type.lKilobytes == 0 || type.lKilobytes % 8 != 0) return false;
+        for (size_t j = 0; j < i; j++) {
+            if (m_aCartridgeTypeTable[j].lType == type.lType) return false;
+        }
+    }
+    for (const AtariCartridgeSchemeRow &scheme : m_aCartridgeSchemeTable) {
+        if (scheme.eScheme == kCartNotBuilt || scheme.aTypes[0].lType == 0) return false;
+        uint32_t lBanks = UINT32_MAX;
+        for (const AtariCartridgeTypeRow &type : scheme.aTypes) {
+            if (type.lType) lBanks = std::min(lBanks, type.lKilobytes / 8);
+        }
+        for (const int lBank : {scheme.lPowerOn8000, scheme.lPowerOnA000}) {
+            if (lBank != kCartNoBank && lBank != kCartLastBank &&
+                (lBank < 0 || uint32_t(lBank) >= lBanks)) {
+                return false;
+            }
+        }
+        const AtariCartridgeBankRule &rule = scheme.rule;
+        if (rule.eSelect != kCartSelectNone && (rule.usLast < 0xD500 || rule.usLast > 0xD5FF)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(Atari_TablesAgree(), "the cartridge tables disagree with themselves");
 
 }  // namespace
 
@@ -59,6 +146,20 @@ const AtariCartridgeType *Atari_CartridgeType(uint32_t lType) {
         if (type.lType == lType) return &type;
     }
     return nullptr;
+}
+
+const AtariCartridgeSchemeRow *Atari_CartridgeScheme(uint32_t lScheme) {
+    for (const AtariCartridgeSchemeRow &scheme : m_aCartridgeSchemeTable) {
+        if (uint32_t(scheme.eScheme) == lScheme) return &scheme;
+    }
+    return nullptr;
+}
+
+bool Atari_CartridgeSchemeHolds(const AtariCartridgeSchemeRow &scheme, size_t lBytes) {
+    for (const AtariCartridgeTypeRow &type : scheme.aTypes) {
+        if (type.lType && size_t(type.lKilobytes) * 1024 == lBytes) return true;
+    }
+    return false;
 }
 
 bool Atari_LooksLikeCar(const uint8_t *pData, size_t lSize) {

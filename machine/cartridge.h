@@ -17,16 +17,18 @@
 
 constexpr size_t kCarHeaderBytes = 16;
 
-// How a cartridge maps its banks (chips/cartridge.cpp does it).
+// How a cartridge maps its banks: one row each in the scheme table
+// (machine/cartridge.cpp), which chips/cartridge.cpp follows. Save states
+// hold the number, so a new scheme takes the next one.
 enum AtariCartridgeScheme {
-    kCartNotBuilt,         // a known type this machine does not run yet
-    kCartStandard8,        // $A000-$BFFF
-    kCartStandard16,       // $8000-$BFFF
-    kCartXegs,             // $8000 a bank chosen by a write to $D5xx, $A000 the last bank
-    kCartXegsSwitchable,   // the same; bit 7 of the value written switches both off
-    kCartAtarimax128,      // $A000 a bank chosen by an access to $D500-$D50F; $D510-$D51F off
-    kCartAtarimax1M,       // $A000 a bank chosen by $D500-$D57F; $D580-$D5FF off; starts in 127
-    kCartAtarimax1MBank0,  // the same, starting in bank 0
+    kCartNotBuilt,  // a known type this machine does not run yet (no row)
+    kCartStandard8,
+    kCartStandard16,
+    kCartXegs,
+    kCartXegsSwitchable,
+    kCartAtarimax128,
+    kCartAtarimax1M,
+    kCartAtarimax1MBank0,
 };
 
 struct AtariCartridgeType {
@@ -35,6 +37,61 @@ struct AtariCartridgeType {
     const char *pName;    // as the type list names it
     AtariCartridgeScheme eScheme;
 };
+
+// What selects a bank in the control area $D500-$D5FF.
+enum AtariCartridgeSelect {
+    kCartSelectNone,    // nothing: the area keeps its plain access
+    kCartSelectWrite,   // a write; the value written chooses (reads do nothing)
+    kCartSelectAccess,  // any access, read or write; the address - $D500 chooses
+};
+
+enum AtariCartridgeWindow {
+    kCartWindow8000,  // $8000-$9FFF
+    kCartWindowA000,  // $A000-$BFFF
+};
+
+// The bank-write rule: an access that selects (eSelect, at $D500-usLast)
+// makes a choice of 8 bits. With any of cOff's bits set it switches both
+// windows off (the machine's RAM or BASIC shows, TRIG3 reads 0); otherwise
+// it switches them on and puts bank (choice AND cBank AND (banks - 1)) in
+// eWindow, so that no choice reaches past the ROM.
+struct AtariCartridgeBankRule {
+    AtariCartridgeSelect eSelect;
+    uint16_t usLast;
+    uint8_t cOff;
+    uint8_t cBank;
+    AtariCartridgeWindow eWindow;
+};
+
+// A power-on bank: a bank number, or one of these.
+constexpr int kCartNoBank = -1;    // the window is not the cartridge's
+constexpr int kCartLastBank = -2;  // the ROM's last bank
+
+constexpr size_t kCartSchemeTypes = 6;  // CAR types of one scheme at most
+
+struct AtariCartridgeTypeRow {
+    uint32_t lType;       // CAR type number (0: the row's list ends)
+    uint32_t lKilobytes;  // image size
+    const char *pName;
+};
+
+// One scheme: its CAR types and their sizes, the windows it shows with the
+// bank each shows at power-on (kCartNoBank: not shown), and its rule.
+struct AtariCartridgeSchemeRow {
+    AtariCartridgeScheme eScheme;
+    const char *pName;
+    AtariCartridgeTypeRow aTypes[kCartSchemeTypes];
+    int lPowerOn8000;
+    int lPowerOnA000;
+    AtariCartridgeBankRule rule;
+};
+
+// The row of a scheme number (as a state holds it), or null for
+// kCartNotBuilt and numbers of no scheme.
+const AtariCartridgeSchemeRow *Atari_CartridgeScheme(uint32_t lScheme);
+
+// True when one of the scheme's CAR types has a ROM of lBytes.
+bool Atari_CartridgeSchemeHolds(const AtariCartridgeSchemeRow &scheme, size_t lBytes);
 
 struct AtariCartridgeImage {
     const AtariCartridgeType *pType;  // points into the type list
