@@ -415,8 +415,10 @@ void Atari_ApplyDos(_6502_Context *pContext, const AtariStaged &staged) {
 constexpr int32_t kSoundLoudest = kPokeySpeakerLevel + 4 * 15;
 constexpr uint64_t kSoundLongestWait = 65536ull * kCyclesPerLine;  // 15 kHz: a tick a line
 constexpr uint8_t kSoundSpeakerBit = 0x08;
+// Machine cycles in one sample at the lowest rate, rounded up.
+constexpr uint32_t kSoundCyclesPerSlowestSample = kPokeySoundClock / kPokeyMinRate + 1;
 constexpr float kSoundLargestRipple =
-    2.0f * 2 * kSoundLoudest * kPokeyBlepTaps * (kPokeySoundClock / kPokeyMinRate + 1);
+    2.0f * 2 * kSoundLoudest * kPokeyBlepTaps * float(kSoundCyclesPerSlowestSample);
 
 void Atari_SaveSound(const _6502_Context *pContext, StateWriter &out) {
     const PokeySoundState &s = pContext->pAtari->sound;
