@@ -53,13 +53,12 @@ TEST_F(OldStatesTest, OlderBuildsStatesResumeAndRunOnAsThere) {
         {"full_saved.kst", "full_after_100.kst", kAtariFlagBasic | kAtariFlagFullMachine,
          "LINE 25 OF THE FILE"},
     };
+    // The program reads a file through D: on a host folder: the states
+    // name it, and a loaded state looks it up in the folder served now.
+    std::filesystem::create_directory("files");
+    std::filesystem::copy_file(Fixture("files/DATA.TXT"), "files/DATA.TXT");
     for (const Case &c : aCases) {
         SCOPED_TRACE(c.pSaved);
-        // The program reads a file through D: on a host folder: the states
-        // name it, and a loaded state looks it up in the folder served now.
-        std::filesystem::remove_all("files");
-        std::filesystem::create_directory("files");
-        std::filesystem::copy_file(Fixture("files/DATA.TXT"), "files/DATA.TXT");
         OpenMachineQuietly(c.lFlags, "files");
 
         std::string sError;
