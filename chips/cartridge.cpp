@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "chips/atari_state.h"
 #include "chips/registers.h"
-#include "machine/atari.h"
 #include "machine/state_io.h"
 
 namespace {

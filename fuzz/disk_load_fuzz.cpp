@@ -62,7 +62,7 @@ void Ask(_6502_Context *pContext, uint8_t cCommand, uint32_t lSector) {
     aFrame[4] = Checksum(aFrame, 4);
     for (uint8_t c : aFrame) Pokey_SEROUT_SERIN(pContext, &c);
     SioDriveState state;
-    Sio_GetState(&state);
+    Sio_GetState(pContext, &state);
     Check(Sio_StateValid(state));
     const uint16_t usSize = state.usInSize;
     if (usSize > 3) {
@@ -70,14 +70,13 @@ void Ask(_6502_Context *pContext, uint8_t cCommand, uint32_t lSector) {
         Check(Checksum(pData, usSize - 3u) == pData[usSize - 3]);
     }
     for (uint16_t i = 0; i < usSize; i++) Pokey_SEROUT_SERIN(pContext, nullptr);
-    Sio_GetState(&state);
+    Sio_GetState(pContext, &state);
     Check(state.usInSize == 0);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
-    m_pSioSetCaption = NoCaption;
     const std::string &sPath = InputPath();
     FILE *pFile = fopen(sPath.c_str(), "wb");
     if (!pFile) abort();
@@ -88,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
     _6502_Context *pContext = _6502_Open();
     if (!pContext) abort();
     AtariOpen(pContext, kAtariFlagFullMachine, nullptr);
+    pContext->pAtari->drive.pSetCaption = NoCaption;
     AtariState *pAtari = pContext->pAtari;
     // A small disk already in the drive, for the refusal to leave alone.
     const uint8_t aOld[kAtrHeaderSize + 128] = {0x96, 0x02, 0x08, 0x00, 0x80, 0x00,

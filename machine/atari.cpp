@@ -32,10 +32,6 @@
 #include "machine/program_file.h"
 #include "rom/builtin_rom.h"
 
-// CONSOL value that the operating system's BASIC decision read gets: 3
-// (OPTION held: no BASIC), or 7 (no key held: BASIC) when BASIC is requested.
-uint8_t m_cConsolHack = 3;
-
 namespace {
 
 constexpr uint8_t kConsolNoBasic = 3;
@@ -217,10 +213,6 @@ void AtariOpenMachine(_6502_Context *pContext, const AtariDescription &descripti
                       const char *pDiskPath) {
     // Set both ways so that a second machine in the same process starts clean.
     m_cConsolHack = (lFlags & kAtariFlagBasic) ? kConsolBasic : kConsolNoBasic;
-    // The drive's frame and response indices are process-wide: a new machine
-    // finds the drive idle, whatever the last one left half done.
-    Pokey_SioReset();
-    AtariDriveFile_Reset();
     _6502_SetHaltHook(Atari_Halted);
 
     // An 8-bit software surface; the masks play no part at this depth.
@@ -235,6 +227,9 @@ void AtariOpenMachine(_6502_Context *pContext, const AtariDescription &descripti
 
     AtariState *pAtari = static_cast<AtariState *>(calloc(1, sizeof(AtariState)));
     pContext->pAtari = pAtari;
+    // The drive idle and write-protected, its host file not yet known.
+    Pokey_SioReset(pContext);
+    AtariDriveFile_Open(pContext);
     // Kept in the record from here on (rather than after the register table),
     // so that everything allocated is reachable from the record at once.
     pAtari->pSurface = pSurface;
@@ -284,8 +279,11 @@ void AtariOpenMachine(_6502_Context *pContext, const AtariDescription &descripti
     }
     Gtia_Install(pContext, description.bPokeySound);
     Pokey_Install(pContext, description.bPokeySound, description.cPotUnplugged);
-    Sio_Install(description.bWritableDrive,
-                description == kAtariFullMachine ? kAtariCaptionFullMachine : kAtariCaption);
+    // The drive's caption goes to the window through SDL, as the design's
+    // drive sets it; a headless front end or a test puts its own in place.
+    Sio_Install(pContext, description.bWritableDrive,
+                description == kAtariFullMachine ? kAtariCaptionFullMachine : kAtariCaption,
+                SDL_WM_SetCaption, AtariDriveFile_Changed);
 
     // The built-in BASIC's bank switch in the cartridge control area.
     Cartridge_InstallBasicBanks(pContext);
@@ -303,23 +301,13 @@ void AtariSetRandomSeed(_6502_Context *pContext, uint64_t llSeed) {
     pContext->pAtari->llRandomState = llSeed;
 }
 
-// SplitMix64: the state steps by a fixed odd constant and each output is the
-// state mixed by two multiply-xorshift rounds; any state is a good one,
-// every seed included. RANDOM is the top byte.
-uint8_t AtariRandomByte(AtariState *pAtari) {
-    uint64_t z = (pAtari->llRandomState += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return uint8_t((z ^ (z >> 31)) >> 56);
-}
-
 void AtariClose(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     AtariDriveFile_Flush(pContext);
-    AtariDriveFile_Reset();
     _6502_SetHaltHook(nullptr);
     Cartridge_Remove(pContext);
     AtariDos_Close(pContext);
+    AtariDriveFile_Close(pContext);
     free(pAtari->pDiskImage);
     free(pAtari->pBasicRom);
     free(pAtari->pOsRomC000);

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/atari.h"
+#include "chips/atari_state.h"
 #include "machine/dos2.h"
 #include "machine/drive_file.h"
 #include "machine/host_folder.h"
@@ -196,10 +196,11 @@ uint8_t AttachImage(_6502_Context *pContext, Dos2Image *pImage, bool bFormatting
 
 // Whether the image may be written: its file writable and held by this
 // process (144 otherwise) and its file system sound (163).
-uint8_t ImageWritable(const Dos2Image &image, bool bFormatting = false) {
+uint8_t ImageWritable(const _6502_Context *pContext, const Dos2Image &image,
+                      bool bFormatting = false) {
     // The drive's file decides (machine/drive_file.h), so that D: and the
     // full machine's writable drive agree on what is write-protected.
-    if (!AtariDriveFile_MayWrite()) return kDos2WriteProtected;
+    if (!AtariDriveFile_MayWrite(pContext)) return kDos2WriteProtected;
     if (!bFormatting && !Dos2_Check(image).empty()) return kDos2SystemData;
     return kDos2Ok;
 }
@@ -610,7 +611,7 @@ Answer OpenImageFile(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t
     const int lIndex = Dos2_Find(image, name);
     if (cMode != kModeWrite && lIndex < 0) return {kDos2NotFound, 0};
     if (IsOutput(cMode)) {
-        cStatus = ImageWritable(image);
+        cStatus = ImageWritable(pContext, image);
         if (cStatus != kDos2Ok) return {cStatus, 0};
         if (lIndex >= 0 && (Dos2_Entry(image, uint32_t(lIndex))[0] & kDos2FlagLocked))
             return {kDos2Locked, 0};
@@ -858,7 +859,7 @@ Answer ImageNameCommand(_6502_Context *pContext, uint8_t cCommand, const Dos2Nam
     for (int i = Dos2_Find(image, pattern); i >= 0; i = Dos2_Find(image, pattern, i + 1))
         aMatches.push_back(i);
     if (aMatches.empty()) return {kDos2NotFound, 0};
-    cStatus = ImageWritable(image);
+    cStatus = ImageWritable(pContext, image);
     if (cStatus != kDos2Ok) return {cStatus, 0};
     std::vector<Dos2Name> aNew(aMatches.size());
     for (size_t k = 0; k < aMatches.size(); k++) {
@@ -1038,7 +1039,7 @@ Answer Format(_6502_Context *pContext) {
     Dos2Image image;
     uint8_t cStatus = AttachImage(pContext, &image, true);
     if (cStatus != kDos2Ok) return {cStatus, 0};
-    cStatus = ImageWritable(image, true);
+    cStatus = ImageWritable(pContext, image, true);
     if (cStatus != kDos2Ok) return {cStatus, 0};
     // Files open on the disk are gone with it.
     for (AtariDosChannel &c : Dos(pContext)->aChannels) {

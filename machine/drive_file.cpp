@@ -11,15 +11,14 @@
 #include <cstring>
 #include <string>
 
+#include "chips/atari_state.h"
 #include "chips/sio.h"
-#include "machine/atari.h"
 #include "machine/disk_image.h"
 #include "machine/input_file.h"
 #include "machine/safe_file.h"
 
-namespace {
-
-// One drive per process, as the drive itself (chips/sio.h).
+// The machine's record of the file (AtariState.pDriveFile), made by
+// AtariDriveFile_Open and freed by AtariDriveFile_Close.
 struct AtariDriveFile {
     std::string sPath;   // the file written (resolved); empty: the image has no file
     std::string sShown;  // the name as the user gave it, for messages
@@ -29,10 +28,10 @@ struct AtariDriveFile {
     bool bFailed = false;         // a write-back failed: write-protected from then on
     bool bChanged = false;        // the image owes its file a change
     uint64_t llChangedSince = 0;  // machine clock of the first unwritten change
+    bool bLost = false;           // some write-back of this machine failed (kept by Atari_Forget)
 };
 
-AtariDriveFile m_driveFile;
-bool m_bLost = false;  // some write-back of this machine failed
+namespace {
 
 std::string Atari_FolderOf(const std::string &sPath) {
     const size_t lSlash = sPath.rfind('/');
@@ -62,7 +61,8 @@ int Atari_Hold(AtariDriveFile *pFile, int lFd) {
 
 // The file changed behind the machine's back: the image goes to a new
 // file beside it, which is the file from now on.
-int Atari_WriteBeside(AtariDriveFile *pFile, const uint8_t *pData, size_t lBytes) {
+int Atari_WriteBeside(_6502_Context *pContext, AtariDriveFile *pFile, const uint8_t *pData,
+                      size_t lBytes) {
     std::string sBeside;
     const int lError = SafeFile_WriteBeside(pFile->sPath.c_str(), pData, lBytes, &sBeside);
     if (lError != 0) return lError;
@@ -78,15 +78,15 @@ int Atari_WriteBeside(AtariDriveFile *pFile, const uint8_t *pData, size_t lBytes
     if (lFd < 0 || Atari_Hold(pFile, lFd) != 0) {
         Atari_LetGo(pFile);
         pFile->bFailed = true;
-        Sio_SetWriteProtected(true);
+        Sio_SetWriteProtected(pContext, true);
     }
     return 0;
 }
 
 // The whole image to its file; 0 or an errno value.
 int Atari_WriteImage(_6502_Context *pContext) {
-    AtariDriveFile &file = m_driveFile;
-    if (!AtariDriveFile_MayWrite()) return EACCES;
+    AtariDriveFile &file = *pContext->pAtari->pDriveFile;
+    if (!AtariDriveFile_MayWrite(pContext)) return EACCES;
     const AtariState *pAtari = pContext->pAtari;
     const uint32_t lSkip = file.bXfd ? kAtrHeaderSize : 0;
     const uint32_t lSize = pAtari->lDiskImageSize;
@@ -95,7 +95,7 @@ int Atari_WriteImage(_6502_Context *pContext) {
     const size_t lBytes = lSize - lSkip;
     SafeFileIdentity now;
     if (SafeFile_IdentifyAt(AT_FDCWD, file.sPath.c_str(), &now) != 0 || now != file.identity)
-        return Atari_WriteBeside(&file, pData, lBytes);
+        return Atari_WriteBeside(pContext, &file, pData, lBytes);
     // Write permission taken away during the run is honoured too.
     if (!AtariDriveFile_Writable(file.sPath.c_str())) return EACCES;
     int lNewFd = -1;
@@ -109,13 +109,16 @@ int Atari_WriteImage(_6502_Context *pContext) {
 }
 
 // Forgets the file (its lock let go), not what was lost.
-void Atari_Forget() {
-    Atari_LetGo(&m_driveFile);
-    m_driveFile = AtariDriveFile{};
+void Atari_Forget(_6502_Context *pContext) {
+    AtariDriveFile &file = *pContext->pAtari->pDriveFile;
+    Atari_LetGo(&file);
+    const bool bLost = file.bLost;
+    file = AtariDriveFile{};
+    file.bLost = bLost;
 }
 
 bool Atari_WriteBack(_6502_Context *pContext) {
-    AtariDriveFile &file = m_driveFile;
+    AtariDriveFile &file = *pContext->pAtari->pDriveFile;
     if (!file.bChanged) return true;
     file.bChanged = false;
     if (file.sPath.empty()) return true;
@@ -125,8 +128,8 @@ bool Atari_WriteBack(_6502_Context *pContext) {
             "%s: the disk's changes were not written back (%s); the drive is write-protected now\n",
             Atari_QuoteForMessage(file.sShown).c_str(), strerror(lError));
     file.bFailed = true;
-    m_bLost = true;
-    Sio_SetWriteProtected(true);
+    file.bLost = true;
+    Sio_SetWriteProtected(pContext, true);
     return false;
 }
 
@@ -142,8 +145,8 @@ bool AtariDriveFile_Writable(const char *pPath) {
 
 void AtariDriveFile_Attach(_6502_Context *pContext, const char *pPath, int lFd, bool bXfd) {
     Atari_WriteBack(pContext);
-    Atari_Forget();
-    AtariDriveFile &file = m_driveFile;
+    Atari_Forget(pContext);
+    AtariDriveFile &file = *pContext->pAtari->pDriveFile;
     file.sShown = pPath;
     file.bXfd = bXfd;
     char *pReal = realpath(pPath, nullptr);
@@ -164,42 +167,53 @@ void AtariDriveFile_Attach(_6502_Context *pContext, const char *pPath, int lFd, 
     } else if (lFd >= 0) {
         close(lFd);
     }
-    Sio_SetWriteProtected(!AtariDriveFile_MayWrite());
+    Sio_SetWriteProtected(pContext, !AtariDriveFile_MayWrite(pContext));
 }
 
 void AtariDriveFile_Detach(_6502_Context *pContext) {
     Atari_WriteBack(pContext);
-    Atari_Forget();
-    Sio_SetWriteProtected(true);
+    Atari_Forget(pContext);
+    Sio_SetWriteProtected(pContext, true);
 }
 
-void AtariDriveFile_Changed(uint64_t llClock) {
-    if (m_driveFile.bChanged) return;
-    m_driveFile.bChanged = true;
-    m_driveFile.llChangedSince = llClock;
+void AtariDriveFile_Changed(_6502_Context *pContext) {
+    AtariDriveFile &file = *pContext->pAtari->pDriveFile;
+    if (file.bChanged) return;
+    file.bChanged = true;
+    file.llChangedSince = pContext->pAtari->llClock;
 }
 
 void AtariDriveFile_FrameEnd(_6502_Context *pContext, uint64_t llClock) {
-    if (m_driveFile.bChanged && llClock - m_driveFile.llChangedSince >= kDriveWriteBackCycles)
+    const AtariDriveFile &file = *pContext->pAtari->pDriveFile;
+    if (file.bChanged && llClock - file.llChangedSince >= kDriveWriteBackCycles)
         Atari_WriteBack(pContext);
 }
 
-bool AtariDriveFile_MayWrite() {
-    const AtariDriveFile &file = m_driveFile;
+bool AtariDriveFile_MayWrite(const _6502_Context *pContext) {
+    const AtariDriveFile &file = *pContext->pAtari->pDriveFile;
     return !file.sPath.empty() && file.lFd >= 0 && !file.bFailed;
 }
 
 int AtariDriveFile_WriteNow(_6502_Context *pContext) {
     const int lError = Atari_WriteImage(pContext);
-    if (lError == 0) m_driveFile.bChanged = false;
+    if (lError == 0) pContext->pAtari->pDriveFile->bChanged = false;
     return lError;
 }
 
-bool AtariDriveFile_Lost() { return m_bLost; }
+bool AtariDriveFile_Lost(const _6502_Context *pContext) {
+    return pContext->pAtari->pDriveFile->bLost;
+}
 
-void AtariDriveFile_Reset() {
-    Atari_Forget();
-    m_bLost = false;
+void AtariDriveFile_Open(_6502_Context *pContext) {
+    pContext->pAtari->pDriveFile = new AtariDriveFile;
+}
+
+void AtariDriveFile_Close(_6502_Context *pContext) {
+    AtariState *pAtari = pContext->pAtari;
+    if (!pAtari->pDriveFile) return;
+    Atari_LetGo(pAtari->pDriveFile);
+    delete pAtari->pDriveFile;
+    pAtari->pDriveFile = nullptr;
 }
 
 bool AtariDriveFile_Flush(_6502_Context *pContext) { return Atari_WriteBack(pContext); }

@@ -1,6 +1,7 @@
 // The host file behind drive 1's image: which file the image came from,
 // whether the host lets it be written, and when the changed image goes back
-// to it. It is the one owner of that file: the full machine's serial drive
+// to it. The record is the machine's (AtariState.pDriveFile), so two
+// machines in one process each have their own. It is the one owner of that file: the full machine's serial drive
 // and D: (machine/disk_device.h) both write the image through it, with one
 // lock and one record of the file's identity.
 //
@@ -64,8 +65,9 @@ void AtariDriveFile_Attach(_6502_Context *pContext, const char *pPath, int lFd, 
 void AtariDriveFile_Detach(_6502_Context *pContext);
 
 // The image in memory no longer matches its file, since the machine clock
-// llClock (the drive wrote or formatted).
-void AtariDriveFile_Changed(uint64_t llClock);
+// llClock now (the drive wrote or formatted: the drive's pChanged,
+// chips/sio.h, which AtariOpen points here).
+void AtariDriveFile_Changed(_6502_Context *pContext);
 
 // End of a frame at llClock: writes back when the first unwritten change is
 // kDriveWriteBackCycles old.
@@ -79,7 +81,7 @@ bool AtariDriveFile_Flush(_6502_Context *pContext);
 // written (AtariDriveFile_Writable) when it was put in, this process holds
 // its lock and no write-back has failed. (A write also finds the file's
 // write permission taken away since: EACCES.)
-bool AtariDriveFile_MayWrite();
+bool AtariDriveFile_MayWrite(const _6502_Context *pContext);
 
 // D:'s write: the whole image to its file now (the same checks and the
 // same file as a write-back). 0, or an errno value (EACCES when it may not
@@ -88,12 +90,13 @@ int AtariDriveFile_WriteNow(_6502_Context *pContext);
 
 // True when a write-back of the drive failed since the machine started:
 // changes the program made were lost without its knowing.
-bool AtariDriveFile_Lost();
+bool AtariDriveFile_Lost(const _6502_Context *pContext);
 
-// Forgets the file without writing anything (a new machine starts; the
-// last one was shut down with its flush); its lock is let go, and
-// AtariDriveFile_Lost is false again.
-void AtariDriveFile_Reset();
+// The machine's record of the file (AtariState.pDriveFile): made empty by
+// AtariOpen (no file, nothing lost); AtariClose, after its flush, forgets
+// the file without writing anything, lets its lock go and frees the record.
+void AtariDriveFile_Open(_6502_Context *pContext);
+void AtariDriveFile_Close(_6502_Context *pContext);
 
 // True when the host lets the file at pPath be written as the drive would
 // write it (see above).

@@ -1,5 +1,6 @@
 // Host keyboard to machine input: key codes into KBCODE with the keyboard
-// IRQ, SKSTAT's key-held and shift-held bits, BREAK, the console keys on
+// IRQ, SKSTAT's key-held and shift-held bits, BREAK (POKEY's side of these
+// is chips/pokey.cpp's Pokey_Key* functions), the console keys on
 // CONSOL, joystick 0 on PORTA bits 0-3 and its trigger on TRIG0, plus the
 // host functions processor reset (F5) and disk image reload (F11).
 //
@@ -9,14 +10,13 @@
 // held key shows only through SKSTAT bit 2.
 #include <cstdio>
 
+#include "chips/pokey.h"
 #include "chips/registers.h"
 #include "machine/atari.h"
 #include "machine/program_file.h"
 
 namespace {
 
-constexpr uint8_t kSkstatKeyHeld = 0x04;    // 0 = a key is held
-constexpr uint8_t kSkstatShiftHeld = 0x08;  // 0 = shift is held
 constexpr uint8_t kCodeShift = 0x40;
 constexpr uint8_t kCodeControl = 0x80;
 constexpr uint8_t kNoCode = 0xFF;
@@ -99,15 +99,12 @@ bool Atari_DedicatedKey(_6502_Context *pContext, SDLKey eKey, bool bPressed) {
     case SDLK_F3: Atari_SetBits(pMemory[kCONSOL], kConsolSelect, bPressed); return true;
     case SDLK_F4: Atari_SetBits(pMemory[kCONSOL], kConsolStart, bPressed); return true;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: Atari_SetBits(pMemory[kSKSTAT], kSkstatShiftHeld, bPressed); return true;
+    case SDLK_RSHIFT: Pokey_ShiftHeld(pContext, bPressed); return true;
     case SDLK_F5:
         if (bPressed) _6502_Reset(pContext);
         return true;
     case SDLK_F8:
-        if (bPressed && (pContext->pWriteShadow[kIRQEN] & kIrqBreak)) {
-            pMemory[kIRQST] &= uint8_t(~kIrqBreak);
-            _6502_Irq(pContext);
-        }
+        if (bPressed) Pokey_BreakPressed(pContext);
         return true;
     case SDLK_F11:
         if (bPressed) Atari_ReloadDiskImage(pContext);
@@ -127,24 +124,13 @@ void AtariKeyboardEvent(_6502_Context *pContext, SDL_Event *pEvent) {
     uint32_t lSymbol = uint32_t(eKey);
     if (lSymbol >= sizeof m_aKeyCodeTable || m_aKeyCodeTable[lSymbol] == kNoCode) return;
 
-    AtariState *pAtari = pContext->pAtari;
-    uint8_t *pMemory = pContext->pMemory;
-    if (bPressed) {
-        uint8_t cCode = m_aKeyCodeTable[lSymbol];
-        SDLMod eMod = pEvent->key.keysym.mod;
-        if (eMod & KMOD_CTRL) cCode |= kCodeControl;
-        if (eMod & KMOD_SHIFT) cCode |= kCodeShift;
-        pMemory[kKBCODE] = cCode;
-        if (pContext->pWriteShadow[kIRQEN] & kIrqKeyboard) {
-            pMemory[kIRQST] &= uint8_t(~kIrqKeyboard);
-            _6502_Irq(pContext);
-        }
-        pAtari->lKeysDown++;
-        pMemory[kSKSTAT] &= uint8_t(~kSkstatKeyHeld);
+    if (!bPressed) {
+        Pokey_KeyReleased(pContext);
         return;
     }
-    // A release without its press (key went down before the window had the
-    // focus) must not wrap the count.
-    if (pAtari->lKeysDown != 0 && --pAtari->lKeysDown != 0) return;
-    pMemory[kSKSTAT] |= kSkstatKeyHeld;
+    uint8_t cCode = m_aKeyCodeTable[lSymbol];
+    SDLMod eMod = pEvent->key.keysym.mod;
+    if (eMod & KMOD_CTRL) cCode |= kCodeControl;
+    if (eMod & KMOD_SHIFT) cCode |= kCodeShift;
+    Pokey_KeyPressed(pContext, cCode);
 }

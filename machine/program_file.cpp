@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "chips/atari_state.h"
 #include "chips/cartridge.h"
-#include "machine/atari.h"
 #include "machine/cartridge.h"
 #include "machine/disk_device.h"
 #include "machine/disk_image.h"

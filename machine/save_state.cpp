@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "chips/cartridge.h"
+#include "chips/gtia.h"
 #include "chips/players.h"
 #include "chips/pokey_sound.h"
 #include "chips/registers.h"
@@ -40,8 +41,10 @@ namespace {
 // section's layout changes, then put the new size here.
 static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: see the CPU section");
 // AtariState's description is no section's: the header's kind of machine
-// stands for it.
-static_assert(sizeof(AtariState) == 35192, "AtariState changed: see the MACH section");
+// stands for it. Of the drive's record (drive) the DISK section holds its
+// state; the rest comes from the description and the machine, as does
+// pDriveFile (the host's file, not the machine's).
+static_assert(sizeof(AtariState) == 36288, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34960, "the sound generator changed: see the SND section");
 static_assert(sizeof(SioDriveState) == 1056, "the drive's record changed: see the DISK section");
 static_assert(sizeof(AtariPlayerState) == 16, "the players' record changed: see the PLAY section");
@@ -346,7 +349,7 @@ uint32_t Atari_DiskBytesKept(uint32_t lImageSize) {
 
 void Atari_SaveDisk(const _6502_Context *pContext, StateWriter &out) {
     SioDriveState drive;
-    Sio_GetState(&drive);
+    Sio_GetState(pContext, &drive);
     out.Bytes(drive.aBuffer, kSioBufferBytes);
     out.U16(drive.usOutIndex);
     out.U16(drive.usInIndex);
@@ -383,7 +386,7 @@ void Atari_ApplyDisk(_6502_Context *pContext, const AtariStaged &staged) {
     AtariState *pAtari = pContext->pAtari;
     memcpy(pAtari->pDiskImage, staged.aDisk.data(), staged.aDisk.size());
     memset(pAtari->pDiskImage + staged.aDisk.size(), 0, kDiskImageBytes - staged.aDisk.size());
-    Sio_SetState(staged.drive);
+    Sio_SetState(pContext, staged.drive);
 }
 
 // --- the cartridge slot and D: --------------------------------------------------------

@@ -30,7 +30,7 @@ bool KorvexStopMachine(_6502_Context *pContext) {
         return true;
     }
     AtariDriveFile_Flush(pContext);
-    const bool bKept = !AtariDriveFile_Lost();
+    const bool bKept = !AtariDriveFile_Lost(pContext);
     AtariClose(pContext);
     _6502_Close(pContext);
     return bKept;

@@ -102,7 +102,7 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         // While the drive transfers: frames back to back, a picture every
         // 20 ms (see pacing.h), no sound (it would come too fast).
         const uint64_t llClock = pContext->pAtari->llClock;
-        const uint64_t llDriveActivity = Pokey_SioLastActivity();
+        const uint64_t llDriveActivity = Pokey_SioLastActivity(pContext);
         const bool bLoading = KorvexDriveBusy(llClock, llDriveActivity);
         if (audio.bOpen) {
             static int16_t aSamples[kPokeyOutputSamples];

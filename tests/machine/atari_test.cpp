@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include "chips/gtia.h"
 #include "rom/builtin_rom.h"
 #include "support/atr_image.h"
 #include "support/machine_fixture.h"

@@ -50,11 +50,7 @@ class DescriptionTest : public korvex_test::MachineTest,
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        m_pSioSetCaption = RecordCaption;
-    }
-    void TearDown() override {
-        m_pSioSetCaption = SDL_WM_SetCaption;
-        MachineTest::TearDown();
+        m_pCaption = RecordCaption;
     }
 
     // Players 0 and 1 as solid 8-pixel-wide stripes at HPOS $80, player 0
