@@ -20,7 +20,7 @@
 // (byte 0 bit 3, byte 1 bit 6 clear). While a data frame is expected, a
 // byte sent with the command line low (PBCTL bits 5-3 = 110, CB2 low)
 // abandons it and starts a command frame. Writes change the image in
-// memory; machine/drive_file.h writes it back to its file.
+// memory; devices/drive_file.h writes it back to its file.
 //
 // Timing, machine cycles from llClock at the access (writes keep the read
 // commands' pacing):
@@ -48,8 +48,8 @@
 
 #include "chips/pokey.h"
 #include "chips/registers.h"
+#include "devices/drive_file.h"
 #include "machine/atari.h"
-#include "machine/drive_file.h"
 
 void (*m_pSioSetCaption)(const char *pTitle, const char *pIcon) = SDL_WM_SetCaption;
 

@@ -38,7 +38,7 @@ void Sio_SetState(const SioDriveState &state);
 bool Sio_StateValid(const SioDriveState &state);
 
 // Full machine: the disk's write protection (the drive's status reports it;
-// writes and formats answer ERROR). Set by machine/drive_file.h from the
+// writes and formats answer ERROR). Set by devices/drive_file.h from the
 // image's host file.
 void Sio_SetWriteProtected(bool bProtected);
 bool Sio_WriteProtected();

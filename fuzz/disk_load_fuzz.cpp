@@ -17,9 +17,9 @@
 #include "chips/pokey.h"
 #include "chips/sio.h"
 #include "cpu/6502.h"
+#include "devices/program_file.h"
 #include "machine/atari.h"
-#include "machine/disk_image.h"
-#include "machine/program_file.h"
+#include "media/disk_image.h"
 
 namespace {
 

@@ -82,7 +82,7 @@ struct AtariState {
     char *pExecutablePath;           // executable started (malloc), or null
     PokeySoundState sound;           // full machine: POKEY's sound and timers
     AtariCartridgeSlot *pCartridge;  // cartridge in the slot (chips/cartridge.h), or null
-    AtariDosDevice *pDosDevice;      // D: of the built-in ROM (machine/disk_device.h)
+    AtariDosDevice *pDosDevice;      // D: of the built-in ROM (devices/disk_device.h)
     uint64_t llRandomState;          // RANDOM's generator (default machine), AtariRandomByte
 };
 
@@ -115,7 +115,7 @@ extern uint8_t m_cConsolHack;
 
 // Builds the machine on a fresh context. lFlags: kAtariFlagBasic requests
 // BASIC, kAtariFlagFullMachine the full machine. pDiskPath names the file to
-// start (machine/program_file.h: a disk image, an executable or a
+// start (devices/program_file.h: a disk image, an executable or a
 // cartridge); it may be null (no disk), and a missing file is an empty
 // drive. What the file is, or why it is refused, is printed as one line.
 void AtariOpen(_6502_Context *pContext, int lFlags, const char *pDiskPath);

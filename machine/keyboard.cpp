@@ -10,8 +10,8 @@
 #include <cstdio>
 
 #include "chips/registers.h"
+#include "devices/program_file.h"
 #include "machine/atari.h"
-#include "machine/program_file.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include "media/atr_image.h"
 #include "rom/builtin_rom.h"
-#include "support/atr_image.h"
 #include "support/machine_fixture.h"
 
 namespace {
