@@ -65,7 +65,7 @@ struct SioDriveState {
 
 // What the drive calls outside the chip, installed by AtariOpen: the window
 // caption that follows the sector it reads, and the news that the image in
-// memory no longer matches its file (the write-back, machine/drive_file.h).
+// memory no longer matches its file (the write-back, devices/drive_file.h).
 typedef void (*SioCaptionFunction)(const char *pTitle, const char *pIcon);
 typedef void (*SioChangedFunction)(_6502_Context *pContext);
 
@@ -120,10 +120,10 @@ struct AtariState {
     char *pExecutablePath;           // executable started (malloc), or null
     PokeySoundState sound;           // full machine: POKEY's sound and timers
     AtariCartridgeSlot *pCartridge;  // cartridge in the slot (chips/cartridge.h), or null
-    AtariDosDevice *pDosDevice;      // D: of the built-in ROM (machine/disk_device.h)
+    AtariDosDevice *pDosDevice;      // D: of the built-in ROM (devices/disk_device.h)
     uint64_t llRandomState;          // RANDOM's generator (default machine), AtariRandomByte
     SioDrive drive;                  // drive 1 on the serial bus (chips/sio.h)
-    AtariDriveFile *pDriveFile;      // drive 1's host file (machine/drive_file.h), or null
+    AtariDriveFile *pDriveFile;      // drive 1's host file (devices/drive_file.h), or null
 };
 
 // What BASIC shows from usBasicFirst when it is in: the bank at $A000.
@@ -132,7 +132,7 @@ inline const uint8_t *AtariBasicImage(const AtariState *pAtari) {
 }
 
 // The event queue: recomputes llEventCycle after a change of any event
-// slot (machine/events.cpp).
+// slot (machine/timed_events.cpp).
 void AtariTimedEventUpdate(_6502_Context *pContext);
 
 // RANDOM's generator on the default machine (the full machine reads POKEY's

@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "cpu/6502.h"
-#include "machine/cartridge.h"
+#include "media/car_file.h"
 
 struct AtariCartridgeSlot;
 

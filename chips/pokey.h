@@ -66,7 +66,7 @@ void Pokey_UpdateTimers(_6502_Context *pContext, uint64_t llCycle);
 // pulses after this cycle.
 void Pokey_TimerPulse(_6502_Context *pContext);
 
-// The timed-event step's POKEY part (machine/events.cpp, after the display-list
+// The timed-event step's POKEY part (machine/timed_events.cpp, after the display-list
 // interrupt and the player/missile DMA): fires every serial and timer slot at
 // or before llClock, in the fixed order serial output done, output needed,
 // input ready, timers 1, 2, 4, empties each fired slot and leaves

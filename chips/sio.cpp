@@ -20,7 +20,7 @@
 // (byte 0 bit 3, byte 1 bit 6 clear). While a data frame is expected, a
 // byte sent with the command line low (PBCTL bits 5-3 = 110, CB2 low)
 // abandons it and starts a command frame. Writes change the image in
-// memory; the machine's pChanged (machine/drive_file.h) writes it back.
+// memory; the machine's pChanged (devices/drive_file.h) writes it back.
 //
 // Timing, machine cycles from llClock at the access (writes keep the read
 // commands' pacing):

@@ -32,7 +32,7 @@ void Sio_SetState(_6502_Context *pContext, const SioDriveState &state);
 bool Sio_StateValid(const SioDriveState &state);
 
 // Full machine: the disk's write protection (the drive's status reports it;
-// writes and formats answer ERROR). Set by machine/drive_file.h from the
+// writes and formats answer ERROR). Set by devices/drive_file.h from the
 // image's host file.
 void Sio_SetWriteProtected(_6502_Context *pContext, bool bProtected);
 bool Sio_WriteProtected(const _6502_Context *pContext);

@@ -1,5 +1,5 @@
-// Fuzz target: the whole path of a file the user starts (machine/
-// program_file.cpp): read from a file, recognised (ATR, executable,
+// Fuzz target: the whole path of a file the user starts
+// (devices/program_file.cpp): read from a file, recognised (ATR, executable,
 // cartridge, XFD) and put into a fresh machine, then drive 1 asked for its
 // status and for the first, fourth and last sectors over the serial bus.
 //
@@ -17,9 +17,9 @@
 #include "chips/pokey.h"
 #include "chips/sio.h"
 #include "cpu/6502.h"
+#include "devices/program_file.h"
 #include "machine/atari.h"
-#include "machine/disk_image.h"
-#include "machine/program_file.h"
+#include "media/disk_image.h"
 
 namespace {
 

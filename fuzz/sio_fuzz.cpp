@@ -25,7 +25,7 @@
 #include "chips/sio.h"
 #include "cpu/6502.h"
 #include "machine/atari.h"
-#include "machine/disk_image.h"
+#include "media/disk_image.h"
 
 namespace {
 

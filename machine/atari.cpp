@@ -25,12 +25,12 @@
 #include "chips/pokey.h"
 #include "chips/registers.h"
 #include "chips/sio.h"
-#include "machine/disk_device.h"
-#include "machine/drive_file.h"
-#include "machine/input_file.h"
-#include "machine/palette.h"
-#include "machine/program_file.h"
+#include "devices/disk_device.h"
+#include "devices/drive_file.h"
+#include "devices/program_file.h"
+#include "media/input_file.h"
 #include "rom/builtin_rom.h"
+#include "video/palette.h"
 
 namespace {
 

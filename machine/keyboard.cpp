@@ -12,8 +12,8 @@
 
 #include "chips/pokey.h"
 #include "chips/registers.h"
+#include "devices/program_file.h"
 #include "machine/atari.h"
-#include "machine/program_file.h"
 
 namespace {
 

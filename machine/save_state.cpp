@@ -1,7 +1,7 @@
 // Save states (see save_state.h): the header, the section table, and the
 // sections of the units that keep their state in the machine's record; the
 // cartridge slot and D: write theirs in their own files (chips/cartridge.h,
-// machine/disk_device.h), the drive hands over its plain record
+// devices/disk_device.h), the drive hands over its plain record
 // (chips/sio.h).
 //
 // A unit with state of its own adds one row to m_aSections: a tag, its save
@@ -25,13 +25,13 @@
 #include "chips/pokey_sound.h"
 #include "chips/registers.h"
 #include "chips/sio.h"
+#include "devices/disk_device.h"
+#include "devices/drive_file.h"
 #include "machine/atari.h"
-#include "machine/disk_device.h"
-#include "machine/drive_file.h"
-#include "machine/input_file.h"
-#include "machine/output_file.h"
-#include "machine/safe_file.h"
 #include "machine/state_io.h"
+#include "media/input_file.h"
+#include "media/output_file.h"
+#include "media/safe_file.h"
 #include "rom/builtin_rom.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "devices/drive_file.h"
+#include "devices/program_file.h"
 #include "machine/atari.h"
-#include "machine/drive_file.h"
-#include "machine/program_file.h"
 
 _6502_Context *KorvexStartMachine(int lFlags, const char *pPath, bool bNamed, bool *pRefused) {
     if (pRefused) *pRefused = false;

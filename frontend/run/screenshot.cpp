@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "machine/atari.h"
-#include "machine/output_file.h"
+#include "media/output_file.h"
 
 namespace {
 

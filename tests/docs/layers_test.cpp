@@ -85,14 +85,16 @@ std::string Joined(const std::vector<std::string> &a) {
 }
 
 TEST(Layers, NoChipIncludesTheMachine) {
-    // File formats that use nothing of the machine (they go to a library of
-    // their own): the cartridge slot reads the CAR format's scheme and
-    // writes its save-state section with the state byte writer.
-    const std::set<std::string> aFormats = {"machine/cartridge.h", "machine/state_io.h"};
+    // Below the chips: the processor and the file formats (media/, a library
+    // that uses nothing of the machine: the cartridge slot reads the CAR
+    // format's schemes). The one machine header allowed is the state byte
+    // writer, with which the slot writes its save-state section.
+    const std::set<std::string> aFormats = {"machine/state_io.h"};
     for (const auto &[sFile, aIncluded] : IncludeGraph()) {
         if (sFile.rfind("chips/", 0) != 0) continue;
         for (const std::string &sHeader : aIncluded) {
-            const bool bBelow = sHeader.rfind("chips/", 0) == 0 || sHeader.rfind("cpu/", 0) == 0;
+            const bool bBelow = sHeader.rfind("chips/", 0) == 0 || sHeader.rfind("cpu/", 0) == 0 ||
+                                sHeader.rfind("media/", 0) == 0;
             EXPECT_TRUE(bBelow || aFormats.count(sHeader)) << sFile << " includes " << sHeader;
         }
     }

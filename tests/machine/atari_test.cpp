@@ -8,8 +8,8 @@
 #include <gmock/gmock.h>
 
 #include "chips/gtia.h"
+#include "media/atr_image.h"
 #include "rom/builtin_rom.h"
-#include "support/atr_image.h"
 #include "support/machine_fixture.h"
 
 namespace {
