@@ -4,9 +4,9 @@
 // stall the processor for WSYNC.
 #include "chips/antic.h"
 
+#include "chips/atari_state.h"
 #include "chips/chip_store.h"
 #include "chips/registers.h"
-#include "machine/atari.h"
 
 namespace {
 

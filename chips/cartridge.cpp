@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "chips/atari_state.h"
 #include "chips/registers.h"
-#include "machine/atari.h"
 #include "machine/state_io.h"
 
 namespace {
@@ -13,16 +13,13 @@ constexpr uint16_t kWindow8000First = 0x8000, kWindow8000Last = 0x9FFF;
 constexpr uint16_t kWindowA000First = kBasicFirst, kWindowA000Last = kBasicLast;
 constexpr uint16_t kControlFirst = 0xD500, kControlLast = 0xD5FF;
 constexpr uint32_t kBankBytes = 8192;
-constexpr uint8_t kPortBBasic = 0x02;       // 0 = BASIC in
-constexpr uint8_t kXegsSwitchOff = 0x80;    // switchable XEGS: bit 7 of the bank value
-constexpr uint16_t kAtarimax128Off = 0x10;  // $D510-$D51F
-constexpr uint16_t kAtarimax128Last = 0xD51F;
-constexpr uint16_t kAtarimax1MOff = 0x80;  // $D580-$D5FF
+constexpr uint8_t kPortBBasic = 0x02;  // 0 = BASIC in
 
 }  // namespace
 
 struct AtariCartridgeSlot {
     AtariCartridgeScheme eScheme;
+    const AtariCartridgeSchemeRow *pScheme;  // its row (null: a type not built)
     std::vector<uint8_t> aRom;
     uint32_t lBanks;  // 8 KiB banks in aRom
     int lBank8000;    // bank wanted at $8000 (-1: none)
@@ -91,50 +88,23 @@ void Cartridge_Remap(_6502_Context *pContext) {
     Cartridge_Map(pContext, Cartridge_Slot(pContext), pContext->pWriteShadow[kPORTB]);
 }
 
-// XEGS: a write chooses the bank at $8000; reads are the area's plain ones.
-uint8_t *Cartridge_XegsControl(_6502_Context *pContext, uint8_t *pValue) {
-    if (pValue) {
-        AtariCartridgeSlot *pSlot = Cartridge_Slot(pContext);
-        pSlot->lBank8000 = int(*pValue & (pSlot->lBanks - 1));
+// A control address of a bank-switched cartridge: the access chooses as
+// the scheme's rule says (machine/cartridge.h); reads return the area's
+// plain bytes.
+uint8_t *Cartridge_BankControl(_6502_Context *pContext, uint8_t *pValue) {
+    AtariCartridgeSlot *pSlot = Cartridge_Slot(pContext);
+    const AtariCartridgeBankRule &rule = pSlot->pScheme->rule;
+    if (pValue || rule.eSelect == kCartSelectAccess) {
+        const uint8_t cChoice = rule.eSelect == kCartSelectWrite
+                                    ? *pValue
+                                    : uint8_t(pContext->usAddress - kControlFirst);
+        pSlot->bOn = !(cChoice & rule.cOff);
+        if (pSlot->bOn) {
+            int &lBank = rule.eWindow == kCartWindow8000 ? pSlot->lBank8000 : pSlot->lBankA000;
+            lBank = int(cChoice & rule.cBank & (pSlot->lBanks - 1));
+        }
         Cartridge_Remap(pContext);
     }
-    return &pContext->pMemory[pContext->usAddress];
-}
-
-uint8_t *Cartridge_XegsSwitchableControl(_6502_Context *pContext, uint8_t *pValue) {
-    if (pValue) {
-        AtariCartridgeSlot *pSlot = Cartridge_Slot(pContext);
-        pSlot->lBank8000 = int(*pValue & ~kXegsSwitchOff & (pSlot->lBanks - 1));
-        pSlot->bOn = !(*pValue & kXegsSwitchOff);
-        Cartridge_Remap(pContext);
-    }
-    return &pContext->pMemory[pContext->usAddress];
-}
-
-// Atarimax: any access, read or write; the address chooses.
-uint8_t *Cartridge_Atarimax128Control(_6502_Context *pContext, uint8_t *) {
-    AtariCartridgeSlot *pSlot = Cartridge_Slot(pContext);
-    const uint16_t usOffset = uint16_t(pContext->usAddress - kControlFirst);
-    if (usOffset & kAtarimax128Off) {
-        pSlot->bOn = false;
-    } else {
-        pSlot->lBankA000 = int(usOffset & 0x0F);
-        pSlot->bOn = true;
-    }
-    Cartridge_Remap(pContext);
-    return &pContext->pMemory[pContext->usAddress];
-}
-
-uint8_t *Cartridge_Atarimax1MControl(_6502_Context *pContext, uint8_t *) {
-    AtariCartridgeSlot *pSlot = Cartridge_Slot(pContext);
-    const uint16_t usOffset = uint16_t(pContext->usAddress - kControlFirst);
-    if (usOffset & kAtarimax1MOff) {
-        pSlot->bOn = false;
-    } else {
-        pSlot->lBankA000 = int(usOffset & 0x7F);
-        pSlot->bOn = true;
-    }
-    Cartridge_Remap(pContext);
     return &pContext->pMemory[pContext->usAddress];
 }
 
@@ -154,32 +124,19 @@ uint8_t *Cartridge_BasicBankControl(_6502_Context *pContext, uint8_t *pValue) {
     return &pContext->pMemory[pContext->usAddress];
 }
 
-// The control area's handlers, or null for none.
-void Cartridge_InstallControl(_6502_Context *pContext, _6502_AccessFunction pHandler,
-                              uint16_t usLast) {
-    for (uint32_t l = kControlFirst; l <= usLast; l++) {
-        _6502_SetIo(pContext, uint16_t(l), pHandler);
+// The control area's handlers of a scheme: on the addresses its rule
+// selects at (none: the plain access stays).
+void Cartridge_InstallSchemeControl(_6502_Context *pContext,
+                                    const AtariCartridgeSchemeRow *pScheme) {
+    if (!pScheme || pScheme->rule.eSelect == kCartSelectNone) return;
+    for (uint32_t l = kControlFirst; l <= pScheme->rule.usLast; l++) {
+        _6502_SetIo(pContext, uint16_t(l), Cartridge_BankControl);
     }
 }
 
-// The control area's handlers of a scheme (none: the plain access stays).
-void Cartridge_InstallSchemeControl(_6502_Context *pContext, AtariCartridgeScheme eScheme) {
-    switch (eScheme) {
-    case kCartXegs: Cartridge_InstallControl(pContext, Cartridge_XegsControl, kControlLast); break;
-    case kCartXegsSwitchable:
-        Cartridge_InstallControl(pContext, Cartridge_XegsSwitchableControl, kControlLast);
-        break;
-    case kCartAtarimax128:
-        Cartridge_InstallControl(pContext, Cartridge_Atarimax128Control, kAtarimax128Last);
-        break;
-    case kCartAtarimax1M:
-    case kCartAtarimax1MBank0:
-        Cartridge_InstallControl(pContext, Cartridge_Atarimax1MControl, kControlLast);
-        break;
-    case kCartNotBuilt:
-    case kCartStandard8:
-    case kCartStandard16: break;
-    }
+// A power-on bank of the scheme's row in a ROM of lBanks.
+int Cartridge_PowerOnBank(int lRowBank, uint32_t lBanks) {
+    return lRowBank == kCartLastBank ? int(lBanks - 1) : lRowBank;
 }
 
 // What a window shows, for a save state: kCartShownRam, kCartShownBasic or
@@ -233,10 +190,14 @@ bool Cartridge_ReadState(StateReader &in, uint16_t usBasicFirst, AtariCartridgeS
     pSaved->bOn = in.Bool();
     pSaved->lShown8000 = in.I32();
     pSaved->lShownA000 = in.I32();
-    if (in.bFailed || lScheme < kCartStandard8 || lScheme > kCartAtarimax1MBank0) return false;
-    pSaved->eScheme = AtariCartridgeScheme(lScheme);
+    const AtariCartridgeSchemeRow *pScheme = Atari_CartridgeScheme(lScheme);
+    // The ROM a CAR type of the scheme has: its rule then chooses no bank
+    // past it.
+    if (in.bFailed || !pScheme || !Atari_CartridgeSchemeHolds(*pScheme, pSaved->aRom.size())) {
+        return false;
+    }
+    pSaved->eScheme = pScheme->eScheme;
     const size_t lBytes = pSaved->aRom.size();
-    if (lBytes == 0 || lBytes % kBankBytes != 0) return false;
     const int32_t lBanks = int32_t(lBytes / kBankBytes);
     const auto BankOk = [&](int32_t l) { return l >= -1 && l < lBanks; };
     const auto ShownOk = [&](int32_t l, bool bBasicThere) {
@@ -257,6 +218,7 @@ void Cartridge_RestoreState(_6502_Context *pContext, const AtariCartridgeSaved &
     if (!saved.bPresent) return;
     AtariCartridgeSlot *pSlot = new AtariCartridgeSlot{};
     pSlot->eScheme = saved.eScheme;
+    pSlot->pScheme = Atari_CartridgeScheme(saved.eScheme);
     pSlot->aRom = saved.aRom;
     pSlot->lBanks = uint32_t(pSlot->aRom.size() / kBankBytes);
     pSlot->lBank8000 = saved.lBank8000;
@@ -264,7 +226,7 @@ void Cartridge_RestoreState(_6502_Context *pContext, const AtariCartridgeSaved &
     pSlot->bOn = saved.bOn;
     pSlot->pShown8000 = Cartridge_ShownImage(pSlot, saved.lShown8000, Cartridge_Basic8000(pAtari));
     pSlot->pShownA000 = Cartridge_ShownImage(pSlot, saved.lShownA000, Cartridge_BasicA000(pAtari));
-    Cartridge_InstallSchemeControl(pContext, pSlot->eScheme);
+    Cartridge_InstallSchemeControl(pContext, pSlot->pScheme);
     pAtari->pCartridge = pSlot;
 }
 
@@ -273,6 +235,7 @@ void Cartridge_Insert(_6502_Context *pContext, const AtariCartridgeImage &image)
     AtariState *pAtari = pContext->pAtari;
     AtariCartridgeSlot *pSlot = new AtariCartridgeSlot{};
     pSlot->eScheme = image.pType->eScheme;
+    pSlot->pScheme = Atari_CartridgeScheme(pSlot->eScheme);
     pSlot->aRom = image.aRom;
     pSlot->lBanks = uint32_t(pSlot->aRom.size() / kBankBytes);
     pSlot->bOn = true;
@@ -282,23 +245,11 @@ void Cartridge_Insert(_6502_Context *pContext, const AtariCartridgeImage &image)
     const bool bBasic = !(pContext->pWriteShadow[kPORTB] & kPortBBasic);
     pSlot->pShown8000 = bBasic ? Cartridge_Basic8000(pAtari) : nullptr;
     pSlot->pShownA000 = bBasic ? Cartridge_BasicA000(pAtari) : nullptr;
-    switch (pSlot->eScheme) {
-    case kCartStandard8: pSlot->lBankA000 = 0; break;
-    case kCartStandard16:
-        pSlot->lBank8000 = 0;
-        pSlot->lBankA000 = 1;
-        break;
-    case kCartXegs:
-    case kCartXegsSwitchable:
-        pSlot->lBank8000 = 0;
-        pSlot->lBankA000 = int(pSlot->lBanks - 1);
-        break;
-    case kCartAtarimax128: pSlot->lBankA000 = 0; break;
-    case kCartAtarimax1M: pSlot->lBankA000 = int(pSlot->lBanks - 1); break;
-    case kCartAtarimax1MBank0: pSlot->lBankA000 = 0; break;
-    case kCartNotBuilt: break;  // refused by the parser
+    if (pSlot->pScheme) {  // the parser refuses the types without one
+        pSlot->lBank8000 = Cartridge_PowerOnBank(pSlot->pScheme->lPowerOn8000, pSlot->lBanks);
+        pSlot->lBankA000 = Cartridge_PowerOnBank(pSlot->pScheme->lPowerOnA000, pSlot->lBanks);
     }
-    Cartridge_InstallSchemeControl(pContext, pSlot->eScheme);
+    Cartridge_InstallSchemeControl(pContext, pSlot->pScheme);
     pAtari->pCartridge = pSlot;
     Cartridge_Remap(pContext);
 }

@@ -10,14 +10,18 @@
 //
 // Control area: without a cartridge, or with a standard one, $D500-$D5FF
 // keeps the I/O area's plain access (reads 0, writes dropped). A
-// bank-switched cartridge installs its handlers there when inserted:
-//   XEGS          a write to $D500-$D5FF: bank at $8000 = value AND (banks - 1)
+// bank-switched cartridge puts its handler on the addresses of its scheme's
+// rule when inserted, and the row (machine/cartridge.cpp's scheme table)
+// says what an access there chooses and where each window starts:
+//   XEGS          a write to $D500-$D5FF: bank at $8000 = value AND (banks - 1);
+//                 $A000 the last bank
 //   switchable    the same with bits 0-6; bit 7 = 1 switches both windows off
 //                 (RAM shows, TRIG3 reads 0), 0 on again
 //   Atarimax 128  any access to $D500-$D50F: bank at $A000 = address AND $0F;
 //                 $D510-$D51F: off
 //   Atarimax 1 MB $D500-$D57F: bank = address AND $7F; $D580-$D5FF: off
-// Power-on: bank 0 and on; the older Atarimax 1 MB in bank 127.
+// Power-on: bank 0 and on; the older Atarimax 1 MB in bank 127. An access
+// that switches off leaves the bank as it was.
 //
 // The built-in BASIC (rom/basic/banks.inc) is two 8 KiB banks for the
 // $A000-$BFFF window, in the machine's BASIC buffer (AtariState::pBasicRom,
@@ -36,7 +40,7 @@
 #include <vector>
 
 #include "cpu/6502.h"
-#include "machine/cartridge.h"
+#include "media/car_file.h"
 
 struct AtariCartridgeSlot;
 

@@ -3,9 +3,9 @@
 // takes processor cycles.
 #include "chips/gtia.h"
 
+#include "chips/atari_state.h"
 #include "chips/chip_store.h"
 #include "chips/registers.h"
-#include "machine/atari.h"
 
 namespace {
 
@@ -18,6 +18,9 @@ constexpr uint8_t kColourMask = 0xFE;
 constexpr uint16_t kConsolDecisionPc = 0xC49D;
 
 }  // namespace
+
+// Set by AtariOpen (machine/atari.cpp) from its BASIC flag.
+uint8_t m_cConsolHack = 3;
 
 #define KORVEX_GTIA_HANDLER(name, address, mask)              \
     uint8_t *name(_6502_Context *pContext, uint8_t *pValue) { \

@@ -60,8 +60,13 @@ uint8_t *Gtia_GRACTL(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Gtia_HITCLR(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Gtia_CONSOL(_6502_Context *pContext, uint8_t *pValue);
 
+// CONSOL value that the operating system's BASIC decision read gets: 3
+// (OPTION held: no BASIC), or 7 (no key held: BASIC) when BASIC is requested.
+// AtariOpen sets it on every new machine.
+extern uint8_t m_cConsolHack;
+
 // Called once after the register table is in place, with the machine's part
-// of its description (machine/description.h). bSpeaker (POKEY's sound):
+// of its description (chips/description.h). bSpeaker (POKEY's sound):
 // CONSOL's writes also drive the speaker, bit 3, through the sound
 // generator (chips/pokey_sound.h); reads stay as above.
 void Gtia_Install(_6502_Context *pContext, bool bSpeaker);

@@ -10,9 +10,9 @@
 
 #include <cstring>
 
+#include "chips/atari_state.h"
 #include "chips/cartridge.h"
 #include "chips/registers.h"
-#include "machine/atari.h"
 
 namespace {
 

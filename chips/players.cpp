@@ -7,10 +7,10 @@
 #include <bit>
 #include <cstring>
 
+#include "chips/atari_state.h"
 #include "chips/chip_store.h"
 #include "chips/gtia.h"
 #include "chips/registers.h"
-#include "machine/atari_step.h"
 
 namespace {
 

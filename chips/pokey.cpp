@@ -17,11 +17,41 @@
 // RANDOM is then the polynomial counter at the cycle of the read.
 #include "chips/pokey.h"
 
+#include "chips/atari_state.h"
 #include "chips/chip_store.h"
 #include "chips/registers.h"
-#include "machine/atari.h"
 
 namespace {
+
+constexpr uint8_t kSkstatKeyHeld = 0x04;    // 0 = a key is held
+constexpr uint8_t kSkstatShiftHeld = 0x08;  // 0 = shift is held
+
+struct PokeyIrqEvent {
+    uint64_t AtariState::*pSlot;
+    uint8_t cBit;  // IRQEN enable bit and IRQST status bit
+    bool bTimer;   // timers 1, 2, 4: free-running with the full machine
+};
+
+// POKEY's interrupts in firing order. Output done fires before output needed,
+// unlike their order in the record.
+// clang-format off
+constexpr PokeyIrqEvent m_aIrqEvents[] = {
+    {&AtariState::llSerialOutputDoneCycle, kIrqSerialOutputDone, false},
+    {&AtariState::llSerialOutputNeededCycle, kIrqSerialOutputNeeded, false},
+    {&AtariState::llSerialInputReadyCycle, kIrqSerialInputReady, false},
+    {&AtariState::llTimer1Cycle, kIrqTimer1, true},
+    {&AtariState::llTimer2Cycle, kIrqTimer2, true},
+    {&AtariState::llTimer4Cycle, kIrqTimer4, true},
+};
+// clang-format on
+
+// Raises the interrupt of cBit when IRQEN enables it: its IRQST bit pending
+// (0) and one request to the processor.
+inline void Pokey_RaiseIrq(_6502_Context *pContext, uint8_t cBit) {
+    if (!(pContext->pWriteShadow[kIRQEN] & cBit)) return;
+    pContext->pMemory[kIRQST] &= uint8_t(~cBit);
+    _6502_Irq(pContext);
+}
 
 // Schedules one timer from its AUDF value; zero starts nothing.
 inline void Pokey_StartTimer(_6502_Context *pContext, uint64_t &llSlot, uint16_t usAudfAddress) {
@@ -191,4 +221,64 @@ void Pokey_UpdateTimers(_6502_Context *pContext, uint64_t llCycle) {
 
 void Pokey_TimerPulse(_6502_Context *pContext) {
     Pokey_UpdateTimers(pContext, pContext->pAtari->llClock + 1);
+}
+
+// A fired slot is emptied whether or not its interrupt is enabled; a
+// disabled one is lost. With POKEY's sound (the description's bPokeySound:
+// free-running timers) a fired timer slot moves on to its channel's next
+// pulse, and a timer whose status bit is still pending (not acknowledged by
+// IRQEN) requests no second interrupt: the chip's interrupt line is a level,
+// held until the program clears it, not a queue of requests.
+void Pokey_TimedEvent(_6502_Context *pContext) {
+    AtariState *pAtari = pContext->pAtari;
+    const bool bFreeTimers = pAtari->description.bPokeySound;
+    bool bTimerFired = false;
+    for (const PokeyIrqEvent &event : m_aIrqEvents) {
+        uint64_t &llSlot = pAtari->*event.pSlot;
+        if (llSlot <= pAtari->llClock) {
+            llSlot = kNoEvent;
+            if (pContext->pWriteShadow[kIRQEN] & event.cBit) {
+                const bool bPending = !(pContext->pMemory[kIRQST] & event.cBit);
+                pContext->pMemory[kIRQST] &= uint8_t(~event.cBit);
+                if (!(event.bTimer && bFreeTimers && bPending)) _6502_Irq(pContext);
+            }
+            bTimerFired |= event.bTimer;
+        }
+    }
+    if (bTimerFired && bFreeTimers) {
+        Pokey_TimerPulse(pContext);  // also brings llEventCycle up to date
+        return;
+    }
+    AtariTimedEventUpdate(pContext);
+}
+
+void Pokey_KeyPressed(_6502_Context *pContext, uint8_t cCode) {
+    uint8_t *pMemory = pContext->pMemory;
+    pMemory[kKBCODE] = cCode;
+    Pokey_RaiseIrq(pContext, kIrqKeyboard);
+    pContext->pAtari->lKeysDown++;
+    pMemory[kSKSTAT] &= uint8_t(~kSkstatKeyHeld);
+}
+
+void Pokey_KeyReleased(_6502_Context *pContext) {
+    AtariState *pAtari = pContext->pAtari;
+    if (pAtari->lKeysDown != 0 && --pAtari->lKeysDown != 0) return;
+    pContext->pMemory[kSKSTAT] |= kSkstatKeyHeld;
+}
+
+void Pokey_ShiftHeld(_6502_Context *pContext, bool bHeld) {
+    uint8_t &cSkstat = pContext->pMemory[kSKSTAT];
+    cSkstat = bHeld ? uint8_t(cSkstat & ~kSkstatShiftHeld) : uint8_t(cSkstat | kSkstatShiftHeld);
+}
+
+void Pokey_BreakPressed(_6502_Context *pContext) { Pokey_RaiseIrq(pContext, kIrqBreak); }
+
+// SplitMix64: the state steps by a fixed odd constant and each output is the
+// state mixed by two multiply-xorshift rounds; any state is a good one,
+// every seed included. RANDOM is the top byte.
+uint8_t AtariRandomByte(AtariState *pAtari) {
+    uint64_t z = (pAtari->llRandomState += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return uint8_t((z ^ (z >> 31)) >> 56);
 }

@@ -48,7 +48,7 @@ uint8_t *Pokey_IRQEN_IRQST(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Pokey_SKCTL_SKSTAT(_6502_Context *pContext, uint8_t *pValue);
 
 // Called once after the register table is in place, with the machine's
-// part of its description (machine/description.h). bSound: the sound
+// part of its description (chips/description.h). bSound: the sound
 // registers, STIMER, RANDOM and IRQEN get the handlers that drive the sound
 // generator and the free-running timers. cPotUnplugged: what POT0-7 read
 // with nothing plugged into the ports ($FF as the register table has it, or
@@ -66,19 +66,35 @@ void Pokey_UpdateTimers(_6502_Context *pContext, uint64_t llCycle);
 // pulses after this cycle.
 void Pokey_TimerPulse(_6502_Context *pContext);
 
-// The disk drive shows the sector it reads in the window caption through this
-// function: the window program puts SDL_WM_SetCaption here; until then (a
-// program without a window, a test) the caption goes nowhere.
-extern void (*m_pSioSetCaption)(const char *pTitle, const char *pIcon);
+// The timed-event step's POKEY part (machine/timed_events.cpp, after the display-list
+// interrupt and the player/missile DMA): fires every serial and timer slot at
+// or before llClock, in the fixed order serial output done, output needed,
+// input ready, timers 1, 2, 4, empties each fired slot and leaves
+// llEventCycle up to date.
+void Pokey_TimedEvent(_6502_Context *pContext);
+
+// The keyboard registers, as the host keyboard (machine/keyboard.cpp) drives
+// them between frames. A mapped key pressed: cCode (with its shift and
+// control bits) into KBCODE, the keyboard interrupt when IRQEN enables it,
+// SKSTAT bit 2 "a key is held" set (0) and lKeysDown counted. A mapped key
+// released: counted off, and SKSTAT bit 2 clear (1) once none is held; a
+// release without its press (the key went down before the window had the
+// focus) does not wrap the count.
+void Pokey_KeyPressed(_6502_Context *pContext, uint8_t cCode);
+void Pokey_KeyReleased(_6502_Context *pContext);
+// SKSTAT bit 3: shift held (0) or not.
+void Pokey_ShiftHeld(_6502_Context *pContext, bool bHeld);
+// The BREAK key: its interrupt when IRQEN enables it.
+void Pokey_BreakPressed(_6502_Context *pContext);
 
 // Puts the drive back to its start-up state: waiting for a frame, nothing to
-// deliver, buffer cleared. The drive's state outlives the machine (one drive
-// per process); AtariOpen calls this so that every new machine finds it idle.
-void Pokey_SioReset();
+// deliver, buffer cleared. AtariOpen calls this so that every new machine
+// finds it idle.
+void Pokey_SioReset(_6502_Context *pContext);
 
 // Machine clock (llClock) of the drive's last byte on the bus, in or out; 0
 // when none has moved since the last Pokey_SioReset. The window program runs
 // fast while the drive transfers and puts its caption back once it is idle.
-uint64_t Pokey_SioLastActivity();
+uint64_t Pokey_SioLastActivity(const _6502_Context *pContext);
 
 #endif

@@ -20,7 +20,7 @@
 // (byte 0 bit 3, byte 1 bit 6 clear). While a data frame is expected, a
 // byte sent with the command line low (PBCTL bits 5-3 = 110, CB2 low)
 // abandons it and starts a command frame. Writes change the image in
-// memory; machine/drive_file.h writes it back to its file.
+// memory; the machine's pChanged (devices/drive_file.h) writes it back.
 //
 // Timing, machine cycles from llClock at the access (writes keep the read
 // commands' pacing):
@@ -44,19 +44,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chips/atari_state.h"
 #include "chips/pokey.h"
 #include "chips/registers.h"
-#include "machine/atari.h"
-#include "machine/drive_file.h"
-
-namespace {
-
-// Without a window there is no caption to show.
-void Sio_NoCaption(const char *, const char *) {}
-
-}  // namespace
-
-void (*m_pSioSetCaption)(const char *pTitle, const char *pIcon) = Sio_NoCaption;
 
 namespace {
 
@@ -111,16 +101,11 @@ constexpr uint8_t kStatusFormatTimeout = 0x01;  // the design's byte 2
 
 constexpr uint8_t kBadSectorListEnd = 0xFF;  // $FF $FF ends the format's list
 
-// The drive's own state; one drive per process.
-SioDriveState m_drive;
-
-// What the machine's description gives the drive (Sio_Install): not part of
-// its state, so a save state neither holds nor changes it.
-struct SioDriveSetup {
-    bool bWritable;        // write, put and format; the status's protection bits
-    const char *pCaption;  // the window caption the sector number goes after
-};
-SioDriveSetup m_setup = {false, kAtariCaption};
+// The machine's drive and its state.
+inline SioDrive &Sio_Drive(const _6502_Context *pContext) { return pContext->pAtari->drive; }
+inline SioDriveState &Sio_State(const _6502_Context *pContext) {
+    return pContext->pAtari->drive.state;
+}
 
 // 8-bit sum with the carry added straight back in (the bus's checksum).
 uint8_t Sio_Checksum(const uint8_t *pData, uint32_t lCount) {
@@ -135,8 +120,9 @@ uint8_t Sio_Checksum(const uint8_t *pData, uint32_t lCount) {
 // Starts delivery of the response now in aBuffer[0..sSize-1].
 void Sio_Respond(_6502_Context *pContext, uint16_t sSize) {
     AtariState *pAtari = pContext->pAtari;
-    m_drive.usInIndex = 0;
-    m_drive.usInSize = sSize;
+    SioDriveState &state = Sio_State(pContext);
+    state.usInIndex = 0;
+    state.usInSize = sSize;
     pAtari->llSerialInputReadyCycle = pAtari->llClock + kFirstInputDelay;
     AtariTimedEventUpdate(pContext);
 }
@@ -144,17 +130,23 @@ void Sio_Respond(_6502_Context *pContext, uint16_t sSize) {
 // A refusal: a lone NAK, announced like any response so that the OS sees
 // the refusal at once rather than after its time-out.
 void Sio_Refuse(_6502_Context *pContext) {
-    m_drive.aBuffer[0] = kNak;
+    SioDriveState &state = Sio_State(pContext);
+    state.aBuffer[0] = kNak;
     Sio_Respond(pContext, 1);
 }
 
-void Sio_ShowSector(uint32_t lSector) {
+void Sio_ShowSector(const _6502_Context *pContext, uint32_t lSector) {
+    const SioDrive &drive = Sio_Drive(pContext);
     char aTitle[48];
-    snprintf(aTitle, sizeof aTitle, "%s  [%d]", m_setup.pCaption, int(lSector));
-    m_pSioSetCaption(aTitle, nullptr);
+    snprintf(aTitle, sizeof aTitle, "%s  [%d]", drive.pCaption, int(lSector));
+    drive.pSetCaption(aTitle, nullptr);
 }
 
-uint32_t Sio_FrameSector() { return m_drive.aBuffer[2] | (uint32_t(m_drive.aBuffer[3]) << 8); }
+uint32_t Sio_FrameSector(const _6502_Context *pContext) {
+    SioDriveState &state = Sio_State(pContext);
+    const uint8_t *pBuffer = state.aBuffer;
+    return pBuffer[2] | (uint32_t(pBuffer[3]) << 8);
+}
 
 // Offset and length of a sector in the image.
 void Sio_SectorPlace(uint32_t lSector, uint32_t lSectorSize, uint64_t *pStart, uint64_t *pLength) {
@@ -170,8 +162,9 @@ void Sio_SectorPlace(uint32_t lSector, uint32_t lSectorSize, uint64_t *pStart, u
 
 void Sio_ReadSector(_6502_Context *pContext, uint32_t lSectorSize) {
     AtariState *pAtari = pContext->pAtari;
-    const uint32_t lSector = Sio_FrameSector();
-    Sio_ShowSector(lSector);
+    SioDriveState &state = Sio_State(pContext);
+    const uint32_t lSector = Sio_FrameSector(pContext);
+    Sio_ShowSector(pContext, lSector);
 
     uint64_t llLength, llStart;
     Sio_SectorPlace(lSector, lSectorSize, &llStart, &llLength);
@@ -183,7 +176,7 @@ void Sio_ReadSector(_6502_Context *pContext, uint32_t lSectorSize) {
     }
     // Bytes past lDiskImageSize come from the buffer as they are (zero, or
     // left by a longer image loaded before).
-    uint8_t *pBuffer = m_drive.aBuffer;
+    uint8_t *pBuffer = state.aBuffer;
     pBuffer[0] = kAck;
     pBuffer[1] = kComplete;
     memcpy(&pBuffer[2], &pAtari->pDiskImage[llStart], llLength);
@@ -193,17 +186,19 @@ void Sio_ReadSector(_6502_Context *pContext, uint32_t lSectorSize) {
 
 void Sio_Status(_6502_Context *pContext, uint32_t lSectorSize) {
     AtariState *pAtari = pContext->pAtari;
+    SioDriveState &state = Sio_State(pContext);
+    const SioDrive &drive = Sio_Drive(pContext);
     char aTitle[48];
-    snprintf(aTitle, sizeof aTitle, "%s  [-]", m_setup.pCaption);
-    m_pSioSetCaption(aTitle, nullptr);
+    snprintf(aTitle, sizeof aTitle, "%s  [-]", drive.pCaption);
+    drive.pSetCaption(aTitle, nullptr);
     // Only single and double density are known; any other size is answered
     // as the nearer of the two, never with stale buffer bytes.
-    uint8_t *pBuffer = m_drive.aBuffer;
+    uint8_t *pBuffer = state.aBuffer;
     const bool bDouble = lSectorSize > kBootSectorBytes;
     memcpy(pBuffer, bDouble ? kStatusDoubleDensity : kStatusSingleDensity,
            sizeof kStatusSingleDensity);
-    if (m_setup.bWritable) {
-        const bool bProtected = m_drive.bWriteProtected;
+    if (drive.bWritable) {
+        const bool bProtected = state.bWriteProtected;
         pBuffer[2] = uint8_t(kStatusMotorOn | (bDouble ? kStatusDoubleDensityBit : 0) |
                              (bProtected ? kStatusWriteProtected : 0));
         pBuffer[3] = uint8_t(kControllerIdle & ~(bProtected ? kControllerWriteProtected : 0));
@@ -214,16 +209,17 @@ void Sio_Status(_6502_Context *pContext, uint32_t lSectorSize) {
         Sio_Respond(pContext, sizeof kStatusSingleDensity);
     } else {
         // No disk: the answer is ready for a polling read but never announced.
-        m_drive.usInIndex = 0;
-        m_drive.usInSize = sizeof kStatusSingleDensity;
+        state.usInIndex = 0;
+        state.usInSize = sizeof kStatusSingleDensity;
     }
 }
 
 // Full machine, write or put: ACK, then the data frame is awaited.
 void Sio_BeginWrite(_6502_Context *pContext, uint32_t lSectorSize) {
     AtariState *pAtari = pContext->pAtari;
-    const uint32_t lSector = Sio_FrameSector();
-    Sio_ShowSector(lSector);
+    SioDriveState &state = Sio_State(pContext);
+    const uint32_t lSector = Sio_FrameSector(pContext);
+    Sio_ShowSector(pContext, lSector);
     uint64_t llLength, llStart;
     Sio_SectorPlace(lSector, lSectorSize, &llStart, &llLength);
     if (lSector == 0 || llStart + llLength > pAtari->lDiskImageSize ||
@@ -231,21 +227,23 @@ void Sio_BeginWrite(_6502_Context *pContext, uint32_t lSectorSize) {
         Sio_Refuse(pContext);
         return;
     }
-    m_drive.usDataIndex = 0;
-    m_drive.usDataSize = uint16_t(llLength + 1);
-    m_drive.lDataOffset = uint32_t(llStart);
-    m_drive.aBuffer[0] = kAck;
+    state.usDataIndex = 0;
+    state.usDataSize = uint16_t(llLength + 1);
+    state.lDataOffset = uint32_t(llStart);
+    state.aBuffer[0] = kAck;
     Sio_Respond(pContext, 1);
 }
 
 // The whole data frame is in: checked, written, answered.
 void Sio_DataFrame(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
-    const uint32_t lLength = m_drive.usDataSize - 1u;
-    const uint32_t lOffset = m_drive.lDataOffset;
-    const uint8_t *pData = &m_drive.aBuffer[kDataFirst];
-    m_drive.usDataSize = 0;
-    m_drive.usDataIndex = 0;
+    SioDriveState &state = Sio_State(pContext);
+    const SioDrive &drive = Sio_Drive(pContext);
+    const uint32_t lLength = state.usDataSize - 1u;
+    const uint32_t lOffset = state.lDataOffset;
+    const uint8_t *pData = &state.aBuffer[kDataFirst];
+    state.usDataSize = 0;
+    state.usDataIndex = 0;
     pAtari->llSerialOutputDoneCycle = pAtari->llClock + kOutputDoneDelay;
     AtariTimedEventUpdate(pContext);
     if (Sio_Checksum(pData, lLength) != pData[lLength]) {
@@ -254,31 +252,33 @@ void Sio_DataFrame(_6502_Context *pContext) {
     }
     // The image may have changed size since the command frame (F11).
     const bool bFits = uint64_t(lOffset) + lLength <= pAtari->lDiskImageSize;
-    const bool bWritten = bFits && !m_drive.bWriteProtected;
+    const bool bWritten = bFits && !state.bWriteProtected;
     if (bWritten) {
         memcpy(&pAtari->pDiskImage[lOffset], pData, lLength);
-        AtariDriveFile_Changed(pAtari->llClock);
+        if (drive.pChanged) drive.pChanged(pContext);
     }
-    m_drive.aBuffer[0] = kAck;
-    m_drive.aBuffer[1] = bWritten ? kComplete : kError;
+    state.aBuffer[0] = kAck;
+    state.aBuffer[1] = bWritten ? kComplete : kError;
     Sio_Respond(pContext, 2);
 }
 
 // Full machine, format: every sector emptied, the bad-sector list sent.
 void Sio_Format(_6502_Context *pContext, uint32_t lSectorSize) {
     AtariState *pAtari = pContext->pAtari;
-    Sio_ShowSector(0);
+    SioDriveState &state = Sio_State(pContext);
+    const SioDrive &drive = Sio_Drive(pContext);
+    Sio_ShowSector(pContext, 0);
     if (pAtari->lDiskImageSize <= kAtrHeaderBytes) {
         Sio_Refuse(pContext);
         return;
     }
-    const bool bWritten = !m_drive.bWriteProtected;
+    const bool bWritten = !state.bWriteProtected;
     if (bWritten) {
         memset(pAtari->pDiskImage + kAtrHeaderBytes, 0, pAtari->lDiskImageSize - kAtrHeaderBytes);
-        AtariDriveFile_Changed(pAtari->llClock);
+        if (drive.pChanged) drive.pChanged(pContext);
     }
     const uint32_t lList = lSectorSize == 256 ? 256 : kBootSectorBytes;
-    uint8_t *pBuffer = m_drive.aBuffer;
+    uint8_t *pBuffer = state.aBuffer;
     pBuffer[0] = kAck;
     pBuffer[1] = bWritten ? kComplete : kError;
     memset(&pBuffer[2], kBadSectorListEnd, lList);
@@ -288,8 +288,10 @@ void Sio_Format(_6502_Context *pContext, uint32_t lSectorSize) {
 
 void Sio_Frame(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
-    uint8_t *pBuffer = m_drive.aBuffer;
-    m_drive.usOutIndex = 0;
+    SioDriveState &state = Sio_State(pContext);
+    const SioDrive &drive = Sio_Drive(pContext);
+    uint8_t *pBuffer = state.aBuffer;
+    state.usOutIndex = 0;
     if (Sio_Checksum(pBuffer, kFrameBytes - 1) != pBuffer[kFrameBytes - 1]) return;
 
     pAtari->llSerialOutputDoneCycle = pAtari->llClock + kOutputDoneDelay;
@@ -301,9 +303,9 @@ void Sio_Frame(_6502_Context *pContext) {
         Sio_ReadSector(pContext, lSectorSize);
     } else if (cCommand == kCommandStatus) {
         Sio_Status(pContext, lSectorSize);
-    } else if (m_setup.bWritable && (cCommand == kCommandWrite || cCommand == kCommandPut)) {
+    } else if (drive.bWritable && (cCommand == kCommandWrite || cCommand == kCommandPut)) {
         Sio_BeginWrite(pContext, lSectorSize);
-    } else if (m_setup.bWritable && cCommand == kCommandFormat) {
+    } else if (drive.bWritable && cCommand == kCommandFormat) {
         Sio_Format(pContext, lSectorSize);
     } else {
         _6502_Log(k6502LogMessage, "Unsupported SIO command $%02X!\n", cCommand);
@@ -312,37 +314,39 @@ void Sio_Frame(_6502_Context *pContext) {
 
 void Sio_Serout(_6502_Context *pContext, uint8_t cValue) {
     AtariState *pAtari = pContext->pAtari;
-    m_drive.llLastActivity = pAtari->llClock;
+    SioDriveState &state = Sio_State(pContext);
+    state.llLastActivity = pAtari->llClock;
     pAtari->llSerialOutputNeededCycle = pAtari->llClock + kOutputNeededDelay;
     AtariTimedEventUpdate(pContext);
 
-    if (m_drive.usDataSize != 0) {
+    if (state.usDataSize != 0) {
         if ((pContext->pWriteShadow[kPBCTL] & kPbctlCb2Mask) != kPbctlCb2Low) {
-            m_drive.aBuffer[kDataFirst + m_drive.usDataIndex++] = cValue;
-            if (m_drive.usDataIndex == m_drive.usDataSize) Sio_DataFrame(pContext);
+            state.aBuffer[kDataFirst + state.usDataIndex++] = cValue;
+            if (state.usDataIndex == state.usDataSize) Sio_DataFrame(pContext);
             return;
         }
-        m_drive.usDataSize = 0;  // a command frame instead
-        m_drive.usDataIndex = 0;
+        state.usDataSize = 0;  // a command frame instead
+        state.usDataIndex = 0;
     }
-    if (m_drive.usOutIndex == 0) {
+    if (state.usOutIndex == 0) {
         if (cValue == kIdleLow || cValue == kIdleHigh) return;
-        m_drive.aBuffer[0] = cValue;
-        m_drive.usOutIndex = 1;
+        state.aBuffer[0] = cValue;
+        state.usOutIndex = 1;
         return;
     }
-    m_drive.aBuffer[m_drive.usOutIndex++] = cValue;
-    if (m_drive.usOutIndex == kFrameBytes) Sio_Frame(pContext);
+    state.aBuffer[state.usOutIndex++] = cValue;
+    if (state.usOutIndex == kFrameBytes) Sio_Frame(pContext);
 }
 
 // With nothing pending SERIN keeps the byte it delivered last.
 void Sio_Serin(_6502_Context *pContext) {
-    if (m_drive.usInSize == 0) return;
+    SioDriveState &state = Sio_State(pContext);
+    if (state.usInSize == 0) return;
     AtariState *pAtari = pContext->pAtari;
-    m_drive.llLastActivity = pAtari->llClock;
-    pContext->pMemory[kSERIN] = m_drive.aBuffer[m_drive.usInIndex++];
-    if (--m_drive.usInSize == 0) {
-        m_drive.usInIndex = 0;
+    state.llLastActivity = pAtari->llClock;
+    pContext->pMemory[kSERIN] = state.aBuffer[state.usInIndex++];
+    if (--state.usInSize == 0) {
+        state.usInIndex = 0;
         return;
     }
     pAtari->llSerialInputReadyCycle = pAtari->llClock + kNextInputDelay;
@@ -351,18 +355,33 @@ void Sio_Serin(_6502_Context *pContext) {
 
 }  // namespace
 
-uint64_t Pokey_SioLastActivity() { return m_drive.llLastActivity; }
-
-void Pokey_SioReset() {
-    m_drive = SioDriveState{};
-    m_drive.bWriteProtected = true;  // no disk file yet
+uint64_t Pokey_SioLastActivity(const _6502_Context *pContext) {
+    SioDriveState &state = Sio_State(pContext);
+    return state.llLastActivity;
 }
 
-void Sio_Install(bool bWritable, const char *pCaption) { m_setup = {bWritable, pCaption}; }
+void Pokey_SioReset(_6502_Context *pContext) {
+    SioDriveState &state = Sio_State(pContext);
+    state = SioDriveState{};
+    state.bWriteProtected = true;  // no disk file yet
+}
 
-void Sio_GetState(SioDriveState *pState) { *pState = m_drive; }
+void Sio_Install(_6502_Context *pContext, bool bWritable, const char *pCaption,
+                 SioCaptionFunction pSetCaption, SioChangedFunction pChanged) {
+    SioDrive &drive = Sio_Drive(pContext);
+    drive.bWritable = bWritable;
+    drive.pCaption = pCaption;
+    drive.pSetCaption = pSetCaption;
+    drive.pChanged = pChanged;
+}
 
-void Sio_SetState(const SioDriveState &state) { m_drive = state; }
+void Sio_GetState(const _6502_Context *pContext, SioDriveState *pState) {
+    *pState = Sio_State(pContext);
+}
+
+void Sio_SetState(_6502_Context *pContext, const SioDriveState &state) {
+    Sio_State(pContext) = state;
+}
 
 bool Sio_StateValid(const SioDriveState &state) {
     if (state.usOutIndex >= kFrameBytes) return false;
@@ -373,9 +392,15 @@ bool Sio_StateValid(const SioDriveState &state) {
            uint64_t(state.lDataOffset) + state.usDataSize - 1 <= kDiskImageBytes;
 }
 
-void Sio_SetWriteProtected(bool bProtected) { m_drive.bWriteProtected = bProtected; }
+void Sio_SetWriteProtected(_6502_Context *pContext, bool bProtected) {
+    SioDriveState &state = Sio_State(pContext);
+    state.bWriteProtected = bProtected;
+}
 
-bool Sio_WriteProtected() { return m_drive.bWriteProtected; }
+bool Sio_WriteProtected(const _6502_Context *pContext) {
+    SioDriveState &state = Sio_State(pContext);
+    return state.bWriteProtected;
+}
 
 // SEROUT is not stored on the write side: the byte goes straight to the drive.
 uint8_t *Pokey_SEROUT_SERIN(_6502_Context *pContext, uint8_t *pValue) {

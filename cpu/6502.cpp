@@ -24,6 +24,10 @@
 #include <cstring>
 #include <utility>
 
+#include "cpu/addressing.h"
+#include "cpu/instructions.h"
+#include "cpu/undocumented.h"
+
 // --- context and bus ---------------------------------------------------------
 
 constexpr size_t k6502AddressSpace = 65536;

@@ -1,8 +1,8 @@
 // Private parts of the 6502 core shared by its source files: the opcode
 // table, the three access functions of the core and the small stack and flag
 // helpers. The addressing-mode and instruction functions are inline, in
-// cpu/addressing.h, cpu/instructions.h and cpu/undocumented.h, included at
-// the end of this header.
+// cpu/addressing.h, cpu/instructions.h and cpu/undocumented.h, which build on
+// this header and which cpu/6502.cpp includes after it.
 //
 // The stack is page 1 of pMemory and is reached directly, never through the
 // access table; cS wraps within 8 bits so no push or pull leaves page 1.
@@ -162,9 +162,5 @@ static inline uint16_t _6502_ReadWord(const _6502_Context *pContext, uint16_t us
     return uint16_t(pContext->pMemory[usAddress] |
                     (pContext->pMemory[uint16_t(usAddress + 1)] << 8));
 }
-
-#include "cpu/addressing.h"
-#include "cpu/instructions.h"
-#include "cpu/undocumented.h"
 
 #endif

@@ -1,6 +1,6 @@
 // Demo disk builder: writes a boot image (raw bytes from the linker, boot
 // header first) into an ATR disk image of 128-byte sectors, with the ATR
-// builder the tests use (tests/support/atr_image.h).
+// builder the tests use (media/atr_image.h).
 //
 // The boot image fills sectors 1.. in order; the rest of a standard
 // single-density disk (720 sectors, 92 160 bytes) is zero. The boot header's
@@ -14,7 +14,7 @@
 #include <iterator>
 #include <vector>
 
-#include "support/atr_image.h"
+#include "media/atr_image.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Fuzz target: cartridge images (machine/cartridge): CAR images and raw
+// Fuzz target: cartridge images (media/car_file): CAR images and raw
 // dumps.
 //
 // Properties: a refusal is one line; an accepted image has a type of the
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/cartridge.h"
+#include "media/car_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Fuzz target: disk images (machine/disk_image): the ATR header checks and
+// Fuzz target: disk images (media/disk_image): the ATR header checks and
 // the XFD conversion. An input with the ATR magic is an ATR file; any other
 // is XFD material: byte 0 bit 1 picks the size, bit 2 pads the rest to it
 // (else the rest is converted as it is, usually refused).
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/disk_image.h"
+#include "media/disk_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
     if (lSize == 0) return 0;

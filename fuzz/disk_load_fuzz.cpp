@@ -1,5 +1,5 @@
-// Fuzz target: the whole path of a file the user starts (machine/
-// program_file.cpp): read from a file, recognised (ATR, executable,
+// Fuzz target: the whole path of a file the user starts
+// (devices/program_file.cpp): read from a file, recognised (ATR, executable,
 // cartridge, XFD) and put into a fresh machine, then drive 1 asked for its
 // status and for the first, fourth and last sectors over the serial bus.
 //
@@ -17,13 +17,11 @@
 #include "chips/pokey.h"
 #include "chips/sio.h"
 #include "cpu/6502.h"
+#include "devices/program_file.h"
 #include "machine/atari.h"
-#include "machine/disk_image.h"
-#include "machine/program_file.h"
+#include "media/disk_image.h"
 
 namespace {
-
-void NoCaption(const char *, const char *) {}
 
 void Check(bool b) {
     if (!b) abort();
@@ -62,7 +60,7 @@ void Ask(_6502_Context *pContext, uint8_t cCommand, uint32_t lSector) {
     aFrame[4] = Checksum(aFrame, 4);
     for (uint8_t c : aFrame) Pokey_SEROUT_SERIN(pContext, &c);
     SioDriveState state;
-    Sio_GetState(&state);
+    Sio_GetState(pContext, &state);
     Check(Sio_StateValid(state));
     const uint16_t usSize = state.usInSize;
     if (usSize > 3) {
@@ -70,14 +68,13 @@ void Ask(_6502_Context *pContext, uint8_t cCommand, uint32_t lSector) {
         Check(Checksum(pData, usSize - 3u) == pData[usSize - 3]);
     }
     for (uint16_t i = 0; i < usSize; i++) Pokey_SEROUT_SERIN(pContext, nullptr);
-    Sio_GetState(&state);
+    Sio_GetState(pContext, &state);
     Check(state.usInSize == 0);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
-    m_pSioSetCaption = NoCaption;
     const std::string &sPath = InputPath();
     FILE *pFile = fopen(sPath.c_str(), "wb");
     if (!pFile) abort();

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/dos2.h"
+#include "media/dos2.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
     std::vector<uint8_t> aImage(pData, pData + lSize);

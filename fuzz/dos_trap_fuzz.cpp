@@ -1,4 +1,4 @@
-// Fuzz target: D:'s trap (machine/disk_device.cpp) driven as a program
+// Fuzz target: D:'s trap (devices/disk_device.cpp) driven as a program
 // drives it, through CIO in the built-in ROM, on a host folder or a DOS 2
 // image, in a machine put back to the same fresh state for every input.
 //
@@ -39,11 +39,11 @@
 #include <vector>
 
 #include "cpu/6502.h"
+#include "devices/disk_device.h"
+#include "devices/drive_file.h"
 #include "machine/atari.h"
-#include "machine/disk_device.h"
-#include "machine/dos2.h"
-#include "machine/drive_file.h"
 #include "machine/save_state.h"
+#include "media/dos2.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Fuzz target: executable files (machine/executable). Every input is
+// Fuzz target: executable files (media/executable). Every input is
 // parsed; an accepted one is turned into its boot disk.
 //
 // Properties: a refusal is one line; an accepted file has at least one
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/executable.h"
+#include "media/executable.h"
 #include "rom/exe_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {

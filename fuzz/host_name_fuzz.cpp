@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/dos2.h"
-#include "machine/host_folder.h"
+#include "media/dos2.h"
+#include "media/host_folder.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "chips/sio.h"
 #include "cpu/6502.h"
 #include "machine/atari.h"
-#include "machine/disk_image.h"
+#include "media/disk_image.h"
 
 namespace {
 
@@ -34,11 +34,8 @@ constexpr uint32_t kImageLimit = kAtrHeaderSize + 3 * 128 + kMaxSectors * 256;
 constexpr uint8_t kPbctlCommandLow = 0x34;
 constexpr uint8_t kPbctlCommandHigh = 0x3C;
 
-void NoCaption(const char *, const char *) {}
-
 _6502_Context *Machine() {
     static _6502_Context *pContext = [] {
-        m_pSioSetCaption = NoCaption;
         _6502_Init();
         _6502_Context *p = _6502_Open();
         if (!p) abort();
@@ -61,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
 
     // A fresh drive and a disk image of the chosen shape, the same bytes
     // for every input of that shape, zero beyond it.
-    Pokey_SioReset();
+    Pokey_SioReset(pContext);
     memset(pAtari->pDiskImage, 0, kImageLimit);
     const uint32_t lSectorSize = (pData[0] & 1) ? 256 : 128;
     const uint32_t lSectors = uint32_t(pData[0] >> 2) * 8;
@@ -76,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
         pAtari->pDiskImage[kAtrHeaderSize + i] = uint8_t(i * 7 + i / 256);
     pAtari->lDiskImageSize = kAtrHeaderSize + lBytes;
     const bool bProtected = (pData[0] & 2) != 0;
-    Sio_SetWriteProtected(bProtected);
+    Sio_SetWriteProtected(pContext, bProtected);
     pContext->pWriteShadow[kPBCTL] = kPbctlCommandHigh;
 
     static uint8_t aBefore[kImageLimit];
@@ -86,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
     for (size_t i = 2; i + 1 < lSize; i += 2) {
         const uint8_t cOp = pData[i] & 3;
         uint8_t cValue = pData[i + 1];
-        Sio_GetState(&state);
+        Sio_GetState(pContext, &state);
         const uint16_t usIn = state.usInIndex, usLeft = state.usInSize;
         const uint8_t cExpected = state.aBuffer[usIn < kSioBufferBytes ? usIn : 0];
         switch (cOp) {
@@ -103,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
             pContext->pWriteShadow[kPBCTL] = kPbctlCommandHigh;
             break;
         }
-        Sio_GetState(&state);
+        Sio_GetState(pContext, &state);
         Check(Sio_StateValid(state));
         Check(state.usDataSize == 0 ||
               uint64_t(state.lDataOffset) + state.usDataSize - 1 <= pAtari->lDiskImageSize);

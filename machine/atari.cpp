@@ -24,16 +24,12 @@
 #include "chips/pokey.h"
 #include "chips/registers.h"
 #include "chips/sio.h"
-#include "machine/disk_device.h"
-#include "machine/drive_file.h"
-#include "machine/input_file.h"
-#include "machine/palette.h"
-#include "machine/program_file.h"
+#include "devices/disk_device.h"
+#include "devices/drive_file.h"
+#include "devices/program_file.h"
+#include "media/input_file.h"
 #include "rom/builtin_rom.h"
-
-// CONSOL value that the operating system's BASIC decision read gets: 3
-// (OPTION held: no BASIC), or 7 (no key held: BASIC) when BASIC is requested.
-uint8_t m_cConsolHack = 3;
+#include "video/palette.h"
 
 namespace {
 
@@ -216,22 +212,23 @@ void Atari_Halted(_6502_Context *pContext) {
     _6502_HaltExit(pContext);
 }
 
+void Atari_NoCaption(const char *, const char *) {}
+
 }  // namespace
 
 void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &description, int lFlags,
                       const char *pDiskPath, const AtariFrameBuffer &frame) {
     // Set both ways so that a second machine in the same process starts clean.
     m_cConsolHack = (lFlags & kAtariFlagBasic) ? kConsolBasic : kConsolNoBasic;
-    // The drive's frame and response indices are process-wide: a new machine
-    // finds the drive idle, whatever the last one left half done.
-    Pokey_SioReset();
-    AtariDriveFile_Reset();
     _6502_SetHaltHook(Atari_Halted);
 
     Atari_BuildPalette();
 
     AtariState *pAtari = static_cast<AtariState *>(calloc(1, sizeof(AtariState)));
     pContext->pAtari = pAtari;
+    // The drive idle and write-protected, its host file not yet known.
+    Pokey_SioReset(pContext);
+    AtariDriveFile_Open(pContext);
     // Kept in the record from here on (rather than after the register table),
     // so that everything allocated is reachable from the record at once.
     pAtari->frame = frame;
@@ -286,8 +283,12 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     }
     Gtia_Install(pContext, description.bPokeySound);
     Pokey_Install(pContext, description.bPokeySound, description.cPotUnplugged);
-    Sio_Install(description.bWritableDrive,
-                description == kAtariFullMachine ? kAtariCaptionFullMachine : kAtariCaption);
+    // Without a window there is no caption to show: the SDL layer puts the
+    // window's in after the open (frontend/common/sdl_machine.cpp), a test
+    // its own.
+    Sio_Install(pContext, description.bWritableDrive,
+                description == kAtariFullMachine ? kAtariCaptionFullMachine : kAtariCaption,
+                Atari_NoCaption, AtariDriveFile_Changed);
 
     // The built-in BASIC's bank switch in the cartridge control area.
     Cartridge_InstallBasicBanks(pContext);
@@ -305,23 +306,13 @@ void AtariSetRandomSeed(_6502_Context *pContext, uint64_t llSeed) {
     pContext->pAtari->llRandomState = llSeed;
 }
 
-// SplitMix64: the state steps by a fixed odd constant and each output is the
-// state mixed by two multiply-xorshift rounds; any state is a good one,
-// every seed included. RANDOM is the top byte.
-uint8_t AtariRandomByte(AtariState *pAtari) {
-    uint64_t z = (pAtari->llRandomState += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return uint8_t((z ^ (z >> 31)) >> 56);
-}
-
 void AtariClose(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     AtariDriveFile_Flush(pContext);
-    AtariDriveFile_Reset();
     _6502_SetHaltHook(nullptr);
     Cartridge_Remove(pContext);
     AtariDos_Close(pContext);
+    AtariDriveFile_Close(pContext);
     free(pAtari->pDiskImage);
     free(pAtari->pBasicRom);
     free(pAtari->pOsRomC000);

@@ -1,112 +1,10 @@
-// The emulated Atari XL machine: machine state record and the operations that
-// the front ends call.
-//
-// Timing model (PAL): a frame is 312 scan lines of 114 processor cycles,
-// 35 568 cycles. Two 64-bit clocks count processor cycles: the machine clock
-// llClock here and the processor clock llCycle in the context. The machine
-// clock advances one cycle per Atari_StepCycle; the processor executes
-// whenever its clock is behind. Scan lines start at machine-clock values equal
-// to 8 modulo 114 because both clocks start at 8.
+// The emulated Atari XL machine: the operations that the front ends call. The
+// machine state record and its timing are in chips/atari_state.h, under the
+// chips.
 #ifndef KORVEX_MACHINE_ATARI_H
 #define KORVEX_MACHINE_ATARI_H
 
-#include <cstddef>
-#include <cstdint>
-
-#include "chips/pokey_sound.h"
-#include "cpu/6502.h"
-#include "machine/description.h"
-
-// Frame geometry, in processor cycles and surface pixels.
-constexpr uint32_t kCyclesPerLine = 114;
-constexpr uint32_t kLinesPerFrame = 312;
-constexpr uint32_t kCyclesPerFrame = kCyclesPerLine * kLinesPerFrame;  // 35 568
-constexpr uint32_t kFirstDisplayLine = 8;                              // lines 0-7 are never drawn
-constexpr uint32_t kVerticalBlankLine = 248;  // display ends before this line
-constexpr uint32_t kSurfaceWidth = 456;       // 114 cycles x 4 pixels
-constexpr uint32_t kSurfaceHeight = 312;
-constexpr uint32_t kFirstCyclePixel = 32;       // cycle c covers x = 32 + 4c
-constexpr uint32_t kDiskImageBytes = 16777216;  // 16 MiB drive-1 image buffer
-
-// Size of the ROM images and of the four banking buffers.
-constexpr uint32_t kBasicRomBytes = 8192;         // "ATARIBAS.ROM", $A000-$BFFF
-constexpr uint32_t kBasicRomBufferBytes = 16384;  // room for the built-in BASIC's two banks
-constexpr uint32_t kOsRomBytes = 16384;           // whole operating-system image
-constexpr uint32_t kOsRomC000Bytes = 4096;        // $C000-$CFFF
-constexpr uint32_t kSelfTestRomBytes = 2048;      // banked in at $5000-$57FF
-constexpr uint32_t kOsRomD800Bytes = 10240;       // $D800-$FFFF
-
-constexpr uint64_t kNoEvent = ~uint64_t(0);  // an empty timed-event slot
-
-struct AtariCartridgeSlot;
-struct AtariDosDevice;
-struct AtariState;
-// The window's frame surface; the machine itself draws through
-// AtariFrameBuffer and never looks inside it (frontend/common/sdl_machine.h).
-struct SDL_Surface;
-
-// The frame the machine draws into: kSurfaceHeight rows of kSurfaceWidth
-// machine colour bytes, rows lPitch (= kSurfaceWidth) bytes apart. Whoever
-// opens the machine may hand in its own pixels (the window's SDL surface,
-// with its lock around every frame and its release at AtariClose); with
-// pPixels null the machine allocates them and frees them itself.
-struct AtariFrameBuffer {
-    uint8_t *pPixels;
-    uint32_t lPitch;
-    void (*pLock)(AtariState *pAtari);     // before the machine writes or reads pixels, or null
-    void (*pUnlock)(AtariState *pAtari);   // after, or null
-    void (*pRelease)(AtariState *pAtari);  // at AtariClose; null: free(pPixels)
-};
-
-// The full machine's player/missile composition in the line being drawn
-// (chips/players.h): how far it has got.
-struct AtariPlayerState {
-    uint64_t llComposedLineStart;  // machine clock of the line's cycle 0
-    uint32_t lComposedX;           // pixels of the line before this x are composed
-};
-
-struct AtariState {
-    uint64_t llClock;                    // machine clock
-    uint64_t llEventCycle;               // earliest of the eight slots below
-    uint64_t llDliCycle;                 // display-list interrupt
-    uint64_t llPlayerDmaCycle;           // full machine: player/missile DMA slot
-    uint64_t llSerialOutputNeededCycle;  // POKEY IRQ $10
-    uint64_t llSerialOutputDoneCycle;    // POKEY IRQ $08
-    uint64_t llSerialInputReadyCycle;    // POKEY IRQ $20
-    uint64_t llTimer1Cycle;              // POKEY IRQ $01
-    uint64_t llTimer2Cycle;              // POKEY IRQ $02
-    uint64_t llTimer4Cycle;              // POKEY IRQ $04
-    SDL_Surface *pSurface;               // the window's 456 x 312 frame surface, or null
-    uint32_t lScanline;                  // scan line being generated, 0-312
-    uint16_t usDisplayListAddress;       // ANTIC display-list counter
-    uint16_t usScanAddress;              // ANTIC memory-scan counter
-    uint8_t cPortADirection;             // PIA port A data direction
-    uint8_t cPortBDirection;             // PIA port B data direction
-    uint32_t lKeysDown;                  // mapped host keys held down
-    uint8_t *pDiskImage;                 // drive 1 image, kDiskImageBytes
-    uint32_t lDiskImageSize;             // bytes read into pDiskImage
-    uint8_t *pBasicRom;                  // BASIC from usBasicFirst to $BFFF, or its banks (16 KiB)
-    uint16_t usBasicFirst;               // $A000 ($8000: the 16 KiB built-in BASIC of old states)
-    uint8_t cBasicBanks;             // 8 KiB banks in pBasicRom: 2 for the built-in BASIC, else 1
-    uint8_t cBasicBank;              // the bank that shows at $A000 (chips/cartridge.h)
-    uint8_t *pOsRomC000;             // 4 KiB
-    uint8_t *pSelfTestRom;           // 2 KiB
-    uint8_t *pOsRomD800;             // 10 KiB
-    AtariDescription description;    // what the machine has (machine/description.h)
-    uint8_t *pPlayfieldClass;        // full machine: a class per surface pixel, or null
-    AtariPlayerState players;        // full machine: player/missile composition
-    char *pExecutablePath;           // executable started (malloc), or null
-    PokeySoundState sound;           // full machine: POKEY's sound and timers
-    AtariCartridgeSlot *pCartridge;  // cartridge in the slot (chips/cartridge.h), or null
-    AtariDosDevice *pDosDevice;      // D: of the built-in ROM (machine/disk_device.h)
-    uint64_t llRandomState;          // RANDOM's generator (default machine), AtariRandomByte
-    AtariFrameBuffer frame;          // the pixels pSurface shows, or the machine's own
-};
-
-// What BASIC shows from usBasicFirst when it is in: the bank at $A000.
-inline const uint8_t *AtariBasicImage(const AtariState *pAtari) {
-    return pAtari->pBasicRom + size_t(pAtari->cBasicBank) * kBasicRomBytes;
-}
+#include "chips/atari_state.h"
 
 // AtariOpen flags.
 constexpr int kAtariFlagBasic = 1;        // BASIC on
@@ -127,13 +25,10 @@ inline AtariDescription AtariDescribe(int lFlags) {
     return (lFlags & kAtariFlagFullMachine) ? kAtariFullMachine : kAtariDefaultMachine;
 }
 
-// BASIC decision byte handed to the CONSOL read at $C49D (3, or 7 with BASIC).
-extern uint8_t m_cConsolHack;
-
 // Builds the machine on a fresh context, drawing into frame (a null pPixels:
 // pixels of its own; pSurface stays null). Of lFlags only kAtariFlagBasic
 // counts here: the description says what the machine has. pDiskPath names
-// the file to start (machine/program_file.h: a disk image, an executable
+// the file to start (devices/program_file.h: a disk image, an executable
 // or a cartridge); it may be null (no disk), and a missing file is an empty
 // drive. What the file is, or why it is refused, is said as one line (the
 // log hook, cpu/6502.h). The window's AtariOpen and AtariOpenMachine
@@ -154,10 +49,6 @@ void AtariExecuteOneFrameVerbose(_6502_Context *pContext);
 // AtariOpen seeds it from the time; AtariSetRandomSeed fixes the seed, so
 // that two runs with the same seed and the same input are the same.
 void AtariSetRandomSeed(_6502_Context *pContext, uint64_t llSeed);
-// The next byte (advances the state).
-uint8_t AtariRandomByte(AtariState *pAtari);
-
-// Recomputes llEventCycle after a change of any event slot.
-void AtariTimedEventUpdate(_6502_Context *pContext);
+// (AtariRandomByte, the next byte, is in chips/atari_state.h.)
 
 #endif

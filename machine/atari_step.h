@@ -60,9 +60,9 @@ struct AtariDrawModeInfo {
     AtariDrawFunction pDraw;
 };
 
-// The fast draw functions (machine/scanline.cpp), which the frame uses.
+// The fast draw functions (video/scanline.cpp), which the frame uses.
 extern const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTable;
-// The cycle-by-cycle draw functions (machine/draw.cpp): the reference, and
+// The cycle-by-cycle draw functions (video/draw.cpp): the reference, and
 // the same built with the tracing step, for the tracing frame.
 extern const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTableCycleByCycle;
 extern const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTableTraced;
@@ -73,7 +73,7 @@ extern const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTableCycleByCycleF
 extern const std::array<AtariDrawModeInfo, 16> m_aDrawModeInfoTableTracedFull;
 
 // Fast bare lines: lLines scan lines with nothing drawn and nothing stolen
-// but the end-of-line cycles (machine/scanline.cpp).
+// but the end-of-line cycles (video/scanline.cpp).
 void Atari_RunBareLines(_6502_Context *pContext, uint32_t lLines);
 
 // The frame as the cycle-by-cycle machine runs it (the reference of

@@ -9,9 +9,9 @@
 //
 // Display-list fetches read pMemory directly and cost the processor one cycle
 // each (llCycle += 1); the instruction rules, the counter's 1 KiB wrap and the
-// line counts are machine/display_list.h's.
+// line counts are video/display_list.h's.
 // The frame is one template built three ways: fast (the scan lines of
-// machine/scanline.cpp, AtariExecuteOneFrame), cycle by cycle (the reference
+// video/scanline.cpp, AtariExecuteOneFrame), cycle by cycle (the reference
 // it is proved against) and cycle by cycle with the trace, so that neither
 // ordinary frame carries a trace test at all and the traced frame lists
 // every instruction at its own cycle. Each is built twice more for the full
@@ -19,7 +19,7 @@
 // classes and follow CHACTL. The machine is chosen once per frame.
 //
 // Where the full machine (-x) joins the fast frame, at no cost while it is off
-// (details in machine/scanline.cpp):
+// (details in video/scanline.cpp):
 // - players and missiles: the kFull scan line writes each pixel's playfield
 //   class beside it; chips/players.cpp composes the objects over each drawn
 //   stretch, at the next GTIA access (a single step, so a mid-line write
@@ -38,17 +38,17 @@
 // line's classes are written as the line is drawn.
 #include <cstdio>
 
+#include "devices/drive_file.h"
 #include "machine/atari_step.h"
-#include "machine/display_list.h"
-#include "machine/drive_file.h"
+#include "video/display_list.h"
 
 namespace {
 
 constexpr uint32_t kTopLines = kFirstDisplayLine;                           // 0-7
 constexpr uint32_t kBottomLines = kLinesPerFrame - kVerticalBlankLine - 1;  // 249-311
 
-// How a frame runs: fast (the scan lines of machine/scanline.cpp), cycle by
-// cycle (the reference, machine/draw.cpp), or cycle by cycle with the trace.
+// How a frame runs: fast (the scan lines of video/scanline.cpp), cycle by
+// cycle (the reference, video/draw.cpp), or cycle by cycle with the trace.
 enum class AtariFrameKind { kFast, kCycleByCycle, kTraced };
 
 template <AtariFrameKind kKind>

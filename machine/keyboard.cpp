@@ -1,14 +1,15 @@
-// The machine's keyboard and controls (see keyboard.h).
+// The machine's keyboard and controls (see keyboard.h). POKEY's side of the
+// matrix, shift and BREAK (KBCODE, SKSTAT, the interrupts) is
+// chips/pokey.cpp's Pokey_Key* functions; the console keys, the joystick
+// and its trigger are the bits set here.
 #include "machine/keyboard.h"
 
+#include "chips/pokey.h"
 #include "chips/registers.h"
+#include "devices/program_file.h"
 #include "machine/atari.h"
-#include "machine/program_file.h"
 
 namespace {
-
-constexpr uint8_t kSkstatKeyHeld = 0x04;    // 0 = a key is held
-constexpr uint8_t kSkstatShiftHeld = 0x08;  // 0 = shift is held
 
 constexpr const char *kReloadImageName = "D1.ATR";
 
@@ -22,33 +23,13 @@ inline void Atari_SetBits(uint8_t &cRegister, uint8_t cMask, bool bPressed) {
 
 }  // namespace
 
-void AtariKeyDown(_6502_Context *pContext, uint8_t cCode) {
-    uint8_t *pMemory = pContext->pMemory;
-    pMemory[kKBCODE] = cCode;
-    if (pContext->pWriteShadow[kIRQEN] & kIrqKeyboard) {
-        pMemory[kIRQST] &= uint8_t(~kIrqKeyboard);
-        _6502_Irq(pContext);
-    }
-    pContext->pAtari->lKeysDown++;
-    pMemory[kSKSTAT] &= uint8_t(~kSkstatKeyHeld);
-}
+void AtariKeyDown(_6502_Context *pContext, uint8_t cCode) { Pokey_KeyPressed(pContext, cCode); }
 
-void AtariKeyUp(_6502_Context *pContext) {
-    AtariState *pAtari = pContext->pAtari;
-    if (pAtari->lKeysDown != 0 && --pAtari->lKeysDown != 0) return;
-    pContext->pMemory[kSKSTAT] |= kSkstatKeyHeld;
-}
+void AtariKeyUp(_6502_Context *pContext) { Pokey_KeyReleased(pContext); }
 
-void AtariShiftKey(_6502_Context *pContext, bool bPressed) {
-    Atari_SetBits(pContext->pMemory[kSKSTAT], kSkstatShiftHeld, bPressed);
-}
+void AtariShiftKey(_6502_Context *pContext, bool bPressed) { Pokey_ShiftHeld(pContext, bPressed); }
 
-void AtariBreakKey(_6502_Context *pContext) {
-    if (pContext->pWriteShadow[kIRQEN] & kIrqBreak) {
-        pContext->pMemory[kIRQST] &= uint8_t(~kIrqBreak);
-        _6502_Irq(pContext);
-    }
-}
+void AtariBreakKey(_6502_Context *pContext) { Pokey_BreakPressed(pContext); }
 
 void AtariConsoleKeys(_6502_Context *pContext, uint8_t cMask, bool bPressed) {
     Atari_SetBits(pContext->pMemory[kCONSOL], cMask, bPressed);

@@ -1,7 +1,7 @@
 // Save states (see save_state.h): the header, the section table, and the
 // sections of the units that keep their state in the machine's record; the
 // cartridge slot and D: write theirs in their own files (chips/cartridge.h,
-// machine/disk_device.h), the drive hands over its plain record
+// devices/disk_device.h), the drive hands over its plain record
 // (chips/sio.h).
 //
 // A unit with state of its own adds one row to m_aSections: a tag, its save
@@ -18,17 +18,18 @@
 #include <memory>
 
 #include "chips/cartridge.h"
+#include "chips/gtia.h"
 #include "chips/players.h"
 #include "chips/pokey_sound.h"
 #include "chips/registers.h"
 #include "chips/sio.h"
+#include "devices/disk_device.h"
+#include "devices/drive_file.h"
 #include "machine/atari.h"
-#include "machine/disk_device.h"
-#include "machine/drive_file.h"
-#include "machine/input_file.h"
-#include "machine/output_file.h"
-#include "machine/safe_file.h"
 #include "machine/state_io.h"
+#include "media/input_file.h"
+#include "media/output_file.h"
+#include "media/safe_file.h"
 #include "rom/builtin_rom.h"
 
 namespace {
@@ -38,9 +39,11 @@ namespace {
 // section's layout changes, then put the new size here.
 static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: see the CPU section");
 // AtariState's description is no section's: the header's kind of machine
-// stands for it. Its frame is the host's (where the pixels are): the PICT
-// section saves the pixels themselves.
-static_assert(sizeof(AtariState) == 35232, "AtariState changed: see the MACH section");
+// stands for it. Of the drive's record (drive) the DISK section holds its
+// state; the rest comes from the description and the machine, as does
+// pDriveFile (the host's file, not the machine's). Its frame is the host's
+// (where the pixels are): the PICT section saves the pixels themselves.
+static_assert(sizeof(AtariState) == 36328, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34960, "the sound generator changed: see the SND section");
 static_assert(sizeof(SioDriveState) == 1056, "the drive's record changed: see the DISK section");
 static_assert(sizeof(AtariPlayerState) == 16, "the players' record changed: see the PLAY section");
@@ -345,7 +348,7 @@ uint32_t Atari_DiskBytesKept(uint32_t lImageSize) {
 
 void Atari_SaveDisk(const _6502_Context *pContext, StateWriter &out) {
     SioDriveState drive;
-    Sio_GetState(&drive);
+    Sio_GetState(pContext, &drive);
     out.Bytes(drive.aBuffer, kSioBufferBytes);
     out.U16(drive.usOutIndex);
     out.U16(drive.usInIndex);
@@ -382,7 +385,7 @@ void Atari_ApplyDisk(_6502_Context *pContext, const AtariStaged &staged) {
     AtariState *pAtari = pContext->pAtari;
     memcpy(pAtari->pDiskImage, staged.aDisk.data(), staged.aDisk.size());
     memset(pAtari->pDiskImage + staged.aDisk.size(), 0, kDiskImageBytes - staged.aDisk.size());
-    Sio_SetState(staged.drive);
+    Sio_SetState(pContext, staged.drive);
 }
 
 // --- the cartridge slot and D: --------------------------------------------------------
@@ -414,8 +417,10 @@ void Atari_ApplyDos(_6502_Context *pContext, const AtariStaged &staged) {
 constexpr int32_t kSoundLoudest = kPokeySpeakerLevel + 4 * 15;
 constexpr uint64_t kSoundLongestWait = 65536ull * kCyclesPerLine;  // 15 kHz: a tick a line
 constexpr uint8_t kSoundSpeakerBit = 0x08;
+// Machine cycles in one sample at the lowest rate, rounded up.
+constexpr uint32_t kSoundCyclesPerSlowestSample = kPokeySoundClock / kPokeyMinRate + 1;
 constexpr float kSoundLargestRipple =
-    2.0f * 2 * kSoundLoudest * kPokeyBlepTaps * (kPokeySoundClock / kPokeyMinRate + 1);
+    2.0f * 2 * kSoundLoudest * kPokeyBlepTaps * float(kSoundCyclesPerSlowestSample);
 
 void Atari_SaveSound(const _6502_Context *pContext, StateWriter &out) {
     const PokeySoundState &s = pContext->pAtari->sound;

@@ -45,7 +45,7 @@
 
 // Version 2: D:'s folder files by their DOS names (version 1 had host
 // names; such a state loads when each names a file the folder gives that
-// DOS name, see machine/disk_device.h).
+// DOS name, see devices/disk_device.h).
 constexpr uint32_t kSaveStateVersion = 2;
 constexpr size_t kSaveStateHeaderBytes = 32;
 constexpr uint32_t kSaveStateKindDefault = 0;
@@ -62,9 +62,9 @@ std::vector<uint8_t> AtariSaveState(const _6502_Context *pContext);
 bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
                     std::string *pError);
 
-// The same through a file: written by the output rule (machine/output_file.h:
+// The same through a file: written by the output rule (media/output_file.h:
 // a regular file whole, a FIFO or device in place), read with
-// machine/input_file.h's limits. *pError names the file.
+// media/input_file.h's limits. *pError names the file.
 bool AtariSaveStateFile(const _6502_Context *pContext, const char *pPath, std::string *pError);
 bool AtariLoadStateFile(_6502_Context *pContext, const char *pPath, std::string *pError);
 

@@ -1,7 +1,7 @@
 ; D: the disk file handler. The file system itself runs in the host: each
 ; handler routine is one store to a trap address in the unused $D1E0-$D1E8
 ; part of the I/O area, and the machine carries the request out before the
-; store's instruction ends (machine/disk_device.cpp). A store there from
+; store's instruction ends (devices/disk_device.cpp). A store there from
 ; anywhere but this ROM does nothing, as before.
 ;
 ; The trap reads the request where CIO left it (X = IOCB index, the

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "machine/palette.h"
+#include "video/palette.h"
 
 namespace {
 
@@ -52,4 +52,6 @@ void AtariOpenMachine(_6502_Context *pContext, const AtariDescription &descripti
                                     Sdl_ReleaseFrame};
     AtariOpenOnFrame(pContext, description, lFlags, pDiskPath, frame);
     pContext->pAtari->pSurface = pSurface;
+    // The drive shows the sector it reads in the window's caption.
+    pContext->pAtari->drive.pSetCaption = SDL_WM_SetCaption;
 }

@@ -12,7 +12,7 @@
 
 // Builds the machine on a fresh context. lFlags: kAtariFlagBasic requests
 // BASIC, kAtariFlagFullMachine the full machine. pDiskPath names the file to
-// start (machine/program_file.h: a disk image, an executable or a
+// start (devices/program_file.h: a disk image, an executable or a
 // cartridge); it may be null (no disk), and a missing file is an empty
 // drive. What the file is, or why it is refused, is printed as one line.
 // When the surface cannot be made, "SDL_CreateRGBSurface() failed!" on

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
+#include "devices/drive_file.h"
+#include "devices/program_file.h"
 #include "frontend/common/sdl_machine.h"
 #include "machine/atari.h"
-#include "machine/drive_file.h"
-#include "machine/program_file.h"
 
 _6502_Context *KorvexStartMachine(int lFlags, const char *pPath, bool bNamed, bool *pRefused) {
     if (pRefused) *pRefused = false;
@@ -31,7 +31,7 @@ bool KorvexStopMachine(_6502_Context *pContext) {
         return true;
     }
     AtariDriveFile_Flush(pContext);
-    const bool bKept = !AtariDriveFile_Lost();
+    const bool bKept = !AtariDriveFile_Lost(pContext);
     AtariClose(pContext);
     _6502_Close(pContext);
     return bKept;

@@ -20,7 +20,7 @@ inline constexpr const char *kDefaultDiskPath = "d1.atr";
 
 // lFlags are AtariOpen's (BASIC, full machine); pPath names the file to
 // start (null: none): a disk image, an executable or a cartridge
-// (machine/program_file.h), inserted before the reset. bNamed: the user
+// (devices/program_file.h), inserted before the reset. bNamed: the user
 // named it, so a missing file is reported; otherwise (the default d1.atr) a
 // missing file is silently an empty drive. What the file is goes to
 // standard output as one line; a file refused (one line on standard error)

@@ -1,6 +1,6 @@
 // korvex-disk: DOS 2 disk images (ATR, or XFD kept as XFD) from the host's
 // command line, in exactly the format the D: device reads and writes
-// (machine/dos2.h, machine/disk_image.h).
+// (media/dos2.h, media/disk_image.h).
 //
 //   korvex-disk create IMAGE [--enhanced]     blank DOS 2.0S disk (720 sectors),
 //                                             or DOS 2.5 enhanced (1040)
@@ -15,7 +15,7 @@
 // An image, and every host file add takes in, is read as the machine reads
 // the files it is given (a regular file, opened without waiting: a FIFO or
 // a device is refused at once). An image is written whole
-// (machine/safe_file.h), to the file a symbolic link names (the link
+// (media/safe_file.h), to the file a symbolic link names (the link
 // stays), while holding the lock that every writer of an image takes (the
 // machine's drive, another korvex-disk): an image another program holds is
 // refused, and so is one that changed between reading and writing. It is
@@ -25,7 +25,7 @@
 // the disk) is refused with a message and left untouched. list and
 // extract read a damaged image with a warning.
 // The files extract writes and a new image of create go by the output rule
-// (machine/output_file.h): a link's target replaced whole, a FIFO or device
+// (media/output_file.h): a link's target replaced whole, a FIFO or device
 // written in place, a folder refused.
 //
 // Names on an image are untrusted bytes. Shown (list, messages), a byte
@@ -72,12 +72,12 @@
 #include <string>
 #include <vector>
 
-#include "machine/disk_image.h"
-#include "machine/dos2.h"
-#include "machine/host_folder.h"
-#include "machine/input_file.h"
-#include "machine/output_file.h"
-#include "machine/safe_file.h"
+#include "media/disk_image.h"
+#include "media/dos2.h"
+#include "media/host_folder.h"
+#include "media/input_file.h"
+#include "media/output_file.h"
+#include "media/safe_file.h"
 
 namespace {
 
@@ -205,7 +205,7 @@ struct Disk {
 
 // Reads the image, ATR or XFD as the drive recognises them, and attaches
 // its file system. It is opened as the machine opens the files it is given
-// (machine/input_file.h): without waiting, and only a regular file, so a
+// (media/input_file.h): without waiting, and only a regular file, so a
 // FIFO or a device is refused at once. bLock: the command will write it, so
 // it takes the lock every writer of an image takes (the machine's drive,
 // another korvex-disk) and refuses an image another holds.

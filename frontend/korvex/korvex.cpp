@@ -71,8 +71,6 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         exit(-1);
     }
     SDL_WM_SetCaption(options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption, nullptr);
-    // The drive shows the sector it reads in this window's caption.
-    m_pSioSetCaption = SDL_WM_SetCaption;
 
     const int lFlags = options.lBasicFlag | (options.cFullMachine ? kAtariFlagFullMachine : 0);
     // A refused file was reported; the window starts without it.
@@ -105,7 +103,7 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         // While the drive transfers: frames back to back, a picture every
         // 20 ms (see pacing.h), no sound (it would come too fast).
         const uint64_t llClock = pContext->pAtari->llClock;
-        const uint64_t llDriveActivity = Pokey_SioLastActivity();
+        const uint64_t llDriveActivity = Pokey_SioLastActivity(pContext);
         const bool bLoading = KorvexDriveBusy(llClock, llDriveActivity);
         if (audio.bOpen) {
             static int16_t aSamples[kPokeyOutputSamples];

@@ -5,7 +5,7 @@
 // machine (-x), so that the two kinds keep states of their own;
 // "korvex.kst" / "korvex.x.kst" when the name has no file part. A state of
 // another kind or a damaged file is refused and the machine goes on. F9
-// writes by the output rule (machine/output_file.h): a regular file or a
+// writes by the output rule (media/output_file.h): a regular file or a
 // link's target replaced whole, a FIFO or device of that name written in
 // place.
 #ifndef KORVEX_FRONTEND_KORVEX_STATE_KEYS_H

@@ -15,7 +15,7 @@
 // before the frames ran out; 2 bad command line, or the file named on it
 // refused (missing, unreadable, not a program or disk, malformed), or the
 // state of --load-state refused, or an output named that is no file to
-// write (machine/output_file.h: a folder, a block device, a missing folder)
+// write (media/output_file.h: a folder, a block device, a missing folder)
 // (then nothing runs); 3 screenshot not
 // written; 4 WAV file not written; 5 state of --save-state not written;
 // 6 the disk's changes not all written back (the drive's write-back failed

@@ -11,8 +11,8 @@
 
 #include "chips/pokey_sound.h"
 #include "frontend/run/key_names.h"
-#include "machine/input_file.h"
-#include "machine/output_file.h"
+#include "media/input_file.h"
+#include "media/output_file.h"
 
 namespace {
 

@@ -62,7 +62,7 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
                            std::string *pError);
 
 // Checks every output named (--screenshot, --wav, --save-state) by the
-// output rule (machine/output_file.h) before anything runs: a folder, a
+// output rule (media/output_file.h) before anything runs: a folder, a
 // block device, a name in a missing folder or one that cannot be written is
 // refused with a one-line *pError naming the file and the option.
 bool KorvexCheckRunOutputs(const KorvexRunOptions &options, std::string *pError);

@@ -1,11 +1,11 @@
-// Screen text: the frame driver's display-list walk (machine/display_list.h:
+// Screen text: the frame driver's display-list walk (video/display_list.h:
 // the same fetch, line counts, vertical scrolling and playfield widths),
 // turned into ASCII (see screen_text.h).
 #include "frontend/run/screen_text.h"
 
 #include "chips/registers.h"
 #include "machine/atari.h"
-#include "machine/display_list.h"
+#include "video/display_list.h"
 
 namespace {
 

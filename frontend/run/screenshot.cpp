@@ -11,7 +11,7 @@
 #include <SDL.h>
 
 #include "machine/atari.h"
-#include "machine/output_file.h"
+#include "media/output_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // 8-bit RGB. The visible picture is what the window shows: 336 x 240 pixels,
 // rows 8-247 and columns 88-423 (centred on column 256); the full picture is
 // the whole 456 x 312 surface. The PNG file is made in memory and written
-// by the output rule (machine/output_file.h).
+// by the output rule (media/output_file.h).
 #ifndef KORVEX_FRONTEND_RUN_SCREENSHOT_H
 #define KORVEX_FRONTEND_RUN_SCREENSHOT_H
 

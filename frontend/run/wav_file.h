@@ -1,7 +1,7 @@
 // The sound of a korvex-run run as a WAV file: 16-bit PCM, mono, at the rate
 // the run was synthesised at, written by libsndfile while the run goes, so
 // that memory stays the same however long it runs. The file is written by
-// the output rule (machine/output_file.h): a regular file goes to a
+// the output rule (media/output_file.h): a regular file goes to a
 // temporary file beside it, renamed over the name at the end; a FIFO, device
 // or socket gets the finished file (from an unnamed temporary file) at the
 // end, so that its header is true from the first byte.
@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/output_file.h"
+#include "media/output_file.h"
 
 // What a RIFF file's size field (the file's size less 8 bytes) can say.
 constexpr uint64_t kWavRiffLimitBytes = 0xFFFFFFFFull;

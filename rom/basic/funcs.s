@@ -78,11 +78,19 @@ err3:   lda     #E_VALUE
 ; USR(address, arguments...): the arguments go on the processor stack,
 ; the last first, each as high byte over low byte, then their count, over
 ; a return address into BASIC. The routine's result is FR0/FR0+1.
+; Each argument is pushed as soon as it is evaluated, so no buffer holds
+; them (an argument may call USR itself): the first ends up deepest, and
+; once all are in, the pairs are turned round in place. The routine's
+; address waits under the return address and is dropped on the way back.
 FuncUsr:
         jsr     EvalInt
+        lda     INT1+1
+        pha
         lda     INT1
         pha
-        lda     INT1+1
+        lda     #>(back-1)
+        pha
+        lda     #<(back-1)
         pha
         lda     #0
         sta     USRCNT
@@ -91,42 +99,58 @@ args:   ldy     TIX
         inc     TIX
         cmp     #O_COMMA
         bne     call
-        jsr     EvalInt
         lda     USRCNT
         cmp     #USRMAX
         bcs     err3
-        asl     a
-        tax
-        lda     INT1
-        sta     USRARGS,x
-        lda     INT1+1
-        sta     USRARGS+1,x
-        inc     USRCNT
-        jmp     args
-call:   pla
-        sta     INT2+1
+        pha
+        jsr     EvalInt
         pla
+        sta     USRCNT
+        inc     USRCNT
+        lda     INT1
+        pha
+        lda     INT1+1
+        pha
+        jmp     args
+        ; The stack from $0101,x: the last argument's pair ... the first's,
+        ; the return address, the routine's address.
+call:   tsx
+        stx     TMP1
+        lda     USRCNT
+        asl     a               ; at most 64: C clear
+        adc     TMP1
+        tay
+        lda     $0103,y
         sta     INT2
-        lda     #>(back-1)
-        pha
-        lda     #<(back-1)
-        pha
-        ldy     USRCNT
-        beq     count
-push:   dey
-        tya
-        asl     a
-        tax
-        lda     USRARGS,x
-        pha
-        lda     USRARGS+1,x
-        pha
-        tya
-        bne     push
+        lda     $0104,y
+        sta     INT2+1
+        ; X the nearest pair, Y the deepest one, swapped until they meet.
+swap:   dey
+        dey
+        sty     TMP2
+        cpx     TMP2
+        bcs     count
+        lda     $0101,x
+        sta     TMP3
+        lda     $0101,y
+        sta     $0101,x
+        lda     TMP3
+        sta     $0101,y
+        lda     $0102,x
+        sta     TMP3
+        lda     $0102,y
+        sta     $0102,x
+        lda     TMP3
+        sta     $0102,y
+        inx
+        inx
+        jmp     swap
 count:  lda     USRCNT
         pha
         jmp     (INT2)
-back:   cld
+back:   pla                     ; the routine's address
+        pla
+        cld
         lda     #0
         sta     VTYPE
         jmp     IFP

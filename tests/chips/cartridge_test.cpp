@@ -11,6 +11,7 @@
 
 #include "chips/cartridge.h"
 #include "chips/registers.h"
+#include "machine/state_io.h"
 #include "rom/builtin_rom.h"
 #include "support/machine_fixture.h"
 
@@ -183,6 +184,38 @@ TEST_F(CartridgeSlotTest, OnlyBankSwitchedCartridgesTakeTheControlArea) {
     EXPECT_EQ(Context()->pAccessTable[0xD500], pPlain);
     EXPECT_EQ(Context()->pAccessTable[0xD5FF], pPlain);
     EXPECT_EQ(Read(0xD500), 0);
+}
+
+// A slot read from a state must be one its scheme can hold: a ROM of a size
+// none of the scheme's CAR types has is refused (an Atarimax 128 KB of one
+// bank would let an access to $D50F show bank 15, past its ROM), as is a
+// scheme number without a row.
+TEST(CartridgeStateTest, ASavedSlotsRomMustBeASizeOfItsScheme) {
+    const struct {
+        uint32_t lScheme, lBanks;
+        bool bTaken;
+    } aCases[] = {
+        {kCartStandard16, 2, true},   {kCartXegs, 4, true},
+        {kCartXegs, 3, false},        {kCartAtarimax128, 16, true},
+        {kCartAtarimax128, 1, false}, {kCartAtarimax1M, 16, false},
+        {kCartNotBuilt, 1, false},    {kCartAtarimax1MBank0 + 1, 1, false},
+    };
+    for (const auto &c : aCases) {
+        SCOPED_TRACE(testing::Message() << "scheme " << c.lScheme << ", " << c.lBanks << " banks");
+        StateWriter out;
+        out.Bool(true);
+        out.U32(c.lScheme);
+        const std::vector<uint8_t> aRom(size_t(c.lBanks) * 8192, 0);
+        out.Block(aRom.data(), aRom.size());
+        out.I32(-1);  // $8000: none
+        out.I32(0);   // $A000: bank 0
+        out.Bool(true);
+        out.I32(kCartShownRam);
+        out.I32(0);
+        StateReader in(out.aBytes.data(), out.aBytes.size());
+        AtariCartridgeSaved saved;
+        EXPECT_EQ(Cartridge_ReadState(in, 0xA000, &saved), c.bTaken);
+    }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "chips/registers.h"
 #include "chips/sio.h"
 #include "machine/atari.h"
-#include "support/atr_image.h"
+#include "media/atr_image.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -62,14 +62,8 @@ protected:
         MachineTest::SetUp();
         m_sCaption = "untouched";
         m_lCaptionCalls = 0;
-        m_pCaptionBefore = m_pSioSetCaption;
-        m_pSioSetCaption = RecordCaption;
+        m_pCaption = RecordCaption;
     }
-    void TearDown() override {
-        m_pSioSetCaption = m_pCaptionBefore;
-        MachineTest::TearDown();
-    }
-    void (*m_pCaptionBefore)(const char *pTitle, const char *pIcon) = nullptr;
 
     // The image goes straight into the drive's buffer, as a loaded file
     // would: these tests give the drive headers that no file would pass
@@ -149,6 +143,27 @@ protected:
 
     std::vector<uint8_t> m_aImage;
 };
+
+// The drive is the machine's: a second machine opened in the same process
+// has an idle drive of its own, and opening it leaves the first machine's
+// drive where it was, half a command frame in.
+TEST_F(SioTest, EachMachineHasItsOwnDrive) {
+    BootWithImage(MakeAtr(128, 8));
+    Write(kSEROUT, 0x31);
+    Write(kSEROUT, 0x52);
+    _6502_Context *pOther = _6502_Open();
+    ASSERT_NE(pOther, nullptr);
+    AtariOpen(pOther, 0, nullptr);
+    SioDriveState mine, other;
+    Sio_GetState(Context(), &mine);
+    Sio_GetState(pOther, &other);
+    EXPECT_EQ(other.usOutIndex, 0);
+    EXPECT_EQ(mine.usOutIndex, 2) << "the second machine's start reset the first one's drive";
+    Sio_SetWriteProtected(pOther, false);
+    EXPECT_TRUE(Sio_WriteProtected(Context()));
+    AtariClose(pOther);
+    _6502_Close(pOther);
+}
 
 TEST_F(SioTest, ReadSectorOneStreamsAckCompleteDataAndChecksumWithItsEvents) {
     BootWithImage(MakeAtr(128, 720));
@@ -457,7 +472,7 @@ TEST_F(SioTest, FullMachineWriteTakesTheDataFrameAndAnswersAckComplete) {
         SCOPED_TRACE("command " + std::to_string(c.cCommand) + " sector " +
                      std::to_string(c.usSector));
         BootWithImage(MakeAtr(c.usSectorSize, 10), kAtariFlagFullMachine);
-        Sio_SetWriteProtected(false);
+        Sio_SetWriteProtected(Context(), false);
         ClearSerialSlots();
         SendFrame(0x31, c.cCommand, c.usSector);
         EXPECT_EQ(Atari()->llSerialOutputDoneCycle, Atari()->llClock + 1500);
@@ -503,7 +518,7 @@ TEST_F(SioTest, FullMachineWriteRefusesABadDataFrameAndAProtectedDisk) {
     for (const Case &c : aCases) {
         SCOPED_TRACE(c.pWhat);
         BootWithImage(MakeAtr(128, 10), kAtariFlagFullMachine);
-        Sio_SetWriteProtected(c.bProtected);
+        Sio_SetWriteProtected(Context(), c.bProtected);
         SendFrame(0x31, 0x57, 4);
         EXPECT_EQ(Drain(), std::vector<uint8_t>{0x41});
         const std::vector<uint8_t> aData(128, 0x77);
@@ -523,7 +538,7 @@ TEST_F(SioTest, FullMachineWriteOfAMissingSectorIsNaked) {
     for (uint16_t usSector : aSectors) {
         SCOPED_TRACE("sector " + std::to_string(usSector));
         BootWithImage(MakeAtr(128, 10), kAtariFlagFullMachine);
-        Sio_SetWriteProtected(false);
+        Sio_SetWriteProtected(Context(), false);
         SendFrame(0x31, 0x50, usSector);
         EXPECT_EQ(Drain(), std::vector<uint8_t>{0x4E});
         SendFrame(0x31, 0x52, 2);
@@ -533,7 +548,7 @@ TEST_F(SioTest, FullMachineWriteOfAMissingSectorIsNaked) {
     std::vector<uint8_t> aShort = MakeAtr(128, 10);
     aShort.resize(aShort.size() - 1);
     BootWithImage(aShort, kAtariFlagFullMachine);
-    Sio_SetWriteProtected(false);
+    Sio_SetWriteProtected(Context(), false);
     SendFrame(0x31, 0x50, 10);
     EXPECT_EQ(Drain(), std::vector<uint8_t>{0x4E});
 }
@@ -542,7 +557,7 @@ TEST_F(SioTest, FullMachineWriteOfAMissingSectorIsNaked) {
 // the command line low: the drive takes it as one.
 TEST_F(SioTest, FullMachineCommandLineLowAbandonsADataFrame) {
     BootWithImage(MakeAtr(128, 10), kAtariFlagFullMachine);
-    Sio_SetWriteProtected(false);
+    Sio_SetWriteProtected(Context(), false);
     SendFrame(0x31, 0x57, 4);
     EXPECT_EQ(Drain(), std::vector<uint8_t>{0x41});
     for (int i = 0; i < 10; i++) Serout(0x99);  // part of a data frame
@@ -568,7 +583,7 @@ TEST_F(SioTest, FullMachineStatusReportsDensityAndWriteProtection) {
     for (const Case &c : aCases) {
         SCOPED_TRACE("size " + std::to_string(c.usSectorSize) + (c.bProtected ? " protected" : ""));
         BootWithImage(MakeAtr(c.usSectorSize, 10), kAtariFlagFullMachine);
-        Sio_SetWriteProtected(c.bProtected);
+        Sio_SetWriteProtected(Context(), c.bProtected);
         SendFrame(0x31, 0x53, 0);
         std::vector<uint8_t> aExpected = {0x41, 0x43};
         aExpected.insert(aExpected.end(), c.aStatus.begin(), c.aStatus.end());
@@ -589,7 +604,7 @@ TEST_F(SioTest, FullMachineFormatEmptiesTheImageAndSendsTheBadSectorList) {
     for (const Case &c : aCases) {
         SCOPED_TRACE("size " + std::to_string(c.usSectorSize) + (c.bProtected ? " protected" : ""));
         BootWithImage(MakeAtr(c.usSectorSize, 10), kAtariFlagFullMachine);
-        Sio_SetWriteProtected(c.bProtected);
+        Sio_SetWriteProtected(Context(), c.bProtected);
         ClearSerialSlots();
         SendFrame(0x31, 0x21, 0);
         EXPECT_EQ(Atari()->llSerialInputReadyCycle, Atari()->llClock + 3000);

@@ -2,6 +2,8 @@
 // interrupt entries with the count of waiting IRQs.
 #include "cpu_fixture.h"
 
+#include "cpu/undocumented.h"
+
 #include <set>
 
 // The opcodes that keep the halt handler's row.

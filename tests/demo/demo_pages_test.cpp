@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "machine/palette.h"
 #include "support/machine_fixture.h"
 #include "support/picture.h"
 #include "support/run_program.h"
+#include "video/palette.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include "chips/gtia.h"
+#include "media/atr_image.h"
 #include "rom/builtin_rom.h"
-#include "support/atr_image.h"
 #include "support/machine_fixture.h"
 
 namespace {

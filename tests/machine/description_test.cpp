@@ -50,14 +50,8 @@ class DescriptionTest : public korvex_test::MachineTest,
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        m_pCaptionBefore = m_pSioSetCaption;
-        m_pSioSetCaption = RecordCaption;
+        m_pCaption = RecordCaption;
     }
-    void TearDown() override {
-        m_pSioSetCaption = m_pCaptionBefore;
-        MachineTest::TearDown();
-    }
-    void (*m_pCaptionBefore)(const char *pTitle, const char *pIcon) = nullptr;
 
     // Players 0 and 1 as solid 8-pixel-wide stripes at HPOS $80, player 0
     // in front in colour $46, their shapes from ANTIC's DMA (PMBASE $20,

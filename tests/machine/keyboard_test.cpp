@@ -13,7 +13,7 @@
 
 #include "chips/registers.h"
 #include "machine/atari.h"
-#include "support/atr_image.h"
+#include "media/atr_image.h"
 #include "support/machine_fixture.h"
 
 namespace {

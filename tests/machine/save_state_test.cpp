@@ -15,11 +15,11 @@
 #include "chips/cartridge.h"
 #include "chips/pokey_sound.h"
 #include "chips/sio.h"
-#include "machine/disk_device.h"
-#include "machine/drive_file.h"
+#include "devices/disk_device.h"
+#include "devices/drive_file.h"
 #include "machine/save_state.h"
 #include "machine/state_io.h"
-#include "support/atr_image.h"
+#include "media/atr_image.h"
 #include "support/machine_fixture.h"
 #include "support/run_program.h"
 
@@ -696,7 +696,7 @@ TEST_F(SaveStateTest, ResumedDiskIsTheStatesAndLeavesTheFileAlone) {
     for (size_t i = 16; i < aDisk.size(); i++) aDisk[i] = uint8_t(i);
     korvex_test::WriteFile("disk.atr", aDisk);
     OpenMachineQuietly(kAtariFlagFullMachine, "disk.atr");
-    EXPECT_FALSE(Sio_WriteProtected());
+    EXPECT_FALSE(Sio_WriteProtected(Context()));
     Atari()->pDiskImage[100] ^= 0xFF;  // as a write would leave it
     const std::vector<uint8_t> aState = AtariSaveState(Context());
     Atari()->pDiskImage[100] ^= 0xFF;
@@ -704,9 +704,9 @@ TEST_F(SaveStateTest, ResumedDiskIsTheStatesAndLeavesTheFileAlone) {
     std::string sError;
     ASSERT_TRUE(AtariLoadState(Context(), aState.data(), aState.size(), &sError)) << sError;
     EXPECT_EQ(Atari()->pDiskImage[100], uint8_t(100 ^ 0xFF));
-    EXPECT_FALSE(Sio_WriteProtected()) << "the drive answers as it did when saved";
+    EXPECT_FALSE(Sio_WriteProtected(Context())) << "the drive answers as it did when saved";
     Atari()->pDiskImage[200] ^= 0xFF;  // a write after the load
-    AtariDriveFile_Changed(Atari()->llClock);
+    AtariDriveFile_Changed(Context());
     RunFrames(60);
     OpenMachineQuietly(0, nullptr);
     const std::string sFile = korvex_test::ReadWholeFile("disk.atr");

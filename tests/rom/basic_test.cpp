@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -871,6 +872,59 @@ TEST_F(BasicTest, UsrCallsMachineCodeWithItsArguments) {
     EXPECT_EQ(Command("RUN"), "300 65535");
     Program({"10 DIM A$(5),B$(5)", "20 PRINT ADR(A$)-PEEK(140)-256*PEEK(141);ADR(B$)-ADR(A$)"});
     EXPECT_EQ(Command("RUN"), "05");
+}
+
+// USR passes every argument, up to its 32, in order, while the statement
+// around it keeps its own bytes: a string assignment's target (B$) and
+// what a stray write through it would hit (page zero from $09). The routine
+// at $0600 pops the count (its result) and copies the pairs it pops, high
+// byte over low, to $0680.
+TEST_F(BasicTest, UsrPassesManyArgumentsAndLeavesTheStatementsBytes) {
+    Poke(0x0600, {0x68, 0x85, 0xD4, 0xA2, 0x00, 0x0A, 0xA8, 0xF0, 0x08, 0x68, 0x9D,
+                  0x80, 0x06, 0xE8, 0x88, 0xD0, 0xF8, 0xA9, 0x00, 0x85, 0xD5, 0x60});
+    // 32 arguments as constants make a line longer than a tokenized line
+    // can be (7 bytes each): they come from variables, which READ sets.
+    std::vector<std::string> aNames;
+    std::vector<uint16_t> aValues;
+    for (char c = 'A'; c <= 'Z'; c++) aNames.push_back(std::string(1, c));
+    for (char c = 'A'; c <= 'G'; c++) aNames.push_back(std::string(1, c) + "1");
+    for (uint16_t us = 1; us <= 31; us++) aValues.push_back(us);
+    aValues.push_back(0x1234);
+    aValues.push_back(7);
+    const auto Join = [](const auto &a, size_t lCount) {
+        std::ostringstream s;
+        for (size_t i = 0; i < lCount; i++) s << "," << a[i];
+        return s.str();
+    };
+    const std::vector<uint16_t> aAll(aValues.begin(), aValues.begin() + 32);
+    struct Case {
+        std::string sCall;
+        std::vector<uint16_t> aPopped;  // none: the routine is not called
+        std::string sOut;
+    };
+    const Case aCases[] = {
+        {"USR(1536,1,2,3,4,5,6,7,8,9)", {1, 2, 3, 4, 5, 6, 7, 8, 9}, "9/1"},
+        {"USR(1536" + Join(aNames, 32) + ")", aAll, "32/2"},
+        // an argument that calls USR itself
+        {"USR(1536,1,USR(1536,2,3),4)", {1, 2, 4}, "3/1"},
+        {"USR(1536" + Join(aNames, 33) + ")", {}, "ERROR-  3 AT LINE 20"},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(c.sCall);
+        Program({"10 DIM B$(10)", "11 READ " + Join(aNames, 33).substr(1),
+                 "12 DATA " + Join(aValues, 33).substr(1), "20 B$=STR$(" + c.sCall + ")",
+                 "30 PRINT B$;\"/\";LEN(B$)"});
+        for (uint16_t us = 0x0680; us < 0x06C0; us++) Memory()[us] = 0xEE;
+        const std::vector<uint8_t> aZero(Memory() + 0x09, Memory() + 0x10);
+        EXPECT_EQ(Command("RUN"), c.sOut);
+        std::vector<uint8_t> aPairs(64, 0xEE);
+        for (size_t i = 0; i < c.aPopped.size(); i++) {
+            aPairs[2 * i] = uint8_t(c.aPopped[i] >> 8);
+            aPairs[2 * i + 1] = uint8_t(c.aPopped[i]);
+        }
+        EXPECT_EQ(std::vector<uint8_t>(Memory() + 0x0680, Memory() + 0x06C0), aPairs);
+        EXPECT_EQ(std::vector<uint8_t>(Memory() + 0x09, Memory() + 0x10), aZero);
+    }
 }
 
 TEST_F(BasicTest, StickAndStrigReadTheJoystick) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/atr_image.h"
+#include "media/atr_image.h"
 #include "support/machine_fixture.h"
 #include "support/test_programs.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/atr_image.h"
+#include "media/atr_image.h"
 #include "support/builtin_rom_fixture.h"
 #include "support/run_program.h"
 #include "support/test_programs.h"

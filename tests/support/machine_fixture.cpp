@@ -144,6 +144,7 @@ void MachineTest::OpenMachineAs(const AtariDescription *pDescription, int lFlags
         AtariOpenMachine(m_pContext, *pDescription, lFlags, pDiskPath);
     else
         AtariOpen(m_pContext, lFlags, pDiskPath);
+    if (m_pCaption) m_pContext->pAtari->drive.pSetCaption = m_pCaption;
     _6502_Reset(m_pContext);
     m_usFrameDisplayList = m_pContext->pAtari->usDisplayListAddress;
     m_usFrameScan = m_pContext->pAtari->usScanAddress;

@@ -98,6 +98,10 @@ protected:
     // images it found or not) kept off the test's output.
     void OpenMachineQuietly(int lFlags = 0, const char *pDiskPath = nullptr);
 
+    // Set before Boot: every machine booted hands its drive's caption to this
+    // function in place of the window's (AtariState.drive.pSetCaption).
+    SioCaptionFunction m_pCaption = nullptr;
+
     // --- after Boot ---------------------------------------------------------
     _6502_Context *Context() const { return m_pContext; }
     AtariState *Atari() const { return m_pContext->pAtari; }

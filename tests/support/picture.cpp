@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "machine/palette.h"
+#include "video/palette.h"
 
 namespace korvex_test {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/atr_image.h"
+#include "media/atr_image.h"
 #include "support/run_program.h"
 
 namespace korvex_test {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/dos2.h"
+#include "media/dos2.h"
 #include "support/fifo_reader.h"
 #include "support/machine_fixture.h"
 #include "support/run_program.h"

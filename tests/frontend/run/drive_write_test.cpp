@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/atr_image.h"
+#include "media/atr_image.h"
 #include "support/machine_fixture.h"
 #include "support/run_program.h"
 #include "support/test_programs.h"

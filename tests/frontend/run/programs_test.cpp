@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "machine/palette.h"
-#include "support/atr_image.h"
+#include "media/atr_image.h"
 #include "support/car_image.h"
 #include "support/machine_fixture.h"
 #include "support/picture.h"
 #include "support/run_program.h"
+#include "video/palette.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/palette.h"
-#include "support/atr_image.h"
+#include "media/atr_image.h"
+#include "video/palette.h"
 
 namespace {
 

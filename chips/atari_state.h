@@ -1,0 +1,162 @@
+// The machine's state record, AtariState, and the few entry points of the
+// machine that the chips call: the layer under every chip. A chip's handler
+// reaches the record through its context's pAtari; what a chip keeps beyond
+// the record's first fields is a plain record of its own in it (the drive's
+// SioDrive, the players' AtariPlayerState, POKEY's PokeySoundState).
+//
+// Timing model (PAL): a frame is 312 scan lines of 114 processor cycles,
+// 35 568 cycles. Two 64-bit clocks count processor cycles: the machine clock
+// llClock here and the processor clock llCycle in the context. The machine
+// clock advances one cycle per Atari_StepCycle; the processor executes
+// whenever its clock is behind. Scan lines start at machine-clock values equal
+// to 8 modulo 114 because both clocks start at 8.
+#ifndef KORVEX_CHIPS_ATARI_STATE_H
+#define KORVEX_CHIPS_ATARI_STATE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "chips/description.h"
+#include "chips/pokey_sound.h"
+#include "cpu/6502.h"
+
+// Frame geometry, in processor cycles and surface pixels.
+constexpr uint32_t kCyclesPerLine = 114;
+constexpr uint32_t kLinesPerFrame = 312;
+constexpr uint32_t kCyclesPerFrame = kCyclesPerLine * kLinesPerFrame;  // 35 568
+constexpr uint32_t kFirstDisplayLine = 8;                              // lines 0-7 are never drawn
+constexpr uint32_t kVerticalBlankLine = 248;  // display ends before this line
+constexpr uint32_t kSurfaceWidth = 456;       // 114 cycles x 4 pixels
+constexpr uint32_t kSurfaceHeight = 312;
+constexpr uint32_t kFirstCyclePixel = 32;       // cycle c covers x = 32 + 4c
+constexpr uint32_t kDiskImageBytes = 16777216;  // 16 MiB drive-1 image buffer
+
+// Size of the ROM images and of the four banking buffers.
+constexpr uint32_t kBasicRomBytes = 8192;         // "ATARIBAS.ROM", $A000-$BFFF
+constexpr uint32_t kBasicRomBufferBytes = 16384;  // room for the built-in BASIC's two banks
+constexpr uint32_t kOsRomBytes = 16384;           // whole operating-system image
+constexpr uint32_t kOsRomC000Bytes = 4096;        // $C000-$CFFF
+constexpr uint32_t kSelfTestRomBytes = 2048;      // banked in at $5000-$57FF
+constexpr uint32_t kOsRomD800Bytes = 10240;       // $D800-$FFFF
+
+constexpr uint64_t kNoEvent = ~uint64_t(0);  // an empty timed-event slot
+
+struct AtariCartridgeSlot;
+struct AtariDosDevice;
+struct AtariDriveFile;
+struct AtariState;
+// The window's frame surface; the machine itself draws through
+// AtariFrameBuffer and never looks inside it (frontend/common/sdl_machine.h).
+struct SDL_Surface;
+
+// The frame the machine draws into: kSurfaceHeight rows of kSurfaceWidth
+// machine colour bytes, rows lPitch (= kSurfaceWidth) bytes apart. Whoever
+// opens the machine may hand in its own pixels (the window's SDL surface,
+// with its lock around every frame and its release at AtariClose); with
+// pPixels null the machine allocates them and frees them itself.
+struct AtariFrameBuffer {
+    uint8_t *pPixels;
+    uint32_t lPitch;
+    void (*pLock)(AtariState *pAtari);     // before the machine writes or reads pixels, or null
+    void (*pUnlock)(AtariState *pAtari);   // after, or null
+    void (*pRelease)(AtariState *pAtari);  // at AtariClose; null: free(pPixels)
+};
+
+// --- the serial drive (chips/sio.h) ---
+
+constexpr uint32_t kSioBufferBytes = 1024;
+
+struct SioDriveState {
+    uint8_t aBuffer[kSioBufferBytes];  // command frame, response, data frame
+    uint16_t usOutIndex;               // command-frame bytes received; 0 = waiting
+    uint16_t usInIndex;                // next response byte for SERIN
+    uint16_t usInSize;                 // response bytes still to deliver
+    // Full machine: the data frame of a write command being received.
+    uint16_t usDataIndex;     // data-frame bytes received
+    uint16_t usDataSize;      // data-frame bytes expected with the checksum; 0 = none
+    uint32_t lDataOffset;     // image offset of the sector written
+    bool bWriteProtected;     // full machine: writes and formats answer ERROR
+    uint64_t llLastActivity;  // machine clock of the last byte in or out (Pokey_SioLastActivity)
+};
+
+// What the drive calls outside the chip, installed by AtariOpen: the window
+// caption that follows the sector it reads (nowhere until the SDL layer puts
+// SDL_WM_SetCaption in, frontend/common/sdl_machine.cpp), and the news that the image in
+// memory no longer matches its file (the write-back, devices/drive_file.h).
+typedef void (*SioCaptionFunction)(const char *pTitle, const char *pIcon);
+typedef void (*SioChangedFunction)(_6502_Context *pContext);
+
+// The drive's whole record. state is what a save state holds; the rest is
+// what the machine's description and its owner give the drive (Sio_Install),
+// so a save state neither holds nor changes it.
+struct SioDrive {
+    SioDriveState state;
+    bool bWritable;                  // write, put and format; the status's protection bits
+    const char *pCaption;            // the window caption the sector number goes after
+    SioCaptionFunction pSetCaption;  // SDL_WM_SetCaption, a test's, or one that shows nothing
+    SioChangedFunction pChanged;     // the image was written or formatted, or null
+};
+
+// The full machine's player/missile composition in the line being drawn
+// (chips/players.h): how far it has got.
+struct AtariPlayerState {
+    uint64_t llComposedLineStart;  // machine clock of the line's cycle 0
+    uint32_t lComposedX;           // pixels of the line before this x are composed
+};
+
+struct AtariState {
+    uint64_t llClock;                    // machine clock
+    uint64_t llEventCycle;               // earliest of the eight slots below
+    uint64_t llDliCycle;                 // display-list interrupt
+    uint64_t llPlayerDmaCycle;           // full machine: player/missile DMA slot
+    uint64_t llSerialOutputNeededCycle;  // POKEY IRQ $10
+    uint64_t llSerialOutputDoneCycle;    // POKEY IRQ $08
+    uint64_t llSerialInputReadyCycle;    // POKEY IRQ $20
+    uint64_t llTimer1Cycle;              // POKEY IRQ $01
+    uint64_t llTimer2Cycle;              // POKEY IRQ $02
+    uint64_t llTimer4Cycle;              // POKEY IRQ $04
+    SDL_Surface *pSurface;               // the window's 456 x 312 frame surface, or null
+    uint32_t lScanline;                  // scan line being generated, 0-312
+    uint16_t usDisplayListAddress;       // ANTIC display-list counter
+    uint16_t usScanAddress;              // ANTIC memory-scan counter
+    uint8_t cPortADirection;             // PIA port A data direction
+    uint8_t cPortBDirection;             // PIA port B data direction
+    uint32_t lKeysDown;                  // mapped host keys held down
+    uint8_t *pDiskImage;                 // drive 1 image, kDiskImageBytes
+    uint32_t lDiskImageSize;             // bytes read into pDiskImage
+    uint8_t *pBasicRom;                  // BASIC from usBasicFirst to $BFFF, or its banks (16 KiB)
+    uint16_t usBasicFirst;               // $A000 ($8000: the 16 KiB built-in BASIC of old states)
+    uint8_t cBasicBanks;             // 8 KiB banks in pBasicRom: 2 for the built-in BASIC, else 1
+    uint8_t cBasicBank;              // the bank that shows at $A000 (chips/cartridge.h)
+    uint8_t *pOsRomC000;             // 4 KiB
+    uint8_t *pSelfTestRom;           // 2 KiB
+    uint8_t *pOsRomD800;             // 10 KiB
+    AtariDescription description;    // what the machine has (chips/description.h)
+    uint8_t *pPlayfieldClass;        // full machine: a class per surface pixel, or null
+    AtariPlayerState players;        // full machine: player/missile composition
+    char *pExecutablePath;           // executable started (malloc), or null
+    PokeySoundState sound;           // full machine: POKEY's sound and timers
+    AtariCartridgeSlot *pCartridge;  // cartridge in the slot (chips/cartridge.h), or null
+    AtariDosDevice *pDosDevice;      // D: of the built-in ROM (devices/disk_device.h)
+    uint64_t llRandomState;          // RANDOM's generator (default machine), AtariRandomByte
+    SioDrive drive;                  // drive 1 on the serial bus (chips/sio.h)
+    AtariDriveFile *pDriveFile;      // drive 1's host file (devices/drive_file.h), or null
+    AtariFrameBuffer frame;          // the pixels pSurface shows, or the machine's own
+};
+
+// What BASIC shows from usBasicFirst when it is in: the bank at $A000.
+inline const uint8_t *AtariBasicImage(const AtariState *pAtari) {
+    return pAtari->pBasicRom + size_t(pAtari->cBasicBank) * kBasicRomBytes;
+}
+
+// The event queue: recomputes llEventCycle after a change of any event
+// slot (machine/timed_events.cpp).
+void AtariTimedEventUpdate(_6502_Context *pContext);
+
+// RANDOM's generator on the default machine (the full machine reads POKEY's
+// polynomial counter instead): a generator of our own whose whole state is
+// llRandomState, so a save state carries it and a seed fixes every byte.
+// The next byte (advances the state; chips/pokey.cpp).
+uint8_t AtariRandomByte(AtariState *pAtari);
+
+#endif

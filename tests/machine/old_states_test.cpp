@@ -1,0 +1,89 @@
+// States written by an older build (tests/fixtures/states, README there says
+// which build and how): each loads into today's machine and the run goes on
+// as it did in the build that wrote it. The older build also saved the
+// machine 100 frames later; today's machine, resumed and run those frames,
+// must hold and show exactly what that later state holds and shows. Both are
+// compared as today's machine holds them (each saved again by this build), so
+// the file's version and layout do not matter, only the machine: processor,
+// memory, picture, D:'s open channel, sound and players.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "machine/save_state.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+constexpr int kFramesBetween = 100;  // as the fixtures were made
+
+std::string Fixture(const std::string &sName) {
+    return std::string(KORVEX_TEST_FIXTURES_DIR) + "/states/" + sName;
+}
+
+// The first section of a state (tag and size after the header) whose bytes
+// differ between the two, or "" when the states are the same.
+std::string FirstDifferentSection(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) {
+    size_t l = kSaveStateHeaderBytes;
+    while (l + 8 <= a.size() && l + 8 <= b.size()) {
+        uint32_t lSize = 0;
+        memcpy(&lSize, &a[l + 4], 4);  // little-endian, as the hosts we build on
+        const std::string sTag(reinterpret_cast<const char *>(&a[l]), 4);
+        const size_t lEnd = l + 8 + lSize;
+        if (lEnd > a.size() || lEnd > b.size() || memcmp(&a[l], &b[l], 8 + lSize) != 0) return sTag;
+        l = lEnd;
+    }
+    return a == b ? "" : "(the header or the length)";
+}
+
+class OldStatesTest : public korvex_test::MachineTest {};
+
+TEST_F(OldStatesTest, OlderBuildsStatesResumeAndRunOnAsThere) {
+    struct Case {
+        const char *pSaved;
+        const char *pAfter;
+        int lFlags;
+        const char *pLine;  // on the screen once the run has gone on
+    };
+    const Case aCases[] = {
+        {"default_saved.kst", "default_after_100.kst", kAtariFlagBasic, "LINE 19 OF THE"},
+        {"full_saved.kst", "full_after_100.kst", kAtariFlagBasic | kAtariFlagFullMachine,
+         "LINE 25 OF THE FILE"},
+    };
+    // The program reads a file through D: on a host folder: the states
+    // name it, and a loaded state looks it up in the folder served now.
+    std::filesystem::create_directory("files");
+    std::filesystem::copy_file(Fixture("files/DATA.TXT"), "files/DATA.TXT");
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(c.pSaved);
+        OpenMachineQuietly(c.lFlags, "files");
+
+        std::string sError;
+        ASSERT_TRUE(AtariLoadStateFile(Context(), Fixture(c.pSaved).c_str(), &sError)) << sError;
+        const std::vector<uint8_t> aSaved = AtariSaveState(Context());
+        RunFrames(kFramesBetween);
+        const std::vector<uint8_t> aResumed = AtariSaveState(Context());
+        EXPECT_TRUE(ScreenHas(c.pLine)) << ScreenText();
+        const _6502_Context resumed = *Context();
+        const std::vector<uint8_t> aMemory(Memory(), Memory() + 0x10000);
+
+        ASSERT_TRUE(AtariLoadStateFile(Context(), Fixture(c.pAfter).c_str(), &sError)) << sError;
+        const std::vector<uint8_t> aAfter = AtariSaveState(Context());
+        EXPECT_FALSE(aSaved == aAfter) << "the fixtures are the same machine";
+        EXPECT_EQ(Context()->usPC, resumed.usPC);
+        EXPECT_EQ(Context()->cA, resumed.cA);
+        EXPECT_EQ(Context()->cX, resumed.cX);
+        EXPECT_EQ(Context()->cY, resumed.cY);
+        EXPECT_EQ(Context()->cS, resumed.cS);
+        EXPECT_EQ(Context()->llCycle, resumed.llCycle);
+        size_t lAddress = 0;
+        while (lAddress < aMemory.size() && aMemory[lAddress] == Memory()[lAddress]) lAddress++;
+        EXPECT_EQ(lAddress, aMemory.size()) << "the memory differs first at " << lAddress;
+        EXPECT_EQ(FirstDifferentSection(aResumed, aAfter), "");
+    }
+}
+
+}  // namespace

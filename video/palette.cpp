@@ -1,0 +1,65 @@
+// Colour palette: the 256 machine colours in RGB.
+//
+// Each colour is built as luma plus a colour difference pair (U, V) taken
+// from a hue angle, then converted to RGB with the usual colour-difference
+// coefficients. Hue 0 is the grey row, scaled so that luminance 15 is full
+// white; hues 1-15 share one luma ramp that never reaches black, with a fixed
+// chroma amplitude. Components are scaled by 256 (not 255), truncated and
+// clamped to 0-255, so the grey row ends 00, 11, ... EE, FF.
+#include "video/palette.h"
+
+#include <cmath>
+
+AtariColor m_aAtariColors[256];
+
+namespace {
+
+// Hue angle in degrees, by hue number ($0-$F). Hue 0 (grey) has no chroma,
+// so its angle is never used; hue 15 points the same way as hue 1.
+constexpr double m_aHueAngles[16] = {
+    0,    163,  150,  109,   // $0-$3
+    42,   17,   -3,   -14,   // $4-$7
+    -26,  -53,  -80,  -107,  // $8-$B
+    -134, -161, -188, -197,  // $C-$F
+};
+
+constexpr double kGreyLumaScale = 15.0;    // luminance 15 -> 1.0
+constexpr double kColourLumaOffset = 0.9;  // colour luma = (l + 0.9) / 15.9
+constexpr double kColourLumaScale = 15.9;
+constexpr double kChroma = 0.5;  // U/V amplitude of every colour hue
+constexpr double kGreenFromV = 27.0 / 53.0;
+constexpr double kGreenFromU = 10.0 / 53.0;
+constexpr double kOutputScale = 256.0;
+constexpr double kPi = 3.14159265358979323846;
+
+uint8_t ToByte(double dValue) {
+    double d = dValue * kOutputScale;
+    if (d > 255.0) return 255;
+    if (d < 0.0) return 0;
+    return uint8_t(d);  // truncation toward zero
+}
+
+}  // namespace
+
+void Atari_BuildPalette() {
+    for (int l = 0; l < 16; l++) {
+        for (int h = 0; h < 16; h++) {
+            double dY, dS;
+            if (h == 0) {
+                dY = l / kGreyLumaScale;
+                dS = 0.0;
+            } else {
+                dY = (l + kColourLumaOffset) / kColourLumaScale;
+                dS = kChroma;
+            }
+            double dTheta = m_aHueAngles[h] / 180.0 * kPi;
+            double dV = dS * std::sin(dTheta);
+            double dU = dS * std::cos(dTheta);
+            AtariColor &colour = m_aAtariColors[h * 16 + l];
+            colour.r = ToByte(dY + dV);
+            colour.g = ToByte(dY - kGreenFromV * dV - kGreenFromU * dU);
+            colour.b = ToByte(dY + dU);
+            colour.unused = 0;
+        }
+    }
+}
