@@ -116,6 +116,7 @@ struct AtariState {
     uint64_t llTimer2Cycle;              // POKEY IRQ $02
     uint64_t llTimer4Cycle;              // POKEY IRQ $04
     SDL_Surface *pSurface;               // the window's 456 x 312 frame surface, or null
+    AtariFrameBuffer frame;              // the pixels pSurface shows, or the machine's own
     uint32_t lScanline;                  // scan line being generated, 0-312
     uint16_t usDisplayListAddress;       // ANTIC display-list counter
     uint16_t usScanAddress;              // ANTIC memory-scan counter
@@ -141,7 +142,6 @@ struct AtariState {
     uint64_t llRandomState;          // RANDOM's generator (default machine), AtariRandomByte
     SioDrive drive;                  // drive 1 on the serial bus (chips/sio.h)
     AtariDriveFile *pDriveFile;      // drive 1's host file (devices/drive_file.h), or null
-    AtariFrameBuffer frame;          // the pixels pSurface shows, or the machine's own
 };
 
 // What BASIC shows from usBasicFirst when it is in: the bank at $A000.
