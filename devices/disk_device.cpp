@@ -364,6 +364,20 @@ uint8_t CommitImage(_6502_Context *pContext, const Dos2Image &image,
     return cStatus;
 }
 
+// Moves the channel on to the start of its file's next sector, each step
+// checked from the entry on (a chain that comes back to a sector it passed
+// ends here, not after the disk's sectors): kDos2Ok, kDos2EndOfFile at the
+// chain's end, or the chain's error (163, 164).
+uint8_t StepToNextSector(const Dos2Image &image, AtariDosChannel *pChannel) {
+    uint32_t lNext;
+    const uint8_t cStatus = Dos2_ChainNext(image, pChannel->cFile, pChannel->usSector, &lNext);
+    if (cStatus != kDos2Ok) return cStatus;
+    if (lNext == 0) return kDos2EndOfFile;
+    pChannel->usSector = uint16_t(lNext);
+    pChannel->cByte = 0;
+    return kDos2Ok;
+}
+
 // One byte of an image file; kDos2EndOfFile past its end.
 uint8_t ImageRead(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t *pByte) {
     Dos2Image image;
@@ -377,14 +391,8 @@ uint8_t ImageRead(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t *p
             *pByte = pSector[pChannel->cByte++];
             return kDos2Ok;
         }
-        // Each step checked from the entry on: a chain that comes back to
-        // a sector it passed ends here, not after the disk's sectors.
-        uint32_t lNext;
-        cStatus = Dos2_ChainNext(image, pChannel->cFile, pChannel->usSector, &lNext);
+        cStatus = StepToNextSector(image, pChannel);
         if (cStatus != kDos2Ok) return cStatus;
-        if (lNext == 0) return kDos2EndOfFile;
-        pChannel->usSector = uint16_t(lNext);
-        pChannel->cByte = 0;
     }
     return kDos2SystemData;
 }
@@ -408,13 +416,8 @@ uint8_t ImageGrow(const Dos2Image &image, AtariDosChannel *pChannel) {
 // sector where there is one (a POINT went back), else into a new one: a
 // later part of the file is overwritten, never cut off and lost.
 uint8_t NextWriteSector(const Dos2Image &image, AtariDosChannel *pChannel) {
-    uint32_t lNext;
-    const uint8_t cStatus = Dos2_ChainNext(image, pChannel->cFile, pChannel->usSector, &lNext);
-    if (cStatus != kDos2Ok) return cStatus;
-    if (lNext == 0) return ImageGrow(image, pChannel);
-    pChannel->usSector = uint16_t(lNext);
-    pChannel->cByte = 0;
-    return kDos2Ok;
+    const uint8_t cStatus = StepToNextSector(image, pChannel);
+    return cStatus == kDos2EndOfFile ? ImageGrow(image, pChannel) : cStatus;
 }
 
 uint8_t ImageWrite(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t cByte) {
@@ -432,12 +435,8 @@ uint8_t ImageWrite(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t c
                 pSector[pChannel->cByte++] = cByte;
                 return kDos2Ok;
             }
-            uint32_t lNext;
-            cStatus = Dos2_ChainNext(image, pChannel->cFile, pChannel->usSector, &lNext);
+            cStatus = StepToNextSector(image, pChannel);
             if (cStatus != kDos2Ok) return cStatus;
-            if (lNext == 0) return kDos2EndOfFile;
-            pChannel->usSector = uint16_t(lNext);
-            pChannel->cByte = 0;
             continue;
         }
         if (pChannel->cByte >= kDos2DataBytes) {

@@ -250,6 +250,19 @@ bool KnownStatus(uint8_t c) {
 
 const uint8_t kCommands[] = {3, 12, 5, 7, 9, 11, 13, 32, 33, 35, 36, 37, 38, 254, 253};
 
+// Calls CIO for IOCB cIocb from a stub (LDX #iocb*16; JSR CIOV; STY status;
+// JMP *) and runs frames until it answers or kFramesPerCall pass; the
+// status is then at kStatus (0: no answer).
+void CallCio(_6502_Context *pContext, uint8_t cIocb) {
+    uint8_t *mem = pContext->pMemory;
+    const uint8_t aStub[] = {
+        0xA2, uint8_t(16 * cIocb), 0x20, 0x56, 0xE4, 0x8C, 0xF0, 0x06, 0x4C, 0x08, 0x07};
+    memcpy(mem + kStub, aStub, sizeof aStub);
+    mem[kStatus] = 0;
+    pContext->usPC = kStub;
+    for (int f = 0; f < kFramesPerCall && mem[kStatus] == 0; f++) AtariExecuteOneFrame(pContext);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
@@ -305,14 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
             pIocb[13] = cAux1 & 3;
             pIocb[14] = cAux1 >> 2;
         }
-        // LDX #iocb*16; JSR CIOV; STY status; JMP *
-        const uint8_t aStub[] = {
-            0xA2, uint8_t(16 * cIocb), 0x20, 0x56, 0xE4, 0x8C, 0xF0, 0x06, 0x4C, 0x08, 0x07};
-        memcpy(mem + kStub, aStub, sizeof aStub);
-        mem[kStatus] = 0;
-        pContext->usPC = kStub;
-        for (int f = 0; f < kFramesPerCall && mem[kStatus] == 0; f++)
-            AtariExecuteOneFrame(pContext);
+        CallCio(pContext, cIocb);
         Check(mem[kStatus] != 0, "a call was not answered");
         Check(KnownStatus(mem[kStatus]), "a status neither D: nor CIO gives");
     }
@@ -320,13 +326,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
     for (uint8_t cIocb = 1; cIocb < 8; cIocb++) {
         uint8_t *pIocb = mem + kIocbFirst + 16 * cIocb;
         pIocb[2] = 12;
-        const uint8_t aStub[] = {
-            0xA2, uint8_t(16 * cIocb), 0x20, 0x56, 0xE4, 0x8C, 0xF0, 0x06, 0x4C, 0x08, 0x07};
-        memcpy(mem + kStub, aStub, sizeof aStub);
-        mem[kStatus] = 0;
-        pContext->usPC = kStub;
-        for (int f = 0; f < kFramesPerCall && mem[kStatus] == 0; f++)
-            AtariExecuteOneFrame(pContext);
+        CallCio(pContext, cIocb);
         Check(KnownStatus(mem[kStatus]), "a CLOSE was not answered with a status");
     }
     CheckSandbox(box);

@@ -3,11 +3,14 @@
 // line, and checks its exit status, its standard output and the files it
 // wrote. The ROM programs talk to the chips directly (no operating system):
 // they set up a display list, and poll VCOUNT, SKSTAT and KBCODE.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -626,6 +629,55 @@ TEST_F(KorvexRunTest, WavFileHoldsTheRunsSoundAtItsRate) {
         EXPECT_EQ(again.lStatus, 0);
         EXPECT_EQ(korvex_test::ReadWholeFile("again.wav"), sBytes);
     }
+}
+
+// The WAV file is written while the run goes, into a temporary file beside
+// it: a run killed midway leaves the old file as it was, and the next write
+// of the name removes the killed run's temporary file.
+TEST_F(KorvexRunTest, WavRunKilledMidwayLeavesTheOldFile) {
+    Assembler a;
+    EmitTone(a);
+    WriteRoms(a);
+    korvex_test::WriteFile("out.wav", {'o', 'l', 'd'});
+    const auto Temporaries = [] {
+        std::vector<std::string> a;
+        if (DIR *p = opendir(".")) {
+            while (const dirent *e = readdir(p))
+                if (std::string(e->d_name).rfind(".out.wav.", 0) == 0) a.emplace_back(e->d_name);
+            closedir(p);
+        }
+        return a;
+    };
+    const std::string sProgram = korvex_test::KorvexRunPath();
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("run.stdout", "w", stdout) || !freopen("run.stderr", "w", stderr)) _exit(127);
+        execl(sProgram.c_str(), sProgram.c_str(), "-x", "--frames", "1000000000", "--wav",
+              "out.wav", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Kill it once its recording has grown past a few frames of sound.
+    bool bRecording = false;
+    for (int i = 0; i < 6000 && !bRecording; i++) {
+        for (const std::string &sName : Temporaries()) {
+            struct stat st;
+            if (stat(sName.c_str(), &st) == 0 && st.st_size > 65536) bRecording = true;
+        }
+        if (!bRecording) usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    int lStatus = 0;
+    waitpid(pid, &lStatus, 0);
+    ASSERT_TRUE(bRecording) << "no recording grew beside out.wav";
+    EXPECT_EQ(korvex_test::ReadWholeFile("out.wav"), "old");
+    EXPECT_EQ(Temporaries().size(), 1u);
+
+    RunResult run = RunProgram({"-x", "--frames", "10", "--wav", "out.wav"});
+    EXPECT_EQ(run.lStatus, 0) << run.sErr;
+    EXPECT_TRUE(ReadWav(korvex_test::ReadWholeFile("out.wav")).bValid);
+    EXPECT_TRUE(Temporaries().empty()) << "the killed run's temporary file stayed";
 }
 
 TEST_F(KorvexRunTest, WavFileThatCannotBeWrittenIsReported) {
