@@ -316,26 +316,15 @@ int SafeFile_WriteBeside(const char *pPath, const uint8_t *pData, size_t lBytes,
     const bool bExtension = lDot != std::string::npos && lDot > 0;
     const std::string sStem = bExtension ? sName.substr(0, lDot) : sName;
     const std::string sExtension = bExtension ? sName.substr(lDot) : "";
+    // Written whole as every file is (temporary file, flush, then the name
+    // taken only while it is free), so a killed writer leaves no torn copy.
     int lError = EEXIST;
-    for (int n = 1; n <= kBesideNameTries; n++) {
+    for (int n = 1; n <= kBesideNameTries && lError == EEXIST; n++) {
         const std::string sNew = sStem + ".korvex-" + std::to_string(n) + sExtension;
-        const int lFd = openat(lDirFd, sNew.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (lFd < 0) {
-            if (errno == EEXIST) continue;
-            lError = errno;
-            break;
-        }
-        lError = SafeFile_WriteAll(lFd, pData, lBytes);
-        if (lError == 0 && fsync(lFd) != 0) lError = errno;
-        if (close(lFd) != 0 && lError == 0) lError = errno;
-        if (lError != 0) {
-            unlinkat(lDirFd, sNew.c_str(), 0);
-            break;
-        }
-        fsync(lDirFd);
-        *pWritten = sFolderPart + sNew;
-        break;
+        struct stat st;
+        if (fstatat(lDirFd, sNew.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+        lError = SafeFile_WriteAt(lDirFd, sNew.c_str(), pData, lBytes, nullptr, kSafeFileNewOnly);
+        if (lError == 0) *pWritten = sFolderPart + sNew;
     }
     close(lDirFd);
     return lError;

@@ -92,7 +92,8 @@ int SafeFile_IdentifyAt(int lDirFd, const char *pName, SafeFileIdentity *pIdenti
 
 // Writes lBytes as a new file beside pPath that did not exist before:
 // "<folder>/<stem>.korvex-N<.ext>" for the lowest free N from 1 (the stem
-// and extension split at pPath's last '.'), created exclusively, flushed.
+// and extension split at pPath's last '.'), written whole (a temporary
+// file, flushed, then the name taken only while it is free: kSafeFileNewOnly).
 // Returns 0 and the new path in *pWritten, or an errno value.
 int SafeFile_WriteBeside(const char *pPath, const uint8_t *pData, size_t lBytes,
                          std::string *pWritten);
