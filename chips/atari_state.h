@@ -84,7 +84,7 @@ struct SioDriveState {
 // SDL_WM_SetCaption in, frontend/common/sdl_machine.cpp), and the news that the image in
 // memory no longer matches its file (the write-back, devices/drive_file.h).
 typedef void (*SioCaptionFunction)(const char *pTitle, const char *pIcon);
-typedef void (*SioChangedFunction)(_6502_Context *pContext);
+typedef void (*SioChangedFunction)(_6502_Context *pContext, uint32_t lUnit);
 
 // The drive's whole record. state is what a save state holds; the rest is
 // what the machine's description and its owner give the drive (Sio_Install),
@@ -95,6 +95,50 @@ struct SioDrive {
     const char *pCaption;            // the window caption the sector number goes after
     SioCaptionFunction pSetCaption;  // SDL_WM_SetCaption, a test's, or one that shows nothing
     SioChangedFunction pChanged;     // the image was written or formatted, or null
+};
+
+// --- the full machine's serial bus: drives 2-4 and the printer (chips/sio.h) ---
+
+constexpr uint32_t kAtariDrives = 4;  // D1: to D4:
+constexpr uint32_t kPercomBytes = 12;  // the drive's configuration block
+
+struct AtariPrinter;  // the printer's host file (devices/printer_file.h)
+
+// The printer's record of lBytes goes to its host file; false when the
+// host write failed (the printer answers ERROR).
+typedef bool (*SioPrintFunction)(_6502_Context *pContext, const uint8_t *pRecord, uint32_t lBytes);
+
+// One of drives 2-4. Drive 1's parts are AtariState's own: pDiskImage,
+// lDiskImageSize, drive.state.bWriteProtected and pDriveFile.
+struct AtariBusDrive {
+    bool bPresent;         // a disk or a folder was given: the drive answers, D: serves it
+    uint8_t *pImage;       // kDiskImageBytes, ATR form
+    uint32_t lImageSize;   // bytes read into pImage
+    bool bWriteProtected;  // writes and formats answer ERROR
+    AtariDriveFile *pFile; // the image's host file (devices/drive_file.h)
+};
+
+// The full machine's bus beyond drive 1: each drive answers its own device
+// ($31 + unit - 1), the printer $40.
+struct AtariSerialBus {
+    AtariBusDrive aDrives[kAtariDrives - 1];  // drives 2-4
+    uint8_t cUnit;       // the device of the command being served: drive 1-4, 0 the printer
+    uint8_t cFrameKind;  // the data frame awaited: 0 a sector, 1 a configuration block, 2 a record
+    // A drive's density for its next format, as a configuration block
+    // ($4F) set it: sectors and bytes a sector; 0 sectors: the image's own.
+    uint16_t ausFormatSectors[kAtariDrives];
+    uint16_t ausFormatBytes[kAtariDrives];
+    AtariPrinter *pPrinter;   // null: no printer on the bus
+    SioPrintFunction pPrint;  // installed by AtariOpen (devices/printer_file.h)
+};
+
+// A drive's disk seen the same way for each unit: its image, its size, its
+// write protection and its host file.
+struct AtariDisk {
+    uint8_t *pImage;  // null: no such drive
+    uint32_t *pImageSize;
+    bool *pWriteProtected;
+    AtariDriveFile *pFile;
 };
 
 // The full machine's player/missile composition in the line being drawn
@@ -142,7 +186,27 @@ struct AtariState {
     uint64_t llRandomState;          // RANDOM's generator (default machine), AtariRandomByte
     SioDrive drive;                  // drive 1 on the serial bus (chips/sio.h)
     AtariDriveFile *pDriveFile;      // drive 1's host file (devices/drive_file.h), or null
+    AtariSerialBus *pBus;            // full machine: drives 2-4 and the printer, else null
 };
+
+// Drive lUnit's disk (1-4); pImage null when the machine has no such drive
+// (drives 2-4 need the full machine's bus and a disk or folder given).
+inline AtariDisk AtariDiskOf(AtariState *pAtari, uint32_t lUnit) {
+    if (lUnit == 1)
+        return {pAtari->pDiskImage, &pAtari->lDiskImageSize, &pAtari->drive.state.bWriteProtected,
+                pAtari->pDriveFile};
+    if (!pAtari->pBus || lUnit < 2 || lUnit > kAtariDrives) return {nullptr, nullptr, nullptr, nullptr};
+    AtariBusDrive &drive = pAtari->pBus->aDrives[lUnit - 2];
+    return {drive.pImage, &drive.lImageSize, &drive.bWriteProtected, drive.pFile};
+}
+
+// True when drive lUnit answers on the bus and D: serves it: drive 1
+// always, drives 2-4 when the full machine was given one.
+inline bool AtariHasDrive(const AtariState *pAtari, uint32_t lUnit) {
+    if (lUnit == 1) return true;
+    return pAtari->pBus && lUnit >= 2 && lUnit <= kAtariDrives &&
+           pAtari->pBus->aDrives[lUnit - 2].bPresent;
+}
 
 // What BASIC shows from usBasicFirst when it is in: the bank at $A000.
 inline const uint8_t *AtariBasicImage(const AtariState *pAtari) {

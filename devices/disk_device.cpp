@@ -55,6 +55,27 @@ constexpr uint32_t kFolderFreeMax = 999;
 
 AtariDosDevice *Dos(_6502_Context *pContext) { return pContext->pAtari->pDosDevice; }
 
+// The drive of the request being served (AtariDosDevice.cUnit): its folder,
+// its image and what its file holds.
+uint32_t Unit(const _6502_Context *pContext) { return pContext->pAtari->pDosDevice->cUnit; }
+std::string &Folder(_6502_Context *pContext) {
+    AtariDosDevice *pDos = Dos(pContext);
+    return pDos->cUnit <= 1 ? pDos->sFolder : pDos->asMoreFolders[pDos->cUnit - 2];
+}
+std::vector<uint8_t> &ImageOnDisk(_6502_Context *pContext) {
+    AtariDosDevice *pDos = Dos(pContext);
+    return pDos->cUnit <= 1 ? pDos->aImageOnDisk : pDos->aaMoreImagesOnDisk[pDos->cUnit - 2];
+}
+AtariDisk Disk(_6502_Context *pContext) { return AtariDiskOf(pContext->pAtari, Unit(pContext)); }
+
+// Selects the drive a request names (CIO's ICDNOZ, from "Dn:"): false
+// (160) for a drive the machine does not have.
+bool SelectUnit(_6502_Context *pContext, uint8_t cUnit) {
+    if (!AtariHasDrive(pContext->pAtari, cUnit)) return false;
+    Dos(pContext)->cUnit = cUnit;
+    return true;
+}
+
 uint16_t Word(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
 
 // --- memory, as the processor sees it -------------------------------------
@@ -104,7 +125,7 @@ std::vector<uint8_t> ReadName(_6502_Context *pContext) {
 
 // The names D: takes: a host folder's rule for a folder, DOS 2's for a disk.
 Dos2NameRule NameRule(_6502_Context *pContext) {
-    return Dos(pContext)->sFolder.empty() ? kDos2NameRule : kFolderNameRule;
+    return Folder(pContext).empty() ? kDos2NameRule : kFolderNameRule;
 }
 
 // Offset of the file name after "D:" or "Dn:"; false when there is no colon.
@@ -187,20 +208,20 @@ uint8_t HostWriteStatus(int lError) {
 // The drive's image as a DOS 2 disk: 138 with no disk, 163 when it is not
 // one (another size, or no DOS 2 VTOC) unless bFormatting.
 uint8_t AttachImage(_6502_Context *pContext, Dos2Image *pImage, bool bFormatting = false) {
-    AtariState *pAtari = pContext->pAtari;
-    if (pAtari->lDiskImageSize == 0 || pAtari->pDiskImage[0] == 0) return kDos2NoAnswer;
-    if (!Dos2_Attach(pAtari->pDiskImage, pAtari->lDiskImageSize, pImage)) return kDos2SystemData;
+    const AtariDisk disk = Disk(pContext);
+    if (*disk.pImageSize == 0 || disk.pImage[0] == 0) return kDos2NoAnswer;
+    if (!Dos2_Attach(disk.pImage, *disk.pImageSize, pImage)) return kDos2SystemData;
     if (!bFormatting && !Dos2_HasFileSystem(*pImage)) return kDos2SystemData;
     return kDos2Ok;
 }
 
 // Whether the image may be written: its file writable and held by this
 // process (144 otherwise) and its file system sound (163).
-uint8_t ImageWritable(const _6502_Context *pContext, const Dos2Image &image,
+uint8_t ImageWritable(_6502_Context *pContext, const Dos2Image &image,
                       bool bFormatting = false) {
     // The drive's file decides (devices/drive_file.h), so that D: and the
     // full machine's writable drive agree on what is write-protected.
-    if (!AtariDriveFile_MayWrite(pContext)) return kDos2WriteProtected;
+    if (!AtariDriveFile_MayWrite(pContext, Unit(pContext))) return kDos2WriteProtected;
     if (!bFormatting && !Dos2_Check(image).empty()) return kDos2SystemData;
     return kDos2Ok;
 }
@@ -208,12 +229,12 @@ uint8_t ImageWritable(const _6502_Context *pContext, const Dos2Image &image,
 // Writes the whole drive image back to its file, through the drive's file:
 // one lock, one record of what the file is, whoever writes.
 uint8_t SaveImage(_6502_Context *pContext) {
-    return HostWriteStatus(AtariDriveFile_WriteNow(pContext));
+    return HostWriteStatus(AtariDriveFile_WriteNow(pContext, Unit(pContext)));
 }
 
 // The folder, open for one request; -1 with *pStatus set when it is gone.
 int OpenFolder(_6502_Context *pContext, uint8_t *pStatus) {
-    const int lFd = HostFolder_Open(Dos(pContext)->sFolder.c_str());
+    const int lFd = HostFolder_Open(Folder(pContext).c_str());
     if (lFd < 0) *pStatus = kDos2NoAnswer;
     return lFd;
 }
@@ -269,6 +290,7 @@ void AddLine(std::vector<uint8_t> *pData, const std::string &s) {
 
 void ResetChannel(AtariDosChannel *pChannel) {
     pChannel->cMode = 0;
+    pChannel->cUnit = 1;
     pChannel->bFolder = false;
     pChannel->cFile = 0;
     pChannel->usSector = 0;
@@ -288,6 +310,7 @@ void ResetAll(AtariDosDevice *pDos) {
     for (AtariDosChannel &c : pDos->aChannels) ResetChannel(&c);
     pDos->aLoads.clear();
     std::vector<uint8_t>().swap(pDos->aImageOnDisk);
+    for (std::vector<uint8_t> &a : pDos->aaMoreImagesOnDisk) std::vector<uint8_t>().swap(a);
 }
 
 bool IsOutput(uint8_t cMode) {
@@ -305,7 +328,8 @@ bool OpenForOutput(_6502_Context *pContext, uint8_t cFile, const AtariDosChannel
     for (uint32_t i = 0; i < kDosChannels; i++) {
         const AtariDosChannel &c = pDos->aChannels[i];
         if (pContext->pMemory[kIocbFirst + 16 * i] == kFreeChannel) continue;
-        if (&c != pExcept && !c.bFolder && IsOutput(c.cMode) && c.usSector != 0 && c.cFile == cFile)
+        if (&c != pExcept && !c.bFolder && c.cUnit == pDos->cUnit && IsOutput(c.cMode) &&
+            c.usSector != 0 && c.cFile == cFile)
             return true;
     }
     return false;
@@ -315,17 +339,18 @@ bool OpenForOutput(_6502_Context *pContext, uint8_t cFile, const AtariDosChannel
 // file not lost (a lost one has sector 0).
 bool WritingImageFiles(const AtariDosDevice *pDos, const AtariDosChannel *pExcept) {
     for (const AtariDosChannel &c : pDos->aChannels) {
-        if (&c != pExcept && !c.bFolder && IsOutput(c.cMode) && c.usSector != 0) return true;
+        if (&c != pExcept && !c.bFolder && c.cUnit == pDos->cUnit && IsOutput(c.cMode) &&
+            c.usSector != 0)
+            return true;
     }
     return false;
 }
 
 // Before D: changes the drive's image: the bytes its file holds, once.
 void KeepImageOnDisk(_6502_Context *pContext) {
-    AtariDosDevice *pDos = Dos(pContext);
-    const AtariState *pAtari = pContext->pAtari;
-    if (pDos->aImageOnDisk.empty())
-        pDos->aImageOnDisk.assign(pAtari->pDiskImage, pAtari->pDiskImage + pAtari->lDiskImageSize);
+    std::vector<uint8_t> &aOnDisk = ImageOnDisk(pContext);
+    const AtariDisk disk = Disk(pContext);
+    if (aOnDisk.empty()) aOnDisk.assign(disk.pImage, disk.pImage + *disk.pImageSize);
 }
 
 // Saves the image after a change (pClosing: the channel whose CLOSE it is),
@@ -338,25 +363,24 @@ void KeepImageOnDisk(_6502_Context *pContext) {
 uint8_t CommitImage(_6502_Context *pContext, const Dos2Image &image,
                     const AtariDosChannel *pClosing) {
     AtariDosDevice *pDos = Dos(pContext);
-    AtariState *pAtari = pContext->pAtari;
+    std::vector<uint8_t> &aOnDisk = ImageOnDisk(pContext);
+    const AtariDisk disk = Disk(pContext);
     // Sound when the change began (ImageWritable), and D:'s own steps keep
     // it so; damage made meanwhile by other writers of the drive's memory
     // is not written either.
     const uint8_t cStatus = Dos2_Check(image).empty() ? SaveImage(pContext) : kDos2SystemData;
     if (cStatus == kDos2Ok) {
         if (WritingImageFiles(pDos, pClosing)) {
-            pDos->aImageOnDisk.assign(pAtari->pDiskImage,
-                                      pAtari->pDiskImage + pAtari->lDiskImageSize);
+            aOnDisk.assign(disk.pImage, disk.pImage + *disk.pImageSize);
         } else {
-            std::vector<uint8_t>().swap(pDos->aImageOnDisk);
+            std::vector<uint8_t>().swap(aOnDisk);
         }
         return cStatus;
     }
-    if (pDos->aImageOnDisk.size() == pAtari->lDiskImageSize)
-        memcpy(pAtari->pDiskImage, pDos->aImageOnDisk.data(), pDos->aImageOnDisk.size());
-    std::vector<uint8_t>().swap(pDos->aImageOnDisk);
+    if (aOnDisk.size() == *disk.pImageSize) memcpy(disk.pImage, aOnDisk.data(), aOnDisk.size());
+    std::vector<uint8_t>().swap(aOnDisk);
     for (AtariDosChannel &c : pDos->aChannels) {
-        if (&c != pClosing && !c.bFolder && IsOutput(c.cMode)) {
+        if (&c != pClosing && !c.bFolder && c.cUnit == pDos->cUnit && IsOutput(c.cMode)) {
             c.usSector = 0;
             c.cByte = 0;
         }
@@ -485,7 +509,7 @@ struct Answer {
 
 Answer OpenDirectory(_6502_Context *pContext, AtariDosChannel *pChannel, const Dos2Name &pattern) {
     std::vector<uint8_t> aData;
-    if (!Dos(pContext)->sFolder.empty()) {
+    if (!Folder(pContext).empty()) {
         uint8_t cStatus;
         FolderGuard dir{OpenFolder(pContext, &cStatus)};
         if (dir.lFd < 0) return {cStatus, 0};
@@ -664,7 +688,8 @@ Answer OpenImageFile(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t
 Answer Open(_6502_Context *pContext, AtariDosChannel *pChannel) {
     const uint8_t *m = pContext->pMemory;
     ResetChannel(pChannel);
-    if (m[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
+    if (!SelectUnit(pContext, m[kIcdnoz])) return {kDos2DriveNumber, 0};
+    pChannel->cUnit = uint8_t(Unit(pContext));
     const uint8_t cMode = m[kIcax1z] & 0x0F;
     const std::vector<uint8_t> aText = ReadName(pContext);
     Dos2Name name;
@@ -677,9 +702,8 @@ Answer Open(_6502_Context *pContext, AtariDosChannel *pChannel) {
     // Wildcards only for reading: the first match.
     if (ParseRequestName(aText, cMode == kModeRead, false, NameRule(pContext), &name) != kDos2Ok)
         return {kDos2BadName, 0};
-    if (Dos(pContext)->sFolder.empty() && pContext->pAtari->lDiskImageSize == 0)
-        return {kDos2NoAnswer, 0};
-    const Answer answer = Dos(pContext)->sFolder.empty()
+    if (Folder(pContext).empty() && *Disk(pContext).pImageSize == 0) return {kDos2NoAnswer, 0};
+    const Answer answer = Folder(pContext).empty()
                               ? OpenImageFile(pContext, pChannel, cMode, name)
                               : OpenFolderFile(pContext, pChannel, cMode, name);
     if (answer.cStatus >= 0x80) ResetChannel(pChannel);
@@ -715,7 +739,7 @@ uint8_t FolderWriteBack(_6502_Context *pContext, const AtariDosChannel *pChannel
                              pChannel->bExisted ? kSafeFileReplace : kSafeFileNewOnly);
         if (lWrite != EEXIST || pChannel->bExisted) return HostWriteStatus(lWrite);
     }
-    const std::string sPath = Dos(pContext)->sFolder + "/" + pChannel->sHostName;
+    const std::string sPath = Folder(pContext) + "/" + pChannel->sHostName;
     const std::string sDos = Dos2_NameText(pChannel->aName);
     std::string sWritten;
     const int lBeside = SafeFile_WriteBeside(sPath.c_str(), a.data(), a.size(), &sWritten);
@@ -812,12 +836,12 @@ Answer Put(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t cByte) {
 Answer Status(_6502_Context *pContext, bool bOpen) {
     if (bOpen) return {kDos2Ok, 0};
     const uint8_t *m = pContext->pMemory;
-    if (m[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
+    if (!SelectUnit(pContext, m[kIcdnoz])) return {kDos2DriveNumber, 0};
     Dos2Name name;
     if (ParseRequestName(ReadName(pContext), true, false, NameRule(pContext), &name) != kDos2Ok)
         return {kDos2BadName, 0};
     bool bFound = false, bLocked = false;
-    if (!Dos(pContext)->sFolder.empty()) {
+    if (!Folder(pContext).empty()) {
         uint8_t cStatus;
         FolderGuard dir{OpenFolder(pContext, &cStatus)};
         if (dir.lFd < 0) return {cStatus, 0};
@@ -969,7 +993,7 @@ Answer FolderNameCommand(_6502_Context *pContext, uint8_t cCommand, const Dos2Na
 
 Answer NameCommand(_6502_Context *pContext, uint8_t cCommand) {
     const uint8_t *m = pContext->pMemory;
-    if (m[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
+    if (!SelectUnit(pContext, m[kIcdnoz])) return {kDos2DriveNumber, 0};
     const std::vector<uint8_t> aText = ReadName(pContext);
     Dos2Name pattern, newPattern;
     size_t lRest = 0;
@@ -981,7 +1005,7 @@ Answer NameCommand(_6502_Context *pContext, uint8_t cCommand) {
                lRest != aText.size()) {
         return {kDos2BadName, 0};
     }
-    return Dos(pContext)->sFolder.empty()
+    return Folder(pContext).empty()
                ? ImageNameCommand(pContext, cCommand, pattern, &newPattern)
                : FolderNameCommand(pContext, cCommand, pattern, &newPattern);
 }
@@ -1034,8 +1058,8 @@ Answer Point(_6502_Context *pContext, AtariDosChannel *pChannel) {
 }
 
 Answer Format(_6502_Context *pContext) {
-    if (pContext->pMemory[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
-    if (!Dos(pContext)->sFolder.empty()) return {kDos2BadCommand, 0};
+    if (!SelectUnit(pContext, pContext->pMemory[kIcdnoz])) return {kDos2DriveNumber, 0};
+    if (!Folder(pContext).empty()) return {kDos2BadCommand, 0};
     Dos2Image image;
     uint8_t cStatus = AttachImage(pContext, &image, true);
     if (cStatus != kDos2Ok) return {cStatus, 0};
@@ -1043,7 +1067,7 @@ Answer Format(_6502_Context *pContext) {
     if (cStatus != kDos2Ok) return {cStatus, 0};
     // Files open on the disk are gone with it.
     for (AtariDosChannel &c : Dos(pContext)->aChannels) {
-        if (!c.bFolder) ResetChannel(&c);
+        if (!c.bFolder && c.cUnit == Unit(pContext)) ResetChannel(&c);
     }
     KeepImageOnDisk(pContext);
     Dos2_Format(image);
@@ -1073,12 +1097,12 @@ Answer Special(_6502_Context *pContext, AtariDosChannel *pChannel, bool bOpen) {
 Answer LoadStart(_6502_Context *pContext) {
     AtariDosDevice *pDos = Dos(pContext);
     const uint8_t *m = pContext->pMemory;
-    if (m[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
+    if (!SelectUnit(pContext, m[kIcdnoz])) return {kDos2DriveNumber, 0};
     Dos2Name name;
     if (ParseRequestName(ReadName(pContext), true, false, NameRule(pContext), &name) != kDos2Ok)
         return {kDos2BadName, 0};
     AtariDosLoad load;
-    if (!pDos->sFolder.empty()) {
+    if (!Folder(pContext).empty()) {
         uint8_t cStatus;
         FolderGuard dir{OpenFolder(pContext, &cStatus)};
         if (dir.lFd < 0) return {cStatus, 0};
@@ -1179,6 +1203,9 @@ uint8_t *AtariDos_Trap(_6502_Context *pContext, uint8_t *pValue) {
     const bool bOpen =
         pContext->pMemory[kIocbFirst + (cIocb & 0x70)] != kFreeChannel && pChannel->cMode != 0;
     Answer answer = {kDos2Ok, pContext->cA};
+    // A request on an open channel works on the channel's drive; the others
+    // select the drive they name.
+    pDos->cUnit = bOpen ? pChannel->cUnit : 1;
     switch (lRequest) {
     case kDosTrapOpen: answer = Open(pContext, pChannel); break;
     case kDosTrapClose: answer = Close(pContext, pChannel); break;
@@ -1216,15 +1243,23 @@ void AtariDos_Close(_6502_Context *pContext) {
     pContext->pAtari->pDosDevice = nullptr;
 }
 
-void AtariSetHostFolder(_6502_Context *pContext, const char *pPath) {
+void AtariSetHostFolder(_6502_Context *pContext, const char *pPath, uint32_t lUnit) {
     AtariDosDevice *pDos = Dos(pContext);
-    if (!pDos) return;
-    ResetAll(pDos);
-    pDos->sFolder.clear();
+    if (!pDos || lUnit < 1 || lUnit > kDosDrives) return;
+    if (lUnit == 1) {
+        ResetAll(pDos);
+    } else {
+        for (AtariDosChannel &c : pDos->aChannels) {
+            if (c.cUnit == lUnit) ResetChannel(&c);
+        }
+        std::vector<uint8_t>().swap(pDos->aaMoreImagesOnDisk[lUnit - 2]);
+    }
+    std::string &sFolder = lUnit == 1 ? pDos->sFolder : pDos->asMoreFolders[lUnit - 2];
+    sFolder.clear();
     if (pPath && pPath[0]) {
         // Kept whole, so that no later change of directory moves it.
         char *pReal = realpath(pPath, nullptr);
-        pDos->sFolder = pReal ? pReal : pPath;
+        sFolder = pReal ? pReal : pPath;
         free(pReal);
     }
 }
@@ -1244,6 +1279,7 @@ void AtariDos_SaveState(const _6502_Context *pContext, StateWriter &out) {
         out.U32(c.lPosition);
         out.Bool(c.bChanged);
         out.Bytes(c.aName, sizeof c.aName);  // never the host name
+        out.U8(c.cUnit);
     }
     out.U32(uint32_t(pDos->aLoads.size()));
     for (const AtariDosLoad &load : pDos->aLoads) {
@@ -1290,7 +1326,8 @@ bool AtariDos_ReadState(StateReader &in, uint32_t lVersion, AtariDosDevice *pSav
             if (c.bFolder && !HostName_ToDos(c.sHostName.c_str(), c.aName)) return false;
             if (!c.bFolder && !c.sHostName.empty()) return false;
         }
-        if (in.bFailed) return false;
+        c.cUnit = lVersion >= 3 ? in.U8() : 1;  // version 3: a drive of each channel
+        if (in.bFailed || c.cUnit < 1 || c.cUnit > kDosDrives) return false;
         const bool bMode = c.cMode == 0 || c.cMode == kModeRead || c.cMode == kModeDirectory ||
                            c.cMode == kModeWrite || c.cMode == kModeAppend ||
                            c.cMode == kModeUpdate || c.cMode == kModeUpdateAppend;
@@ -1323,14 +1360,16 @@ bool AtariDos_ReadState(StateReader &in, uint32_t lVersion, AtariDosDevice *pSav
 }
 
 bool AtariDos_ResolveState(_6502_Context *pContext, AtariDosDevice *pSaved, std::string *pError) {
-    const AtariDosDevice *pDos = Dos(pContext);
-    FolderGuard dir{-1};
+    AtariDosDevice *pDos = Dos(pContext);
     for (uint32_t i = 0; i < kDosChannels; i++) {
         AtariDosChannel &c = pSaved->aChannels[i];
         if (!c.bFolder) continue;
         const std::string sDos = Dos2_NameText(c.aName);
         uint8_t cStatus = kDos2NoAnswer;
-        if (dir.lFd < 0 && !pDos->sFolder.empty()) dir.lFd = OpenFolder(pContext, &cStatus);
+        // The folder the channel's drive serves now.
+        FolderGuard dir{-1};
+        pDos->cUnit = c.cUnit;
+        if (!Folder(pContext).empty()) dir.lFd = OpenFolder(pContext, &cStatus);
         if (dir.lFd >= 0) {
             Dos2Name name;
             memcpy(name.aName, c.aName, sizeof name.aName);
@@ -1345,8 +1384,9 @@ bool AtariDos_ResolveState(_6502_Context *pContext, AtariDosDevice *pSaved, std:
                 if (d.lLockFd >= 0) close(d.lLockFd);
                 d.lLockFd = -1;
             }
-            *pError = "has D:" + sDos + " open on channel " + std::to_string(i) +
-                      (pDos->sFolder.empty() ? ", and D: serves no folder now"
+            *pError = "has D" + std::to_string(c.cUnit) + ":" + sDos + " open on channel " +
+                      std::to_string(i) +
+                      (Folder(pContext).empty() ? ", and that drive serves no folder now"
                                              : ", which the folder D: serves cannot give as an "
                                                "OPEN would (status " +
                                                    std::to_string(cStatus) + ")");
@@ -1379,4 +1419,5 @@ void AtariDos_RestoreState(_6502_Context *pContext, const AtariDosDevice &saved)
     // The resumed disk has no file of its own: D: writes to it answer 144,
     // as the drive's do.
     std::vector<uint8_t>().swap(pDos->aImageOnDisk);
+    for (std::vector<uint8_t> &a : pDos->aaMoreImagesOnDisk) std::vector<uint8_t>().swap(a);
 }

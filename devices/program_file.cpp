@@ -28,16 +28,17 @@ namespace {
 // image without a file of its own; what the image before it still owes its
 // file is written first.
 void Atari_LoadDrive(_6502_Context *pContext, const std::vector<uint8_t> &aImage, const char *pPath,
-                     int *pFd, bool bXfd) {
-    AtariState *pAtari = pContext->pAtari;
+                     int *pFd, bool bXfd, uint32_t lUnit) {
     if (pPath) {
-        AtariDriveFile_Attach(pContext, pPath, *pFd, bXfd);
+        AtariDriveFile_Attach(pContext, pPath, *pFd, bXfd, lUnit);
         *pFd = -1;
     } else {
-        AtariDriveFile_Detach(pContext);
+        AtariDriveFile_Detach(pContext, lUnit);
     }
-    memcpy(pAtari->pDiskImage, aImage.data(), aImage.size());
-    pAtari->lDiskImageSize = uint32_t(aImage.size());
+    const AtariDisk disk = AtariDiskOf(pContext->pAtari, lUnit);
+    memcpy(disk.pImage, aImage.data(), aImage.size());
+    *disk.pImageSize = uint32_t(aImage.size());
+    if (lUnit > 1) pContext->pAtari->pBus->aDrives[lUnit - 2].bPresent = true;
 }
 
 void Atari_SetExecutablePath(_6502_Context *pContext, const char *pPath) {
@@ -85,16 +86,16 @@ bool Atari_InsertCartridge(_6502_Context *pContext, const uint8_t *p, size_t lSi
 // Recognises and inserts the bytes, read through *pFd (taken by a disk
 // image, then -1); *pText is the description or the fault.
 bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
-                       const std::vector<uint8_t> &aBytes, int *pFd, int lOptions,
+                       const std::vector<uint8_t> &aBytes, int *pFd, int lOptions, uint32_t lUnit,
                        std::string *pText) {
     const uint8_t *p = aBytes.data();
     const size_t lSize = aBytes.size();
     if (Atari_LooksLikeAtr(p, lSize)) {
         AtariDiskImage disk;
         if (!Atari_ParseAtr(p, lSize, &disk, pText)) return false;
-        Atari_LoadDrive(pContext, aBytes, pPath, pFd, false);
-        Atari_SetExecutablePath(pContext, nullptr);
-        AtariSetHostFolder(pContext, nullptr);  // open files forgotten too
+        Atari_LoadDrive(pContext, aBytes, pPath, pFd, false, lUnit);
+        if (lUnit == 1) Atari_SetExecutablePath(pContext, nullptr);
+        AtariSetHostFolder(pContext, nullptr, lUnit);  // open files forgotten too
         *pText = Atari_DescribeDisk("ATR", disk);
         return true;
     }
@@ -102,6 +103,10 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
     // taken as a cartridge when it is no valid executable.
     AtariExecutable executable;
     std::string sExecutableError;
+    if (lUnit != 1) {
+        *pText = "is not a disk image (ATR, XFD): drives 2-4 take disks and folders";
+        return false;
+    }
     if (Atari_LooksLikeExecutable(p, lSize) && Atari_LooksLikeRawCartridge(lSize) &&
         !Atari_ParseExecutable(p, lSize, &executable, &sExecutableError)) {
         return Atari_InsertCartridge(pContext, p, lSize, lOptions, pText);
@@ -110,7 +115,7 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
         std::vector<uint8_t> aDisk;
         if (!Atari_ParseExecutable(p, lSize, &executable, pText)) return false;
         if (!Atari_BuildExecutableDisk(p, lSize, executable, &aDisk, pText)) return false;
-        Atari_LoadDrive(pContext, aDisk, nullptr, pFd, false);
+        Atari_LoadDrive(pContext, aDisk, nullptr, pFd, false, lUnit);
         Atari_SetExecutablePath(pContext, pPath);
         // D: serves the files beside it (drivers, data), as a DOS would.
         AtariSetHostFolder(pContext, AtariExecutableFolder(pContext).c_str());
@@ -128,9 +133,9 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
         AtariDiskImage disk;
         std::vector<uint8_t> aDisk;
         if (!Atari_BuildXfdDisk(p, lSize, &disk, &aDisk, pText)) return false;
-        Atari_LoadDrive(pContext, aDisk, pPath, pFd, true);
-        Atari_SetExecutablePath(pContext, nullptr);
-        AtariSetHostFolder(pContext, nullptr);
+        Atari_LoadDrive(pContext, aDisk, pPath, pFd, true, lUnit);
+        if (lUnit == 1) Atari_SetExecutablePath(pContext, nullptr);
+        AtariSetHostFolder(pContext, nullptr, lUnit);
         *pText = Atari_DescribeDisk("XFD", disk);
         return true;
     }
@@ -142,21 +147,30 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
 }  // namespace
 
 AtariInsertResult AtariInsertFile(_6502_Context *pContext, const char *pPath, int lOptions,
-                                  std::string *pLine) {
+                                  std::string *pLine, uint32_t lUnit) {
     const std::string sName = Atari_QuoteForMessage(pPath);
+    if (!AtariDiskOf(pContext->pAtari, lUnit).pImage) {
+        *pLine = sName + ": drive " + std::to_string(lUnit) + " needs the full machine (-x)";
+        return kInsertRefused;
+    }
     // What the image in the drive owes its file goes there before anything
     // is read: F11 may read the same file again.
     AtariDriveFile_Flush(pContext);
     struct stat info;
     if (stat(pPath, &info) == 0 && S_ISDIR(info.st_mode)) {
         // A folder is a disk of its files: D: serves it, the drive is empty.
-        AtariState *pAtari = pContext->pAtari;
-        AtariDriveFile_Detach(pContext);
-        memset(pAtari->pDiskImage, 0, kDos2AtrHeaderBytes);
-        pAtari->lDiskImageSize = 0;
-        Atari_SetExecutablePath(pContext, nullptr);
-        AtariSetHostFolder(pContext, pPath);
-        *pLine = sName + ": a folder, served as D:";
+        AtariDriveFile_Detach(pContext, lUnit);
+        const AtariDisk disk = AtariDiskOf(pContext->pAtari, lUnit);
+        memset(disk.pImage, 0, kDos2AtrHeaderBytes);
+        *disk.pImageSize = 0;
+        AtariSetHostFolder(pContext, pPath, lUnit);
+        if (lUnit == 1) {
+            Atari_SetExecutablePath(pContext, nullptr);
+            *pLine = sName + ": a folder, served as D:";
+        } else {
+            pContext->pAtari->pBus->aDrives[lUnit - 2].bPresent = true;
+            *pLine = sName + ": a folder, served as D" + std::to_string(lUnit) + ":";
+        }
         return kInsertDone;
     }
     std::vector<uint8_t> aBytes;
@@ -170,7 +184,7 @@ AtariInsertResult AtariInsertFile(_6502_Context *pContext, const char *pPath, in
     case kInputFileRefused: *pLine = sName + ": " + sText; return kInsertRefused;
     case kInputFileRead: break;
     }
-    const bool bDone = Atari_InsertBytes(pContext, pPath, aBytes, &lFd, lOptions, &sText);
+    const bool bDone = Atari_InsertBytes(pContext, pPath, aBytes, &lFd, lOptions, lUnit, &sText);
     if (lFd >= 0) close(lFd);  // not a disk image: nothing to write
     // Descriptions start with the kind, faults with a verb ("is ...") or a
     // part of the file ("segment 2 ..."): both read well after a colon.
@@ -178,9 +192,10 @@ AtariInsertResult AtariInsertFile(_6502_Context *pContext, const char *pPath, in
     return bDone ? kInsertDone : kInsertRefused;
 }
 
-AtariInsertResult AtariInsertFileAndSay(_6502_Context *pContext, const char *pPath, int lOptions) {
+AtariInsertResult AtariInsertFileAndSay(_6502_Context *pContext, const char *pPath, int lOptions,
+                                        uint32_t lUnit) {
     std::string sLine;
-    const AtariInsertResult eResult = AtariInsertFile(pContext, pPath, lOptions, &sLine);
+    const AtariInsertResult eResult = AtariInsertFile(pContext, pPath, lOptions, &sLine, lUnit);
     if (eResult == kInsertDone) {
         _6502_Log(k6502LogMessage, "%s\n", sLine.c_str());
     } else if (eResult == kInsertRefused) {

@@ -26,6 +26,7 @@
 #include "chips/sio.h"
 #include "devices/disk_device.h"
 #include "devices/drive_file.h"
+#include "devices/printer_file.h"
 #include "devices/program_file.h"
 #include "media/input_file.h"
 #include "rom/builtin_rom.h"
@@ -293,6 +294,14 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     // The built-in BASIC's bank switch in the cartridge control area.
     Cartridge_InstallBasicBanks(pContext);
 
+    // The full machine's bus: drives 2-4 (empty until a disk is put in) and
+    // the place of a printer.
+    if (description.bWritableDrive) {
+        Sio_OpenBus(pContext);
+        for (uint32_t lUnit = 2; lUnit <= kAtariDrives; lUnit++) AtariDriveFile_Open(pContext, lUnit);
+        pAtari->pBus->pPrint = AtariPrinter_Print;
+    }
+
     // D: of the built-in ROM (its trap addresses join the I/O area).
     AtariDos_Open(pContext, bBuiltinRom);
 
@@ -313,6 +322,8 @@ void AtariClose(_6502_Context *pContext) {
     Cartridge_Remove(pContext);
     AtariDos_Close(pContext);
     AtariDriveFile_Close(pContext);
+    AtariPrinter_Close(pContext);
+    Sio_CloseBus(pContext);
     free(pAtari->pDiskImage);
     free(pAtari->pBasicRom);
     free(pAtari->pOsRomC000);

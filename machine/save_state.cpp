@@ -43,7 +43,8 @@ static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: se
 // state; the rest comes from the description and the machine, as does
 // pDriveFile (the host's file, not the machine's). Its frame is the host's
 // (where the pixels are): the PICT section saves the pixels themselves.
-static_assert(sizeof(AtariState) == 36328, "AtariState changed: see the MACH section");
+static_assert(sizeof(AtariState) == 36336, "AtariState changed: see the MACH section");
+static_assert(sizeof(AtariSerialBus) == 136, "the bus's record changed: see the BUS section");
 static_assert(sizeof(PokeySoundState) == 34960, "the sound generator changed: see the SND section");
 static_assert(sizeof(SioDriveState) == 1056, "the drive's record changed: see the DISK section");
 static_assert(sizeof(AtariPlayerState) == 16, "the players' record changed: see the PLAY section");
@@ -80,6 +81,12 @@ struct AtariStaged {
     // drive
     SioDriveState drive = {};
     std::vector<uint8_t> aDisk;
+    // the full machine's bus: drives 2-4 (no disk, as in a state of before
+    // version 3), what it serves
+    AtariBusDrive aBusDrives[kAtariDrives - 1] = {};
+    std::vector<uint8_t> aBusDisks[kAtariDrives - 1];
+    uint8_t cBusUnit = 1, cBusFrameKind = 0;
+    uint16_t ausFormatSectors[kAtariDrives] = {}, ausFormatBytes[kAtariDrives] = {};
     AtariCartridgeSaved cartridge;
     AtariDosDevice dos;
     // full machine
@@ -388,6 +395,75 @@ void Atari_ApplyDisk(_6502_Context *pContext, const AtariStaged &staged) {
     Sio_SetState(pContext, staged.drive);
 }
 
+// --- the full machine's bus: drives 2-4 -------------------------------------------------
+// Which drives are there, their write protection and disks by content, the
+// drive being served and each drive's density for its next format. The
+// printer's file is the host's, never the state's.
+
+void Atari_SaveBus(const _6502_Context *pContext, StateWriter &out) {
+    const AtariSerialBus *pBus = pContext->pAtari->pBus;
+    for (const AtariBusDrive &drive : pBus->aDrives) {
+        out.Bool(drive.bPresent);
+        out.Bool(drive.bWriteProtected);
+        out.U32(drive.lImageSize);
+        out.Block(drive.pImage, Atari_DiskBytesKept(drive.lImageSize));
+    }
+    out.U8(pBus->cUnit);
+    out.U8(pBus->cFrameKind);
+    for (uint32_t i = 0; i < kAtariDrives; i++) {
+        out.U16(pBus->ausFormatSectors[i]);
+        out.U16(pBus->ausFormatBytes[i]);
+    }
+}
+
+bool Atari_ReadBus(StateReader &in, AtariStaged *pStaged) {
+    for (uint32_t i = 0; i < kAtariDrives - 1; i++) {
+        AtariBusDrive &drive = pStaged->aBusDrives[i];
+        drive.bPresent = in.Bool();
+        drive.bWriteProtected = in.Bool();
+        drive.lImageSize = in.U32();
+        in.Block(&pStaged->aBusDisks[i], kDiskImageBytes);
+        if (in.bFailed || drive.lImageSize > kDiskImageBytes ||
+            pStaged->aBusDisks[i].size() != Atari_DiskBytesKept(drive.lImageSize))
+            return false;
+    }
+    pStaged->cBusUnit = in.U8();
+    pStaged->cBusFrameKind = in.U8();
+    for (uint32_t i = 0; i < kAtariDrives; i++) {
+        pStaged->ausFormatSectors[i] = in.U16();
+        pStaged->ausFormatBytes[i] = in.U16();
+        const uint16_t usBytes = pStaged->ausFormatBytes[i];
+        if (pStaged->ausFormatSectors[i] == 0 ? usBytes != 0 : (usBytes != 128 && usBytes != 256))
+            return false;
+    }
+    // A data frame under way (the DISK section's) goes to a drive (1-4), or
+    // as a record to the printer (0).
+    const bool bAwaited = pStaged->drive.usDataSize != 0;
+    const bool bKind = pStaged->cBusFrameKind <= 2 && pStaged->cBusUnit <= kAtariDrives &&
+                       (!bAwaited || (pStaged->cBusFrameKind == 2) == (pStaged->cBusUnit == 0));
+    return !in.bFailed && bKind;
+}
+
+void Atari_ApplyBus(_6502_Context *pContext, const AtariStaged &staged) {
+    AtariSerialBus *pBus = pContext->pAtari->pBus;
+    for (uint32_t i = 0; i < kAtariDrives - 1; i++) {
+        // What the disk owes its file goes there first; the resumed disk
+        // has no file of its own.
+        AtariDriveFile_Detach(pContext, i + 2);
+        AtariBusDrive &drive = pBus->aDrives[i];
+        const std::vector<uint8_t> &aDisk = staged.aBusDisks[i];
+        memcpy(drive.pImage, aDisk.data(), aDisk.size());
+        memset(drive.pImage + aDisk.size(), 0, kDiskImageBytes - aDisk.size());
+        drive.bPresent = staged.aBusDrives[i].bPresent;
+        drive.bWriteProtected = staged.aBusDrives[i].bWriteProtected;
+        drive.lImageSize = staged.aBusDrives[i].lImageSize;
+    }
+    pBus->cUnit = staged.cBusUnit;
+    pBus->cFrameKind = staged.cBusFrameKind;
+    memcpy(pBus->ausFormatSectors, staged.ausFormatSectors, sizeof pBus->ausFormatSectors);
+    memcpy(pBus->ausFormatBytes, staged.ausFormatBytes, sizeof pBus->ausFormatBytes);
+}
+
 // --- the cartridge slot and D: --------------------------------------------------------
 
 bool Atari_ReadCartridge(StateReader &in, AtariStaged *pStaged) {
@@ -566,6 +642,7 @@ void Atari_ApplyPlayers(_6502_Context *pContext, const AtariStaged &staged) {
 struct AtariStateSection {
     char aTag[5];
     bool AtariDescription::*pPart;  // the machine's part it holds; null: every machine's
+    uint32_t lSince;                // the first format version that has it (older: its defaults)
     const char *pWhat;
     void (*Save)(const _6502_Context *, StateWriter &);
     bool (*Read)(StateReader &, AtariStaged *);
@@ -574,16 +651,17 @@ struct AtariStateSection {
 
 // clang-format off
 const AtariStateSection m_aSections[] = {
-    {"CPU ", nullptr,                        "the processor",          Atari_SaveCpu,       Atari_ReadCpu,       Atari_ApplyCpu},
-    {"MACH", nullptr,                        "the machine's record",   Atari_SaveMachine,   Atari_ReadMachine,   Atari_ApplyMachine},
-    {"MEM ", nullptr,                        "the memory",             Atari_SaveMemory,    Atari_ReadMemory,    Atari_ApplyMemory},
-    {"ROM ", nullptr,                        "the ROM images",         Atari_SaveRoms,      Atari_ReadRoms,      Atari_ApplyRoms},
-    {"PICT", nullptr,                        "the picture",            Atari_SavePicture,   Atari_ReadPicture,   Atari_ApplyPicture},
-    {"DISK", nullptr,                        "the drive and its disk", Atari_SaveDisk,      Atari_ReadDisk,      Atari_ApplyDisk},
-    {"CART", nullptr,                        "the cartridge slot",     Cartridge_SaveState, Atari_ReadCartridge, Atari_ApplyCartridge},
-    {"DOS ", nullptr,                        "D:",                     AtariDos_SaveState,  Atari_ReadDos,       Atari_ApplyDos},
-    {"SND ", &AtariDescription::bPokeySound, "the sound generator",    Atari_SaveSound,     Atari_ReadSound,     Atari_ApplySound},
-    {"PLAY", &AtariDescription::bPlayers,    "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
+    {"CPU ", nullptr,                           1, "the processor",          Atari_SaveCpu,       Atari_ReadCpu,       Atari_ApplyCpu},
+    {"MACH", nullptr,                           1, "the machine's record",   Atari_SaveMachine,   Atari_ReadMachine,   Atari_ApplyMachine},
+    {"MEM ", nullptr,                           1, "the memory",             Atari_SaveMemory,    Atari_ReadMemory,    Atari_ApplyMemory},
+    {"ROM ", nullptr,                           1, "the ROM images",         Atari_SaveRoms,      Atari_ReadRoms,      Atari_ApplyRoms},
+    {"PICT", nullptr,                           1, "the picture",            Atari_SavePicture,   Atari_ReadPicture,   Atari_ApplyPicture},
+    {"DISK", nullptr,                           1, "the drive and its disk", Atari_SaveDisk,      Atari_ReadDisk,      Atari_ApplyDisk},
+    {"BUS ", &AtariDescription::bWritableDrive, 3, "drives 2-4",             Atari_SaveBus,       Atari_ReadBus,       Atari_ApplyBus},
+    {"CART", nullptr,                           1, "the cartridge slot",     Cartridge_SaveState, Atari_ReadCartridge, Atari_ApplyCartridge},
+    {"DOS ", nullptr,                           1, "D:",                     AtariDos_SaveState,  Atari_ReadDos,       Atari_ApplyDos},
+    {"SND ", &AtariDescription::bPokeySound,    1, "the sound generator",    Atari_SaveSound,     Atari_ReadSound,     Atari_ApplySound},
+    {"PLAY", &AtariDescription::bPlayers,       1, "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
 };
 // clang-format on
 
@@ -703,7 +781,7 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
     const uint32_t lCount = Atari_GetU32(pData + 28);
     uint32_t lExpected = 0;
     for (const AtariStateSection &section : m_aSections) {
-        if (!Atari_MachineHas(description, section)) continue;
+        if (!Atari_MachineHas(description, section) || lVersion < section.lSince) continue;
         lExpected++;
         uint8_t aTag[4];
         body.Bytes(aTag, 4);

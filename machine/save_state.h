@@ -26,7 +26,8 @@
 // under every ROM included), the memory map (RAM, ROM or chip register at
 // each address), the ROM images in use, the picture, RANDOM's generator,
 // the timed events, the keyboard and console (in the chip registers and
-// AtariState), the drive's state and the disk in it by content, the
+// AtariState), the drive's state and the disk in it by content (with the
+// full machine drives 2-4 and theirs), the
 // cartridge with its ROM and banks, the built-in ROM's D: channels, and
 // with the full machine the sound generator and the players' composition.
 // Host things are never taken from a state: the disk file it came from (a
@@ -46,7 +47,9 @@
 // Version 2: D:'s folder files by their DOS names (version 1 had host
 // names; such a state loads when each names a file the folder gives that
 // DOS name, see devices/disk_device.h).
-constexpr uint32_t kSaveStateVersion = 2;
+// Version 3: the full machine's drives 2-4 (section BUS), and the drive of
+// each D: channel (a state of before has drive 1 alone).
+constexpr uint32_t kSaveStateVersion = 3;
 constexpr size_t kSaveStateHeaderBytes = 32;
 constexpr uint32_t kSaveStateKindDefault = 0;
 constexpr uint32_t kSaveStateKindFull = 1;

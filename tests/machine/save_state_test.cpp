@@ -453,9 +453,9 @@ TEST_F(SaveStateRefusalTest, EveryDamagedFileIsRefusedWithItsReason) {
         {"header cut short", [](std::vector<uint8_t> &a) { a.resize(20); },
          "is cut short: 20 bytes, not even the header"},
         {"newer version", [](std::vector<uint8_t> &a) { a[8] = uint8_t(kSaveStateVersion + 1); },
-         "is a save state of format version 3; this program reads version 2"},
+         "is a save state of format version 4; this program reads version 3"},
         {"version 0", [](std::vector<uint8_t> &a) { a[8] = 0; },
-         "is a save state of format version 0; this program reads version 2"},
+         "is a save state of format version 0; this program reads version 3"},
         {"the other kind", [](std::vector<uint8_t> &a) { a[12] = 1; },
          "is a state of the full machine (-x), and this is the default machine: start with -x"},
         {"an unknown kind", [](std::vector<uint8_t> &a) { a[12] = 7; },
@@ -706,7 +706,7 @@ TEST_F(SaveStateTest, ResumedDiskIsTheStatesAndLeavesTheFileAlone) {
     EXPECT_EQ(Atari()->pDiskImage[100], uint8_t(100 ^ 0xFF));
     EXPECT_FALSE(Sio_WriteProtected(Context())) << "the drive answers as it did when saved";
     Atari()->pDiskImage[200] ^= 0xFF;  // a write after the load
-    AtariDriveFile_Changed(Context());
+    AtariDriveFile_Changed(Context(), 1);
     RunFrames(60);
     OpenMachineQuietly(0, nullptr);
     const std::string sFile = korvex_test::ReadWholeFile("disk.atr");
