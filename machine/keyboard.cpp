@@ -4,6 +4,8 @@
 // and its trigger are the bits set here.
 #include "machine/keyboard.h"
 
+#include <string>
+
 #include "chips/pokey.h"
 #include "chips/registers.h"
 #include "devices/program_file.h"
@@ -43,6 +45,11 @@ void AtariTrigger(_6502_Context *pContext, bool bPressed) {
     pContext->pMemory[kTRIG0] = bPressed ? 0 : 1;
 }
 
-void AtariReloadDisk(_6502_Context *pContext) {
-    AtariInsertFileAndSay(pContext, kReloadImageName, kInsertDriveOnly);
+void AtariReloadDisk(_6502_Context *pContext, uint32_t lUnit) {
+    if (lUnit == 1) {
+        AtariInsertFileAndSay(pContext, kReloadImageName, kInsertDriveOnly);
+        return;
+    }
+    const std::string sName = "D" + std::to_string(lUnit) + ".ATR";
+    AtariInsertFileAndSay(pContext, sName.c_str(), kInsertDriveOnly, lUnit);
 }

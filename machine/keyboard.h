@@ -50,7 +50,8 @@ void AtariTrigger(_6502_Context *pContext, bool bPressed);
 // place (a disk image, or an executable as its boot disk); bytes past the
 // new size keep what an earlier image left there. A missing or refused file
 // changes nothing and says so in one line; a FIFO or device there is
-// refused without waiting.
-void AtariReloadDisk(_6502_Context *pContext);
+// refused without waiting. lUnit 2-4: drive lUnit from "D2.ATR" ... (a disk
+// image; the full machine's drives only).
+void AtariReloadDisk(_6502_Context *pContext, uint32_t lUnit = 1);
 
 #endif

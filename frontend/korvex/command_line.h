@@ -6,7 +6,10 @@
 // at, case-insensitively: b = BASIC, f = full screen, o = OpenGL, x = the
 // full machine (POKEY sound, free-running timers and the other hardware
 // beyond the default machine); any other
-// letter and a lone "-" are ignored without a message.
+// letter and a lone "-" are ignored without a message. "--d2 FILE", "--d3
+// FILE", "--d4 FILE" (drives 2-4: a disk image or a folder) and "--printer
+// FILE" take the next word as their file and turn the full machine on (its
+// serial bus has them); "--d2=FILE" is taken as well.
 #ifndef KORVEX_FRONTEND_KORVEX_COMMAND_LINE_H
 #define KORVEX_FRONTEND_KORVEX_COMMAND_LINE_H
 
@@ -20,6 +23,8 @@ struct KorvexOptions {
     uint8_t cOpenGl;        // 0 or 1: present through an OpenGL texture
     uint32_t lVideoFlags;   // SDL_FULLSCREEN when full screen was asked for
     uint8_t cFullMachine;   // 0 or 1: AtariOpen's kAtariFlagFullMachine
+    KorvexPeripherals peripherals;  // --d2, --d3, --d4, --printer (into argv)
+    const char *pFullMachineBy;     // the option that turned cFullMachine on, or null
 };
 
 struct KorvexVideoMode {

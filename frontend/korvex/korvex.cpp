@@ -72,6 +72,7 @@ extern "C" int SDL_main(int argc, char *argv[]) {
     }
     SDL_WM_SetCaption(options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption, nullptr);
 
+    if (options.pFullMachineBy) printf("%s\n", KorvexFullMachineLine(options.pFullMachineBy).c_str());
     const int lFlags = options.lBasicFlag | (options.cFullMachine ? kAtariFlagFullMachine : 0);
     // A refused file was reported; the window starts without it.
     bool bRefused = false;
@@ -80,6 +81,7 @@ extern "C" int SDL_main(int argc, char *argv[]) {
     if (pContext == nullptr) {
         exit(-1);  // KorvexStartMachine has said why
     }
+    KorvexAttachPeripherals(pContext, options.peripherals);
 
     // The sound, when the full machine makes it and a device takes it.
     static KorvexAudio audio;

@@ -238,6 +238,28 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
      "the full machine (as in korvex): players and missiles,\n"
      "collisions, CHACTL, POKEY sound and timers, a\n"
      "writable drive"},
+    {"d2", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--d2", &pParse->pOptions->asDrivePaths[0], pError);
+     },
+     "drive 2: a disk image or a folder served as D2:\n"
+     "(the full machine's bus: implies -x)"},
+    {"d3", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--d3", &pParse->pOptions->asDrivePaths[1], pError);
+     },
+     "drive 3, as --d2"},
+    {"d4", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--d4", &pParse->pOptions->asDrivePaths[2], pError);
+     },
+     "drive 4, as --d2"},
+    {"printer", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--printer", &pParse->pOptions->sPrinterPath, pError);
+     },
+     "append what the printer (P:) prints to FILE\n"
+     "(implies -x)"},
     {"frames", "N", ApplyFrames, "run N frames, then stop (default 250)"},
     {"until-text", "TEXT", ApplyUntilText,
      "stop with status 0 once the screen text contains TEXT;\n"
@@ -436,6 +458,15 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         }
         const KorvexRunOptionRow *pRow = RowOfCode(lCode);
         if (pRow != nullptr && !pRow->pfnApply(sValue, &parse, pError)) return false;
+    }
+    // Drives 2-4 and the printer are on the full machine's bus.
+    static const char *const apBusOptions[] = {"--d2", "--d3", "--d4", "--printer"};
+    const std::string *apBusPaths[] = {&pOptions->asDrivePaths[0], &pOptions->asDrivePaths[1],
+                                       &pOptions->asDrivePaths[2], &pOptions->sPrinterPath};
+    for (size_t i = 0; i < 4 && !pOptions->bFullMachine; i++) {
+        if (apBusPaths[i]->empty()) continue;
+        pOptions->bFullMachine = true;
+        pOptions->sFullMachineBy = apBusOptions[i];
     }
     if (pOptions->bFullScreenshot && pOptions->sScreenshotPath.empty()) {
         *pError = "--full needs --screenshot FILE.png";

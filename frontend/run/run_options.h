@@ -51,6 +51,11 @@ struct KorvexRunOptions {
     std::string sLoadStatePath;  // empty: a cold start
     bool bSeedGiven = false;     // --seed: RANDOM's seed instead of the time
     uint64_t llSeed = 0;
+    std::string asDrivePaths[3];  // --d2, --d3, --d4: drives 2-4 (empty: none)
+    std::string sPrinterPath;     // --printer: the printer's file (empty: no printer)
+    // The option that turned the full machine on without -x ("--d2" ...),
+    // or empty.
+    std::string sFullMachineBy;
     std::string sWavPath;  // empty: no WAV file (needs bFullMachine)
     uint32_t lWavRate = 44100;
     bool bWavRateGiven = false;
