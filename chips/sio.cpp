@@ -245,7 +245,8 @@ void Sio_Status(_6502_Context *pContext, uint32_t lSectorSize) {
         const bool bProtected = *disk.pWriteProtected;
         // The 1050's enhanced density: 1 040 sectors of 128 bytes.
         const bool bEnhanced =
-            !bDouble && *disk.pImageSize == korvex_percom::kEnhancedSectors * kBootSectorBytes;
+            !bDouble && *disk.pImageSize ==
+                            kAtrHeaderBytes + korvex_percom::kEnhancedSectors * kBootSectorBytes;
         pBuffer[2] = uint8_t(kStatusMotorOn | (bDouble ? kStatusDoubleDensityBit : 0) |
                              (bEnhanced ? kStatusEnhancedDensityBit : 0) |
                              (bProtected ? kStatusWriteProtected : 0));
@@ -365,6 +366,9 @@ void Sio_Format(_6502_Context *pContext, uint32_t lSectorSize, bool bEnhanced) {
         }
         memset(disk.pImage + kAtrHeaderBytes, 0, *disk.pImageSize - kAtrHeaderBytes);
         if (drive.pChanged) drive.pChanged(pContext, lUnit);
+        // The disk has the density now: the block reads it from the image.
+        if (pAtari->pBus) pAtari->pBus->ausFormatSectors[lUnit - 1] = 0;
+        if (pAtari->pBus) pAtari->pBus->ausFormatBytes[lUnit - 1] = 0;
     }
     const uint32_t lList = lSectorSize == 256 ? 256 : kBootSectorBytes;
     SioDriveState &state = Sio_State(pContext);

@@ -56,14 +56,19 @@ bool AtariPrinter_Attach(_6502_Context *pContext, const char *pPath, std::string
         *pError = sName + ": the printer needs the full machine (-x)";
         return false;
     }
-    // O_NONBLOCK: a FIFO is refused below rather than waited on.
+    struct stat st;
+    if (stat(pPath, &st) == 0 && !S_ISREG(st.st_mode)) {
+        *pError = sName + ": is not a regular file, so the printer does not print into it";
+        return false;
+    }
+    // O_NONBLOCK: a FIFO put there meanwhile is refused below rather than
+    // waited on.
     const int lFd =
         open(pPath, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
     if (lFd < 0) {
         *pError = sName + ": cannot be opened for printing (" + strerror(errno) + ")";
         return false;
     }
-    struct stat st;
     if (fstat(lFd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(lFd);
         *pError = sName + ": is not a regular file, so the printer does not print into it";

@@ -17,6 +17,7 @@
 #include "chips/sio.h"
 #include "devices/disk_device.h"
 #include "devices/drive_file.h"
+#include "devices/program_file.h"
 #include "machine/save_state.h"
 #include "machine/state_io.h"
 #include "media/atr_image.h"
@@ -711,6 +712,35 @@ TEST_F(SaveStateTest, ResumedDiskIsTheStatesAndLeavesTheFileAlone) {
     OpenMachineQuietly(0, nullptr);
     const std::string sFile = korvex_test::ReadWholeFile("disk.atr");
     EXPECT_EQ(std::vector<uint8_t>(sFile.begin(), sFile.end()), aDisk);
+}
+
+// Drives 2-4 resume from the state with their disks, a drive that was not
+// there stays away, and the file behind drive 2 is no longer the machine's.
+TEST_F(SaveStateTest, DrivesTwoToFourResumeFromTheState) {
+    std::vector<uint8_t> aDisk = korvex_atr::Image({}, 8, 256);
+    for (size_t i = 16; i < aDisk.size(); i++) aDisk[i] = uint8_t(i * 5);
+    korvex_test::WriteFile("two.atr", aDisk);
+    OpenMachineQuietly(kAtariFlagFullMachine, nullptr);
+    std::string sLine;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(AtariInsertFile(Context(), "two.atr", 0, &sLine, 2),
+              kInsertDone);
+    testing::internal::GetCapturedStdout();
+    AtariBusDrive &drive2 = Atari()->pBus->aDrives[0];
+    EXPECT_FALSE(Sio_WriteProtected(Context(), 2));
+    drive2.pImage[500] ^= 0xFF;
+    const std::vector<uint8_t> aState = AtariSaveState(Context());
+
+    OpenMachineQuietly(kAtariFlagFullMachine, nullptr);
+    std::string sError;
+    ASSERT_TRUE(AtariLoadState(Context(), aState.data(), aState.size(), &sError)) << sError;
+    const AtariBusDrive &resumed = Atari()->pBus->aDrives[0];
+    EXPECT_TRUE(resumed.bPresent);
+    EXPECT_FALSE(Atari()->pBus->aDrives[1].bPresent);
+    EXPECT_EQ(resumed.lImageSize, aDisk.size());
+    EXPECT_EQ(resumed.pImage[500], uint8_t((500 * 5) ^ 0xFF));
+    EXPECT_EQ(resumed.pImage[501], uint8_t(501 * 5));
+    EXPECT_FALSE(AtariDriveFile_MayWrite(Context(), 2)) << "the resumed disk has no file";
 }
 
 // D:'s channels and loads go through the state field by field; names that
