@@ -410,7 +410,8 @@ uint8_t ImageRead(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t *p
     for (uint32_t lSteps = 0; lSteps <= image.lSectors; lSteps++) {
         const uint8_t *pSector = Dos2_Sector(image, pChannel->usSector);
         if (!pSector || !Dos2_IsDataSector(image, pChannel->usSector)) return kDos2SystemData;
-        const uint8_t cUsed = std::min<uint8_t>(pSector[127], kDos2DataBytes);
+        const uint8_t cUsed = uint8_t(std::min<uint32_t>(Dos2_Tail(image, pSector)[127],
+                                                         Dos2_DataBytes(image)));
         if (pChannel->cByte < cUsed) {
             *pByte = pSector[pChannel->cByte++];
             return kDos2Ok;
@@ -425,8 +426,8 @@ uint8_t ImageRead(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t *p
 uint8_t ImageGrow(const Dos2Image &image, AtariDosChannel *pChannel) {
     const uint32_t lNew = Dos2_Allocate(image);
     if (lNew == 0) return kDos2DiskFull;
-    Dos2_SetLink(Dos2_Sector(image, lNew), pChannel->cFile, 0);
-    Dos2_SetLink(Dos2_Sector(image, pChannel->usSector), pChannel->cFile, lNew);
+    Dos2_SetLink(Dos2_Tail(image, Dos2_Sector(image, lNew)), pChannel->cFile, 0);
+    Dos2_SetLink(Dos2_Tail(image, Dos2_Sector(image, pChannel->usSector)), pChannel->cFile, lNew);
     uint8_t *pEntry = Dos2_Entry(image, pChannel->cFile);
     const uint16_t usCount = uint16_t(Word(pEntry + 1) + 1);
     pEntry[1] = uint8_t(usCount);
@@ -451,7 +452,8 @@ uint8_t ImageWrite(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t c
     for (uint32_t lSteps = 0; lSteps <= image.lSectors; lSteps++) {
         uint8_t *pSector = Dos2_Sector(image, pChannel->usSector);
         if (!pSector || !Dos2_IsDataSector(image, pChannel->usSector)) return kDos2SystemData;
-        const uint8_t cUsed = std::min<uint8_t>(pSector[127], kDos2DataBytes);
+        const uint8_t cUsed = uint8_t(std::min<uint32_t>(Dos2_Tail(image, pSector)[127],
+                                                         Dos2_DataBytes(image)));
         if (pChannel->cMode == kModeUpdate) {
             // Within the file only: DOS 2's update mode does not extend it.
             // TODO(verify): the status DOS 2 gives a write past the end.
@@ -463,13 +465,14 @@ uint8_t ImageWrite(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t c
             if (cStatus != kDos2Ok) return cStatus;
             continue;
         }
-        if (pChannel->cByte >= kDos2DataBytes) {
+        if (pChannel->cByte >= Dos2_DataBytes(image)) {
             cStatus = NextWriteSector(image, pChannel);
             if (cStatus != kDos2Ok) return cStatus;
             continue;
         }
         pSector[pChannel->cByte++] = cByte;
-        if (pSector[127] < pChannel->cByte) pSector[127] = pChannel->cByte;
+        uint8_t *pTail = Dos2_Tail(image, pSector);
+        if (pTail[127] < pChannel->cByte) pTail[127] = pChannel->cByte;
         return kDos2Ok;
     }
     return kDos2SystemData;
@@ -653,7 +656,7 @@ Answer OpenImageFile(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t
         if (lIndex >= 0) Dos2_Delete(image, uint32_t(lIndex));
         const uint32_t lFile = uint32_t(Dos2_FreeEntry(image));
         const uint32_t lSector = Dos2_Allocate(image);
-        Dos2_SetLink(Dos2_Sector(image, lSector), lFile, 0);
+        Dos2_SetLink(Dos2_Tail(image, Dos2_Sector(image, lSector)), lFile, 0);
         uint8_t *pEntry = Dos2_Entry(image, lFile);
         pEntry[0] = kDos2FlagInUse | kDos2FlagDos2 | kDos2FlagOpenOutput;
         pEntry[1] = 1;
@@ -676,7 +679,8 @@ Answer OpenImageFile(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t
         if (cStatus != kDos2Ok) return {cStatus, 0};
         if (aChain.empty()) return {kDos2SystemData, 0};
         pChannel->usSector = uint16_t(aChain.back());
-        pChannel->cByte = std::min<uint8_t>(Dos2_Sector(image, aChain.back())[127], kDos2DataBytes);
+        pChannel->cByte = uint8_t(std::min<uint32_t>(
+            Dos2_Tail(image, Dos2_Sector(image, aChain.back()))[127], Dos2_DataBytes(image)));
     }
     if (IsOutput(cMode)) {
         KeepImageOnDisk(pContext);
@@ -1016,14 +1020,14 @@ Answer Note(_6502_Context *pContext, AtariDosChannel *pChannel) {
         lSector = pChannel->lPosition / kDos2DataBytes + 1;
         lByte = pChannel->lPosition % kDos2DataBytes;
     } else {
-        if (pChannel->cByte >= kDos2DataBytes && IsOutput(pChannel->cMode) &&
-            pChannel->cMode != kModeUpdate) {
+        Dos2Image image;
+        uint8_t cStatus = AttachImage(pContext, &image);
+        if (cStatus == kDos2Ok && pChannel->cByte >= Dos2_DataBytes(image) &&
+            IsOutput(pChannel->cMode) && pChannel->cMode != kModeUpdate) {
             // A full sector: the next byte's place is a sector of its own.
-            Dos2Image image;
-            uint8_t cStatus = AttachImage(pContext, &image);
-            if (cStatus == kDos2Ok) cStatus = NextWriteSector(image, pChannel);
-            if (cStatus != kDos2Ok) return {cStatus, 0};
+            cStatus = NextWriteSector(image, pChannel);
         }
+        if (cStatus != kDos2Ok) return {cStatus, 0};
         lSector = pChannel->usSector;
         lByte = pChannel->cByte;
     }
@@ -1037,8 +1041,8 @@ Answer Note(_6502_Context *pContext, AtariDosChannel *pChannel) {
 Answer Point(_6502_Context *pContext, AtariDosChannel *pChannel) {
     const uint8_t *pIocb = pContext->pMemory + kIocbFirst + (pContext->cX & 0x70);
     const uint32_t lSector = Word(pIocb + kIcax3), lByte = pIocb[kIcax5];
-    if (lByte >= kDos2DataBytes) return {kDos2PointLength, 0};
     if (pChannel->bFolder) {
+        if (lByte >= kDos2DataBytes) return {kDos2PointLength, 0};
         const uint64_t llOffset = uint64_t(lSector - 1) * kDos2DataBytes + lByte;
         if (lSector == 0 || llOffset > pChannel->aData.size()) return {kDos2PointInvalid, 0};
         pChannel->lPosition = uint32_t(llOffset);
@@ -1047,11 +1051,12 @@ Answer Point(_6502_Context *pContext, AtariDosChannel *pChannel) {
     Dos2Image image;
     const uint8_t cStatus = AttachImage(pContext, &image);
     if (cStatus != kDos2Ok) return {cStatus, 0};
+    if (lByte >= Dos2_DataBytes(image)) return {kDos2PointLength, 0};
     // 171 for a sector the file does not reach; a chain that breaks before
     // it is the chain's error.
     const uint8_t cFound = Dos2_ChainFind(image, pChannel->cFile, lSector);
     if (cFound != kDos2Ok) return {cFound, 0};
-    if (lByte > Dos2_Sector(image, lSector)[127]) return {kDos2PointLength, 0};
+    if (lByte > Dos2_Tail(image, Dos2_Sector(image, lSector))[127]) return {kDos2PointLength, 0};
     pChannel->usSector = uint16_t(lSector);
     pChannel->cByte = uint8_t(lByte);
     return {kDos2Ok, 0};
@@ -1341,7 +1346,7 @@ bool AtariDos_ReadState(StateReader &in, uint32_t lVersion, AtariDosDevice *pSav
                 std::all_of(c.aName, c.aName + sizeof c.aName, [](uint8_t b) { return b == 0; });
         }
         const bool bChanged = !c.bChanged || (c.bFolder && IsOutput(c.cMode));
-        if (!bMode || !bName || !bChanged || c.cFile >= kDos2Files || c.cByte > kDos2DataBytes ||
+        if (!bMode || !bName || !bChanged || c.cFile >= kDos2Files || c.cByte > kDos2DoubleDataBytes ||
             c.lPosition > c.aData.size())
             return false;
     }

@@ -810,7 +810,7 @@ TEST_F(SaveStateTest, DosChannelsRoundTripAndBadOnesAreRefused) {
         {"written while open for reading", [](AtariDosDevice *p) { p->aChannels[3].cMode = 4; }},
         {"a mode no OPEN gives", [](AtariDosDevice *p) { p->aChannels[5].cMode = 7; }},
         {"a position past the data", [](AtariDosDevice *p) { p->aChannels[3].lPosition = 6; }},
-        {"a byte past the sector's data", [](AtariDosDevice *p) { p->aChannels[5].cByte = 126; }},
+        {"a byte past the sector's data", [](AtariDosDevice *p) { p->aChannels[5].cByte = 254; }},
         {"a file number past the directory", [](AtariDosDevice *p) { p->aChannels[5].cFile = 64; }},
         {"a load past its file", [](AtariDosDevice *p) { p->aLoads[0].lPosition = 8; }},
         {"too many loads", [](AtariDosDevice *p) { p->aLoads.resize(kDosMaxLoads + 1); }},
