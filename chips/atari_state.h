@@ -99,7 +99,7 @@ struct SioDrive {
 
 // --- the full machine's serial bus: drives 2-4 and the printer (chips/sio.h) ---
 
-constexpr uint32_t kAtariDrives = 4;  // D1: to D4:
+constexpr uint32_t kAtariDrives = 4;   // D1: to D4:
 constexpr uint32_t kPercomBytes = 12;  // the drive's configuration block
 
 struct AtariPrinter;  // the printer's host file (devices/printer_file.h)
@@ -111,11 +111,11 @@ typedef bool (*SioPrintFunction)(_6502_Context *pContext, const uint8_t *pRecord
 // One of drives 2-4. Drive 1's parts are AtariState's own: pDiskImage,
 // lDiskImageSize, drive.state.bWriteProtected and pDriveFile.
 struct AtariBusDrive {
-    bool bPresent;         // a disk or a folder was given: the drive answers, D: serves it
-    uint8_t *pImage;       // kDiskImageBytes, ATR form
-    uint32_t lImageSize;   // bytes read into pImage
-    bool bWriteProtected;  // writes and formats answer ERROR
-    AtariDriveFile *pFile; // the image's host file (devices/drive_file.h)
+    bool bPresent;          // a disk or a folder was given: the drive answers, D: serves it
+    uint8_t *pImage;        // kDiskImageBytes, ATR form
+    uint32_t lImageSize;    // bytes read into pImage
+    bool bWriteProtected;   // writes and formats answer ERROR
+    AtariDriveFile *pFile;  // the image's host file (devices/drive_file.h)
 };
 
 // The full machine's bus beyond drive 1: each drive answers its own device
@@ -195,7 +195,8 @@ inline AtariDisk AtariDiskOf(AtariState *pAtari, uint32_t lUnit) {
     if (lUnit == 1)
         return {pAtari->pDiskImage, &pAtari->lDiskImageSize, &pAtari->drive.state.bWriteProtected,
                 pAtari->pDriveFile};
-    if (!pAtari->pBus || lUnit < 2 || lUnit > kAtariDrives) return {nullptr, nullptr, nullptr, nullptr};
+    if (!pAtari->pBus || lUnit < 2 || lUnit > kAtariDrives)
+        return {nullptr, nullptr, nullptr, nullptr};
     AtariBusDrive &drive = pAtari->pBus->aDrives[lUnit - 2];
     return {drive.pImage, &drive.lImageSize, &drive.bWriteProtected, drive.pFile};
 }

@@ -1,6 +1,9 @@
-// The serial disk drive behind POKEY's SEROUT/SERIN ($D20D): drive 1 on the
-// serial bus, answering from the ATR image in pDiskImage. The design's
-// machine reads only; the full machine (-x) also writes.
+// The serial bus behind POKEY's SEROUT/SERIN ($D20D). The design's machine
+// has drive 1 alone, which answers every device number from the ATR image
+// in pDiskImage and reads only. The full machine (-x) writes too, and its
+// bus (AtariSerialBus) has drives 2-4 and a printer: each drive answers its
+// own device ($31 + unit - 1) from its own image (AtariDiskOf), the printer
+// $40, and a device that is not there does not answer at all.
 //
 // The computer writes a 5-byte command frame to SEROUT (device, command,
 // sector low, sector high, checksum); the drive answers read sector ($52) and
@@ -21,6 +24,20 @@
 // byte sent with the command line low (PBCTL bits 5-3 = 110, CB2 low)
 // abandons it and starts a command frame. Writes change the image in
 // memory; the machine's pChanged (devices/drive_file.h) writes it back.
+//
+// Full machine, the double-density drives' configuration block
+// (media/percom.h): read ($4E) answers ACK, COMPLETE and the 12 bytes of
+// the drive's geometry (the density a written block set, else the image's
+// own); write ($4F) takes a 12-byte data frame and answers COMPLETE when it
+// describes a disk the drive can make (128 or 256 bytes a sector), ERROR
+// otherwise; the next format then gives the image that density (a new
+// header and size). $22 formats 1 040 sectors of 128 bytes (the 1050's
+// enhanced density), and the status reports it (byte 0 bit 7).
+//
+// Full machine, the printer: status ($53) answers four bytes (byte 2 the
+// seconds a record may take); write ($57) takes a record of 40 bytes (aux1
+// 'D': 20, 'S': 29) and hands it to the bus's pPrint, then COMPLETE, or
+// ERROR when the host could not write it.
 //
 // Timing, machine cycles from llClock at the access (writes keep the read
 // commands' pacing):
@@ -232,7 +249,8 @@ void Sio_Status(_6502_Context *pContext, uint32_t lSectorSize) {
     if (Sio_Unit(pContext) == 1) {
         snprintf(aTitle, sizeof aTitle, "%s  [-]", drive.pCaption);
     } else {
-        snprintf(aTitle, sizeof aTitle, "%s  [D%u: -]", drive.pCaption, unsigned(Sio_Unit(pContext)));
+        snprintf(aTitle, sizeof aTitle, "%s  [D%u: -]", drive.pCaption,
+                 unsigned(Sio_Unit(pContext)));
     }
     drive.pSetCaption(aTitle, nullptr);
     // Only single and double density are known; any other size is answered
@@ -392,10 +410,8 @@ void Sio_Geometry(const _6502_Context *pContext, uint32_t *pSectors, uint32_t *p
     }
     const AtariDisk disk = Sio_Disk(pContext);
     *pBytes = disk.pImage[4] | (uint32_t(disk.pImage[5]) << 8);
-    *pSectors = korvex_percom::SectorsOf(*disk.pImageSize > kAtrHeaderBytes
-                                             ? *disk.pImageSize - kAtrHeaderBytes
-                                             : 0,
-                                         *pBytes);
+    *pSectors = korvex_percom::SectorsOf(
+        *disk.pImageSize > kAtrHeaderBytes ? *disk.pImageSize - kAtrHeaderBytes : 0, *pBytes);
 }
 
 // A configuration block written ($4F): its density is the next format's.

@@ -217,8 +217,7 @@ uint8_t AttachImage(_6502_Context *pContext, Dos2Image *pImage, bool bFormatting
 
 // Whether the image may be written: its file writable and held by this
 // process (144 otherwise) and its file system sound (163).
-uint8_t ImageWritable(_6502_Context *pContext, const Dos2Image &image,
-                      bool bFormatting = false) {
+uint8_t ImageWritable(_6502_Context *pContext, const Dos2Image &image, bool bFormatting = false) {
     // The drive's file decides (devices/drive_file.h), so that D: and the
     // full machine's writable drive agree on what is write-protected.
     if (!AtariDriveFile_MayWrite(pContext, Unit(pContext))) return kDos2WriteProtected;
@@ -410,8 +409,8 @@ uint8_t ImageRead(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t *p
     for (uint32_t lSteps = 0; lSteps <= image.lSectors; lSteps++) {
         const uint8_t *pSector = Dos2_Sector(image, pChannel->usSector);
         if (!pSector || !Dos2_IsDataSector(image, pChannel->usSector)) return kDos2SystemData;
-        const uint8_t cUsed = uint8_t(std::min<uint32_t>(Dos2_Tail(image, pSector)[127],
-                                                         Dos2_DataBytes(image)));
+        const uint8_t cUsed =
+            uint8_t(std::min<uint32_t>(Dos2_Tail(image, pSector)[127], Dos2_DataBytes(image)));
         if (pChannel->cByte < cUsed) {
             *pByte = pSector[pChannel->cByte++];
             return kDos2Ok;
@@ -452,8 +451,8 @@ uint8_t ImageWrite(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t c
     for (uint32_t lSteps = 0; lSteps <= image.lSectors; lSteps++) {
         uint8_t *pSector = Dos2_Sector(image, pChannel->usSector);
         if (!pSector || !Dos2_IsDataSector(image, pChannel->usSector)) return kDos2SystemData;
-        const uint8_t cUsed = uint8_t(std::min<uint32_t>(Dos2_Tail(image, pSector)[127],
-                                                         Dos2_DataBytes(image)));
+        const uint8_t cUsed =
+            uint8_t(std::min<uint32_t>(Dos2_Tail(image, pSector)[127], Dos2_DataBytes(image)));
         if (pChannel->cMode == kModeUpdate) {
             // Within the file only: DOS 2's update mode does not extend it.
             // TODO(verify): the status DOS 2 gives a write past the end.
@@ -1009,9 +1008,8 @@ Answer NameCommand(_6502_Context *pContext, uint8_t cCommand) {
                lRest != aText.size()) {
         return {kDos2BadName, 0};
     }
-    return Folder(pContext).empty()
-               ? ImageNameCommand(pContext, cCommand, pattern, &newPattern)
-               : FolderNameCommand(pContext, cCommand, pattern, &newPattern);
+    return Folder(pContext).empty() ? ImageNameCommand(pContext, cCommand, pattern, &newPattern)
+                                    : FolderNameCommand(pContext, cCommand, pattern, &newPattern);
 }
 
 Answer Note(_6502_Context *pContext, AtariDosChannel *pChannel) {
@@ -1346,8 +1344,8 @@ bool AtariDos_ReadState(StateReader &in, uint32_t lVersion, AtariDosDevice *pSav
                 std::all_of(c.aName, c.aName + sizeof c.aName, [](uint8_t b) { return b == 0; });
         }
         const bool bChanged = !c.bChanged || (c.bFolder && IsOutput(c.cMode));
-        if (!bMode || !bName || !bChanged || c.cFile >= kDos2Files || c.cByte > kDos2DoubleDataBytes ||
-            c.lPosition > c.aData.size())
+        if (!bMode || !bName || !bChanged || c.cFile >= kDos2Files ||
+            c.cByte > kDos2DoubleDataBytes || c.lPosition > c.aData.size())
             return false;
     }
     const uint32_t lLoads = in.U32();
@@ -1392,9 +1390,9 @@ bool AtariDos_ResolveState(_6502_Context *pContext, AtariDosDevice *pSaved, std:
             *pError = "has D" + std::to_string(c.cUnit) + ":" + sDos + " open on channel " +
                       std::to_string(i) +
                       (Folder(pContext).empty() ? ", and that drive serves no folder now"
-                                             : ", which the folder D: serves cannot give as an "
-                                               "OPEN would (status " +
-                                                   std::to_string(cStatus) + ")");
+                                                : ", which the folder D: serves cannot give as an "
+                                                  "OPEN would (status " +
+                                                      std::to_string(cStatus) + ")");
             return false;
         }
     }

@@ -80,7 +80,7 @@ constexpr uint32_t kDosDrives = 4;    // D1: to D4: (chips/atari_state.h, kAtari
 struct AtariDosChannel {
     uint8_t cMode;      // 0 closed, else the OPEN's ICAX1 (4, 6, 8, 9, 12)
     uint8_t cUnit = 1;  // the drive, 1-4 (the OPEN's "Dn:")
-    bool bFolder;   // a host-folder file (else the drive's image)
+    bool bFolder;       // a host-folder file (else the drive's image)
     // A file of the image: directory entry, current sector, next byte there.
     uint8_t cFile;
     uint16_t usSector;

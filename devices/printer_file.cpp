@@ -96,7 +96,8 @@ bool AtariPrinter_Print(_6502_Context *pContext, const uint8_t *pRecord, uint32_
     if (!pPrinter || pPrinter->bFailed) return false;
     const std::vector<uint8_t> aText = Printer_Text(pRecord, lBytes);
     if (Printer_WriteAll(pPrinter->lFd, aText.data(), aText.size())) return true;
-    _6502_Log(k6502LogError, "%s: the printer's output was not written (%s); nothing more is printed\n",
+    _6502_Log(k6502LogError,
+              "%s: the printer's output was not written (%s); nothing more is printed\n",
               Atari_QuoteForMessage(pPrinter->sShown).c_str(), strerror(errno));
     pPrinter->bFailed = true;
     return false;

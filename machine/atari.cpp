@@ -298,7 +298,8 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     // the place of a printer.
     if (description.bWritableDrive) {
         Sio_OpenBus(pContext);
-        for (uint32_t lUnit = 2; lUnit <= kAtariDrives; lUnit++) AtariDriveFile_Open(pContext, lUnit);
+        for (uint32_t lUnit = 2; lUnit <= kAtariDrives; lUnit++)
+            AtariDriveFile_Open(pContext, lUnit);
         pAtari->pBus->pPrint = AtariPrinter_Print;
     }
 

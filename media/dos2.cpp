@@ -137,8 +137,7 @@ bool Dos2_Attach(uint8_t *pBytes, size_t lBytes, Dos2Image *pImage) {
 }
 
 Dos2Layout Dos2_Layout(uint8_t *pBytes, size_t lBytes, Dos2Image *pImage) {
-    if (pBytes == nullptr || lBytes < kDos2AtrHeaderBytes || pBytes[0] != 0x96 ||
-        pBytes[1] != 0x02)
+    if (pBytes == nullptr || lBytes < kDos2AtrHeaderBytes || pBytes[0] != 0x96 || pBytes[1] != 0x02)
         return kDos2LayoutNotAtr;
     const uint32_t lSectorBytes = Word(pBytes + 4);
     const uint64_t llImageBytes = (Word(pBytes + 2) | uint64_t(pBytes[6]) << 16) * 16;
@@ -152,8 +151,9 @@ Dos2Layout Dos2_Layout(uint8_t *pBytes, size_t lBytes, Dos2Image *pImage) {
         // keeps them in whole 256-byte sectors is another layout.
         if (llImageBytes == uint64_t(kDos2SingleSectors) * kDos2DoubleSectorBytes)
             return kDos2LayoutFullBootSectors;
-        if (llImageBytes != kBootSectors * kDos2SectorBytes +
-                                uint64_t(kDos2SingleSectors - kBootSectors) * kDos2DoubleSectorBytes)
+        if (llImageBytes !=
+            kBootSectors * kDos2SectorBytes +
+                uint64_t(kDos2SingleSectors - kBootSectors) * kDos2DoubleSectorBytes)
             return kDos2LayoutOtherSize;
         llSectors = kDos2SingleSectors;
     } else {
@@ -224,9 +224,10 @@ void Dos2_Format(const Dos2Image &image) {
 }
 
 std::vector<uint8_t> Dos2_BlankImage(uint32_t lSectors, uint32_t lSectorBytes) {
-    const size_t lData = lSectors <= kBootSectors ? lSectors * kDos2SectorBytes
-                                                  : kBootSectors * kDos2SectorBytes +
-                                                        size_t(lSectors - kBootSectors) * lSectorBytes;
+    const size_t lData =
+        lSectors <= kBootSectors
+            ? lSectors * kDos2SectorBytes
+            : kBootSectors * kDos2SectorBytes + size_t(lSectors - kBootSectors) * lSectorBytes;
     std::vector<uint8_t> a(kDos2AtrHeaderBytes + lData, 0);
     Atari_WriteAtrHeader(a.data(), uint32_t(lData), lSectorBytes);
     Dos2Image image;

@@ -43,7 +43,7 @@
 #include <vector>
 
 constexpr uint32_t kDos2SectorBytes = 128;
-constexpr uint32_t kDos2DataBytes = 125;        // of a 128-byte sector
+constexpr uint32_t kDos2DataBytes = 125;          // of a 128-byte sector
 constexpr uint32_t kDos2DoubleSectorBytes = 256;  // a double-density disk's
 constexpr uint32_t kDos2DoubleDataBytes = 253;
 constexpr uint32_t kDos2SingleSectors = 720;

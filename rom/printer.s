@@ -10,6 +10,9 @@
 
 PRINTER_DEVICE  = $40
 PRINT_RECORD    = 40            ; normal print: 40 characters a record
+; TODO(verify): the mode's byte: the OS manual puts it in aux2, a
+; developer's account of what the OS sends in aux1; both are set here.
+; Whether the EOL itself stays in the record is not known either: it is kept.
 PRINT_NORMAL    = 'N'
 PRINT_TIMEOUT   = 30            ; DTIMLO: seconds the printer may take
 PRINT_WRITE     = 'W'
@@ -93,6 +96,7 @@ full:   lda     #0
         sta     DBYTLO
         lda     #0
         sta     DBYTHI
+        lda     #PRINT_NORMAL
         sta     DAUX2
         lda     #PRINTER_DEVICE
         sta     DDEVIC

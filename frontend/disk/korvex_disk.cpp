@@ -264,9 +264,10 @@ bool ReadDisk(const char *pPath, bool bLock, Disk *pDisk) {
         Fail("%s: not an ATR or XFD image (no ATR header, nor an XFD image's size)", pPath);
         return false;
     case kDos2LayoutFullBootSectors:
-        Fail("%s: a double-density ATR that keeps sectors 1-3 as whole 256-byte sectors: a "
-             "layout korvex-disk cannot read (it reads %s)",
-             pPath, kReadableLayouts);
+        Fail(
+            "%s: a double-density ATR that keeps sectors 1-3 as whole 256-byte sectors: a "
+            "layout korvex-disk cannot read (it reads %s)",
+            pPath, kReadableLayouts);
         return false;
     case kDos2LayoutCutShort:
         Fail("%s: cut short: the ATR header gives more sectors than the file holds", pPath);
@@ -279,9 +280,10 @@ bool ReadDisk(const char *pPath, bool bLock, Disk *pDisk) {
     const uint32_t lSectors = lSectorBytes <= kDos2SectorBytes || lImageBytes <= 384
                                   ? lImageBytes / kDos2SectorBytes
                                   : 3 + (lImageBytes - 384) / lSectorBytes;
-    Fail("%s: an ATR of %u sectors of %u bytes: no DOS 2 layout korvex-disk can read (it reads "
-         "%s)",
-         pPath, lSectors, lSectorBytes, kReadableLayouts);
+    Fail(
+        "%s: an ATR of %u sectors of %u bytes: no DOS 2 layout korvex-disk can read (it reads "
+        "%s)",
+        pPath, lSectors, lSectorBytes, kReadableLayouts);
     return false;
 }
 

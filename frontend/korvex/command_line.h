@@ -18,11 +18,11 @@
 #include "frontend/common/session.h"
 
 struct KorvexOptions {
-    const char *pDiskPath;  // drive-1 image, points into argv or kDefaultDiskPath
-    int lBasicFlag;         // 0 or 1: AtariOpen flags, bit 0 = BASIC on
-    uint8_t cOpenGl;        // 0 or 1: present through an OpenGL texture
-    uint32_t lVideoFlags;   // SDL_FULLSCREEN when full screen was asked for
-    uint8_t cFullMachine;   // 0 or 1: AtariOpen's kAtariFlagFullMachine
+    const char *pDiskPath;          // drive-1 image, points into argv or kDefaultDiskPath
+    int lBasicFlag;                 // 0 or 1: AtariOpen flags, bit 0 = BASIC on
+    uint8_t cOpenGl;                // 0 or 1: present through an OpenGL texture
+    uint32_t lVideoFlags;           // SDL_FULLSCREEN when full screen was asked for
+    uint8_t cFullMachine;           // 0 or 1: AtariOpen's kAtariFlagFullMachine
     KorvexPeripherals peripherals;  // --d2, --d3, --d4, --printer (into argv)
     const char *pFullMachineBy;     // the option that turned cFullMachine on, or null
 };

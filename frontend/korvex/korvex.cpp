@@ -72,7 +72,8 @@ extern "C" int SDL_main(int argc, char *argv[]) {
     }
     SDL_WM_SetCaption(options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption, nullptr);
 
-    if (options.pFullMachineBy) printf("%s\n", KorvexFullMachineLine(options.pFullMachineBy).c_str());
+    if (options.pFullMachineBy)
+        printf("%s\n", KorvexFullMachineLine(options.pFullMachineBy).c_str());
     const int lFlags = options.lBasicFlag | (options.cFullMachine ? kAtariFlagFullMachine : 0);
     // A refused file was reported; the window starts without it.
     bool bRefused = false;

@@ -723,8 +723,7 @@ TEST_F(SaveStateTest, DrivesTwoToFourResumeFromTheState) {
     OpenMachineQuietly(kAtariFlagFullMachine, nullptr);
     std::string sLine;
     testing::internal::CaptureStdout();
-    ASSERT_EQ(AtariInsertFile(Context(), "two.atr", 0, &sLine, 2),
-              kInsertDone);
+    ASSERT_EQ(AtariInsertFile(Context(), "two.atr", 0, &sLine, 2), kInsertDone);
     testing::internal::GetCapturedStdout();
     AtariBusDrive &drive2 = Atari()->pBus->aDrives[0];
     EXPECT_FALSE(Sio_WriteProtected(Context(), 2));

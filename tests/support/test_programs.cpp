@@ -15,8 +15,7 @@ std::vector<uint8_t> ReadTestProgram(const std::string &sName) {
     return std::vector<uint8_t>(sBytes.begin(), sBytes.end());
 }
 
-std::vector<uint8_t> BootDisk(const std::string &sName, uint32_t lSectors,
-                              uint16_t usSectorSize) {
+std::vector<uint8_t> BootDisk(const std::string &sName, uint32_t lSectors, uint16_t usSectorSize) {
     const std::vector<uint8_t> aProgram = ReadTestProgram(sName);
     if (aProgram.empty()) return {};
     std::vector<uint8_t> aDisk = korvex_atr::Image(aProgram, lSectors, usSectorSize);

@@ -21,8 +21,8 @@ using korvex_test::RunProgramHere;
 Dos2Name NameOf(const char *pText) {
     Dos2Name name;
     size_t lUsed;
-    EXPECT_EQ(Dos2_ParseName(reinterpret_cast<const uint8_t *>(pText), strlen(pText), false,
-                             &name, &lUsed),
+    EXPECT_EQ(Dos2_ParseName(reinterpret_cast<const uint8_t *>(pText), strlen(pText), false, &name,
+                             &lUsed),
               kDos2Ok);
     return name;
 }
@@ -47,8 +47,7 @@ std::string FileOnDisk(const std::string &sPath, const char *pName) {
     if (!Dos2_Attach(aDisk.data(), aDisk.size(), &image)) return "(no DOS 2 disk)";
     const int lIndex = Dos2_Find(image, NameOf(pName));
     std::vector<uint8_t> aData;
-    if (lIndex < 0 || Dos2_ReadFile(image, uint32_t(lIndex), &aData) != kDos2Ok)
-        return "(missing)";
+    if (lIndex < 0 || Dos2_ReadFile(image, uint32_t(lIndex), &aData) != kDos2Ok) return "(missing)";
     return std::string(aData.begin(), aData.end());
 }
 
@@ -60,15 +59,14 @@ TEST(PeripheralsTest, TwoDrivesCopyAFileWithD) {
     for (int i = 0; i < 300; i++) sText += char('A' + i % 26);
     korvex_test::WriteFile("one.atr", Dos2Disk(kDos2SingleSectors, "SRC.TXT", sText));
     korvex_test::WriteFile("two.atr", Dos2Disk(kDos2EnhancedSectors, nullptr, ""));
-    const korvex_test::ProgramRun run = RunProgramHere(
-        korvex_test::KorvexRunPath(),
-        {"-b", "one.atr", "--d2", "two.atr", "--frames", "4000", "--until-text", "COPIED",
-         "--screen-text",
-         "--type",
-         "60:10 TRAP 40:OPEN #1,4,0,\"D1:SRC.TXT\":OPEN #2,8,0,\"D2:DST.TXT\"\\n"
-         "20 GET #1,A:PUT #2,A:GOTO 20\\n"
-         "40 CLOSE #1:CLOSE #2:PRINT \"COP\";\"IED\";PEEK(195)\\nRUN\\n"},
-        60);
+    const korvex_test::ProgramRun run =
+        RunProgramHere(korvex_test::KorvexRunPath(),
+                       {"-b", "one.atr", "--d2", "two.atr", "--frames", "4000", "--until-text",
+                        "COPIED", "--screen-text", "--type",
+                        "60:10 TRAP 40:OPEN #1,4,0,\"D1:SRC.TXT\":OPEN #2,8,0,\"D2:DST.TXT\"\\n"
+                        "20 GET #1,A:PUT #2,A:GOTO 20\\n"
+                        "40 CLOSE #1:CLOSE #2:PRINT \"COP\";\"IED\";PEEK(195)\\nRUN\\n"},
+                       60);
     EXPECT_EQ(run.lStatus, 0) << run.sOut << run.sErr;
     EXPECT_NE(run.sOut.find("COPIED136"), std::string::npos) << "the copy ended at the end of file";
     EXPECT_NE(run.sOut.find("--d2 needs the full machine's serial bus: -x is on\n"),
@@ -82,13 +80,13 @@ TEST(PeripheralsTest, TwoDrivesCopyAFileWithD) {
     EXPECT_EQ(FileOnDisk("one.atr", "DST.TXT"), "(missing)");
 
     // D3: is not there: 160, as D5: is.
-    const korvex_test::ProgramRun absent = RunProgramHere(
-        korvex_test::KorvexRunPath(),
-        {"-b", "one.atr", "--d2", "two.atr", "--frames", "3000", "--until-text", "160 160 END",
-         "--type",
-         "60:10 TRAP 20:OPEN #1,4,0,\"D3:SRC.TXT\"\\n20 A=PEEK(195):TRAP 30:OPEN "
-         "#1,4,0,\"D5:X\"\\n30 PRINT A;\" \";PEEK(195);\" E\";\"ND\"\\nRUN\\n"},
-        60);
+    const korvex_test::ProgramRun absent =
+        RunProgramHere(korvex_test::KorvexRunPath(),
+                       {"-b", "one.atr", "--d2", "two.atr", "--frames", "3000", "--until-text",
+                        "160 160 END", "--type",
+                        "60:10 TRAP 20:OPEN #1,4,0,\"D3:SRC.TXT\"\\n20 A=PEEK(195):TRAP 30:OPEN "
+                        "#1,4,0,\"D5:X\"\\n30 PRINT A;\" \";PEEK(195);\" E\";\"ND\"\\nRUN\\n"},
+                       60);
     EXPECT_EQ(absent.lStatus, 0) << absent.sOut << absent.sErr;
 }
 
