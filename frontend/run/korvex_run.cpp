@@ -59,7 +59,6 @@ constexpr int kStatusStateNotSaved = 5;
 constexpr int kStatusDiskNotWritten = 6;
 constexpr int kStatusVideoFailed = 7;
 constexpr int kStatusStartFailed = -1;
-constexpr double kFramesPerSecond = 50.0;  // PAL
 
 // The host keyboard as SDL would report it: a key's press is delivered when
 // it goes down and its release when the last holder lets go, and every event
@@ -135,7 +134,8 @@ int main(int argc, char *argv[]) {
     const char *pDiskPath = options.bDiskPathGiven ? options.sDiskPath.c_str()
                             : bLoadState           ? nullptr
                                                    : kDefaultDiskPath;
-    const int lFlags = options.lBasicFlag | (options.bFullMachine ? kAtariFlagFullMachine : 0);
+    const int lFlags = options.lBasicFlag | (options.bFullMachine ? kAtariFlagFullMachine : 0) |
+                       (options.bNtsc ? kAtariFlagNtsc : 0);
     bool bRefused = false;
     _6502_Context *pContext =
         KorvexStartMachine(lFlags, pDiskPath, options.bDiskPathGiven, &bRefused);
@@ -153,7 +153,8 @@ int main(int argc, char *argv[]) {
     }
 
     // The sound goes to the file frame by frame; the most a run can give is
-    // rate / 50 samples a frame and what the generator holds back.
+    // rate / 50 samples a frame (rate / 60 on NTSC) and what the generator
+    // holds back.
     bool bWav = !options.sWavPath.empty();
     bool bVideo = !options.sVideoPath.empty();
     const bool bSound = pContext->pAtari->description.bPokeySound && (bWav || bVideo);
@@ -280,7 +281,9 @@ int main(int argc, char *argv[]) {
         }
     }
     if (options.bBench) {
-        const double dSpeed = dSeconds > 0 ? lFramesRun / kFramesPerSecond / dSeconds : 0.0;
+        const double dFramesPerSecond =
+            AtariFramesPerSecond(pContext->pAtari->description.videoStandard);
+        const double dSpeed = dSeconds > 0 ? lFramesRun / dFramesPerSecond / dSeconds : 0.0;
         printf("%u frames, %.6f s, %.1f x real time\n", lFramesRun, dSeconds, dSpeed);
     }
     fflush(stdout);

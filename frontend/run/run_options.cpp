@@ -252,6 +252,9 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
      "the full machine (as in korvex): players and missiles,\n"
      "collisions, CHACTL, POKEY sound and timers, a\n"
      "writable drive"},
+    {"ntsc", nullptr, ApplyFlag<&KorvexRunOptions::bNtsc>,
+     "the full machine as NTSC: 262 lines, 60 frames a\n"
+     "second, NTSC colours, POKEY on the NTSC clock"},
     {"frames", "N", ApplyFrames, "run N frames, then stop (default 250)"},
     {"until-text", "TEXT", ApplyUntilText,
      "stop with status 0 once the screen text contains TEXT;\n"
@@ -471,6 +474,7 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         *pError = "--full needs --screenshot FILE.png";
         return false;
     }
+    if (pOptions->bNtsc) pOptions->bFullMachine = true;
     if (!pOptions->sWavPath.empty() && !pOptions->bFullMachine) {
         *pError = "--wav needs -x: only the full machine makes sound";
         return false;
