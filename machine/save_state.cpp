@@ -463,10 +463,11 @@ void Atari_ApplyBus(_6502_Context *pContext, const AtariStaged &staged) {
         AtariDriveFile_Detach(pContext, i + 2);
         AtariBusDrive &drive = pBus->aDrives[i];
         const std::vector<uint8_t> &aDisk = staged.aBusDisks[i];
-        memcpy(drive.pImage, aDisk.data(), aDisk.size());
+        if (!aDisk.empty()) memcpy(drive.pImage, aDisk.data(), aDisk.size());
         memset(drive.pImage + aDisk.size(), 0, kDiskImageBytes - aDisk.size());
+        // A state of before version 3 has no drives 2-4: empty, protected.
         drive.bPresent = staged.aBusDrives[i].bPresent;
-        drive.bWriteProtected = staged.aBusDrives[i].bWriteProtected;
+        drive.bWriteProtected = staged.aBusDrives[i].bWriteProtected || !drive.bPresent;
         drive.lImageSize = staged.aBusDrives[i].lImageSize;
     }
     pBus->cUnit = staged.cBusUnit;
