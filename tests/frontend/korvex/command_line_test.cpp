@@ -84,4 +84,31 @@ TEST(CommandLine, PathPointsIntoArguments) {
     EXPECT_EQ(KorvexReadCommandLine(2, argv).pDiskPath, disk);
 }
 
+// Drives 2-4 and the printer take the next word (or what follows '=') and
+// turn the full machine on, naming the first option that did; with -x
+// given, nothing is said. A --d2 at the end, without its file, is ignored.
+TEST(CommandLine, BusDevicesTakeTheirFileAndTurnTheFullMachineOn) {
+    std::vector<std::string> aWords = {
+        "korvex", "--d2", "two.atr", "one.atr", "--printer=paper.txt", "--d4"};
+    std::vector<char *> argv;
+    for (std::string &s : aWords) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    KorvexOptions options = KorvexReadCommandLine(int(aWords.size()), argv.data());
+    EXPECT_STREQ(options.pDiskPath, "one.atr");
+    EXPECT_STREQ(options.peripherals.apDrives[0], "two.atr");
+    EXPECT_EQ(options.peripherals.apDrives[1], nullptr);
+    EXPECT_EQ(options.peripherals.apDrives[2], nullptr);
+    EXPECT_STREQ(options.peripherals.pPrinter, "paper.txt");
+    EXPECT_EQ(options.cFullMachine, 1);
+    EXPECT_STREQ(options.pFullMachineBy, "--d2");
+
+    aWords.insert(aWords.begin() + 1, "-x");
+    argv.clear();
+    for (std::string &s : aWords) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    options = KorvexReadCommandLine(int(aWords.size()), argv.data());
+    EXPECT_EQ(options.cFullMachine, 1);
+    EXPECT_EQ(options.pFullMachineBy, nullptr);
+}
+
 }  // namespace
