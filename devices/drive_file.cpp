@@ -93,6 +93,9 @@ int Atari_WriteImage(_6502_Context *pContext, uint32_t lUnit) {
     if (lSize < lSkip) return EINVAL;
     const uint8_t *pData = disk.pImage + lSkip;
     const size_t lBytes = lSize - lSkip;
+    // An XFD file holds only an XFD's sizes: a disk formatted to another
+    // density (double) is not written over it.
+    if (file.bXfd && !Atari_LooksLikeXfd(lBytes)) return EINVAL;
     SafeFileIdentity now;
     if (SafeFile_IdentifyAt(AT_FDCWD, file.sPath.c_str(), &now) != 0 || now != file.identity)
         return Atari_WriteBeside(pContext, lUnit, &file, pData, lBytes);

@@ -32,7 +32,8 @@
 // inserted). So a crash loses at most the last second's writes and never
 // leaves a torn image: the file always holds one whole image, as long as
 // before. An ATR file gets the image as the drive holds it; an XFD file the
-// sectors without the ATR header in front.
+// sectors without the ATR header in front, and only in an XFD's sizes (a
+// disk formatted to double density fails to be written back there).
 //
 // Before each write the file is checked to be the one read or last written
 // (device, inode, size, modification time). When it changed behind the

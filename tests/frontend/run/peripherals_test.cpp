@@ -4,6 +4,8 @@
 // and LPRINT into the printer's file. Either option turns the full machine
 // on with one line.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -109,6 +111,30 @@ TEST(PeripheralsTest, PrinterPrintsABasicListingIntoItsFile) {
               "20 LPRINT \"THIS LINE IS LONGER THAN FORTY CHARACTERS, SO IT TAKES TWO\"\n"
               "1+2\n"
               "THIS LINE IS LONGER THAN FORTY CHARACTERS, SO IT TAKES TWO\n");
+}
+
+// A printer file the host stops taking (the file size limit, SIGXFSZ
+// ignored so that the write fails with EFBIG): the program gets 144, one
+// line says so, nothing more is printed and the run ends with status 6.
+TEST(PeripheralsTest, APrinterFileThatCannotBeWrittenEndsWithStatus6) {
+    korvex_test::TempWorkDir dir;
+    korvex_test::WriteFile("paper.txt", std::vector<uint8_t>(1000, '.'));
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*pOldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1010;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const korvex_test::ProgramRun run = RunProgramHere(
+        korvex_test::KorvexRunPath(),
+        {"-b", "--printer", "paper.txt", "--frames", "2000", "--until-text", "GAVE 144", "--type",
+         "60:TRAP 10:LPRINT \"A LINE OF MORE THAN TEN\"\n10 ? \"GA\";\"VE\";PEEK(195)\nRUN\n"},
+        60);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, pOldHandler);
+    EXPECT_EQ(run.lStatus, 6) << run.sOut << run.sErr;
+    EXPECT_NE(run.sErr.find("paper.txt: the printer's output was not written"), std::string::npos)
+        << run.sErr;
 }
 
 // What the bus cannot take is refused with one line and status 2, before
