@@ -9,7 +9,11 @@
 // to the program's name after a second of drive idle. With the full machine
 // each frame's sound goes to SDL's audio callback (audio.h), which runs on
 // SDL's own thread. F9 and F10 save and load the machine's state
-// (state_keys.h); the caption says which for a second.
+// (state_keys.h); the caption says which for a second. The settings file
+// (frontend/common/settings.h) comes before the command line; gamepads, the
+// keypad's stick and the mouse's paddles go through
+// frontend/common/controllers.h; with --scale the window may be resized and
+// the picture keeps its aspect.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,9 +22,11 @@
 #include <SDL.h>
 
 #include "chips/pokey.h"
+#include "frontend/common/controllers.h"
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
+#include "frontend/common/settings.h"
 #include "frontend/korvex/audio.h"
 #include "frontend/korvex/command_line.h"
 #include "frontend/korvex/pacing.h"
@@ -40,15 +46,23 @@
 #endif
 
 constexpr int kStatusDiskNotWritten = 6;
+constexpr int kStatusBadSettings = 2;  // as korvex-run's bad option
 
 // Returns 0 after an orderly quit (Escape or window close), or
 // kStatusDiskNotWritten when some of the disk's changes could not be written
 // back (as korvex-run's status 6); ends the process with status -1 when the
-// window or the machine cannot be set up.
+// window or the machine cannot be set up, with kStatusBadSettings on an
+// error in the settings file or a bad --scale.
 extern "C" int SDL_main(int argc, char *argv[]) {
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);  // a failure shows at SDL_SetVideoMode
 
-    const KorvexOptions options = KorvexReadCommandLine(argc, argv);
+    KorvexSettings settings;
+    if (!KorvexLoadSettings("korvex", argc, argv, &settings)) exit(kStatusBadSettings);
+    const KorvexOptions options = KorvexReadCommandLine(argc, argv, &settings);
+    if (!options.sError.empty()) {
+        fprintf(stderr, "korvex: %s\n", options.sError.c_str());
+        exit(kStatusBadSettings);
+    }
     const KorvexVideoMode mode = KorvexChooseVideoMode(options);
 
     // SDL 1.2 dereferences its missing video device when GL attributes are set
@@ -66,10 +80,22 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         exit(-1);
     }
     KorvexGlOutput glOutput = {};
-    if (options.cOpenGl && !KorvexGlOpen(&glOutput, mode.lWidth, mode.lHeight)) {
-        puts("SDL_CreateRGBSurface() failed for the OpenGL texture!");
-        exit(-1);
-    }
+    KorvexScaledOutput scaled = {};
+    // A window of the user's size keeps whole steps; full screen fills.
+    const bool bWholeSteps = (mode.lFlags & SDL_FULLSCREEN) == 0;
+    const auto openOutput = [&]() {
+        const SDL_Rect picture = KorvexFitPicture(pScreen->w, pScreen->h, bWholeSteps);
+        const bool bOpened =
+            !mode.bFitted ? !options.cOpenGl || KorvexGlOpen(&glOutput, mode.lWidth, mode.lHeight)
+            : options.cOpenGl ? KorvexGlOpenFitted(&glOutput, pScreen->w, pScreen->h, picture)
+                              : KorvexScaled_Open(&scaled, pScreen, picture);
+        if (!bOpened) {
+            puts(options.cOpenGl ? "SDL_CreateRGBSurface() failed for the OpenGL texture!"
+                                 : "SDL_CreateRGBSurface() failed for the picture!");
+            exit(-1);
+        }
+    };
+    openOutput();
     SDL_WM_SetCaption(options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption, nullptr);
 
     const int lFlags = options.lBasicFlag | (options.cFullMachine ? kAtariFlagFullMachine : 0);
@@ -85,6 +111,13 @@ extern "C" int SDL_main(int argc, char *argv[]) {
     static KorvexAudio audio;
     PokeySoundState *pSound = &pContext->pAtari->pokey.sound;
     if (options.cFullMachine && KorvexAudio_Open(&audio)) PokeySound_SetRate(pSound, audio.lRate);
+
+    // The game controllers beside the design's keys.
+    static KorvexControllers controllers;
+    KorvexControllerSettings controllerSettings = settings.controllers;
+    controllerSettings.bMousePaddles = options.bMousePaddles;
+    KorvexControllers_Init(&controllers, controllerSettings, pScreen->w);
+    KorvexControllers_OpenDevices(&controllers);
 
     const char *pCaption = options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption;
     const std::string sStateFile =
@@ -116,6 +149,9 @@ extern "C" int SDL_main(int argc, char *argv[]) {
             lLastPresent = lNow;
             if (options.cOpenGl) {
                 KorvexGlPresent(pContext, &glOutput);
+            } else if (mode.bFitted) {
+                KorvexScaled_Present(pContext, &scaled, pScreen);
+                SDL_Flip(pScreen);
             } else {
                 AtariDrawScreen(pContext, pScreen, mode.lWidth, mode.lHeight);
                 SDL_Flip(pScreen);
@@ -130,8 +166,22 @@ extern "C" int SDL_main(int argc, char *argv[]) {
             lStateCaptionUntil = 0;
         }
 
+        KorvexControllers_Poll(&controllers, pContext, lNow);
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            if (KorvexControllers_HandleEvent(&controllers, pContext, &event)) continue;
+            if (event.type == SDL_VIDEORESIZE && (mode.lFlags & SDL_RESIZABLE)) {
+                // A new surface (and, with OpenGL, a new context) of the new size.
+                KorvexGlClose(&glOutput);
+                pScreen = SDL_SetVideoMode(event.resize.w, event.resize.h, 0, mode.lFlags);
+                if (pScreen == nullptr) {
+                    puts("SDL_SetVideoMode() failed!");
+                    exit(-1);
+                }
+                openOutput();
+                controllers.lWindowWidth = pScreen->w;
+                continue;
+            }
             std::string sMessage;
             if (KorvexHandleStateKey(pContext, &event, sStateFile, &sMessage)) {
                 // A loaded state brings its own sound generator: back to the
@@ -144,6 +194,8 @@ extern "C" int SDL_main(int argc, char *argv[]) {
             }
             if (KorvexHandleEvent(pContext, &event, &cVerbose, AtariKeyboardEvent)) {
                 KorvexAudio_Close(&audio);
+                KorvexControllers_Close(&controllers);
+                KorvexScaled_Close(&scaled);
                 const bool bKept = KorvexStopMachine(pContext);
                 KorvexGlClose(&glOutput);
                 if (bKept) return 0;

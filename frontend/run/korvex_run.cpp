@@ -11,8 +11,11 @@
 // messages (undocumented opcodes, serial commands, the halt dump) still go to
 // standard output, and a halt still ends the process with status -1.
 //
+// The settings file (frontend/common/settings.h) is read first, unless
+// --no-config is given: its full_machine and basic are -x and -b.
+//
 // Exit status: 0 done (or --until-text found); 1 --until-text not found
-// before the frames ran out; 2 bad command line, or the file named on it
+// before the frames ran out; 2 bad command line or settings file, or the file named on it
 // refused (missing, unreadable, not a program or disk, malformed), or the
 // state of --load-state refused, or an output named that is no file to
 // write (media/output_file.h: a folder, a block device, a missing folder)
@@ -39,6 +42,7 @@
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
+#include "frontend/common/settings.h"
 #include "frontend/run/run_options.h"
 #include "frontend/run/screen_text.h"
 #include "frontend/run/screenshot.h"
@@ -110,6 +114,11 @@ bool ScreenContains(const std::vector<std::string> &aLines, const std::string &s
 
 int main(int argc, char *argv[]) {
     KorvexRunOptions options;
+    // The settings file's switches first; the command line adds to them.
+    KorvexSettings settings;
+    if (!KorvexLoadSettings("korvex-run", argc, argv, &settings)) return kStatusUsage;
+    options.bFullMachine = settings.bFullMachine;
+    options.lBasicFlag = settings.bBasic ? 1 : 0;
     std::string sError;
     if (!KorvexParseRunOptions(argc, argv, &options, &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());

@@ -290,6 +290,8 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
      "trace every instruction from the first frame on"},
     {"bench", nullptr, ApplyFlag<&KorvexRunOptions::bBench>,
      "after the run, print frames, seconds and speed"},
+    {"no-config", nullptr, ApplyFlag<&KorvexRunOptions::bNoConfig>,
+     "do not read the settings file (korvex.conf)"},
     {"help", nullptr, ApplyFlag<&KorvexRunOptions::bHelp>, "print this help"},
 };
 // clang-format on

@@ -54,6 +54,7 @@ struct KorvexRunOptions {
     std::string sWavPath;  // empty: no WAV file (needs bFullMachine)
     uint32_t lWavRate = 44100;
     bool bWavRateGiven = false;
+    bool bNoConfig = false;  // --no-config: the settings file was not read
 };
 
 // Reads argv[1..argc-1]. Returns false with a one-line *pError on a bad

@@ -308,7 +308,10 @@ class Session:
                     raise Failure("Xvfb did not start: " + open(os.path.join(work, "xvfb.log")).read())
                 number += chunk
         self.display = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.display, LIBGL_ALWAYS_SOFTWARE="1")
+        # The user's settings file is never read: only the working folder's
+        # config/korvex/korvex.conf, which a scenario may write.
+        self.env = dict(os.environ, DISPLAY=self.display, LIBGL_ALWAYS_SOFTWARE="1",
+                        XDG_CONFIG_HOME=os.path.join(work, "config"))
         # Mesa and the X libraries keep allocations to the end of the process.
         self.env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
         self.x = X(self.display)
@@ -733,6 +736,7 @@ def no_video(korvex):
     try:
         env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
         env["SDL_VIDEODRIVER"] = "x11"  # no fall-back to a console driver
+        env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
         env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
         # With -o the GL attributes come first, which SDL cannot take without video.
         for arguments in ([], ["-o"]):
