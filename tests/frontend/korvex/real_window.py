@@ -22,6 +22,11 @@ writes what the device would play to a file, paced like a device) on a
 program that plays one tone, and measures that tone's frequency in the file;
 without any audio device korvex -x says so in one line and runs silent.
 
+A "scale" scenario opens korvex with --scale (plain and OpenGL), checks the
+window's size and the scaled picture, resizes the window and checks that the
+picture keeps its aspect in whole steps on black, then takes the scale from
+the settings file, the command line's over it, and an error in the file.
+
 Three more scenarios: "demo" boots the demo disk with the built-in system ROM
 (no ROM files in the working directory) and turns its pages with SELECT (F3)
 until the raster page shows; "fastload" starts a 40 KB executable, which at
@@ -420,6 +425,7 @@ class Session:
             self.program.wait()
         if self.x is not None:
             self.x.close()
+            self.x = None  # a second stop does nothing
         if self.xvfb is not None:
             self.xvfb.terminate()
             try:
@@ -427,6 +433,7 @@ class Session:
             except subprocess.TimeoutExpired:
                 self.xvfb.kill()
                 self.xvfb.wait()
+            self.xvfb = None
 
 
 # Sample points: (x, y) in window pixels, away from the ragged row where the
@@ -730,6 +737,103 @@ def fastload(korvex):
     return run_case("korvex-fastload-", body)
 
 
+def picture_samples(rect, bottom_code):
+    """Samples of the test picture drawn into rect (x, y, w, h) of the window:
+    the top half TOP_COLOUR, the bottom half the key code's colour."""
+    x, y, w, h = rect
+    top = [(x + 3, y + 3), (x + w - 4, y + 3), (x + w // 2, y + h // 4)]
+    bottom = [(x + 3, y + h - 4), (x + w - 4, y + h - 4), (x + w // 2, y + 3 * h // 4)]
+    return ([(sx, sy, TOP_COLOUR) for sx, sy in top] +
+            [(sx, sy, shown(bottom_code)) for sx, sy in bottom])
+
+
+def scaled(korvex, kit):
+    """--scale N: a window 336 N x 240 N showing the picture N times; resized,
+    the picture keeps its aspect in whole steps, centred on black. The
+    settings file's scale is taken, the command line's wins, --no-config
+    leaves the design's window, and an error in the file stops korvex with
+    status 2 and the file's name and line."""
+    def body(work, start):
+        with open(os.path.join(work, "ATARIXL.ROM"), "wb") as f:
+            f.write(os_rom())
+        with open(os.path.join(work, "ATARIBAS.ROM"), "wb") as f:
+            f.write(bytes([0xEA] * 8192))
+        write_atr_image(kit, os.path.join(work, "disk.atr"))
+        config = os.path.join(work, "config", "korvex")
+        os.makedirs(config)
+
+        def settings(text):
+            with open(os.path.join(config, "korvex.conf"), "w") as f:
+                f.write(text)
+
+        def expect_window(session, size, rect, tolerance, margins=()):
+            window = session.find_window() if session.window is None else session.window
+            got = poll("a %dx%d window" % size, lambda: session.x.size(window) == size and size,
+                       session.deadline, session.program)
+            del got
+            samples = picture_samples(rect, 0xFF) + [(mx, my, 0x00) for mx, my in margins]
+            session.wait_for_colours("the picture in %r of a %dx%d window" % ((rect,) + size),
+                                     samples, tolerance)
+
+        def resize(session, width, height):
+            result = session.xdotool("windowsize", str(session.window), str(width), str(height))
+            if result.returncode != 0:
+                raise Failure("xdotool windowsize failed: " + result.stderr)
+
+        def finish(session):
+            session.press("Escape")
+            status = session.wait_for_exit()
+            if status != 0:
+                raise Failure("korvex exited with status %d" % status)
+            session.stop()
+
+        for arguments, gl, tolerance in ((["--scale", "2", "disk.atr"], False, 0),
+                                         (["-o", "--scale", "2", "disk.atr"], True, 2)):
+            session = start(korvex, arguments)
+            expect_window(session, (672, 480), (0, 0, 672, 480), tolerance)
+            session.press("a")
+            session.wait_for_colours("key A's colour", picture_samples((0, 0, 672, 480), 0x3F),
+                                     tolerance)
+            # Room for 1 x only in 900 x 400; 2 x in 1000 x 500.
+            for size, rect in (((900, 400), (282, 80, 336, 240)),
+                               ((1000, 500), (164, 10, 672, 480))):
+                resize(session, *size)
+                poll("the window resized to %dx%d" % size, lambda: session.x.size(session.window) == size,
+                     session.deadline, session.program)
+                x, y, w, h = rect
+                samples = picture_samples(rect, 0x3F) + [
+                    (x // 2, y + h // 2, 0x00), (x + w + x // 2, y + h // 2, 0x00)]
+                if y > 4:
+                    samples.append((x + w // 2, y // 2, 0x00))
+                session.wait_for_colours("the picture in %r after the resize" % (rect,), samples,
+                                         tolerance)
+            finish(session)
+            print("PASS %s: 672x480, resized keeping the aspect" % " ".join(arguments))
+
+        settings("# window\nscale = 3\n")
+        session = start(korvex, ["disk.atr"])
+        expect_window(session, (1008, 720), (0, 0, 1008, 720), 0)
+        finish(session)
+        session = start(korvex, ["--scale", "1", "disk.atr"])
+        expect_window(session, (336, 240), (0, 0, 336, 240), 0)
+        finish(session)
+        session = start(korvex, ["--no-config", "disk.atr"])
+        expect_window(session, (336, 240), (0, 0, 336, 240), 0)
+        finish(session)
+        print("PASS the settings file's scale, the command line's over it, --no-config")
+
+        settings("scale = 3\nscale = big\n")
+        session = start(korvex, ["disk.atr"])
+        status = session.wait_for_exit()
+        message = "korvex: %s:2: 'big': scale wants a whole number from 1 to 8" % os.path.join(
+            work, "config", "korvex", "korvex.conf")
+        if status != 2 or message not in session.output():
+            raise Failure("a bad scale in the settings: status %d, output %r" % (status, session.output()))
+        print("PASS a bad setting: status 2 and the file's line")
+
+    return run_case("korvex-scale-", body)
+
+
 def no_video(korvex):
     """Without an X display the video mode cannot be set: message, status -1."""
     work = tempfile.mkdtemp(prefix="korvex-novideo-")
@@ -762,7 +866,7 @@ def main():
     parser.add_argument("--korvex", required=True, help="path of the korvex program")
     parser.add_argument("--kit", help="path of the korvex-test-kit program (disk image, palette)")
     parser.add_argument("--mode", choices=["plain", "opengl", "novideo", "demo", "sound",
-                                           "fastload"],
+                                           "fastload", "scale"],
                         required=True)
     parser.add_argument("--ending", choices=["escape", "close", "f12"])
     parser.add_argument("--disk", help="demo disk image (with --mode demo)")
@@ -784,6 +888,8 @@ def main():
         shutil.rmtree(palette_dir, ignore_errors=True)
     if options.mode == "fastload":
         return 0 if fastload(os.path.abspath(options.korvex)) else 1
+    if options.mode == "scale":
+        return 0 if scaled(os.path.abspath(options.korvex), kit) else 1
     if options.mode == "demo":
         if options.disk is None:
             parser.error("--disk is needed with --mode demo")
