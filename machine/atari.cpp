@@ -129,7 +129,15 @@ const AtariIoInitValue m_aIoInitValues[] = {
 // shorter; the start of a line is then printed, which the caller ends with
 // the replacement it puts in pBuffer. A longer file's extra bytes are
 // ignored and said so in a line of its own.
-bool Atari_ReadRomFile(const char *pName, uint8_t *pBuffer, size_t lBytes) {
+std::string &Atari_RomFolder() {
+    static std::string sFolder;
+    return sFolder;
+}
+
+bool Atari_ReadRomFile(const char *pFileName, uint8_t *pBuffer, size_t lBytes) {
+    const std::string &sFolder = Atari_RomFolder();
+    const std::string sPath = sFolder.empty() ? std::string(pFileName) : sFolder + "/" + pFileName;
+    const char *pName = sPath.c_str();
     // A ROM file past 16 MiB is surely no ROM: refused unread.
     std::vector<uint8_t> aFile;
     std::string sError;
@@ -311,6 +319,8 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
 void AtariSetRandomSeed(_6502_Context *pContext, uint64_t llSeed) {
     pContext->pAtari->pokey.llRandomState = llSeed;
 }
+
+void AtariSetRomFolder(const std::string &sFolder) { Atari_RomFolder() = sFolder; }
 
 void AtariClose(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;

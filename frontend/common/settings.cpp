@@ -82,6 +82,14 @@ KorvexSettingResult Apply(KorvexSettings *pSettings, const std::string &sName,
         *pError = "scale wants a whole number from 1 to " + std::to_string(kKorvexMaxScale);
         return KorvexSettingResult::kBadValue;
     }
+    if (sName == "rom_folder") {
+        if (sValue.empty()) {
+            *pError = "rom_folder wants a folder";
+            return KorvexSettingResult::kBadValue;
+        }
+        pSettings->sRomFolder = sValue;
+        return KorvexSettingResult::kTaken;
+    }
     return KorvexControllerSetting(&pSettings->controllers, sName, sValue, pError);
 }
 

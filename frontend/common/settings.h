@@ -15,6 +15,7 @@
 //   opengl = on|off         the OpenGL window, as -o         (korvex)
 //   fullscreen = on|off     full screen, as -f               (korvex)
 //   scale = 1-8             the window's scale, as --scale   (korvex)
+//   rom_folder = DIR        where the ROM images are, as --rom-folder (both)
 //   and the controllers' settings (frontend/common/controllers.h):
 //   keypad_stick, mouse_paddles, dead_zone, joyN_buttonM, joyN_axisM (korvex)
 #ifndef KORVEX_FRONTEND_COMMON_SETTINGS_H
@@ -32,7 +33,8 @@ struct KorvexSettings {
     bool bBasic = false;
     bool bOpenGl = false;
     bool bFullScreen = false;
-    int lScale = 0;  // 0: the design's window
+    int lScale = 0;          // 0: the design's window
+    std::string sRomFolder;  // empty: the working directory
     KorvexControllerSettings controllers = KorvexDefaultControllerSettings();
 };
 

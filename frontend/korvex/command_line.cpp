@@ -36,7 +36,7 @@ void ReadScale(int argc, char *const argv[], int *pI, KorvexOptions *pOptions) {
 }  // namespace
 
 KorvexOptions KorvexReadCommandLine(int argc, char *const argv[], const KorvexSettings *pSettings) {
-    KorvexOptions options = {kDefaultDiskPath, 0, 0, 0, 0, 0, false, {}};
+    KorvexOptions options = {kDefaultDiskPath, 0, 0, 0, 0, 0, false, {}, {}};
     if (pSettings != nullptr) {
         options.lBasicFlag = pSettings->bBasic ? 1 : 0;
         options.cOpenGl = pSettings->bOpenGl ? 1 : 0;
@@ -44,11 +44,24 @@ KorvexOptions KorvexReadCommandLine(int argc, char *const argv[], const KorvexSe
         options.cFullMachine = pSettings->bFullMachine ? 1 : 0;
         options.lScale = pSettings->lScale;
         options.bMousePaddles = pSettings->controllers.bMousePaddles;
+        options.sRomFolder = pSettings->sRomFolder;
     }
     for (int i = 1; i < argc; i++) {
         const char *pArgument = argv[i];
         if (strcmp(pArgument, "--scale") == 0 || strncmp(pArgument, "--scale=", 8) == 0) {
             ReadScale(argc, argv, &i, &options);
+            continue;
+        }
+        if (strcmp(pArgument, "--rom-folder") == 0 ||
+            strncmp(pArgument, "--rom-folder=", 13) == 0) {
+            const char *pValue = pArgument[12] == '=' ? pArgument + 13
+                                 : i + 1 < argc       ? argv[++i]
+                                                      : "";
+            if (pValue[0] == '\0') {
+                options.sError = "--rom-folder needs a folder";
+            } else {
+                options.sRomFolder = pValue;
+            }
             continue;
         }
         if (strcmp(pArgument, "--mouse-paddles") == 0) {

@@ -8,7 +8,8 @@
 // beyond the default machine); any other
 // letter and a lone "-" are ignored without a message. Words beginning with
 // "--" are the long options: "--scale N" (or "--scale=N", N from 1 to 8),
-// "--mouse-paddles" and "--no-config" (frontend/common/settings.h); any
+// "--rom-folder DIR" (or "--rom-folder=DIR"), "--mouse-paddles" and
+// "--no-config" (frontend/common/settings.h); any
 // other "--" word is ignored as before.
 //
 // The settings file, when given, sets the starting values; the command line
@@ -31,7 +32,8 @@ struct KorvexOptions {
     uint8_t cFullMachine;   // 0 or 1: AtariOpen's kAtariFlagFullMachine
     int lScale = 0;         // --scale: 1-8; 0: the design's window
     bool bMousePaddles = false;
-    std::string sError;  // a bad long option's value: the program stops (status 2)
+    std::string sRomFolder;  // --rom-folder; empty: the working directory
+    std::string sError;      // a bad long option's value: the program stops (status 2)
 };
 
 struct KorvexVideoMode {

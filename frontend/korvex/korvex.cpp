@@ -102,6 +102,7 @@ extern "C" int SDL_main(int argc, char *argv[]) {
     // A refused file was reported; the window starts without it.
     bool bRefused = false;
     const bool bNamed = options.pDiskPath != kDefaultDiskPath;
+    AtariSetRomFolder(options.sRomFolder);
     _6502_Context *pContext = KorvexStartMachine(lFlags, options.pDiskPath, bNamed, &bRefused);
     if (pContext == nullptr) {
         exit(-1);  // KorvexStartMachine has said why

@@ -121,6 +121,7 @@ int main(int argc, char *argv[]) {
     if (!KorvexLoadSettings("korvex-run", argc, argv, &settings)) return kStatusUsage;
     options.bFullMachine = settings.bFullMachine;
     options.lBasicFlag = settings.bBasic ? 1 : 0;
+    options.sRomFolder = settings.sRomFolder;
     std::string sError;
     if (!KorvexParseRunOptions(argc, argv, &options, &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
@@ -146,6 +147,7 @@ int main(int argc, char *argv[]) {
     const int lFlags = options.lBasicFlag | (options.bFullMachine ? kAtariFlagFullMachine : 0) |
                        (options.bNtsc ? kAtariFlagNtsc : 0);
     bool bRefused = false;
+    AtariSetRomFolder(options.sRomFolder);
     _6502_Context *pContext =
         KorvexStartMachine(lFlags, pDiskPath, options.bDiskPathGiven, &bRefused);
     if (pContext == nullptr) return kStatusStartFailed;

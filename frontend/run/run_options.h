@@ -59,7 +59,8 @@ struct KorvexRunOptions {
     bool bWavRateGiven = false;
     std::string sVideoPath;                          // empty: no video
     AtariArtifact eArtifact = AtariArtifact::kNone;  // screenshots' and the video's colours
-    bool bNoConfig = false;  // --no-config: the settings file was not read
+    bool bNoConfig = false;                          // --no-config: the settings file was not read
+    std::string sRomFolder;                          // --rom-folder; empty: the working directory
 };
 
 // Reads argv[1..argc-1]. Returns false with a one-line *pError on a bad

@@ -34,6 +34,7 @@ TEST(Settings, EverySettingTakesEffect) {
         "opengl = true\n"
         "fullscreen = 1\n"
         "scale = 3\n"
+        "rom_folder = /opt/atari roms\n"
         "\n"
         "keypad_stick = off\n"
         "mouse_paddles = on\n"
@@ -48,6 +49,7 @@ TEST(Settings, EverySettingTakesEffect) {
     EXPECT_TRUE(s.bOpenGl);
     EXPECT_TRUE(s.bFullScreen);
     EXPECT_EQ(s.lScale, 3);
+    EXPECT_EQ(s.sRomFolder, "/opt/atari roms");
     EXPECT_FALSE(s.controllers.bKeypadStick);
     EXPECT_TRUE(s.controllers.bMousePaddles);
     EXPECT_EQ(s.controllers.lDeadZone, 12000);

@@ -125,6 +125,13 @@ TEST(CommandLine, SettingsGoFirstAndTheCommandLineWins) {
     EXPECT_EQ(mode.lWidth, 1008);
     EXPECT_EQ(mode.lFlags, SDL_OPENGL | SDL_RESIZABLE);
 
+    settings.sRomFolder = "from-settings";
+    EXPECT_EQ(Read({}, &settings).sRomFolder, "from-settings");
+    EXPECT_EQ(Read({"--rom-folder", "roms", "game.atr"}, &settings).sRomFolder, "roms");
+    EXPECT_STREQ(Read({"--rom-folder", "roms", "game.atr"}, &settings).pDiskPath, "game.atr");
+    EXPECT_EQ(Read({"--rom-folder=/my roms"}, &settings).sRomFolder, "/my roms");
+    EXPECT_EQ(Read({"--rom-folder"}, &settings).sError, "--rom-folder needs a folder");
+
     settings = KorvexSettings();
     settings.bBasic = true;
     settings.bFullScreen = true;

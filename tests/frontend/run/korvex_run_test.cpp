@@ -878,4 +878,30 @@ TEST_F(KorvexRunTest, SettingsFileComesFirstAndNoConfigSkipsIt) {
     EXPECT_EQ(run.lStatus, 0) << run.sErr;
 }
 
+TEST_F(KorvexRunTest, RomFolderFromTheCommandLineOrTheSettings) {
+    Assembler a;
+    EmitDelayedMessage(a);
+    ASSERT_EQ(system("mkdir -p roms"), 0);
+    korvex_test::WriteFile("roms/ATARIXL.ROM", a.OsRom());
+    const std::vector<std::string> aRun = {"--frames", "60", "--until-text", "HELLO FROM THE TEST"};
+    // Not in the working directory: the built-in system ROM, no message.
+    RunResult run = RunProgram(aRun);
+    EXPECT_EQ(run.lStatus, 1);
+    EXPECT_NE(run.sOut.find("ROM image ATARIXL.ROM: not found"), std::string::npos) << run.sOut;
+
+    std::vector<std::string> aArgs = aRun;
+    aArgs.insert(aArgs.begin(), {"--rom-folder", "roms"});
+    run = RunProgram(aArgs);
+    EXPECT_EQ(run.lStatus, 0) << run.sOut;
+    EXPECT_NE(run.sOut.find("ROM image roms/ATARIBAS.ROM: not found"), std::string::npos)
+        << run.sOut;
+
+    WriteSettings("rom_folder = roms\n");
+    run = RunProgram(aRun);
+    EXPECT_EQ(run.lStatus, 0) << run.sOut;
+    aArgs = aRun;
+    aArgs.insert(aArgs.begin(), "--rom-folder=elsewhere");
+    EXPECT_EQ(RunProgram(aArgs).lStatus, 1) << "the command line's folder wins";
+}
+
 }  // namespace
