@@ -124,16 +124,18 @@ const AtariIoInitValue m_aIoInitValues[] = {
     {0x0000, 0x00, 0x00, nullptr},
 };
 
-// Reads the first lBytes of a ROM image file into pBuffer. Returns false when
-// the file is missing, refused (a directory, FIFO or device; unreadable) or
-// shorter; the start of a line is then printed, which the caller ends with
-// the replacement it puts in pBuffer. A longer file's extra bytes are
-// ignored and said so in a line of its own.
+// The ROM images' folder (AtariSetRomFolder), one for the process like the
+// log hook; empty: the working directory.
 std::string &Atari_RomFolder() {
     static std::string sFolder;
     return sFolder;
 }
 
+// Reads the first lBytes of a ROM image file (in the ROM folder) into
+// pBuffer. Returns false when the file is missing, refused (a directory, FIFO
+// or device; unreadable) or shorter; the start of a line is then printed, which the caller ends with
+// the replacement it puts in pBuffer. A longer file's extra bytes are
+// ignored and said so in a line of its own.
 bool Atari_ReadRomFile(const char *pFileName, uint8_t *pBuffer, size_t lBytes) {
     const std::string &sFolder = Atari_RomFolder();
     const std::string sPath = sFolder.empty() ? std::string(pFileName) : sFolder + "/" + pFileName;
