@@ -81,15 +81,13 @@ struct AtariDescription {
     bool bExactProcessor;              // false: cpu/'s instruction engine
 };
 
-// The design's machine, and the full machine (-x): everything above; and
-// the full machine as NTSC (--ntsc).
+// The design's machine, and the full machine (-x): everything above. The
+// machine options (--ntsc ...) each change the full machine's record in
+// their field (machine/atari.h, AtariDescribe).
 constexpr AtariDescription kAtariDefaultMachine = {
     false, false, false, 0xFF, AtariVideoStandard::kPal, 65536, 1, 1, false};
 constexpr AtariDescription kAtariFullMachine = {true,  true, true, 228,  AtariVideoStandard::kPal,
                                                 65536, 1,    1,    false};
-
-constexpr AtariDescription kAtariFullNtscMachine = {
-    true, true, true, 228, AtariVideoStandard::kNtsc, 65536, 1, 1, false};
 
 inline bool operator==(const AtariDescription &a, const AtariDescription &b) {
     return a.bPlayers == b.bPlayers && a.bPokeySound == b.bPokeySound &&

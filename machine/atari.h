@@ -25,8 +25,10 @@ constexpr const char *kAtariCaptionFullMachine = "Korvex " KORVEX_VERSION " (ful
 // The machine AtariOpen (frontend/common/sdl_machine.h) builds for lFlags: the full machine with
 // kAtariFlagFullMachine, else the design's.
 inline AtariDescription AtariDescribe(int lFlags) {
-    if (lFlags & kAtariFlagNtsc) return kAtariFullNtscMachine;
-    return (lFlags & kAtariFlagFullMachine) ? kAtariFullMachine : kAtariDefaultMachine;
+    if (!(lFlags & (kAtariFlagFullMachine | kAtariFlagNtsc))) return kAtariDefaultMachine;
+    AtariDescription description = kAtariFullMachine;
+    if (lFlags & kAtariFlagNtsc) description.videoStandard = AtariVideoStandard::kNtsc;
+    return description;
 }
 
 // Builds the machine on a fresh context, drawing into frame (a null pPixels:

@@ -619,7 +619,9 @@ bool Atari_MachineHas(const AtariDescription &description, const AtariStateSecti
 // The header's kind: the two machines AtariOpen builds. A state loads only
 // into a machine of its own kind, whose parts, and so sections, are its own.
 uint32_t Atari_KindOf(const AtariDescription &description) {
-    if (description == kAtariFullNtscMachine) return kSaveStateKindFullNtsc;
+    AtariDescription ntsc = kAtariFullMachine;
+    ntsc.videoStandard = AtariVideoStandard::kNtsc;
+    if (description == ntsc) return kSaveStateKindFullNtsc;
     return description == kAtariFullMachine ? kSaveStateKindFull : kSaveStateKindDefault;
 }
 

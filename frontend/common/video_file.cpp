@@ -59,8 +59,8 @@ bool KorvexVideo_IsVideoName(const char *pPath, std::string *pWhy) {
     return false;
 }
 
-bool KorvexVideo_Open(KorvexVideoWriter *pVideo, const char *pPath, uint32_t lSampleRate,
-                      AtariArtifact eArtifact, std::string *pError) {
+bool KorvexVideo_Open(KorvexVideoWriter *pVideo, const char *pPath, uint32_t lFramesPerSecond,
+                      uint32_t lSampleRate, AtariArtifact eArtifact, std::string *pError) {
     const std::string sExtension = Extension(pPath);
     std::string sWhy;
     if (!KorvexVideo_IsVideoName(pPath, &sWhy)) {
@@ -74,7 +74,7 @@ bool KorvexVideo_Open(KorvexVideoWriter *pVideo, const char *pPath, uint32_t lSa
         return false;
     }
     const KorvexVideoEncoderSettings settings = {
-        pVideo->stream.lFd, sExtension.c_str(), kVideoWidth, kVideoHeight, kVideoFramesPerSecond, 1,
+        pVideo->stream.lFd, sExtension.c_str(), kVideoWidth, kVideoHeight, lFramesPerSecond, 1,
         lSampleRate};
     char aError[kErrorBytes] = {};
     pVideo->pEncoder = pApi->pOpen(&settings, aError, sizeof aError);

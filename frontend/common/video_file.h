@@ -3,8 +3,9 @@
 // recording key.
 //
 // Every frame the machine draws is one frame of the video, at the rate the
-// machine is paced at (50 a second: the rate the window shows and the sound
-// is made at, so picture and sound stay together however long the run),
+// machine is paced at (50 a second, 60 for NTSC: the rate the window shows
+// and the sound is made at, so picture and sound stay together however long
+// the run),
 // the picture as the window shows it (336 x 240, through the artifact
 // colours chosen), doubled in both directions in the file. The encoding is
 // FFmpeg's, in a module loaded only now (frontend/recorder/video_encoder.h:
@@ -32,7 +33,6 @@ constexpr uint32_t kVideoWidth = 336;  // the window's picture
 constexpr uint32_t kVideoHeight = 240;
 constexpr uint32_t kVideoLeft = 88;  // its first column and row in the frame
 constexpr uint32_t kVideoTop = 8;
-constexpr uint32_t kVideoFramesPerSecond = 50;  // the machine's paced rate
 
 struct KorvexVideoWriter {
     OutputFileStream stream;
@@ -48,10 +48,11 @@ struct KorvexVideoWriter {
 // with a one-line *pWhy when not.
 bool KorvexVideo_IsVideoName(const char *pPath, std::string *pWhy);
 
-// Starts a recording into pPath, with a sound track of lSampleRate samples
-// a second (0: none). False with a one-line *pError.
-bool KorvexVideo_Open(KorvexVideoWriter *pVideo, const char *pPath, uint32_t lSampleRate,
-                      AtariArtifact eArtifact, std::string *pError);
+// Starts a recording into pPath of lFramesPerSecond frames a second (the
+// machine's paced rate, chips/description.h), with a sound track of
+// lSampleRate samples a second (0: none). False with a one-line *pError.
+bool KorvexVideo_Open(KorvexVideoWriter *pVideo, const char *pPath, uint32_t lFramesPerSecond,
+                      uint32_t lSampleRate, AtariArtifact eArtifact, std::string *pError);
 
 // Adds the frame the machine has just drawn.
 bool KorvexVideo_AddFrame(KorvexVideoWriter *pVideo, const AtariState *pAtari, std::string *pError);

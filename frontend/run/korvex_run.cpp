@@ -176,7 +176,9 @@ int main(int argc, char *argv[]) {
     std::vector<int16_t> aSound(bSound ? kPokeyOutputSamples : 0);
     if (options.bSeedGiven) AtariSetRandomSeed(pContext, options.llSeed);
     if (bSound) PokeySound_SetRate(&pContext->pAtari->pokey.sound, options.lWavRate);
-    if (bVideo && !KorvexVideo_Open(&video, options.sVideoPath.c_str(),
+    const uint32_t lFramesPerSecond =
+        AtariFramesPerSecond(pContext->pAtari->description.videoStandard);
+    if (bVideo && !KorvexVideo_Open(&video, options.sVideoPath.c_str(), lFramesPerSecond,
                                     bSound ? options.lWavRate : 0, options.eArtifact, &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
         lVideoStatus = kStatusVideoFailed;

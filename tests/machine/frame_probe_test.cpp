@@ -265,7 +265,7 @@ TEST_F(FrameProbeTest, EveryDemoPageRunsTheSameFrames) {
     // typing on the last page.
     std::vector<KeyStep> aKeys;
     int lFrame = 300;
-    for (int lPage = 0; lPage < 6; lPage++) {
+    for (int lPage = 0; lPage < 7; lPage++) {
         aKeys.push_back({lFrame, SDLK_F3, true, 0});
         aKeys.push_back({lFrame + 3, SDLK_F3, false, 0});
         lFrame += 60;

@@ -51,20 +51,22 @@ struct ContainerCase {
     bool bFullMachine;
     const char *pVideoCodec;
     const char *pSoundCodec;  // nullptr: no sound track
+    bool bNtsc = false;       // --ntsc: 60 frames a second
 };
 
 class ContainerTest : public VideoTest, public testing::WithParamInterface<ContainerCase> {};
 
-TEST_P(ContainerTest, EveryFrameAtFiftyASecondWithTheSoundOfTheFullMachine) {
+TEST_P(ContainerTest, EveryFrameAtTheMachinesRateWithTheSoundOfTheFullMachine) {
     if (!HaveFfprobe()) GTEST_SKIP() << "ffprobe is not installed (scripts/setup.sh installs it)";
     const ContainerCase &c = GetParam();
     std::vector<std::string> aArgs = {"--frames", "60", "--video", c.pFile};
-    if (c.bFullMachine) aArgs.insert(aArgs.begin(), "-x");
+    if (c.bFullMachine) aArgs.insert(aArgs.begin(), c.bNtsc ? "--ntsc" : "-x");
     const ProgramRun run = RunKorvex(aArgs);
     ASSERT_EQ(run.lStatus, 0) << run.sOut << run.sErr;
     const std::string sProbe = Probe(c.pFile);
     EXPECT_NE(sProbe.find(std::string("codec_name=") + c.pVideoCodec +
-                          "|codec_type=video|width=672|height=480|r_frame_rate=50/1"),
+                          "|codec_type=video|width=672|height=480|r_frame_rate=" +
+                          (c.bNtsc ? "60/1" : "50/1")),
               std::string::npos)
         << sProbe;
     EXPECT_NE(sProbe.find("nb_read_frames=60"), std::string::npos) << sProbe;
@@ -83,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Files, ContainerTest, testing::Values(
     ContainerCase{"run.mp4", true, "h264", "aac"},
     ContainerCase{"quiet.mp4", false, "h264", nullptr},
     ContainerCase{"run.mkv", true, "h264", "flac"},
-    ContainerCase{"run.webm", true, "vp8", "vorbis"}),
+    ContainerCase{"run.webm", true, "vp8", "vorbis"},
+    ContainerCase{"ntsc.mp4", true, "h264", "aac", true}),
     [](const testing::TestParamInfo<ContainerCase> &info) {
         std::string s = info.param.pFile;
         s[s.find('.')] = '_';
