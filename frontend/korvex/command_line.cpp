@@ -5,26 +5,15 @@
 
 #include <cstring>
 
+#include "machine/atari.h"
+
 namespace {
 
 // The picture's size at scale 1 (present.h's kPictureWidth x kPictureHeight).
 constexpr int kWindowWidth = 336;
 constexpr int kWindowHeight = 240;
 
-// "--scale" with its value from the word itself ("--scale=3") or the next
-// word; *pI moves past what was taken.
-void ReadScale(int argc, char *const argv[], int *pI, KorvexOptions *pOptions) {
-    const char *pWord = argv[*pI];
-    const char *pValue = nullptr;
-    if (pWord[7] == '=') {
-        pValue = pWord + 8;
-    } else if (*pI + 1 < argc) {
-        pValue = argv[++*pI];
-    }
-    if (pValue == nullptr) {
-        pOptions->sError = "--scale needs a value";
-        return;
-    }
+void ApplyScale(const char *pValue, KorvexOptions *pOptions) {
     if (strlen(pValue) != 1 || pValue[0] < '1' || pValue[0] > '0' + kKorvexMaxScale) {
         pOptions->sError = "--scale wants a whole number from 1 to " +
                            std::to_string(kKorvexMaxScale) + ", got '" + pValue + "'";
@@ -33,10 +22,79 @@ void ReadScale(int argc, char *const argv[], int *pI, KorvexOptions *pOptions) {
     pOptions->lScale = pValue[0] - '0';
 }
 
+void ApplyRomFolder(const char *pValue, KorvexOptions *pOptions) {
+    if (pValue[0] == '\0') {
+        pOptions->sError = "--rom-folder needs a folder";
+        return;
+    }
+    pOptions->sRomFolder = pValue;
+}
+
+void ApplyArtifact(const char *pValue, KorvexOptions *pOptions) {
+    if (pValue == nullptr) {  // without a model: the machine's own standard's
+        pOptions->bArtifactOfStandard = true;
+        return;
+    }
+    if (!AtariArtifact_FromName(pValue, &pOptions->eArtifact)) {
+        pOptions->sError = std::string("--artifact wants ntsc, pal or none, got '") + pValue + "'";
+        return;
+    }
+    pOptions->bArtifactOfStandard = false;
+}
+
+enum class KorvexValue : uint8_t { kNone, kRequired, kOptional };
+
+// The long options, in the order of the usage in the README. A value follows
+// as the next word or after '=' (kRequired), only after '=' (kOptional).
+struct KorvexLongOption {
+    const char *pName;
+    KorvexValue eValue;
+    void (*pfnApply)(const char *pValue, KorvexOptions *pOptions);  // pValue null: none given
+    const char *pMissing = nullptr;  // kRequired: the message when no value follows
+};
+
+// clang-format off
+const KorvexLongOption m_aLongOptions[] = {
+    {"scale",         KorvexValue::kRequired, ApplyScale, "--scale needs a value"},
+    {"rom-folder",    KorvexValue::kRequired, ApplyRomFolder, "--rom-folder needs a folder"},
+    {"mouse-paddles", KorvexValue::kNone,     [](const char *, KorvexOptions *p) { p->bMousePaddles = true; }},
+    {"no-config",     KorvexValue::kNone,     [](const char *, KorvexOptions *) {}},  // settings.h
+    {"ntsc",          KorvexValue::kNone,     [](const char *, KorvexOptions *p) { p->bNtsc = true; }},
+    {"stereo",        KorvexValue::kNone,     [](const char *, KorvexOptions *p) { p->bStereo = true; }},
+    {"artifact",      KorvexValue::kOptional, ApplyArtifact},
+};
+// clang-format on
+
+// Reads the long option at argv[*pI] ("--name", "--name=value", or "--name
+// value"); *pI moves past what was taken. An unknown one is passed over.
+void ReadLongOption(int argc, char *const argv[], int *pI, KorvexOptions *pOptions) {
+    const char *pWord = argv[*pI] + 2;
+    const char *pEquals = strchr(pWord, '=');
+    const size_t lName = pEquals ? size_t(pEquals - pWord) : strlen(pWord);
+    for (const KorvexLongOption &option : m_aLongOptions) {
+        if (strlen(option.pName) != lName || strncmp(pWord, option.pName, lName) != 0) continue;
+        const char *pValue = pEquals ? pEquals + 1 : nullptr;
+        if (option.eValue == KorvexValue::kRequired && pValue == nullptr) {
+            if (*pI + 1 >= argc) {
+                pOptions->sError = option.pMissing;
+                return;
+            }
+            pValue = argv[++*pI];
+        }
+        if (option.eValue == KorvexValue::kNone && pValue != nullptr) {
+            pOptions->sError = std::string("--") + option.pName + " takes no value";
+            return;
+        }
+        option.pfnApply(pValue, pOptions);
+        return;
+    }
+}
+
 }  // namespace
 
 KorvexOptions KorvexReadCommandLine(int argc, char *const argv[], const KorvexSettings *pSettings) {
-    KorvexOptions options = {kDefaultDiskPath, 0, 0, 0, 0, 0, false, {}, {}};
+    KorvexOptions options;
+    options.pDiskPath = kDefaultDiskPath;
     if (pSettings != nullptr) {
         options.lBasicFlag = pSettings->bBasic ? 1 : 0;
         options.cOpenGl = pSettings->bOpenGl ? 1 : 0;
@@ -46,26 +104,10 @@ KorvexOptions KorvexReadCommandLine(int argc, char *const argv[], const KorvexSe
         options.bMousePaddles = pSettings->controllers.bMousePaddles;
         options.sRomFolder = pSettings->sRomFolder;
     }
-    for (int i = 1; i < argc; i++) {
+    for (int i = 1; i < argc && options.sError.empty(); i++) {
         const char *pArgument = argv[i];
-        if (strcmp(pArgument, "--scale") == 0 || strncmp(pArgument, "--scale=", 8) == 0) {
-            ReadScale(argc, argv, &i, &options);
-            continue;
-        }
-        if (strcmp(pArgument, "--rom-folder") == 0 ||
-            strncmp(pArgument, "--rom-folder=", 13) == 0) {
-            const char *pValue = pArgument[12] == '=' ? pArgument + 13
-                                 : i + 1 < argc       ? argv[++i]
-                                                      : "";
-            if (pValue[0] == '\0') {
-                options.sError = "--rom-folder needs a folder";
-            } else {
-                options.sRomFolder = pValue;
-            }
-            continue;
-        }
-        if (strcmp(pArgument, "--mouse-paddles") == 0) {
-            options.bMousePaddles = true;
+        if (strncmp(pArgument, "--", 2) == 0 && pArgument[2] != '\0') {
+            ReadLongOption(argc, argv, &i, &options);
             continue;
         }
         if (pArgument[0] != '-') {
@@ -86,7 +128,16 @@ KorvexOptions KorvexReadCommandLine(int argc, char *const argv[], const KorvexSe
             break;
         }
     }
+    // Each machine option gives the full machine.
+    if (options.bNtsc || options.bStereo) options.cFullMachine = 1;
+    if (options.bArtifactOfStandard)
+        options.eArtifact = options.bNtsc ? AtariArtifact::kNtsc : AtariArtifact::kPal;
     return options;
+}
+
+int KorvexMachineFlags(const KorvexOptions &options) {
+    return options.lBasicFlag | (options.cFullMachine ? kAtariFlagFullMachine : 0) |
+           (options.bNtsc ? kAtariFlagNtsc : 0) | (options.bStereo ? kAtariFlagStereo : 0);
 }
 
 KorvexVideoMode KorvexChooseVideoMode(const KorvexOptions &options) {

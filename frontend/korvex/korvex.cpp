@@ -31,6 +31,7 @@
 #include "frontend/korvex/command_line.h"
 #include "frontend/korvex/pacing.h"
 #include "frontend/korvex/present.h"
+#include "frontend/korvex/record_key.h"
 #include "frontend/korvex/state_keys.h"
 #include "machine/atari.h"
 
@@ -46,7 +47,8 @@
 #endif
 
 constexpr int kStatusDiskNotWritten = 6;
-constexpr int kStatusBadSettings = 2;  // as korvex-run's bad option
+constexpr int kStatusRecordingNotWritten = 7;  // as korvex-run's --video
+constexpr int kStatusBadSettings = 2;          // as korvex-run's bad option
 
 // Returns 0 after an orderly quit (Escape or window close), or
 // kStatusDiskNotWritten when some of the disk's changes could not be written
@@ -98,7 +100,8 @@ extern "C" int SDL_main(int argc, char *argv[]) {
     openOutput();
     SDL_WM_SetCaption(options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption, nullptr);
 
-    const int lFlags = options.lBasicFlag | (options.cFullMachine ? kAtariFlagFullMachine : 0);
+    const int lFlags = KorvexMachineFlags(options);
+    KorvexSetPictureArtifact(options.eArtifact);
     // A refused file was reported; the window starts without it.
     bool bRefused = false;
     const bool bNamed = options.pDiskPath != kDefaultDiskPath;
@@ -108,10 +111,16 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         exit(-1);  // KorvexStartMachine has said why
     }
 
-    // The sound, when the full machine makes it and a device takes it.
+    // The sound, when the full machine makes it and a device takes it: one
+    // channel, or two for a stereo machine, at the machine's frame rate.
     static KorvexAudio audio;
-    PokeySoundState *pSound = &pContext->pAtari->pokey.sound;
-    if (options.cFullMachine && KorvexAudio_Open(&audio)) PokeySound_SetRate(pSound, audio.lRate);
+    const uint32_t lFramesPerSecond =
+        AtariFramesPerSecond(pContext->pAtari->description.videoStandard);
+    const uint32_t lChannels = AtariSoundChannels(pContext);
+    if (lChannels != 0 && KorvexAudio_Open(&audio, lChannels, lFramesPerSecond))
+        AtariSetSoundRate(pContext, audio.lRate);
+    static KorvexRecorder recorder;
+    uint64_t llFrame = 0;
 
     // The game controllers beside the design's keys.
     static KorvexControllers controllers;
@@ -139,11 +148,15 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         const uint64_t llClock = pContext->pAtari->llClock;
         const uint64_t llDriveActivity = Pokey_SioLastActivity(pContext);
         const bool bLoading = KorvexDriveBusy(llClock, llDriveActivity);
-        if (audio.bOpen) {
-            static int16_t aSamples[kPokeyOutputSamples];
-            KorvexAudio_SetMuted(&audio, bLoading);
-            KorvexAudio_Push(&audio, aSamples,
-                             PokeySound_Read(pSound, aSamples, kPokeyOutputSamples));
+        {
+            static int16_t aSamples[2 * kPokeyOutputSamples];
+            const uint32_t lRead =
+                lChannels ? AtariReadSound(pContext, aSamples, kPokeyOutputSamples) : 0;
+            if (audio.bOpen) {
+                KorvexAudio_SetMuted(&audio, bLoading);
+                KorvexAudio_Push(&audio, aSamples, lRead);
+            }
+            KorvexRecorder_Frame(&recorder, pContext->pAtari, aSamples, lRead * lChannels);
         }
         const uint32_t lNow = SDL_GetTicks();
         if (!bLoading || KorvexPresentDue(lNow, lLastPresent)) {
@@ -154,7 +167,7 @@ extern "C" int SDL_main(int argc, char *argv[]) {
                 KorvexScaled_Present(pContext, &scaled, pScreen);
                 SDL_Flip(pScreen);
             } else {
-                AtariDrawScreen(pContext, pScreen, mode.lWidth, mode.lHeight);
+                KorvexDrawPicture(pContext, pScreen, mode.lWidth, mode.lHeight);
                 SDL_Flip(pScreen);
             }
         }
@@ -184,30 +197,38 @@ extern "C" int SDL_main(int argc, char *argv[]) {
                 continue;
             }
             std::string sMessage;
-            if (KorvexHandleStateKey(pContext, &event, sStateFile, &sMessage)) {
+            const uint32_t lRecordRate = audio.bOpen ? audio.lRate : kPokeyDefaultRate;
+            if (KorvexHandleRecordKey(pContext, &event, &recorder, options.pDiskPath, lRecordRate,
+                                      options.eArtifact, &sMessage) ||
+                KorvexHandleStateKey(pContext, &event, sStateFile, &sMessage)) {
                 // A loaded state brings its own sound generator: back to the
                 // device's rate.
-                if (audio.bOpen) PokeySound_SetRate(pSound, audio.lRate);
+                if (audio.bOpen) AtariSetSoundRate(pContext, audio.lRate);
                 SDL_WM_SetCaption((std::string(pCaption) + "  " + sMessage).c_str(), nullptr);
                 lStateCaptionUntil = SDL_GetTicks() + 1000;
                 if (lStateCaptionUntil == 0) lStateCaptionUntil = 1;
                 continue;
             }
             if (KorvexHandleEvent(pContext, &event, &cVerbose, AtariKeyboardEvent)) {
+                std::string sRecording;
+                const bool bRecorded = KorvexRecorder_Stop(&recorder, &sRecording);
                 KorvexAudio_Close(&audio);
+                KorvexSetPictureArtifact(AtariArtifact::kNone);
                 KorvexControllers_Close(&controllers);
                 KorvexScaled_Close(&scaled);
                 const bool bKept = KorvexStopMachine(pContext);
                 KorvexGlClose(&glOutput);
-                if (bKept) return 0;
+                if (bKept) return bRecorded ? 0 : kStatusRecordingNotWritten;
                 fputs("korvex: some of the disk's changes were not written back (see above)\n",
                       stderr);
                 return kStatusDiskNotWritten;
             }
         }
 
-        lLastFrameTime =
-            bLoading ? SDL_GetTicks() : KorvexPace(lLastFrameTime, SDL_GetTicks, SDL_Delay);
+        lLastFrameTime = bLoading ? SDL_GetTicks()
+                                  : KorvexPace(lLastFrameTime, SDL_GetTicks, SDL_Delay,
+                                               KorvexFrameMilliseconds(lFramesPerSecond, llFrame));
+        llFrame++;
     }
 }
 

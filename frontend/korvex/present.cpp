@@ -17,6 +17,44 @@ int AtariDrawScreen(_6502_Context *pContext, SDL_Surface *pDestination, int lWid
     return SDL_UpperBlit(pContext->pAtari->pSurface, &source, pDestination, nullptr);
 }
 
+namespace {
+
+AtariArtifact m_ePictureArtifact = AtariArtifact::kNone;
+SDL_Surface *m_pArtifactSurface = nullptr;  // the frame in RGB, 456 x 312, 3 bytes a pixel
+
+}  // namespace
+
+void KorvexSetPictureArtifact(AtariArtifact eArtifact) {
+    m_ePictureArtifact = eArtifact;
+    if (eArtifact == AtariArtifact::kNone && m_pArtifactSurface != nullptr) {
+        SDL_FreeSurface(m_pArtifactSurface);
+        m_pArtifactSurface = nullptr;
+    }
+}
+
+int KorvexDrawPicture(_6502_Context *pContext, SDL_Surface *pDestination, int lWidth, int lHeight) {
+    if (m_ePictureArtifact == AtariArtifact::kNone)
+        return AtariDrawScreen(pContext, pDestination, lWidth, lHeight);
+    if (m_pArtifactSurface == nullptr) {
+        // Bytes R, G, B in memory; 456 x 3 bytes a row, already a multiple of 4.
+        m_pArtifactSurface = SDL_CreateRGBSurface(SDL_SWSURFACE, kSurfaceWidth, kSurfaceHeight, 24,
+                                                  0x0000FF, 0x00FF00, 0xFF0000, 0);
+        if (m_pArtifactSurface == nullptr) return -1;
+    }
+    const AtariState *pAtari = pContext->pAtari;
+    SDL_LockSurface(m_pArtifactSurface);
+    AtariArtifact_Rgb(pAtari->frame.pPixels, pAtari->frame.lPitch, pAtari->pPalette, 0, 0,
+                      kSurfaceWidth, kSurfaceHeight, m_ePictureArtifact,
+                      static_cast<uint8_t *>(m_pArtifactSurface->pixels));
+    SDL_UnlockSurface(m_pArtifactSurface);
+    SDL_Rect source;
+    source.x = Sint16(kPictureCentreColumn - int(uint32_t(lWidth) >> 1));
+    source.y = kPictureFirstRow;
+    source.w = Uint16(lWidth);
+    source.h = Uint16(lHeight);
+    return SDL_UpperBlit(m_pArtifactSurface, &source, pDestination, nullptr);
+}
+
 uint32_t KorvexQuadWidth(int lWindowWidth) {
     return uint32_t(lWindowWidth) * kTextureSize / kPictureWidth;
 }
@@ -90,7 +128,7 @@ void Gl_DrawFitted(const KorvexGlOutput &output) {
 
 void KorvexGlPresent(_6502_Context *pContext, KorvexGlOutput *pOutput) {
     SDL_Surface *pTexture = pOutput->pTextureSurface;
-    AtariDrawScreen(pContext, pTexture, kPictureWidth, kPictureHeight);
+    KorvexDrawPicture(pContext, pTexture, kPictureWidth, kPictureHeight);
 
     glPixelStorei(GL_UNPACK_ROW_LENGTH, pTexture->pitch / pTexture->format->BytesPerPixel);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -214,7 +252,7 @@ bool KorvexScaled_Open(KorvexScaledOutput *pOutput, SDL_Surface *pScreen, const 
 
 void KorvexScaled_Present(_6502_Context *pContext, KorvexScaledOutput *pOutput,
                           SDL_Surface *pScreen) {
-    AtariDrawScreen(pContext, pOutput->pPicture, kPictureWidth, kPictureHeight);
+    KorvexDrawPicture(pContext, pOutput->pPicture, kPictureWidth, kPictureHeight);
     SDL_FillRect(pScreen, nullptr, SDL_MapRGB(pScreen->format, 0, 0, 0));
     KorvexStretch(pOutput->pPicture, pScreen, pOutput->picture, pOutput->asColumns);
 }

@@ -20,6 +20,7 @@
 #include <SDL.h>
 
 #include "cpu/6502.h"
+#include "video/artifact.h"
 
 inline constexpr int kPictureWidth = 336;   // columns shown in the window
 inline constexpr int kPictureHeight = 240;  // rows 8 to 247
@@ -32,6 +33,15 @@ inline constexpr int kPictureFirstRow = 8;
 // converting through the frame surface's palette. Returns SDL_UpperBlit's
 // result.
 int AtariDrawScreen(_6502_Context *pContext, SDL_Surface *pDestination, int lWidth, int lHeight);
+
+// The picture the window shows: AtariDrawScreen itself without artifacts;
+// with them (video/artifact.h) the same rectangle from the frame turned into
+// RGB with the television's colours. Every way of presenting goes through it.
+int KorvexDrawPicture(_6502_Context *pContext, SDL_Surface *pDestination, int lWidth, int lHeight);
+
+// The window's colours from now on (kNone: the palette's, as the design's;
+// it also frees what the colours needed).
+void KorvexSetPictureArtifact(AtariArtifact eArtifact);
 
 struct KorvexGlOutput {
     SDL_Surface *pTextureSurface;  // 512 x 512, 32 bits, bytes R, G, B, A in memory

@@ -834,6 +834,67 @@ def scaled(korvex, kit):
     return run_case("korvex-scale-", body)
 
 
+def record(korvex, kit):
+    """korvex --ntsc --artifact=ntsc: Shift+F9 starts a recording, a second
+    press saves it; the file holds the window's picture doubled at the NTSC
+    machine's 60 frames a second, with a sound track (the full machine's,
+    made whether or not a device plays it)."""
+    def body(work, start):
+        with open(os.path.join(work, "ATARIXL.ROM"), "wb") as f:
+            f.write(os_rom())
+        with open(os.path.join(work, "ATARIBAS.ROM"), "wb") as f:
+            f.write(bytes([0xEA] * 8192))
+        write_atr_image(kit, os.path.join(work, "disk.atr"))
+        global CAPTION
+        plain_caption = CAPTION
+        CAPTION = plain_caption + " (full machine)"
+        try:
+            session = start(korvex, ["--ntsc", "--artifact=ntsc", "disk.atr"])
+            window = session.find_window()
+        finally:
+            CAPTION = plain_caption
+
+        def caption():
+            found = session.xdotool("getwindowname", str(window))
+            return found.stdout.strip() if found.returncode == 0 else ""
+
+        # (The NTSC machine's colours are not the PAL palette the other
+        # scenarios compare with.)
+        session.press("shift+F9")
+        poll("the caption saying it records",
+             lambda: caption().endswith("recording to disk.atr-1.mp4"), session.deadline,
+             session.program)
+        # The caption goes back after a second of the program's own time.
+        poll("the caption back after a second", lambda: "recording" not in caption(),
+             session.deadline, session.program)
+        session.press("shift+F9")
+        poll("the caption saying it saved",
+             lambda: caption().endswith("recording saved to disk.atr-1.mp4"), session.deadline,
+             session.program)
+        session.press("Escape")
+        status = session.wait_for_exit()
+        if status != 0:
+            raise Failure("korvex exited with status %d" % status)
+        if "NTSC (--ntsc)" not in session.output():
+            raise Failure("no line naming the NTSC machine on standard output")
+        probe = subprocess.run(
+            ["ffprobe", "-v", "error", "-count_frames", "-show_entries",
+             "stream=codec_type,width,height,r_frame_rate,nb_read_frames", "-of", "compact=p=0",
+             os.path.join(work, "disk.atr-1.mp4")], capture_output=True, text=True, timeout=120)
+        lines = probe.stdout.splitlines()
+        video = [l for l in lines if "codec_type=video" in l]
+        if not video or "width=672|height=480|r_frame_rate=60/1" not in video[0]:
+            raise Failure("the recording's picture: %s %s" % (probe.stdout, probe.stderr))
+        frames = int(re.search(r"nb_read_frames=(\d+)", video[0]).group(1))
+        if frames < 60:
+            raise Failure("only %d frames recorded over more than a second" % frames)
+        if not any("codec_type=audio" in l for l in lines):
+            raise Failure("no sound track: " + probe.stdout)
+        print("PASS Shift+F9 recorded %d frames at 60 a second with sound" % frames)
+
+    return run_case("korvex-record-", body)
+
+
 def no_video(korvex):
     """Without an X display the video mode cannot be set: message, status -1."""
     work = tempfile.mkdtemp(prefix="korvex-novideo-")
@@ -866,7 +927,7 @@ def main():
     parser.add_argument("--korvex", required=True, help="path of the korvex program")
     parser.add_argument("--kit", help="path of the korvex-test-kit program (disk image, palette)")
     parser.add_argument("--mode", choices=["plain", "opengl", "novideo", "demo", "sound",
-                                           "fastload", "scale"],
+                                           "fastload", "scale", "record"],
                         required=True)
     parser.add_argument("--ending", choices=["escape", "close", "f12"])
     parser.add_argument("--disk", help="demo disk image (with --mode demo)")
@@ -890,6 +951,8 @@ def main():
         return 0 if fastload(os.path.abspath(options.korvex)) else 1
     if options.mode == "scale":
         return 0 if scaled(os.path.abspath(options.korvex), kit) else 1
+    if options.mode == "record":
+        return 0 if record(os.path.abspath(options.korvex), kit) else 1
     if options.mode == "demo":
         if options.disk is None:
             parser.error("--disk is needed with --mode demo")
