@@ -86,6 +86,8 @@ struct SioDriveState {
 typedef void (*SioCaptionFunction)(const char *pTitle, const char *pIcon);
 typedef void (*SioChangedFunction)(_6502_Context *pContext);
 
+struct AtariAtxDrive;
+
 // The drive's whole record. state is what a save state holds; the rest is
 // what the machine's description and its owner give the drive (Sio_Install),
 // so a save state neither holds nor changes it.
@@ -95,6 +97,11 @@ struct SioDrive {
     const char *pCaption;            // the window caption the sector number goes after
     SioCaptionFunction pSetCaption;  // SDL_WM_SetCaption, a test's, or one that shows nothing
     SioChangedFunction pChanged;     // the image was written or formatted, or null
+    // Full machine: the disk as its head sees it (chips/atx_drive.h), or
+    // null; owned. A read from it holds its COMPLETE back until
+    // llCompleteCycle (0: no hold).
+    AtariAtxDrive *pAtx;
+    uint64_t llCompleteCycle;
 };
 
 // The full machine's player/missile composition in the line being drawn

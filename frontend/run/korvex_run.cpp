@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/program_file.h"
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
@@ -132,6 +133,11 @@ int main(int argc, char *argv[]) {
     const char *pDiskPath = options.bDiskPathGiven ? options.sDiskPath.c_str()
                             : bLoadState           ? nullptr
                                                    : kDefaultDiskPath;
+    std::string sFullLine;
+    if (!options.bFullMachine && pDiskPath && AtariFileNeedsFullMachine(pDiskPath, &sFullLine)) {
+        puts(sFullLine.c_str());
+        options.bFullMachine = true;
+    }
     const int lFlags = options.lBasicFlag | (options.bFullMachine ? kAtariFlagFullMachine : 0);
     bool bRefused = false;
     _6502_Context *pContext =
