@@ -151,7 +151,7 @@ bool Atari_BuildDcmDisk(const uint8_t *pData, size_t lSize, AtariDiskImage *pDis
         const uint8_t cPass = in.Byte();
         uint32_t lSector = in.Word();
         if (in.bShort) {
-            *pError = lPass == 1 || cArchive != kDcmMultiFile
+            *pError = lPass == 1 || pData[0] != kDcmMultiFile
                           ? "DCM archive cut short in the header of pass " + std::to_string(lPass)
                           : "DCM archive of several files: pass " + std::to_string(lPass) +
                                 " is in a later file (join the parts into one)";
