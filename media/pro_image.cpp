@@ -21,7 +21,7 @@ uint32_t Pro_Entries(const uint8_t *pData) { return uint32_t(pData[0]) << 8 | pD
 
 bool Atari_LooksLikePro(const uint8_t *pData, size_t lSize) {
     return lSize >= kProHeaderBytes && pData[2] == 'P' && (pData[3] == '2' || pData[3] == '3') &&
-           lSize == kProHeaderBytes + size_t(Pro_Entries(pData)) * kProEntryBytes;
+           (lSize - kProHeaderBytes) % kProEntryBytes == 0;
 }
 
 bool Atari_ParsePro(const uint8_t *pData, size_t lSize, AtariAtxDisk *pDisk, std::string *pError) {
@@ -75,7 +75,8 @@ bool Atari_ParsePro(const uint8_t *pData, size_t lSize, AtariAtxDisk *pDisk, std
         }
         aTrack.push_back(Copy(lSector, lNumber, lAngle));
         for (uint32_t i = 0; i < lPhantoms; i++) {
-            const uint32_t lPhantom = pEntry[7 + i];
+            // Phantom n is entry 720 + n (1-based).
+            const uint32_t lPhantom = pEntry[7 + i] == 0 ? 0 : kProSectors + pEntry[7 + i];
             if (lPhantom == 0 || lPhantom > lEntries) {
                 *pError = "PRO sector " + std::to_string(lSector + 1) + "'s phantom " +
                           std::to_string(i + 1) + " is entry " + std::to_string(lPhantom) +

@@ -12,7 +12,7 @@
 //   entry    bytes 0-3 the status frame the drive answers for the sector
 //            (byte 1 the controller's status, inverted: $FF nothing wrong);
 //            byte 5 the count of phantom copies (0-5); bytes 7-11 their
-//            entry numbers (1-based), entries past the disk's sectors
+//            numbers: phantom n (1-based) is entry 720 + n
 // Entries 1-720 are sectors 1-720; later entries are only phantoms.
 // TODO(verify): the entry header's fields, that every PRO image is single
 // density, and the phantom modes: every mode is served as the copies'
@@ -28,7 +28,7 @@
 
 #include "media/atx_image.h"
 
-// True when the header's bytes 2-3 are 'P' and '2' or '3' and the entries
+// True when the header's bytes 2-3 are 'P' and '2' or '3' and whole entries
 // fill the rest of the file.
 bool Atari_LooksLikePro(const uint8_t *pData, size_t lSize);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chips/atx_drive.h"
+#include "devices/program_file.h"
 #include "machine/atari.h"
 #include "support/builtin_rom_fixture.h"
 #include "support/disk_formats.h"
@@ -112,6 +113,32 @@ TEST_F(AtxDriveTest, TheProgramSeesEachSectorKindAndTheDisksTurn) {
     const Read weak1 = At(7), weak2 = At(8);
     EXPECT_EQ(weak1.cY, 144);
     EXPECT_TRUE(weak1.cFirst != weak2.cFirst || weak1.cLast != weak2.cLast);
+}
+
+// A PRO image with a phantom and bad sectors is served the same way: the
+// copies of sector 19 come in turn, 20 and 21 answer ERROR.
+TEST_F(AtxDriveTest, AProImageWithPhantomsIsServedFromUnderTheHead) {
+    const std::vector<uint8_t> aProgram = korvex_test::ReadTestProgram("boot_atx.bin");
+    std::vector<korvex_test::ProSector> aSectors(30);
+    for (size_t i = 0; i < 3 * 128 && i < aProgram.size(); i++) {
+        aSectors[i / 128].aData.push_back(aProgram[i]);
+    }
+    aSectors[18] = {Filled(0x19), 0xFF, {Filled(0x91)}};
+    aSectors[19] = {Filled(0x20), 0xF7, {}};  // checksum error
+    aSectors[20] = {Filled(0x21), 0xEF, {}};  // record not found
+    korvex_test::WriteFile("protected.pro", korvex_test::ProImage(aSectors));
+    std::string sLine;
+    EXPECT_TRUE(AtariFileNeedsFullMachine("protected.pro", &sLine));
+    Start(kAtariFlagFullMachine, "protected.pro");
+    ASSERT_TRUE(AtxDrive_Present(Context()));
+    ASSERT_LE(RunUntil([&] { return Peek(0x6FF) == 12; }, 3000), 3000);
+    EXPECT_EQ(At(0).cY, 1);
+    EXPECT_EQ(At(1).cY, 1);
+    EXPECT_EQ(At(0).cFirst ^ At(1).cFirst, 0x19 ^ 0x91) << "one copy, then the other";
+    EXPECT_EQ(At(3).cY, 144);
+    EXPECT_EQ(At(3).cFirst, 0x20);
+    EXPECT_EQ(At(4).cY, 144);
+    EXPECT_EQ(At(5).cY, 1) << "a plain sector";
 }
 
 TEST_F(AtxDriveTest, TheDesignsMachineReadsThePlainSectors) {

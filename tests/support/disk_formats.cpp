@@ -151,7 +151,8 @@ std::vector<uint8_t> ProImage(const std::vector<ProSector> &aSectors) {
             uint8_t *pPhantom = Entry(lNext);
             pPhantom[1] = sector.cController;
             std::copy(sector.aPhantoms[i].begin(), sector.aPhantoms[i].end(), pPhantom + 12);
-            p[7 + i] = uint8_t(++lNext);  // 1-based (the tests' phantoms stay below entry 256)
+            lNext++;
+            p[7 + i] = uint8_t(lNext - kSectors);  // phantom n is entry 720 + n
         }
     }
     return a;

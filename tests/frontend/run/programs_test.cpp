@@ -14,6 +14,7 @@
 
 #include "media/atr_image.h"
 #include "support/car_image.h"
+#include "support/disk_formats.h"
 #include "support/machine_fixture.h"
 #include "support/picture.h"
 #include "support/run_program.h"
@@ -226,6 +227,22 @@ std::vector<uint8_t> AtrHeader(uint16_t usSectorSize, uint32_t lParagraphs) {
     return korvex_atr::ImageWithHeader(usSectorSize, lParagraphs, 256);
 }
 
+// An ATX image of one empty track numbered lTrack.
+std::vector<uint8_t> AtxWithTrack(uint8_t lTrack) {
+    std::vector<uint8_t> a = korvex_test::AtxImage(0, {{}});
+    a[48 + 8] = lTrack;
+    return a;
+}
+
+// A PRO header of lEntries entries, and the entries.
+std::vector<uint8_t> ProWithEntries(uint32_t lEntries) {
+    std::vector<uint8_t> a(16 + 140 * size_t(lEntries), 0);
+    a[1] = uint8_t(lEntries);
+    a[2] = 'P';
+    a[3] = '3';
+    return a;
+}
+
 // The image with lBy added to its checksum.
 std::vector<uint8_t> Checksummed(std::vector<uint8_t> a, uint32_t lBy) {
     const uint32_t l =
@@ -241,7 +258,7 @@ std::vector<uint8_t> Checksummed(std::vector<uint8_t> a, uint32_t lBy) {
 INSTANTIATE_TEST_SUITE_P(Inputs, RefusedTest, testing::Values(
     RefusedCase{"Empty", {}, "is empty"},
     RefusedCase{"Unknown", std::vector<uint8_t>(1000, 0x41),
-                "is not a disk image (ATR, XFD), an executable or a cartridge image (1000 bytes)"},
+                "is not a disk image (ATR, XFD, ATX, DCM, PRO), an executable or a cartridge image (1000 bytes)"},
     RefusedCase{"AtrSectorSize", AtrHeader(300, 16),
                 "ATR header gives a sector size of 300 bytes (128, 256 or 512 expected)"},
     RefusedCase{"AtrNoSize", AtrHeader(128, 0), "ATR header gives an image size of 0 bytes"},
@@ -255,10 +272,34 @@ INSTANTIATE_TEST_SUITE_P(Inputs, RefusedTest, testing::Values(
                 "CAR checksum is $00002001, the ROM bytes sum to $00002000"},
     RefusedCase{"CartridgeSize", korvex_test::CarImage(12, std::vector<uint8_t>(16384, 0)),
                 "CAR type 12 (XEGS 32 KB) needs 32768 bytes of ROM, the file holds 16384"},
-    RefusedCase{"CartridgeNotBuilt", korvex_test::CarImage(8, std::vector<uint8_t>(65536, 0)),
-                "CAR type 8 (Williams 64 KB) is a cartridge type this machine does not run yet"}),
+    RefusedCase{"CartridgeNotBuilt", korvex_test::CarImage(17, std::vector<uint8_t>(131072, 0)),
+                "CAR type 17 (Atrax 128 KB) is a cartridge type this machine does not run yet"},
+    RefusedCase{"AtxCut", {'A', 'T', '8', 'X', 1, 0}, "ATX header cut short: 6 of 48 bytes"},
+    RefusedCase{"AtxTrack", AtxWithTrack(41), "ATX track 41 is past the disk's last, 39"},
+    RefusedCase{"DcmBlock", {0xFA, 0x81, 0x01, 0x00, 0x30}, "DCM block of unknown type $30 at byte 5"},
+    RefusedCase{"DcmCut", {0xFA, 0x81, 0x01, 0x00, 0xC7, 0x01}, "DCM archive cut short in pass 1"},
+    RefusedCase{"ProEntries", ProWithEntries(10),
+                "PRO image holds 10 entries, fewer than its 720 sectors"}),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.pName); });
 // clang-format on
+
+// An ATX image needs the full machine's drive: without -x it says so in one
+// line and runs as -x (the caption names the full machine).
+TEST_F(ProgramsTest, AnAtxImageImpliesTheFullMachine) {
+    korvex_test::WriteFile("p.atx", korvex_test::AtxImage(0, {{}}));
+    const ProgramRun run = RunKorvex({"--frames", "1", "p.atx"});
+    EXPECT_EQ(run.lStatus, 0) << run.sErr;
+    EXPECT_NE(run.sOut.find("p.atx: an ATX image needs the full machine's drive timing: running as "
+                            "-x\n"),
+              std::string::npos)
+        << run.sOut;
+    EXPECT_NE(run.sOut.find("p.atx: ATX disk image, 40 tracks of 18 sectors of 128 bytes, served "
+                            "as the drive's head finds them (read-only)\n"),
+              std::string::npos)
+        << run.sOut;
+    const ProgramRun full = RunKorvex({"-x", "--frames", "1", "p.atx"});
+    EXPECT_EQ(full.sOut.find("running as -x"), std::string::npos) << "-x given: nothing to say";
+}
 
 TEST_F(ProgramsTest, FilesThatAreNoFilesAreRefusedWithoutWaiting) {
     ASSERT_EQ(mkdir("folder", 0755), 0);
