@@ -22,6 +22,13 @@
 // abandons it and starts a command frame. Writes change the image in
 // memory; the machine's pChanged (devices/drive_file.h) writes it back.
 //
+// Full machine with a disk as its head sees it (an ATX or protected PRO
+// image, drive.pAtx): read answers ACK at the usual time and its COMPLETE
+// (ERROR for a bad or missing sector, the bytes after it all the same) only
+// once the sector has passed the head, as chips/atx_drive.h works it out;
+// status reports that read's controller status. Writes are refused as on a
+// write-protected disk.
+//
 // Timing, machine cycles from llClock at the access (writes keep the read
 // commands' pacing):
 //   900    SEROUT byte written -> serial output needed (IRQ $10)
