@@ -7,10 +7,11 @@
 
 namespace {
 
-// The machine's clock, 1 773 447 cycles a second (PAL), in the disk's angle
-// units of 8 us: 14.19 cycles each; a revolution (26 042 units, 288 rpm)
-// is 369 470 cycles.
-constexpr double kAtxCyclesPerAngle = 1773447.0 * 8 / 1000000;
+// The machine's clock, 1 773 447 cycles a second (PAL) or 1 789 772.7
+// (NTSC), in the disk's angle units of 8 us: 14.19 (14.32) cycles each; a
+// revolution (26 042 units, 288 rpm) is 369 470 (372 871) cycles.
+constexpr double kAtxPalCyclesPerAngle = 1773447.0 * 8 / 1000000;
+constexpr double kAtxNtscCyclesPerAngle = 1789772.7 * 8 / 1000000;
 // The head's step from one track to the next, 20 ms, and how many turns the
 // drive looks for a sector before it gives up. TODO(verify): both are
 // chosen (a 1050-like step rate; the drives' retries are not in the facts).
@@ -29,19 +30,20 @@ constexpr uint8_t kDriveLastFailed = 0x04;  // status byte 0 bit 2
 
 struct AtariAtxDrive {
     AtariAtxDisk disk;
-    uint32_t lHeadTrack;  // where the head is
-    uint8_t cLastStatus;  // the controller's status of the last read
-    bool bLastError;      // the last read answered ERROR
+    double dCyclesPerAngle;  // the machine's clock in the disk's angle units
+    uint32_t lHeadTrack;     // where the head is
+    uint8_t cLastStatus;     // the controller's status of the last read
+    bool bLastError;         // the last read answered ERROR
 };
 
 namespace {
 
-uint32_t AtxDrive_AngleAt(uint64_t llCycle) {
-    return uint32_t(uint64_t(double(llCycle) / kAtxCyclesPerAngle) % kAtxAnglesPerRevolution);
+uint32_t AtxDrive_AngleAt(const AtariAtxDrive &atx, uint64_t llCycle) {
+    return uint32_t(uint64_t(double(llCycle) / atx.dCyclesPerAngle) % kAtxAnglesPerRevolution);
 }
 
-uint64_t AtxDrive_Cycles(uint64_t llAngles) {
-    return uint64_t(double(llAngles) * kAtxCyclesPerAngle);
+uint64_t AtxDrive_Cycles(const AtariAtxDrive &atx, uint64_t llAngles) {
+    return uint64_t(double(llAngles) * atx.dCyclesPerAngle);
 }
 
 }  // namespace
@@ -50,7 +52,10 @@ void AtxDrive_Insert(_6502_Context *pContext, const AtariAtxDisk *pDisk) {
     SioDrive &drive = pContext->pAtari->drive;
     delete drive.pAtx;
     drive.pAtx = nullptr;
-    if (pDisk) drive.pAtx = new AtariAtxDrive{*pDisk, 0, 0, false};
+    if (!pDisk) return;
+    const bool bNtsc = pContext->pAtari->description.videoStandard == AtariVideoStandard::kNtsc;
+    drive.pAtx = new AtariAtxDrive{*pDisk, bNtsc ? kAtxNtscCyclesPerAngle : kAtxPalCyclesPerAngle,
+                                   0, 0, false};
 }
 
 bool AtxDrive_Present(const _6502_Context *pContext) { return pContext->pAtari->drive.pAtx; }
@@ -67,7 +72,7 @@ bool AtxDrive_Read(_6502_Context *pContext, uint32_t lSector, uint8_t *pData, ui
         lTrack > atx.lHeadTrack ? lTrack - atx.lHeadTrack : atx.lHeadTrack - lTrack;
     atx.lHeadTrack = lTrack;
     const uint64_t llSearch = pAtari->llClock + lSteps * kAtxStepCycles;
-    const uint32_t lAngle = AtxDrive_AngleAt(llSearch);
+    const uint32_t lAngle = AtxDrive_AngleAt(atx, llSearch);
 
     // The next copy of the number with data to come under the head.
     const AtariAtxSector *pFound = nullptr;
@@ -84,13 +89,13 @@ bool AtxDrive_Read(_6502_Context *pContext, uint32_t lSector, uint8_t *pData, ui
     if (!pFound) {
         memset(pData, 0, lBytes);
         atx.cLastStatus = kAtxNotFound;
-        pRead->llComplete =
-            llSearch + AtxDrive_Cycles(uint64_t(kAtxGiveUpRevolutions) * kAtxAnglesPerRevolution);
+        pRead->llComplete = llSearch + AtxDrive_Cycles(atx, uint64_t(kAtxGiveUpRevolutions) *
+                                                                kAtxAnglesPerRevolution);
     } else {
         const uint32_t lOnDisk = uint32_t(128) << pFound->cSizeCode;
         const uint32_t lLength = lOnDisk > disk.lSectorSize ? lOnDisk : disk.lSectorSize;
         const uint32_t lPass = lLength * (disk.bMfm ? kAtxMfmByteAngles : kAtxFmByteAngles);
-        pRead->llComplete = llSearch + AtxDrive_Cycles(uint64_t(lWait) + lPass);
+        pRead->llComplete = llSearch + AtxDrive_Cycles(atx, uint64_t(lWait) + lPass);
         memcpy(pData, &disk.aData[pFound->lData], lBytes);
         if (pFound->lWeakFirst >= 0) {
             for (uint32_t i = uint32_t(pFound->lWeakFirst); i < lBytes; i++) {

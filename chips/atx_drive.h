@@ -17,8 +17,9 @@
 //     (AtariRandomByte: the machine's seed fixes them);
 //   - the status command then reports the controller's status of that read
 //     (byte 1, inverted) and byte 0 bit 2 when it failed.
-// The angle under the head at cycle t is t / kAtxCyclesPerAngle modulo
-// kAtxAnglesPerRevolution: the disk never stops.
+// The angle under the head at cycle t is t over the machine's cycles per
+// 8 us (its standard's clock, PAL or NTSC) modulo kAtxAnglesPerRevolution:
+// the disk never stops.
 #ifndef KORVEX_CHIPS_ATX_DRIVE_H
 #define KORVEX_CHIPS_ATX_DRIVE_H
 
