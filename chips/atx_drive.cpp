@@ -20,7 +20,12 @@ constexpr uint32_t kAtxGiveUpRevolutions = 2;
 // Angle units a byte takes to pass the head: FM 64 us, MFM 32 us.
 constexpr uint32_t kAtxFmByteAngles = 8;
 constexpr uint32_t kAtxMfmByteAngles = 4;
-// The controller's bits the drive answers ERROR for.
+// The controller's bits the drive answers ERROR for; a deleted-data mark
+// alone reads well and shows only in the status. TODO(verify): which bits
+// the drives' firmware takes as errors, and whether it retries a sector
+// with a checksum error before it answers (here it does not). The byte
+// times are the densities' bit rates (FM 125, MFM 250 kbit/s) without the
+// sector's address field and gaps.
 constexpr uint8_t kAtxErrorBits = kAtxLostData | kAtxCrcError | kAtxNotFound;
 // The controller's bits a read reports (ATX's $40 marks an extended chunk).
 constexpr uint8_t kAtxReportedBits = kAtxErrorBits | kAtxDeleted;

@@ -27,6 +27,9 @@
 //       random
 //   $11 extended sector: the sector index is longer: data = its size code
 //       (0-3: 128 to 1 024 bytes)
+// Every sector's data is stored at the density's sector size, the boot
+// sectors' of a double-density disk too (the drive sends their first 128
+// bytes). TODO(verify): how double-density ATX images store sectors 1-3.
 // Status bits, as the controller sets them: $04 lost data (a long sector),
 // $08 checksum (CRC) error, $10 record not found (the sector has no data),
 // $20 deleted-data mark, $40 an extended chunk follows.
