@@ -44,6 +44,7 @@ constexpr uint64_t kNoEvent = ~uint64_t(0);  // an empty timed-event slot
 struct AtariCartridgeSlot;
 struct AtariDosDevice;
 struct AtariDriveFile;
+struct AtariHarness;
 struct AtariState;
 // The window's frame surface; the machine itself draws through
 // AtariFrameBuffer and never looks inside it (frontend/common/sdl_machine.h).
@@ -142,6 +143,7 @@ struct AtariState {
     uint64_t llRandomState;          // RANDOM's generator (default machine), AtariRandomByte
     SioDrive drive;                  // drive 1 on the serial bus (chips/sio.h)
     AtariDriveFile *pDriveFile;      // drive 1's host file (devices/drive_file.h), or null
+    AtariHarness *pHarness;          // what a test run watches (machine/harness.h), or null
 };
 
 // What BASIC shows from usBasicFirst when it is in: the bank at $A000.

@@ -41,9 +41,10 @@ static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: se
 // AtariState's description is no section's: the header's kind of machine
 // stands for it. Of the drive's record (drive) the DISK section holds its
 // state; the rest comes from the description and the machine, as does
-// pDriveFile (the host's file, not the machine's). Its frame is the host's
+// pDriveFile (the host's file, not the machine's) and pHarness (a test
+// run's watch, detached before a save). Its frame is the host's
 // (where the pixels are): the PICT section saves the pixels themselves.
-static_assert(sizeof(AtariState) == 36328, "AtariState changed: see the MACH section");
+static_assert(sizeof(AtariState) == 36336, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34960, "the sound generator changed: see the SND section");
 static_assert(sizeof(SioDriveState) == 1056, "the drive's record changed: see the DISK section");
 static_assert(sizeof(AtariPlayerState) == 16, "the players' record changed: see the PLAY section");
