@@ -151,18 +151,42 @@ void AtariHarness_Attach(_6502_Context *pContext, AtariHarness *pHarness,
     pHarness->pContext = pContext;
     pHarness->bArmed = settings.bStarted && !settings.bArmAt;
     pContext->pAtari->pHarness = pHarness;
-    if (settings.bWatchWrite)
-        Wrap(pContext, settings.usWriteAddress, WatchedWrite, &pHarness->pfnWriteOriginal);
-    if (settings.bWatchKeyWait) Wrap(pContext, kCh, WatchedKey, &pHarness->pfnKeyOriginal);
+    AtariHarness_Resume(pHarness);
 }
 
-void AtariHarness_Detach(AtariHarness *pHarness) {
+void AtariHarness_Suspend(AtariHarness *pHarness) {
     _6502_Context *pContext = pHarness->pContext;
     if (pContext == nullptr) return;
     // The wrappers come off in the other order, so that two on one address
     // (the result kept in CH) leave the first one's original.
     Unwrap(pContext, kCh, WatchedKey, &pHarness->pfnKeyOriginal);
     Unwrap(pContext, pHarness->settings.usWriteAddress, WatchedWrite, &pHarness->pfnWriteOriginal);
+}
+
+void AtariHarness_Resume(AtariHarness *pHarness) {
+    _6502_Context *pContext = pHarness->pContext;
+    if (pContext == nullptr) return;
+    const AtariHarnessSettings &settings = pHarness->settings;
+    if (settings.bWatchWrite && pHarness->pfnWriteOriginal == nullptr)
+        Wrap(pContext, settings.usWriteAddress, WatchedWrite, &pHarness->pfnWriteOriginal);
+    if (settings.bWatchKeyWait && pHarness->pfnKeyOriginal == nullptr)
+        Wrap(pContext, kCh, WatchedKey, &pHarness->pfnKeyOriginal);
+}
+
+void AtariHarness_Change(AtariHarness *pHarness, const AtariHarnessSettings &settings) {
+    AtariHarness_Suspend(pHarness);
+    if (settings.bArmAt &&
+        (!pHarness->settings.bArmAt || settings.usArmAt != pHarness->settings.usArmAt)) {
+        pHarness->bArmed = false;
+    }
+    pHarness->settings = settings;
+    AtariHarness_Resume(pHarness);
+}
+
+void AtariHarness_Detach(AtariHarness *pHarness) {
+    _6502_Context *pContext = pHarness->pContext;
+    if (pContext == nullptr) return;
+    AtariHarness_Suspend(pHarness);
     if (pContext->pAtari->pHarness == pHarness) pContext->pAtari->pHarness = nullptr;
     pHarness->pContext = nullptr;
 }

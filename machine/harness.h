@@ -80,6 +80,7 @@ struct AtariHarness {
     _6502_AccessFunction pfnWriteOriginal = nullptr;
     _6502_AccessFunction pfnKeyOriginal = nullptr;
     _6502_Context *pContext = nullptr;
+    void *pOwner = nullptr;  // the driver's own record (libkorvex's machine)
 };
 
 // Attaches the harness to the machine (one at a time): the wrappers go on
@@ -89,6 +90,14 @@ void AtariHarness_Attach(_6502_Context *pContext, AtariHarness *pHarness,
                          const AtariHarnessSettings &settings);
 // Puts the access table back as it was; the harness keeps what it saw.
 void AtariHarness_Detach(AtariHarness *pHarness);
+
+// Takes the wrappers off and puts them back (a save state holds the memory
+// map, and a loaded one replaces it): everything seen is kept.
+void AtariHarness_Suspend(AtariHarness *pHarness);
+void AtariHarness_Resume(AtariHarness *pHarness);
+// New settings for an attached harness; what it saw is kept, and writes
+// count as before unless an --arm-at address is new.
+void AtariHarness_Change(AtariHarness *pHarness, const AtariHarnessSettings &settings);
 
 // One frame: the fast frame while no address check is wanted, else the
 // cycle-by-cycle frame with the checks (and the trace lines with bTrace).
