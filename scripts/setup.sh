@@ -10,6 +10,7 @@ packages=(
   libpng-dev libsndfile1-dev cc65
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps imagemagick python3
+  python3-venv python3-pip python3-setuptools python3-pytest
 )
 
 missing=()
