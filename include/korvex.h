@@ -23,8 +23,7 @@
  *
  * What stays shared by every machine of the process: the core's message
  * hook (what the machine says, e.g. the file it starts, goes to standard
- * output; korvex_quiet sends it nowhere) and the colour palette (the same
- * for every machine). A machine whose processor halts (an opcode without a
+ * output; korvex_quiet sends it nowhere). A machine whose processor halts (an opcode without a
  * function) stops its run with KORVEX_STOP_HALT; the process goes on. */
 #ifndef KORVEX_H
 #define KORVEX_H
@@ -157,8 +156,9 @@ size_t korvex_take_print(korvex_machine *machine, char *text, size_t size);
  * bytes (the window shows rows 8-247, columns 88-423). */
 const uint8_t *korvex_picture(const korvex_machine *machine, uint32_t *width, uint32_t *height,
                               uint32_t *pitch);
-/* The palette: 256 colours of 3 bytes (red, green, blue). */
-void korvex_palette(uint8_t rgb[768]);
+/* The machine's palette (its video standard's): 256 colours of 3 bytes
+ * (red, green, blue). */
+void korvex_palette(const korvex_machine *machine, uint8_t rgb[768]);
 /* The full machine's sound since the last call, 16-bit mono at rate (set
  * with korvex_sound_rate, default 44100): up to size samples. */
 void korvex_sound_rate(korvex_machine *machine, uint32_t rate);

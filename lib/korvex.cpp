@@ -472,18 +472,18 @@ const uint8_t *korvex_picture(const korvex_machine *machine, uint32_t *width, ui
     return frame.pPixels;
 }
 
-void korvex_palette(uint8_t rgb[768]) {
-    Atari_BuildPalette();
+void korvex_palette(const korvex_machine *machine, uint8_t rgb[768]) {
+    const AtariColor *pPalette = machine->pContext->pAtari->pPalette;
     for (int i = 0; i < 256; i++) {
-        rgb[3 * i] = m_aAtariColors[i].r;
-        rgb[3 * i + 1] = m_aAtariColors[i].g;
-        rgb[3 * i + 2] = m_aAtariColors[i].b;
+        rgb[3 * i] = pPalette[i].r;
+        rgb[3 * i + 1] = pPalette[i].g;
+        rgb[3 * i + 2] = pPalette[i].b;
     }
 }
 
 void korvex_sound_rate(korvex_machine *machine, uint32_t rate) {
     const uint32_t lRate = std::clamp(rate, kPokeyMinRate, kPokeyMaxRate);
-    PokeySound_SetRate(&machine->pContext->pAtari->sound, lRate);
+    PokeySound_SetRate(&machine->pContext->pAtari->pokey.sound, lRate);
 }
 
 size_t korvex_sound(korvex_machine *machine, int16_t *samples, size_t size) {
@@ -491,7 +491,7 @@ size_t korvex_sound(korvex_machine *machine, int16_t *samples, size_t size) {
     size_t lTaken = 0;
     while (lTaken < size) {
         const uint32_t lRead =
-            PokeySound_Read(&machine->pContext->pAtari->sound, samples + lTaken,
+            PokeySound_Read(&machine->pContext->pAtari->pokey.sound, samples + lTaken,
                             uint32_t(std::min<size_t>(size - lTaken, kPokeyOutputSamples)));
         if (lRead == 0) break;
         lTaken += lRead;

@@ -12,6 +12,8 @@
 
 #include <SDL.h>
 
+#include "video/artifact.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,6 +64,7 @@ struct KorvexRunOptions {
     bool bHelp = false;
     int lBasicFlag = 0;         // AtariOpen flags: bit 0 BASIC
     bool bFullMachine = false;  // -x: AtariOpen's kAtariFlagFullMachine
+    bool bNtsc = false;         // --ntsc: kAtariFlagNtsc (the full machine as NTSC)
     std::string sDiskPath;      // empty: korvex's default image name
     bool bDiskPathGiven = false;
     uint32_t lFrames = kDefaultRunFrames;
@@ -91,6 +94,8 @@ struct KorvexRunOptions {
     std::vector<KorvexRunJoystick> aJoystick;           // --joy FRAME:DIRS[:N]
     std::vector<KorvexRunWaitingInput> aWaitingInputs;  // --type TEXT, --joy DIRS, in order
     std::string sReportPath;                            // empty: no JSON report
+    std::string sVideoPath;                             // empty: no video
+    AtariArtifact eArtifact = AtariArtifact::kNone;     // screenshots' and the video's colours
 };
 
 // An address as every option reads it: "$" and 1-4 hexadecimal digits, or
@@ -118,7 +123,9 @@ const char *KorvexRunUsage();
 struct KorvexRunParse;  // the parse under way (run_options.cpp)
 struct KorvexRunOptionRow {
     const char *pName;
-    const char *pValueName;  // as the usage shows it; nullptr: takes no value
+    // As the usage shows it; nullptr: takes no value; "[=...]": a value only
+    // after '=' ("--artifact", "--artifact=ntsc").
+    const char *pValueName;
     // Takes the value ("" without one) into the parse; false with a one-line
     // *pError when it is refused.
     bool (*pfnApply)(const std::string &sValue, KorvexRunParse *pParse, std::string *pError);

@@ -96,7 +96,7 @@ def _load():
         "korvex_picture": (ctypes.POINTER(ctypes.c_uint8),
                            [m, ctypes.POINTER(ctypes.c_uint32), ctypes.POINTER(ctypes.c_uint32),
                             ctypes.POINTER(ctypes.c_uint32)]),
-        "korvex_palette": (None, [ctypes.c_char_p]),
+        "korvex_palette": (None, [m, ctypes.c_char_p]),
         "korvex_sound_rate": (None, [m, ctypes.c_uint32]),
         "korvex_sound": (ctypes.c_size_t, [m, ctypes.POINTER(ctypes.c_int16), ctypes.c_size_t]),
         "korvex_save_state": (ctypes.c_size_t, [m, ctypes.c_char_p, ctypes.c_size_t]),
@@ -127,14 +127,6 @@ def _bytes(value):
 def quiet(on=True):
     """What the machines say (the file started...) goes nowhere, or to stdout."""
     _library().korvex_quiet(1 if on else 0)
-
-
-def palette():
-    """256 (red, green, blue) tuples."""
-    raw = ctypes.create_string_buffer(768)
-    _library().korvex_palette(raw)
-    data = raw.raw
-    return [tuple(data[3 * i:3 * i + 3]) for i in range(256)]
 
 
 class Machine:
@@ -283,6 +275,13 @@ class Machine:
         rows = [ctypes.string_at(ctypes.addressof(pixels.contents) + y * pitch.value, width.value)
                 for y in range(height.value)]
         return width.value, height.value, b"".join(rows)
+
+    def palette(self):
+        """The machine's 256 colours as (red, green, blue) tuples."""
+        raw = ctypes.create_string_buffer(768)
+        self._lib.korvex_palette(self._m, raw)
+        data = raw.raw
+        return [tuple(data[3 * i:3 * i + 3]) for i in range(256)]
 
     def sound(self, rate=None, most=65536):
         """The full machine's samples since the last call (16-bit mono)."""

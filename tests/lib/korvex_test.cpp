@@ -177,7 +177,7 @@ TEST_F(KorvexLibraryTest, StatesMemoryAndRegisters) {
     EXPECT_EQ(lWidth, 456u);
     EXPECT_EQ(lHeight, 312u);
     uint8_t aPalette[768];
-    korvex_palette(aPalette);
+    korvex_palette(pMachine, aPalette);
     EXPECT_EQ(aPalette[0] + aPalette[1] + aPalette[2], 0);    // colour 0: black
     EXPECT_GT(aPalette[3 * 15] + aPalette[3 * 15 + 1], 400);  // colour 15: near white
     EXPECT_EQ(korvex_close(pMachine), 1);
