@@ -212,6 +212,27 @@ TEST_F(ProgramsTest, ReportAndPeekTellWhereTheRunStopped) {
     for (const char *pName : {"x", "y", "s", "p"}) EXPECT_GE(ReportNumber(sReport, pName), 0);
 }
 
+// --joy with a frame, and without one (held from BASIC's first wait for a
+// key): what BASIC's STICK(0) and STRIG(0) read while the line runs.
+TEST_F(ProgramsTest, JoystickHeldFromAFrameOrFromTheFirstWait) {
+    const struct {
+        const char *pJoy;
+        const char *pShown;  // STICK(0) then STRIG(0)
+    } aCases[] = {
+        {"left:600", "\n  111\n"},           // 15 - 4, not pressed
+        {"100:right+fire:600", "\n  70\n"},  // 15 - 8, pressed
+        {"up:5", "\n  151\n"},               // let go long before
+    };
+    for (const auto &c : aCases) {
+        const ProgramRun run = RunKorvex({"-b", "--frames", "500", "--joy", c.pJoy, "--type",
+                                          "150:PRINT STICK(0);STRIG(0)\\n", "--screen-text"});
+        ASSERT_EQ(run.lStatus, 0) << run.sErr;
+        EXPECT_NE(run.sOut.find(std::string("STRIG(0)") + c.pShown), std::string::npos)
+            << c.pJoy << "\n"
+            << run.sOut;
+    }
+}
+
 // --- bank-switched cartridges whose banks print their own numbers -------------
 
 // A bank's routine: the digit n (internal code) into row 0, column 2 + 2 x
