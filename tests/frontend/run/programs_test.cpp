@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <set>
@@ -19,6 +20,7 @@
 #include "support/machine_fixture.h"
 #include "support/picture.h"
 #include "support/run_program.h"
+#include "support/test_programs.h"
 #include "video/palette.h"
 
 namespace {
@@ -177,6 +179,49 @@ INSTANTIATE_TEST_SUITE_P(Programs, HarnessTest, testing::Values(
                "_" + std::to_string(info.index);
     });
 // clang-format on
+
+// Writes count from the program's start whatever starts it: the OS clears
+// COLOR4 ($02C8) at power on, the program then sets its border ($34). Armed
+// at the reset entry instead, the OS's clearing is the write taken.
+TEST_F(ProgramsTest, WritesCountFromTheProgramsStart) {
+    const struct {
+        const char *pFile;
+        std::vector<std::string> aArm;
+        int lStatus;
+    } aCases[] = {
+        {"show_atari.xex", {}, 0x34},
+        {"show_atarixl.xex", {}, 0x34},
+        {"show_cart8.rom", {}, 0x34},
+        {"show_cart16.rom", {}, 0x34},
+        {"show_cart8.rom", {"--arm-at", "RESET"}, 0},
+        {"boot.atr", {}, 0x42},
+        {"boot.atr", {"--arm-at", "RESET"}, 0},
+    };
+    // A boot sector that sets the border: LDA #$42, STA COLOR4, CLC, RTS.
+    korvex_test::WriteFile(
+        "boot.atr",
+        korvex_atr::Image(korvex_test::BootSector({0xA9, 0x42, 0x8D, 0xC8, 0x02, 0x18, 0x60}),
+                          korvex_atr::kSingleDensitySectors));
+    const ProgramRun vector = RunKorvex({"--frames", "0", "--peek", "$FFFC:2"});
+    unsigned lLow = 0, lHigh = 0;
+    ASSERT_EQ(sscanf(vector.sOut.substr(vector.sOut.rfind("$FFFC:")).c_str(), "$FFFC: %x %x", &lLow,
+                     &lHigh),
+              2)
+        << vector.sOut;
+    for (const auto &c : aCases) {
+        if (std::string(c.pFile) != "boot.atr") {
+            const std::vector<uint8_t> aProgram = BuiltProgram(c.pFile);
+            ASSERT_GT(aProgram.size(), 1000u) << c.pFile << " not built (cl65 missing?)";
+            korvex_test::WriteFile(c.pFile, aProgram);
+        }
+        std::vector<std::string> aArgs = {"--frames", "600", "--exit-on-write", "$2C8"};
+        for (const std::string &sArg : c.aArm)
+            aArgs.push_back(sArg == "RESET" ? std::to_string(lHigh * 256 + lLow) : sArg);
+        aArgs.push_back(c.pFile);
+        const ProgramRun run = RunKorvex(aArgs);
+        EXPECT_EQ(run.lStatus, c.lStatus) << c.pFile << " " << c.aArm.size() << run.sErr;
+    }
+}
 
 // --report's fields and --peek's lines, after a stop on the result's write.
 TEST_F(ProgramsTest, ReportAndPeekTellWhereTheRunStopped) {
