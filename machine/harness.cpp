@@ -12,6 +12,10 @@ constexpr uint8_t kOpJmpIndirect = 0x6C;
 constexpr uint16_t kRunad = 0x02E0;
 constexpr uint16_t kInitad = 0x02E2;
 constexpr uint16_t kCartridgeStart = 0xBFFA;
+// The boot sector's entry is JSR BOOTAD+6; the built-in ROM makes it as
+// JMP (RAMLO) from a subroutine, and so, we take it, does any XL OS.
+// TODO(verify): how another OS enters the boot sector (JMP (RAMLO) or a
+// JSR to BOOTAD+6 directly, which this rule would not see).
 constexpr uint16_t kRamlo = 0x0004;
 constexpr uint16_t kCh = 0x02FC;  // the OS's last key code, $FF: none
 constexpr uint8_t kNoKey = 0xFF;

@@ -30,6 +30,10 @@
 //                               RAMLO, as the built-in ROM makes it),
 // or, with usArmAt, when the processor first reaches that address. A
 // machine resumed from a state is running its program already: armed.
+//
+// The debugger's breakpoints and history are checks of the same kind:
+// they join AtariHarness_Step (and NeedsSteps in harness.cpp) when it
+// comes, so that one look before each instruction serves them all.
 #ifndef KORVEX_MACHINE_HARNESS_H
 #define KORVEX_MACHINE_HARNESS_H
 
