@@ -3,7 +3,7 @@
  * no SDL: the library is the machine's host-free core.
  *
  * A machine is made from a description (the options korvex-run takes: -x,
- * -b, a ROM folder, the file to start, RANDOM's seed) and then run frame by
+ * -b, --ntsc, --stereo, a ROM folder, the file to start, RANDOM's seed) and then run frame by
  * frame; between frames everything can be read and changed. Several machines
  * may live in one process; each is independent of the others (the same
  * inputs give the same machine as in a process of its own). The library is
@@ -45,6 +45,8 @@ typedef struct korvex_machine korvex_machine;
 typedef struct korvex_config {
     int full_machine;       /* 1: the full machine (korvex-run -x) */
     int basic;              /* 1: BASIC on (-b) */
+    int ntsc;               /* 1: the full machine as NTSC (--ntsc) */
+    int stereo;             /* 1: the full machine with a second POKEY (--stereo) */
     const char *rom_folder; /* ATARIXL.ROM and ATARIBAS.ROM are read from here;
                                NULL: the working directory */
     const char *file;       /* disk image, executable, cartridge or folder (D:) to start;
@@ -160,7 +162,9 @@ const uint8_t *korvex_picture(const korvex_machine *machine, uint32_t *width, ui
  * (red, green, blue). */
 void korvex_palette(const korvex_machine *machine, uint8_t rgb[768]);
 /* The full machine's sound since the last call, 16-bit mono at rate (set
- * with korvex_sound_rate, default 44100): up to size samples. */
+ * with korvex_sound_rate, default 44100): up to size samples. The machine
+ * keeps the last 16384 samples (a third of a second at 44100): read at
+ * least that often, as korvex-run does after every frame. */
 void korvex_sound_rate(korvex_machine *machine, uint32_t rate);
 size_t korvex_sound(korvex_machine *machine, int16_t *samples, size_t size);
 

@@ -131,7 +131,9 @@ bool PowerOn(korvex_machine *pMachine, std::string *pError) {
         return false;
     }
     const int lFlags = (pMachine->config.basic ? kAtariFlagBasic : 0) |
-                       (pMachine->config.full_machine ? kAtariFlagFullMachine : 0);
+                       (pMachine->config.full_machine ? kAtariFlagFullMachine : 0) |
+                       (pMachine->config.ntsc ? kAtariFlagNtsc : 0) |
+                       (pMachine->config.stereo ? kAtariFlagStereo : 0);
     int lOldFolder = -1;
     if (!pMachine->sRomFolder.empty()) {
         lOldFolder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -214,7 +216,7 @@ korvex_registers ToRegisters(const AtariHarnessRegisters &r) {
 extern "C" {
 
 void korvex_config_init(korvex_config *config) {
-    *config = korvex_config{0, 0, nullptr, nullptr, 0};
+    *config = korvex_config{0, 0, 0, 0, nullptr, nullptr, 0};
 }
 
 korvex_machine *korvex_open(const korvex_config *config, char *error, size_t error_size) {

@@ -34,6 +34,8 @@ class _Config(ctypes.Structure):
     _fields_ = [
         ("full_machine", ctypes.c_int),
         ("basic", ctypes.c_int),
+        ("ntsc", ctypes.c_int),
+        ("stereo", ctypes.c_int),
         ("rom_folder", ctypes.c_char_p),
         ("file", ctypes.c_char_p),
         ("seed", ctypes.c_uint32),
@@ -130,15 +132,18 @@ def quiet(on=True):
 
 
 class Machine:
-    """One machine: full_machine (-x), basic (-b), rom_folder, file, seed."""
+    """One machine: full_machine (-x), basic (-b), ntsc, stereo, rom_folder, file, seed."""
 
-    def __init__(self, file=None, full_machine=False, basic=False, rom_folder=None, seed=0):
+    def __init__(self, file=None, full_machine=False, basic=False, ntsc=False, stereo=False,
+                 rom_folder=None, seed=0):
         lib = _library()
         self._lib = lib
         config = _Config()
         lib.korvex_config_init(ctypes.byref(config))
         config.full_machine = 1 if full_machine else 0
         config.basic = 1 if basic else 0
+        config.ntsc = 1 if ntsc else 0
+        config.stereo = 1 if stereo else 0
         self._rom_folder = _bytes(rom_folder)
         self._file = _bytes(file)
         config.rom_folder = self._rom_folder

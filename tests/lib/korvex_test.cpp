@@ -183,4 +183,24 @@ TEST_F(KorvexLibraryTest, StatesMemoryAndRegisters) {
     EXPECT_EQ(korvex_close(pMachine), 1);
 }
 
+// The description's choices reach the machine: NTSC frames of 262 lines of
+// 114 cycles, and the full machine's sound, a frame's samples at a time.
+TEST_F(KorvexLibraryTest, NtscFullMachineCountsItsFramesAndSounds) {
+    korvex_config config;
+    korvex_config_init(&config);
+    config.ntsc = 1;
+    char aError[256];
+    korvex_machine *pMachine = korvex_open(&config, aError, sizeof aError);
+    ASSERT_NE(pMachine, nullptr) << aError;
+    korvex_sound_rate(pMachine, 48000);
+    ASSERT_EQ(korvex_run(pMachine, 12), KORVEX_STOP_FRAMES);
+    EXPECT_EQ(korvex_cycles(pMachine), 12u * 262 * 114 + 8);
+    std::vector<int16_t> aSamples(100000);
+    const size_t lSamples = korvex_sound(pMachine, aSamples.data(), aSamples.size());
+    EXPECT_GT(lSamples, 12u * 48000 / 60 - 800);
+    EXPECT_LE(lSamples, 12u * 48000 / 60 + 800);
+    EXPECT_EQ(korvex_sound(pMachine, aSamples.data(), aSamples.size()), 0u);  // taken
+    EXPECT_EQ(korvex_close(pMachine), 1);
+}
+
 }  // namespace
