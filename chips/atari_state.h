@@ -45,6 +45,7 @@ constexpr uint64_t kNoEvent = ~uint64_t(0);  // an empty timed-event slot
 struct AtariCartridgeSlot;
 struct AtariDosDevice;
 struct AtariDriveFile;
+struct AtariHarness;
 struct AtariState;
 // The window's frame surface; the machine itself draws through
 // AtariFrameBuffer and never looks inside it (frontend/common/sdl_machine.h).
@@ -174,6 +175,7 @@ struct AtariState {
     char *pExecutablePath;         // executable started (malloc), or null
     AtariDosDevice *pDosDevice;    // D: of the built-in ROM (devices/disk_device.h)
     AtariDriveFile *pDriveFile;    // drive 1's host file (devices/drive_file.h), or null
+    AtariHarness *pHarness;        // what a test run watches (machine/harness.h), or null
     // The chips' own, one record each.
     AnticState antic;
     GtiaState gtia;

@@ -42,11 +42,12 @@ static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: se
 // AtariState's description is no section's: the header's kind of machine
 // stands for it. Of the drive's record (drive) the DISK section holds its
 // state; the rest comes from the description and the machine, as does
-// pDriveFile (the host's file, not the machine's); a disk under the drive's
-// head (pAtx, an ATX or PRO image) is not kept: a state resumes with its
-// plain sectors. Its frame is the host's
-// (where the pixels are): the PICT section saves the pixels themselves.
-static_assert(sizeof(AtariState) == 71336, "AtariState changed: see the MACH section");
+// pDriveFile (the host's file, not the machine's) and pHarness (a test
+// run's watch, detached before a save); a disk under the drive's head (pAtx,
+// an ATX or PRO image) is not kept: a state resumes with its plain sectors.
+// Its frame is the host's (where the pixels are): the PICT section saves the
+// pixels themselves.
+static_assert(sizeof(AtariState) == 71344, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34968,
               "the sound generator changed: see the SND section (lClock is not saved: the "
               "machine's standard gives it)");
