@@ -23,6 +23,7 @@
 
 #include "chips/pokey.h"
 #include "frontend/common/controllers.h"
+#include "devices/program_file.h"
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
@@ -60,10 +61,16 @@ extern "C" int SDL_main(int argc, char *argv[]) {
 
     KorvexSettings settings;
     if (!KorvexLoadSettings("korvex", argc, argv, &settings)) exit(kStatusBadSettings);
-    const KorvexOptions options = KorvexReadCommandLine(argc, argv, &settings);
+    KorvexOptions options = KorvexReadCommandLine(argc, argv, &settings);
     if (!options.sError.empty()) {
         fprintf(stderr, "korvex: %s\n", options.sError.c_str());
         exit(kStatusBadSettings);
+    }
+    // A disk whose timing only the full machine's drive serves implies -x.
+    std::string sFullLine;
+    if (!options.cFullMachine && AtariFileNeedsFullMachine(options.pDiskPath, &sFullLine)) {
+        puts(sFullLine.c_str());
+        options.cFullMachine = 1;
     }
     const KorvexVideoMode mode = KorvexChooseVideoMode(options);
 
