@@ -66,6 +66,8 @@ KorvexSettingResult Apply(KorvexSettings *pSettings, const std::string &sName,
                           const std::string &sValue, std::string *pError) {
     bool *pSwitch = sName == "full_machine" ? &pSettings->bFullMachine
                     : sName == "basic"      ? &pSettings->bBasic
+                    : sName == "ntsc"       ? &pSettings->bNtsc
+                    : sName == "stereo"     ? &pSettings->bStereo
                     : sName == "opengl"     ? &pSettings->bOpenGl
                     : sName == "fullscreen" ? &pSettings->bFullScreen
                                             : nullptr;

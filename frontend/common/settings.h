@@ -12,6 +12,8 @@
 //
 //   full_machine = on|off   the full machine, as -x          (both programs)
 //   basic = on|off          BASIC, as -b                     (both programs)
+//   ntsc = on|off           the NTSC machine, as --ntsc      (korvex-run)
+//   stereo = on|off         a second POKEY, as --stereo      (korvex-run)
 //   opengl = on|off         the OpenGL window, as -o         (korvex)
 //   fullscreen = on|off     full screen, as -f               (korvex)
 //   scale = 1-8             the window's scale, as --scale   (korvex)
@@ -31,6 +33,8 @@ inline constexpr int kKorvexMaxScale = 8;
 struct KorvexSettings {
     bool bFullMachine = false;
     bool bBasic = false;
+    bool bNtsc = false;
+    bool bStereo = false;
     bool bOpenGl = false;
     bool bFullScreen = false;
     int lScale = 0;          // 0: the design's window

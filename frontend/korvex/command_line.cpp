@@ -103,6 +103,8 @@ KorvexOptions KorvexReadCommandLine(int argc, char *const argv[], const KorvexSe
         options.lScale = pSettings->lScale;
         options.bMousePaddles = pSettings->controllers.bMousePaddles;
         options.sRomFolder = pSettings->sRomFolder;
+        options.bNtsc = pSettings->bNtsc;
+        options.bStereo = pSettings->bStereo;
     }
     for (int i = 1; i < argc && options.sError.empty(); i++) {
         const char *pArgument = argv[i];

@@ -22,8 +22,8 @@
 #include <SDL.h>
 
 #include "chips/pokey.h"
-#include "frontend/common/controllers.h"
 #include "devices/program_file.h"
+#include "frontend/common/controllers.h"
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"

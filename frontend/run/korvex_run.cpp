@@ -12,7 +12,8 @@
 // standard output, and a halt still ends the process with status -1.
 //
 // The settings file (frontend/common/settings.h) is read first, unless
-// --no-config is given: its full_machine and basic are -x and -b.
+// --no-config is given: its full_machine, basic, ntsc, stereo and
+// rom_folder are -x, -b, --ntsc, --stereo and --rom-folder.
 //
 // Exit status: 0 done (or --until-text found, or --until-pc reached); with
 // --exit-on-write the value the program wrote; 1 --until-text, --until-pc or
@@ -206,6 +207,8 @@ int main(int argc, char *argv[]) {
     options.bFullMachine = settings.bFullMachine;
     options.lBasicFlag = settings.bBasic ? 1 : 0;
     options.sRomFolder = settings.sRomFolder;
+    options.bNtsc = settings.bNtsc;
+    options.bStereo = settings.bStereo;
     std::string sError;
     if (!KorvexParseRunOptions(argc, argv, &options, &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());

@@ -30,6 +30,8 @@ TEST(Settings, EverySettingTakesEffect) {
         "# the machine\n"
         "full_machine = on\n"
         "basic=yes\n"
+        "ntsc = on\n"
+        "stereo = on\n"
         "; the window\n"
         "opengl = true\n"
         "fullscreen = 1\n"
@@ -46,6 +48,8 @@ TEST(Settings, EverySettingTakesEffect) {
     const KorvexSettings &s = parsed.settings;
     EXPECT_TRUE(s.bFullMachine);
     EXPECT_TRUE(s.bBasic);
+    EXPECT_TRUE(s.bNtsc);
+    EXPECT_TRUE(s.bStereo);
     EXPECT_TRUE(s.bOpenGl);
     EXPECT_TRUE(s.bFullScreen);
     EXPECT_EQ(s.lScale, 3);

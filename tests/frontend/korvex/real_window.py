@@ -22,6 +22,9 @@ writes what the device would play to a file, paced like a device) on a
 program that plays one tone, and measures that tone's frequency in the file;
 without any audio device korvex -x says so in one line and runs silent.
 
+A "paddles" scenario moves the pointer over a --mouse-paddles window and
+holds a mouse button and a keypad key, and checks what POT0 and PORTA read.
+
 A "scale" scenario opens korvex with --scale (plain and OpenGL), checks the
 window's size and the scaled picture, resizes the window and checks that the
 picture keeps its aspect in whole steps on black, then takes the scale from
@@ -834,6 +837,76 @@ def scaled(korvex, kit):
     return run_case("korvex-scale-", body)
 
 
+# Paddle 0 and the ports: the upper half of the picture shows POT0, the lower
+# half PORTA (the port selected first), both as COLBK.
+PADDLE_PROGRAM = bytes([
+    0x78,              # C000 SEI
+    0xD8,              # C001 CLD
+    0xA9, 0x00,        # C002 LDA #$00
+    0x8D, 0x0E, 0xD4,  # C004 STA NMIEN
+    0x8D, 0x00, 0xD4,  # C007 STA DMACTL
+    0xA9, 0x3C,        # C00A LDA #$3C
+    0x8D, 0x02, 0xD3,  # C00C STA PACTL   PORTA reads the ports
+    0xAD, 0x0B, 0xD4,  # C00F LDA VCOUNT  (loop)
+    0xC9, 0x40,        # C012 CMP #$40
+    0xB0, 0x09,        # C014 BCS $C01F
+    0xAD, 0x00, 0xD2,  # C016 LDA POT0
+    0x8D, 0x1A, 0xD0,  # C019 STA COLBK
+    0x4C, 0x0F, 0xC0,  # C01C JMP loop
+    0xAD, 0x00, 0xD3,  # C01F LDA PORTA
+    0x8D, 0x1A, 0xD0,  # C022 STA COLBK
+    0x4C, 0x0F, 0xC0,  # C025 JMP loop
+    0x40,              # C028 RTI
+])
+
+
+def paddles(korvex):
+    """--mouse-paddles in a real window: the pointer's column is paddle 0
+    (228 at the left edge, 1 at the right), the left button paddle 0's button
+    (PORTA bit 2); the keypad is stick 1 (8: PORTA bit 4)."""
+    def body(work, start):
+        image = bytearray([0xEA] * 16384)
+        image[0:len(PADDLE_PROGRAM)] = PADDLE_PROGRAM
+        for offset, address in ((0x3FFA, 0xC028), (0x3FFC, 0xC000), (0x3FFE, 0xC028)):
+            image[offset] = address & 0xFF
+            image[offset + 1] = address >> 8
+        with open(os.path.join(work, "ATARIXL.ROM"), "wb") as f:
+            f.write(bytes(image))
+        session = start(korvex, ["--mouse-paddles", "--scale", "2"])
+        window = session.find_window()
+        session.xdotool("windowfocus", "--sync", str(window))
+
+        def expect(what, top, bottom):
+            session.wait_for_colours(what, picture_samples_codes((0, 0, 672, 480), top, bottom), 0)
+
+        for column, value in ((0, 228), (671, 1), (336, 114)):
+            session.xdotool("mousemove", "--window", str(window), str(column), "240")
+            expect("POT0 %d with the pointer at column %d" % (value, column), value & 0xFE, 0xFE)
+        session.xdotool("mousedown", "1")
+        expect("paddle 0's button on PORTA bit 2", 114, 0xFA)
+        session.xdotool("mouseup", "1")
+        expect("paddle 0's button let go", 114, 0xFE)
+        session.xdotool("keydown", "KP_8")
+        expect("keypad 8: stick 1 up, PORTA bit 4", 114, 0xEE)
+        session.xdotool("keyup", "KP_8")
+        expect("keypad 8 let go", 114, 0xFE)
+        session.press("Escape")
+        status = session.wait_for_exit()
+        if status != 0:
+            raise Failure("korvex exited with status %d" % status)
+        print("PASS mouse paddle values and button, keypad stick 1")
+
+    return run_case("korvex-paddles-", body)
+
+
+def picture_samples_codes(rect, top_colour, bottom_colour):
+    """Samples of a picture whose upper half is top_colour and lower half
+    bottom_colour, drawn into rect (x, y, w, h)."""
+    x, y, w, h = rect
+    return ([(sx, sy, top_colour) for sx, sy in ((x + 3, y + 3), (x + w - 4, y + h // 4))] +
+            [(sx, sy, bottom_colour) for sx, sy in ((x + 3, y + h - 4), (x + w - 4, y + 3 * h // 4))])
+
+
 def record(korvex, kit):
     """korvex --ntsc --artifact=ntsc: Shift+F9 starts a recording, a second
     press saves it; the file holds the window's picture doubled at the NTSC
@@ -927,7 +1000,7 @@ def main():
     parser.add_argument("--korvex", required=True, help="path of the korvex program")
     parser.add_argument("--kit", help="path of the korvex-test-kit program (disk image, palette)")
     parser.add_argument("--mode", choices=["plain", "opengl", "novideo", "demo", "sound",
-                                           "fastload", "scale", "record"],
+                                           "fastload", "scale", "paddles", "record"],
                         required=True)
     parser.add_argument("--ending", choices=["escape", "close", "f12"])
     parser.add_argument("--disk", help="demo disk image (with --mode demo)")
@@ -953,6 +1026,8 @@ def main():
         return 0 if scaled(os.path.abspath(options.korvex), kit) else 1
     if options.mode == "record":
         return 0 if record(os.path.abspath(options.korvex), kit) else 1
+    if options.mode == "paddles":
+        return 0 if paddles(os.path.abspath(options.korvex)) else 1
     if options.mode == "demo":
         if options.disk is None:
             parser.error("--disk is needed with --mode demo")
