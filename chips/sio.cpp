@@ -39,6 +39,13 @@
 // 'D': 20, 'S': 29) and hands it to the bus's pPrint, then COMPLETE, or
 // ERROR when the host could not write it.
 //
+// Full machine, drive 1 with a disk as its head sees it (an ATX or protected PRO
+// image, drive.pAtx): read answers ACK at the usual time and its COMPLETE
+// (ERROR for a bad or missing sector, the bytes after it all the same) only
+// once the sector has passed the head, as chips/atx_drive.h works it out;
+// status reports that read's controller status. Writes are refused as on a
+// write-protected disk.
+//
 // Timing, machine cycles from llClock at the access (writes keep the read
 // commands' pacing):
 //   900    SEROUT byte written -> serial output needed (IRQ $10)
@@ -63,6 +70,7 @@
 #include <cstring>
 
 #include "chips/atari_state.h"
+#include "chips/atx_drive.h"
 #include "chips/pokey.h"
 #include "chips/registers.h"
 #include "media/disk_image.h"
@@ -172,6 +180,7 @@ void Sio_Respond(_6502_Context *pContext, uint16_t sSize) {
     SioDriveState &state = Sio_State(pContext);
     state.usInIndex = 0;
     state.usInSize = sSize;
+    pAtari->drive.llCompleteCycle = 0;
     pAtari->llSerialInputReadyCycle = pAtari->llClock + kFirstInputDelay;
     AtariTimedEventUpdate(pContext);
 }
@@ -217,11 +226,35 @@ void Sio_SectorPlace(uint32_t lSector, uint32_t lSectorSize, uint64_t *pStart, u
     }
 }
 
+// Full machine, a disk as its head sees it (chips/atx_drive.h): the same
+// answer, ERROR for a sector read with an error, and the COMPLETE or ERROR
+// held back until the sector has passed the head.
+void Sio_ReadUnderHead(_6502_Context *pContext, uint32_t lSector, uint32_t lSectorSize) {
+    SioDriveState &state = Sio_State(pContext);
+    const uint32_t lLength = lSector <= kBootSectors ? kBootSectorBytes : lSectorSize;
+    uint8_t *pBuffer = state.aBuffer;
+    AtxDriveRead read;
+    if (lLength + kResponseFramingBytes > kSioBufferBytes ||
+        !AtxDrive_Read(pContext, lSector, &pBuffer[2], lLength, &read)) {
+        Sio_Refuse(pContext);
+        return;
+    }
+    pBuffer[0] = kAck;
+    pBuffer[1] = read.bError ? kError : kComplete;
+    pBuffer[2 + lLength] = Sio_Checksum(&pBuffer[2], lLength);
+    Sio_Respond(pContext, uint16_t(lLength + kResponseFramingBytes));
+    Sio_Drive(pContext).llCompleteCycle = read.llComplete;
+}
+
 void Sio_ReadSector(_6502_Context *pContext, uint32_t lSectorSize) {
     const AtariDisk disk = Sio_Disk(pContext);
     SioDriveState &state = Sio_State(pContext);
     const uint32_t lSector = Sio_FrameSector(pContext);
     Sio_ShowSector(pContext, lSector);
+    if (Sio_Drive(pContext).pAtx && Sio_Unit(pContext) == 1) {
+        Sio_ReadUnderHead(pContext, lSector, lSectorSize);
+        return;
+    }
 
     uint64_t llLength, llStart;
     Sio_SectorPlace(lSector, lSectorSize, &llStart, &llLength);
@@ -270,6 +303,8 @@ void Sio_Status(_6502_Context *pContext, uint32_t lSectorSize) {
                              (bProtected ? kStatusWriteProtected : 0));
         pBuffer[3] = uint8_t(kControllerIdle & ~(bProtected ? kControllerWriteProtected : 0));
         pBuffer[4] = kStatusFormatTimeout;
+        if (drive.pAtx && Sio_Unit(pContext) == 1)
+            AtxDrive_Status(pContext, &pBuffer[2], &pBuffer[3]);
         pBuffer[6] = Sio_Checksum(&pBuffer[2], 4);
     }
     if (disk.pImage[0] != 0) {
@@ -553,7 +588,12 @@ void Sio_Serin(_6502_Context *pContext) {
         state.usInIndex = 0;
         return;
     }
-    pAtari->llSerialInputReadyCycle = pAtari->llClock + kNextInputDelay;
+    uint64_t llNext = pAtari->llClock + kNextInputDelay;
+    if (pAtari->drive.llCompleteCycle) {  // a read from under the head: its COMPLETE waits
+        if (pAtari->drive.llCompleteCycle > llNext) llNext = pAtari->drive.llCompleteCycle;
+        pAtari->drive.llCompleteCycle = 0;
+    }
+    pAtari->llSerialInputReadyCycle = llNext;
     AtariTimedEventUpdate(pContext);
 }
 

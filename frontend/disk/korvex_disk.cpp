@@ -14,6 +14,9 @@
 //   korvex-disk delete IMAGE PATTERN...
 //   korvex-disk check IMAGE                   status 0 when the file system is sound
 //
+// list, extract and check also read ATX, DCM and PRO images (read-only:
+// the commands that write refuse them), as their plain sectors.
+//
 // An image, and every host file add takes in, is read as the machine reads
 // the files it is given (a regular file, opened without waiting: a FIFO or
 // a device is refused at once). An image is written whole
@@ -74,11 +77,14 @@
 #include <string>
 #include <vector>
 
+#include "media/atx_image.h"
+#include "media/dcm_image.h"
 #include "media/disk_image.h"
 #include "media/dos2.h"
 #include "media/host_folder.h"
 #include "media/input_file.h"
 #include "media/output_file.h"
+#include "media/pro_image.h"
 #include "media/safe_file.h"
 
 namespace {
@@ -242,6 +248,37 @@ bool ReadDisk(const char *pPath, bool bLock, Disk *pDisk) {
         Fail("%s: %s", pPath, strerror(lError));
         return false;
     }
+    // ATX, DCM and PRO images are read as the machine reads them: turned
+    // into their plain sectors; nothing is written back to them.
+    const uint8_t *p = pDisk->aBytes.data();
+    const size_t lSize = pDisk->aBytes.size();
+    const char *pKind = Atari_LooksLikeAtx(p, lSize)                                    ? "ATX"
+                        : Atari_LooksLikePro(p, lSize)                                  ? "PRO"
+                        : !Atari_LooksLikeAtr(p, lSize) && Atari_LooksLikeDcm(p, lSize) ? "DCM"
+                                                                                        : nullptr;
+    if (pKind) {
+        if (bLock) {
+            Fail("%s: %s images are read-only here: list, extract and check read them", pPath,
+                 pKind);
+            return false;
+        }
+        std::vector<uint8_t> aAtr;
+        AtariDiskImage disk;
+        AtariAtxDisk atx;
+        bool bRead;
+        if (pKind[0] == 'D') {
+            bRead = Atari_BuildDcmDisk(p, lSize, &disk, &aAtr, &sError);
+        } else {
+            bRead = pKind[0] == 'A' ? Atari_ParseAtx(p, lSize, &atx, &sError)
+                                    : Atari_ParsePro(p, lSize, &atx, &sError);
+            if (bRead) Atari_AtxToAtr(atx, &disk, &aAtr);
+        }
+        if (!bRead) {
+            Fail("%s: %s", pPath, sError.c_str());
+            return false;
+        }
+        pDisk->aBytes = std::move(aAtr);
+    }
     pDisk->sName = pPath;
     char *pReal = realpath(pPath, nullptr);
     pDisk->sPath = pReal ? pReal : pPath;
@@ -256,9 +293,9 @@ bool ReadDisk(const char *pPath, bool bLock, Disk *pDisk) {
             return false;
         }
     }
-    const uint8_t *p = pDisk->aBytes.data();
-    const size_t lSize = pDisk->aBytes.size();
-    switch (Dos2_Layout(pDisk->aBytes.data(), lSize, &pDisk->image)) {
+    const uint8_t *pImage = pDisk->aBytes.data();
+    const size_t lImageSize = pDisk->aBytes.size();
+    switch (Dos2_Layout(pDisk->aBytes.data(), lImageSize, &pDisk->image)) {
     case kDos2LayoutReadable: return true;
     case kDos2LayoutNotAtr:
         Fail("%s: not an ATR or XFD image (no ATR header, nor an XFD image's size)", pPath);
@@ -274,9 +311,10 @@ bool ReadDisk(const char *pPath, bool bLock, Disk *pDisk) {
         return false;
     case kDos2LayoutOtherSize: break;
     }
-    const uint32_t lSectorBytes = lSize >= kAtrHeaderSize ? uint32_t(p[4] | p[5] << 8) : 0;
+    const uint8_t *q = pImage;
+    const uint32_t lSectorBytes = lImageSize >= kAtrHeaderSize ? uint32_t(q[4] | q[5] << 8) : 0;
     const uint32_t lImageBytes =
-        lSize >= kAtrHeaderSize ? uint32_t((p[2] | p[3] << 8 | p[6] << 16) * 16) : 0;
+        lImageSize >= kAtrHeaderSize ? uint32_t((q[2] | q[3] << 8 | q[6] << 16) * 16) : 0;
     const uint32_t lSectors = lSectorBytes <= kDos2SectorBytes || lImageBytes <= 384
                                   ? lImageBytes / kDos2SectorBytes
                                   : 3 + (lImageBytes - 384) / lSectorBytes;

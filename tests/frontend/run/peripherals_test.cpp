@@ -150,7 +150,8 @@ TEST(PeripheralsTest, RefusedPeripheralsSayWhy) {
         {{"--printer", "fifo"},
          "fifo: is not a regular file, so the printer does not print into it\n"},
         {{"--d2", "prog.xex"},
-         "prog.xex: is not a disk image (ATR, XFD): drives 2-4 take disks and folders\n"},
+         "prog.xex: is not a disk image (ATR, XFD, ATX, DCM, PRO): drives 2-4 take disks and "
+         "folders\n"},
     };
     for (const auto &c : aCases) {
         std::vector<std::string> aArgs = c.aArgs;
