@@ -1,4 +1,4 @@
-// PNG screenshots of the frame surface through its palette (see
+// PNG screenshots of the machine's frame through its palette (see
 // screenshot.h), written with libpng: 8-bit RGB, no interlace.
 #include "frontend/run/screenshot.h"
 
@@ -8,10 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include <SDL.h>
-
 #include "machine/atari.h"
 #include "media/output_file.h"
+#include "video/palette.h"
 
 namespace {
 
@@ -38,25 +37,25 @@ void PngFlush(png_structp) {}
 
 bool KorvexWriteScreenshot(const _6502_Context *pContext, const char *pPath, bool bFull,
                            std::string *pError) {
-    const SDL_Surface *pSurface = pContext->pAtari->pSurface;
+    // The pixels the machine drew (an SDL surface's or its own), through
+    // the machine's palette, the one a window's surface shows.
+    const AtariFrameBuffer &frame = pContext->pAtari->frame;
     const int lLeft = bFull ? 0 : kScreenshotLeft;
     const int lTop = bFull ? 0 : kScreenshotTop;
     const int lWidth = bFull ? int(kSurfaceWidth) : kScreenshotWidth;
     const int lHeight = bFull ? int(kSurfaceHeight) : kScreenshotHeight;
-    const SDL_Palette *pPalette = pSurface->format->palette;
-    if (pPalette == nullptr || pPalette->ncolors < 256) {
-        *pError = "the frame surface has no 256-colour palette";
+    if (frame.pPixels == nullptr) {
+        *pError = "the machine has no frame";
         return false;
     }
 
     // Convert first, so that a failure to write leaves no half-made rows.
     std::vector<png_byte> aRgb(size_t(lWidth) * size_t(lHeight) * 3);
-    const uint8_t *pPixels = static_cast<const uint8_t *>(pSurface->pixels);
     for (int y = 0; y < lHeight; y++) {
-        const uint8_t *pRow = pPixels + size_t(lTop + y) * kSurfaceWidth + size_t(lLeft);
+        const uint8_t *pRow = frame.pPixels + size_t(lTop + y) * frame.lPitch + size_t(lLeft);
         png_byte *pOut = &aRgb[size_t(y) * size_t(lWidth) * 3];
         for (int x = 0; x < lWidth; x++) {
-            const SDL_Color &color = pPalette->colors[pRow[x]];
+            const AtariColor &color = m_aAtariColors[pRow[x]];
             pOut[3 * x] = color.r;
             pOut[3 * x + 1] = color.g;
             pOut[3 * x + 2] = color.b;
