@@ -55,7 +55,7 @@ bool KorvexWriteScreenshot(const _6502_Context *pContext, const char *pPath, boo
         const uint8_t *pRow = frame.pPixels + size_t(lTop + y) * frame.lPitch + size_t(lLeft);
         png_byte *pOut = &aRgb[size_t(y) * size_t(lWidth) * 3];
         for (int x = 0; x < lWidth; x++) {
-            const AtariColor &color = m_aAtariColors[pRow[x]];
+            const AtariColor &color = pContext->pAtari->pPalette[pRow[x]];
             pOut[3 * x] = color.r;
             pOut[3 * x + 1] = color.g;
             pOut[3 * x + 2] = color.b;
