@@ -155,6 +155,20 @@ inline __attribute__((always_inline)) uint8_t Modify(Registers &r, uint8_t cM) {
     return cM;
 }
 
+// A read the block may take itself (_6502_SetQuietRead: not a jump's, whose
+// operand is code): the access function puts the value in pMemory, where
+// the instruction then reads it. False: the step stops, nothing done.
+template <uint8_t kInstruction>
+inline __attribute__((always_inline)) bool QuietRead(_6502_Context *p, uint16_t usAddress) {
+    if constexpr (kInstruction == k6502JMP || kInstruction == k6502JSR) {
+        return false;
+    } else {
+        if (!(p->aQuietReads[usAddress >> 3] & (1u << (usAddress & 7)))) return false;
+        p->pAccessTable[usAddress](p, nullptr);
+        return true;
+    }
+}
+
 // One instruction at r.usPC (its opcode byte is kOpcode). kStop: nothing
 // changed, the step is the caller's; or (after CLI, PLP, RTI) the instruction
 // ran and a waiting IRQ may now enter.
@@ -206,7 +220,8 @@ inline __attribute__((always_inline)) int Step(Registers &r, uint8_t *pM) {
         constexpr bool kMemory = kMode != k6502Accumulator && kMode != k6502Implicit;
         const uint8_t cPage = pFlags[usAddress >> 8];
         if constexpr (kMemory && Reads(kIns))
-            if (cPage & k6502PageReadThroughTable) return kStop;
+            if (cPage & k6502PageReadThroughTable)
+                if (!QuietRead<kIns>(r.p, usAddress)) return kStop;
         if constexpr (kMemory && Writes(kIns))
             if (cPage & (k6502PageWriteThroughTable | k6502PageWatched)) return kStop;
         if constexpr (kMemory && Modifies(kIns))
