@@ -96,6 +96,7 @@ static void _6502_UpdatePageFlags(_6502_Context *pContext, uint32_t lFirst, uint
 // Counted in 32 bits so that a range ending at $FFFF stops there.
 static inline void _6502_EndQuietRead(_6502_Context *pContext, uint32_t lAddress) {
     pContext->aQuietReads[lAddress >> 3] &= uint8_t(~(1u << (lAddress & 7)));
+    pContext->aPlainReads[lAddress >> 3] &= uint8_t(~(1u << (lAddress & 7)));
 }
 
 static void _6502_SetRange(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast,
@@ -126,8 +127,9 @@ void _6502_SetIo(_6502_Context *pContext, uint16_t usAddress, _6502_AccessFuncti
         _6502_UpdatePageFlags(pContext, usAddress, usAddress);
 }
 
-void _6502_SetQuietRead(_6502_Context *pContext, uint16_t usAddress) {
+void _6502_SetQuietRead(_6502_Context *pContext, uint16_t usAddress, bool bPlain) {
     pContext->aQuietReads[usAddress >> 3] |= uint8_t(1u << (usAddress & 7));
+    if (bPlain) pContext->aPlainReads[usAddress >> 3] |= uint8_t(1u << (usAddress & 7));
 }
 
 uint8_t _6502_AccessKind(const _6502_Context *pContext, uint16_t usAddress) {

@@ -70,6 +70,7 @@ struct _6502_Context {
     AtariState *pAtari;                  // machine state, owned by the context
     uint8_t aPageFlags[256];             // per 256-byte page: k6502Page... bits
     uint8_t aQuietReads[8192];           // bit a % 8 of byte a / 8: _6502_SetQuietRead
+    uint8_t aPlainReads[8192];           // the same: a quiet read without the call
 };
 
 // Page flags, for _6502_RunBlock. The first two follow the access table
@@ -80,22 +81,22 @@ constexpr uint8_t k6502PageReadThroughTable = 0x02;   // some read is not a plai
 constexpr uint8_t k6502PageWatched = 0x04;            // a write must stop the block
 
 // Context and memory bus.
-//
+_6502_Context *_6502_Open();
+void _6502_Close(_6502_Context *pContext);
+void _6502_SetRom(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast);
+void _6502_SetRam(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast);
+void _6502_SetIo(_6502_Context *pContext, uint16_t usAddress, _6502_AccessFunction pFunction);
 // A quiet read: _6502_RunBlock reads usAddress itself, by calling its access
 // function (pValue null), though its page reads through the table. Only for
 // a function whose read returns &pMemory[usAddress] with the value put
 // there, and which takes nothing from the context that a block keeps in
 // locals or leaves as it was (the clocks, the registers, pAccess and
 // usAddress): a value that follows from the chips' state alone, not from
-// the cycle.
+// the cycle. bPlain: the read changes nothing either (the value is the
+// byte already there), so the block reads the byte without the call.
 // Writes and read-modify-writes of the address still stop the block. Any
 // later _6502_SetIo, _6502_SetRam or _6502_SetRom of the address ends it.
-_6502_Context *_6502_Open();
-void _6502_Close(_6502_Context *pContext);
-void _6502_SetRom(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast);
-void _6502_SetRam(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast);
-void _6502_SetIo(_6502_Context *pContext, uint16_t usAddress, _6502_AccessFunction pFunction);
-void _6502_SetQuietRead(_6502_Context *pContext, uint16_t usAddress);
+void _6502_SetQuietRead(_6502_Context *pContext, uint16_t usAddress, bool bPlain = false);
 
 // What the access table holds at an address: the core's RAM or ROM access,
 // or a function of its own (a chip register). For save states, which keep

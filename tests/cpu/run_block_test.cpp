@@ -256,6 +256,12 @@ uint8_t *SequenceRead(_6502_Context *pContext, uint8_t *pValue) {
     return &cValue;
 }
 
+// A register whose reads change nothing: a plain quiet read.
+uint8_t *LatchRead(_6502_Context *pContext, uint8_t *pValue) {
+    if (pValue) pContext->pWriteShadow[kQuietRegister] = *pValue;
+    return &pContext->pMemory[kQuietRegister];
+}
+
 // Quiet reads run inside the block, each a call of the register's function
 // in the order single steps make them; what else touches the register still
 // stops the block, and so does every read once the table changes there.
@@ -263,8 +269,9 @@ TEST_F(RunBlockTest, QuietReadsRunInsideTheBlockAsSingleStepsDo) {
     struct Case {
         const char *pName;
         std::vector<uint8_t> aCode;
-        bool bRemarked;     // _6502_SetIo again after the mark
-        uint16_t usStopPC;  // where the block stops
+        bool bRemarked;       // _6502_SetIo again after the mark
+        uint16_t usStopPC;    // where the block stops
+        bool bPlain = false;  // LatchRead, marked plain, in place of SequenceRead
     };
     // LDA, EOR, ADC, CMP, BIT, LDX and LDY of the register, a store to RAM,
     // then the case's last instruction at $0614.
@@ -280,6 +287,7 @@ TEST_F(RunBlockTest, QuietReadsRunInsideTheBlockAsSingleStepsDo) {
         {"reads, then a write stops", With({0x8D, 0x0A, 0xD0}), false, 0x0614},
         {"reads, then an increment stops", With({0xEE, 0x0A, 0xD0}), false, 0x0614},
         {"no longer quiet after _6502_SetIo", With({0xEA}), true, 0x0600},
+        {"plain reads, then a write stops", With({0x8D, 0x0A, 0xD0}), false, 0x0614, true},
     };
     for (const Case &c : aCases) {
         SCOPED_TRACE(c.pName);
@@ -290,9 +298,10 @@ TEST_F(RunBlockTest, QuietReadsRunInsideTheBlockAsSingleStepsDo) {
             pSide->usPC = kCodeStart;
             for (size_t i = 0; i < c.aCode.size(); i++) pSide->pMemory[kCodeStart + i] = c.aCode[i];
             pSide->pMemory[kQuietRegister] = 0x37;
-            _6502_SetIo(pSide, kQuietRegister, SequenceRead);
-            _6502_SetQuietRead(pSide, kQuietRegister);
-            if (c.bRemarked) _6502_SetIo(pSide, kQuietRegister, SequenceRead);
+            const _6502_AccessFunction pRead = c.bPlain ? LatchRead : SequenceRead;
+            _6502_SetIo(pSide, kQuietRegister, pRead);
+            _6502_SetQuietRead(pSide, kQuietRegister, c.bPlain);
+            if (c.bRemarked) _6502_SetIo(pSide, kQuietRegister, pRead);
         }
         _6502_RunBlock(aSides[0], 1000);
         EXPECT_EQ(aSides[0]->usPC, c.usStopPC);
