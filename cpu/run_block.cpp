@@ -158,12 +158,11 @@ inline __attribute__((always_inline)) uint8_t Modify(Registers &r, uint8_t cM) {
 // A read the block may take itself (_6502_SetQuietRead; never a jump's,
 // whose operand is code): the access function puts the value in pMemory (a
 // plain one has it there already), where the instruction then reads it.
-// False: the step stops, nothing done. Out of line, so that the block's hot
-// path keeps its registers.
+// False: the step stops, nothing done. A plain one is looked up in line,
+// the rest out of line, so that the block's hot path keeps its registers.
 __attribute__((noinline)) bool QuietReadTaken(_6502_Context *p, uint32_t lAddress) {
     if (!((p->aQuietReads[lAddress >> 3] >> (lAddress & 7)) & 1)) return false;
-    if (!((p->aPlainReads[lAddress >> 3] >> (lAddress & 7)) & 1))
-        p->pAccessTable[lAddress](p, nullptr);
+    p->pAccessTable[lAddress](p, nullptr);
     return true;
 }
 
@@ -172,7 +171,9 @@ inline __attribute__((always_inline)) bool QuietRead(_6502_Context *p, uint16_t 
     if constexpr (kInstruction == k6502JMP || kInstruction == k6502JSR) {
         return false;
     } else {
-        return QuietReadTaken(p, usAddress);
+        const uint32_t lAddress = usAddress;
+        if ((p->aPlainReads[lAddress >> 3] >> (lAddress & 7)) & 1) return true;
+        return QuietReadTaken(p, lAddress);
     }
 }
 
