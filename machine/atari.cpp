@@ -265,7 +265,12 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     }
     pAtari->description = description;
     pAtari->pPalette = Atari_Palette(description.videoStandard);
-    if (description == kAtariFullMachine) {
+    if (description.videoStandard == AtariVideoStandard::kNtsc) {
+        _6502_Log(k6502LogMessage,
+                  "NTSC machine (--ntsc, the full machine): 262 lines, 60 frames a second; "
+                  "players and missiles, collisions, CHACTL; POKEY sound and free-running "
+                  "timers\n");
+    } else if (description == kAtariFullMachine) {
         _6502_Log(k6502LogMessage,
                   "Full machine (-x): players and missiles, collisions, CHACTL; POKEY sound and "
                   "free-running timers\n");
@@ -293,8 +298,10 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     pAtari->llTimer2Cycle = kNoEvent;
     pAtari->llTimer4Cycle = kNoEvent;
     AtariTimedEventUpdate(pContext);
-    if (description.bPokeySound)
+    if (description.bPokeySound) {
         PokeySound_Reset(&pAtari->pokey.sound, kStartCycle, kPokeyDefaultRate);
+        PokeySound_SetClock(&pAtari->pokey.sound, AtariPacedClock(description.videoStandard));
+    }
 
     for (const AtariIoInitValue *pRow = m_aIoInitValues; pRow->usAddress != 0; pRow++) {
         pContext->pWriteShadow[pRow->usAddress] = pRow->cWriteValue;
@@ -308,14 +315,14 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
             static_cast<uint8_t *>(calloc(size_t(kSurfaceWidth) * kSurfaceHeight, 1));
         Gtia_InstallPlayers(pContext);
     }
-    Gtia_Install(pContext, description.bPokeySound);
+    Gtia_Install(pContext, description.bPokeySound, description.videoStandard);
     Pokey_Install(pContext, description.bPokeySound, description.cPotUnplugged);
     // Without a window there is no caption to show: the SDL layer puts the
     // window's in after the open (frontend/common/sdl_machine.cpp), a test
     // its own.
     Sio_Install(pContext, description.bWritableDrive,
-                description == kAtariFullMachine ? kAtariCaptionFullMachine : kAtariCaption,
-                Atari_NoCaption, AtariDriveFile_Changed);
+                description.bPlayers ? kAtariCaptionFullMachine : kAtariCaption, Atari_NoCaption,
+                AtariDriveFile_Changed);
 
     // The built-in BASIC's bank switch in the cartridge control area.
     Cartridge_InstallBasicBanks(pContext);

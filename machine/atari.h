@@ -9,6 +9,7 @@
 // AtariOpen flags.
 constexpr int kAtariFlagBasic = 1;        // BASIC on
 constexpr int kAtariFlagFullMachine = 2;  // the full machine (-x): players and missiles, sound...
+constexpr int kAtariFlagNtsc = 4;         // the full machine as NTSC (implies the full machine)
 
 // Window caption, and the same with the full machine on; the drive adds the
 // sector it reads. KORVEX_VERSION is the project's version, handed in by the
@@ -22,6 +23,7 @@ constexpr const char *kAtariCaptionFullMachine = "Korvex " KORVEX_VERSION " (ful
 // The machine AtariOpen (frontend/common/sdl_machine.h) builds for lFlags: the full machine with
 // kAtariFlagFullMachine, else the design's.
 inline AtariDescription AtariDescribe(int lFlags) {
+    if (lFlags & kAtariFlagNtsc) return kAtariFullNtscMachine;
     return (lFlags & kAtariFlagFullMachine) ? kAtariFullMachine : kAtariDefaultMachine;
 }
 

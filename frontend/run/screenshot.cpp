@@ -1,4 +1,4 @@
-// PNG screenshots of the machine's frame through its palette (see
+// PNG screenshots of the frame surface through its palette (see
 // screenshot.h), written with libpng: 8-bit RGB, no interlace.
 #include "frontend/run/screenshot.h"
 
@@ -10,7 +10,6 @@
 
 #include "machine/atari.h"
 #include "media/output_file.h"
-#include "video/palette.h"
 
 namespace {
 
@@ -36,31 +35,20 @@ void PngFlush(png_structp) {}
 }  // namespace
 
 bool KorvexWriteScreenshot(const _6502_Context *pContext, const char *pPath, bool bFull,
-                           std::string *pError) {
-    // The pixels the machine drew (an SDL surface's or its own), through
-    // the machine's palette, the one a window's surface shows.
-    const AtariFrameBuffer &frame = pContext->pAtari->frame;
+                           AtariArtifact eArtifact, std::string *pError) {
+    const AtariState *pAtari = pContext->pAtari;
     const int lLeft = bFull ? 0 : kScreenshotLeft;
     const int lTop = bFull ? 0 : kScreenshotTop;
     const int lWidth = bFull ? int(kSurfaceWidth) : kScreenshotWidth;
     const int lHeight = bFull ? int(kSurfaceHeight) : kScreenshotHeight;
-    if (frame.pPixels == nullptr) {
-        *pError = "the machine has no frame";
-        return false;
-    }
 
     // Convert first, so that a failure to write leaves no half-made rows.
     std::vector<png_byte> aRgb(size_t(lWidth) * size_t(lHeight) * 3);
-    for (int y = 0; y < lHeight; y++) {
-        const uint8_t *pRow = frame.pPixels + size_t(lTop + y) * frame.lPitch + size_t(lLeft);
-        png_byte *pOut = &aRgb[size_t(y) * size_t(lWidth) * 3];
-        for (int x = 0; x < lWidth; x++) {
-            const AtariColor &color = pContext->pAtari->pPalette[pRow[x]];
-            pOut[3 * x] = color.r;
-            pOut[3 * x + 1] = color.g;
-            pOut[3 * x + 2] = color.b;
-        }
-    }
+    if (pAtari->frame.pLock) pAtari->frame.pLock(const_cast<AtariState *>(pAtari));
+    AtariArtifact_Rgb(pAtari->frame.pPixels, pAtari->frame.lPitch, pAtari->pPalette,
+                      uint32_t(lLeft), uint32_t(lTop), uint32_t(lWidth), uint32_t(lHeight),
+                      eArtifact, aRgb.data());
+    if (pAtari->frame.pUnlock) pAtari->frame.pUnlock(const_cast<AtariState *>(pAtari));
 
     // The file is made in memory and then written by the output rule, as
     // every output is (a regular file whole, a FIFO or device in place).
