@@ -76,20 +76,18 @@ struct AtariDescription {
 
     AtariVideoStandard videoStandard;  // kPal, or kNtsc (a full machine)
     uint32_t lMemoryBytes;             // 65 536: the 64 KiB of an XL
-    uint8_t cPokeys;                   // 1 (2: stereo)
+    uint8_t cPokeys;                   // 1, or 2: stereo (a full machine)
     uint8_t cDrives;                   // 1: drive 1 on the serial bus
     bool bExactProcessor;              // false: cpu/'s instruction engine
 };
 
-// The design's machine, and the full machine (-x): everything above; and
-// the full machine as NTSC (--ntsc).
+// The design's machine, and the full machine (-x): everything above. The
+// machine options (--ntsc ...) each change the full machine's record in
+// their field (machine/atari.h, AtariDescribe).
 constexpr AtariDescription kAtariDefaultMachine = {
     false, false, false, 0xFF, AtariVideoStandard::kPal, 65536, 1, 1, false};
 constexpr AtariDescription kAtariFullMachine = {true,  true, true, 228,  AtariVideoStandard::kPal,
                                                 65536, 1,    1,    false};
-
-constexpr AtariDescription kAtariFullNtscMachine = {
-    true, true, true, 228, AtariVideoStandard::kNtsc, 65536, 1, 1, false};
 
 inline bool operator==(const AtariDescription &a, const AtariDescription &b) {
     return a.bPlayers == b.bPlayers && a.bPokeySound == b.bPokeySound &&
