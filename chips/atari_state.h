@@ -104,6 +104,36 @@ struct AtariPlayerState {
     uint32_t lComposedX;           // pixels of the line before this x are composed
 };
 
+// The full machine's whole chips (the description's bWholeChips), what each
+// keeps beyond its registers' two sides.
+
+// The PIA (chips/pia.h). Port A's output latch is its write side, both
+// direction registers are AtariState's cPortADirection and cPortBDirection,
+// PACTL and PBCTL as written are their write sides; port B's write side is
+// the value the memory follows.
+struct AtariPiaState {
+    uint8_t cPortBOutput;    // port B's output latch
+    uint8_t aIrqFlags[2];    // CA1, CB1: $80 from the line's active edge until the port is read
+    uint8_t cPaddleButtons;  // port A's pins of the paddle buttons, bits 2, 3, 6, 7 (0 = pressed)
+    uint8_t aRead[4];        // what $D300-$D303 last read
+};
+
+// POKEY's pots (chips/pokey.h): the eight counters count together from the
+// last POTGO, each stopping at its pot's position.
+struct AtariPotState {
+    uint64_t llCountedTo;  // machine clock cCount was taken at
+    uint8_t cCount;        // the counters' count then (0 at POTGO, at most 228)
+    uint8_t aPosition[8];  // a paddle's 0-228, or kAtariPotUnplugged
+};
+constexpr uint8_t kAtariPotUnplugged = 0xFF;
+
+// GTIA's inputs (chips/gtia.h).
+struct AtariGtiaInputState {
+    uint8_t aTriggerPins[2];  // the buttons of ports 1 and 2 now (0 = pressed)
+    uint8_t cConsolRead;      // what CONSOL last read
+    uint8_t cOptionFrames;    // frames OPTION is still held from power-up (no BASIC asked for)
+};
+
 struct AtariState {
     uint64_t llClock;                    // machine clock
     uint64_t llEventCycle;               // earliest of the eight slots below
@@ -142,6 +172,9 @@ struct AtariState {
     uint64_t llRandomState;          // RANDOM's generator (default machine), AtariRandomByte
     SioDrive drive;                  // drive 1 on the serial bus (chips/sio.h)
     AtariDriveFile *pDriveFile;      // drive 1's host file (devices/drive_file.h), or null
+    AtariPiaState pia;               // full machine: the PIA whole (chips/pia.h)
+    AtariPotState pots;              // full machine: the pot scan (chips/pokey.h)
+    AtariGtiaInputState gtiaInputs;  // full machine: the trigger latch, CONSOL (chips/gtia.h)
 };
 
 // What BASIC shows from usBasicFirst when it is in: the bank at $A000.

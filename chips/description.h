@@ -14,11 +14,16 @@
 //   bWritableDrive  the drive's install (write, put, format, the status's
 //                   protection bits) and the frame driver (the write-back)
 //   cPotUnplugged   POKEY's install (the read side of POT0-7)
+//   bWholeChips     AtariOpen (the mirrors over the chips' pages, OPTION
+//                   held at power-up without BASIC), the PIA's install,
+//                   POKEY's install (the pot scan), GTIA's install (the
+//                   trigger latch, CONSOL as read) and the keyboard's
+//                   trigger (through the latch)
 // The save state names its kind of machine from the record and holds a
 // section for each part present (machine/save_state.h).
 //
-// The fields after cPotUnplugged make room for machines to come; each has the
-// one value this machine has and nothing reads it yet.
+// The other fields after cPotUnplugged make room for machines to come; each
+// has the one value this machine has and nothing reads it yet.
 #ifndef KORVEX_MACHINE_DESCRIPTION_H
 #define KORVEX_MACHINE_DESCRIPTION_H
 
@@ -47,20 +52,25 @@ struct AtariDescription {
     uint8_t cPokeys;                   // 1 (2: stereo)
     uint8_t cDrives;                   // 1: drive 1 on the serial bus
     bool bExactProcessor;              // false: cpu/'s instruction engine
+    // The chips whole: the PIA's control registers, direction registers that
+    // mask the ports and port B's pull-ups, its interrupt flags; every chip
+    // register mirrored over its page; the pots counting after POTGO; the
+    // trigger latch; CONSOL read as the keys and the lines written.
+    bool bWholeChips;
 };
 
 // The design's machine, and the full machine (-x): everything above.
 constexpr AtariDescription kAtariDefaultMachine = {
-    false, false, false, 0xFF, AtariVideoStandard::kPal, 65536, 1, 1, false};
-constexpr AtariDescription kAtariFullMachine = {true,  true, true, 228,  AtariVideoStandard::kPal,
-                                                65536, 1,    1,    false};
+    false, false, false, 0xFF, AtariVideoStandard::kPal, 65536, 1, 1, false, false};
+constexpr AtariDescription kAtariFullMachine = {
+    true, true, true, 228, AtariVideoStandard::kPal, 65536, 1, 1, false, true};
 
 inline bool operator==(const AtariDescription &a, const AtariDescription &b) {
     return a.bPlayers == b.bPlayers && a.bPokeySound == b.bPokeySound &&
            a.bWritableDrive == b.bWritableDrive && a.cPotUnplugged == b.cPotUnplugged &&
            a.videoStandard == b.videoStandard && a.lMemoryBytes == b.lMemoryBytes &&
            a.cPokeys == b.cPokeys && a.cDrives == b.cDrives &&
-           a.bExactProcessor == b.bExactProcessor;
+           a.bExactProcessor == b.bExactProcessor && a.bWholeChips == b.bWholeChips;
 }
 
 #endif

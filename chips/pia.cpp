@@ -44,6 +44,8 @@ void Pia_RomOut(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast) {
     _6502_SetRam(pContext, usFirst, usLast);
 }
 
+// The memory follows cValue (PORTB as the memory logic sees it), which the
+// write side keeps.
 void Pia_SwitchBanks(_6502_Context *pContext, uint8_t cValue) {
     AtariState *pAtari = pContext->pAtari;
     uint8_t cChanged = cValue ^ pContext->pWriteShadow[kPORTB];
@@ -73,7 +75,6 @@ void Pia_SwitchBanks(_6502_Context *pContext, uint8_t cValue) {
             Pia_RomIn(pContext, kSelfTestFirst, kSelfTestLast, pAtari->pSelfTestRom);
         }
     }
-    cValue |= kPortBUnusedOnes;
     pContext->pWriteShadow[kPORTB] = cValue;
     pContext->pMemory[kPORTB] = cValue;
 }
@@ -84,6 +85,71 @@ uint8_t *Pia_Control(_6502_Context *pContext, uint8_t *pValue, uint16_t usAddres
         pContext->pMemory[usAddress] = uint8_t((*pValue & kControlReadMask) | kControlReadOnes);
     }
     return &pContext->pMemory[usAddress];
+}
+
+// --- the whole chip (the full machine) ---
+
+constexpr uint8_t kControlWritten = 0x3F;   // bits 0-5 as written
+constexpr uint8_t kControlIrqEnable = 0x01;  // the CA1/CB1 flag requests an interrupt
+constexpr uint8_t kControlIrqFlag = 0x80;    // CA1/CB1's edge came
+constexpr uint8_t kControlLineMode = 0x30;   // bits 5-4 = 11: the line follows bit 3
+constexpr uint8_t kControlLineHigh = 0x08;
+constexpr uint16_t kPiaRegisterMask = 0x03;  // A0 and A1 reach the chip
+
+// Port B as its pins stand: the latch on outputs, the pull-ups on inputs.
+inline uint8_t Pia_PortBPins(const _6502_Context *pContext) {
+    const uint8_t cDirection = pContext->pAtari->cPortBDirection;
+    return uint8_t((pContext->pAtari->pia.cPortBOutput & cDirection) | ~cDirection);
+}
+
+// Port A's pins: the sticks' and the paddle buttons' lines (0 = closed to
+// ground), pulled low too by an output written 0.
+inline uint8_t Pia_PortAPins(const _6502_Context *pContext) {
+    const AtariState *pAtari = pContext->pAtari;
+    const uint8_t cOutputs =
+        uint8_t(pContext->pWriteShadow[kPORTA] | uint8_t(~pAtari->cPortADirection));
+    return uint8_t(pContext->pMemory[kPORTA] & pAtari->pia.cPaddleButtons & cOutputs);
+}
+
+template <int kPort>
+uint8_t *Pia_WholePort(_6502_Context *pContext, uint8_t *pValue) {
+    AtariState *pAtari = pContext->pAtari;
+    const bool bPort = pContext->pWriteShadow[kPACTL + kPort] & kControlSelectsPort;
+    uint8_t &cDirection = kPort == 0 ? pAtari->cPortADirection : pAtari->cPortBDirection;
+    if (pValue) {
+        uint8_t &cLatch = kPort == 0 ? pContext->pWriteShadow[kPORTA] : pAtari->pia.cPortBOutput;
+        (bPort ? cLatch : cDirection) = *pValue;
+        if (kPort == 1 && Pia_PortBPins(pContext) != pContext->pWriteShadow[kPORTB])
+            Pia_SwitchBanks(pContext, Pia_PortBPins(pContext));
+    }
+    uint8_t &cRead = pAtari->pia.aRead[kPort];
+    if (!bPort) {
+        cRead = cDirection;
+    } else {
+        cRead = kPort == 0 ? Pia_PortAPins(pContext) : Pia_PortBPins(pContext);
+        if (!pValue) pAtari->pia.aIrqFlags[kPort] = 0;
+    }
+    return &cRead;
+}
+
+template <int kPort>
+uint8_t *Pia_WholeControl(_6502_Context *pContext, uint8_t *pValue) {
+    AtariPiaState &pia = pContext->pAtari->pia;
+    uint8_t &cControl = pContext->pWriteShadow[kPACTL + kPort];
+    if (pValue) {
+        cControl = uint8_t(*pValue & kControlWritten);
+        if ((cControl & kControlIrqEnable) && pia.aIrqFlags[kPort]) _6502_Irq(pContext);
+    }
+    pia.aRead[2 + kPort] = uint8_t(cControl | pia.aIrqFlags[kPort]);
+    return &pia.aRead[2 + kPort];
+}
+
+constexpr _6502_AccessFunction m_aWholeHandlers[4] = {Pia_WholePort<0>, Pia_WholePort<1>,
+                                                      Pia_WholeControl<0>, Pia_WholeControl<1>};
+
+bool Pia_ControlLineHigh(const _6502_Context *pContext, uint16_t usControl) {
+    const uint8_t cControl = pContext->pWriteShadow[usControl];
+    return (cControl & kControlLineMode) != kControlLineMode || (cControl & kControlLineHigh);
 }
 
 }  // namespace
@@ -101,7 +167,7 @@ uint8_t *Pia_PORTA(_6502_Context *pContext, uint8_t *pValue) {
 
 uint8_t *Pia_PORTB(_6502_Context *pContext, uint8_t *pValue) {
     if (pContext->pWriteShadow[kPBCTL] & kControlSelectsPort) {
-        if (pValue) Pia_SwitchBanks(pContext, *pValue);
+        if (pValue) Pia_SwitchBanks(pContext, uint8_t(*pValue | kPortBUnusedOnes));
         return &pContext->pMemory[kPORTB];
     }
     if (pValue) pContext->pAtari->cPortBDirection = *pValue;
@@ -114,4 +180,33 @@ uint8_t *Pia_PACTL(_6502_Context *pContext, uint8_t *pValue) {
 
 uint8_t *Pia_PBCTL(_6502_Context *pContext, uint8_t *pValue) {
     return Pia_Control(pContext, pValue, kPBCTL);
+}
+
+void Pia_Install(_6502_Context *pContext, bool bWholeChips) {
+    if (!bWholeChips) return;
+    AtariState *pAtari = pContext->pAtari;
+    for (uint32_t l = kPORTA; l <= kPORTA + 0xFF; l++)
+        _6502_SetIo(pContext, uint16_t(l), m_aWholeHandlers[l & kPiaRegisterMask]);
+    // The chip's reset: latches, direction and control registers 0.
+    pAtari->cPortADirection = 0;
+    pAtari->cPortBDirection = 0;
+    pAtari->pia = AtariPiaState{};
+    pAtari->pia.cPaddleButtons = 0xFF;
+    pContext->pWriteShadow[kPORTA] = 0;
+    pContext->pWriteShadow[kPACTL] = 0;
+    pContext->pWriteShadow[kPBCTL] = 0;
+    Pia_SwitchBanks(pContext, Pia_PortBPins(pContext));
+}
+
+void Pia_InterruptEdge(_6502_Context *pContext, int nPort) {
+    pContext->pAtari->pia.aIrqFlags[nPort & 1] = kControlIrqFlag;
+    if (pContext->pWriteShadow[kPACTL + (nPort & 1)] & kControlIrqEnable) _6502_Irq(pContext);
+}
+
+bool Pia_CassetteMotorOn(const _6502_Context *pContext) {
+    return !Pia_ControlLineHigh(pContext, kPACTL);
+}
+
+bool Pia_CommandAsserted(const _6502_Context *pContext) {
+    return !Pia_ControlLineHigh(pContext, kPBCTL);
 }

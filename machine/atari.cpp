@@ -214,7 +214,44 @@ void Atari_Halted(_6502_Context *pContext) {
 
 void Atari_NoCaption(const char *, const char *) {}
 
+// The full machine's chip pages: each register's handler, or the byte of an
+// address without one, repeated over the page (TODO(verify): GTIA every 32
+// bytes, ANTIC every 16; POKEY every 16 is documented). What an address
+// without a read register reads is not documented beyond hearsay: GTIA's
+// $D015-$D01E drive bits 0-3 only and are taken to read $0F, POKEY's $D20C
+// and ANTIC's $D406 and $D408 to read $FF as the other write-only registers
+// do (TODO(verify); the bus's last value is not modelled).
+struct AtariMirroredPage {
+    uint16_t usFirst;
+    uint16_t usRegisters;  // the chip's address span, a power of 2
+};
+constexpr AtariMirroredPage m_aMirroredPages[] = {
+    {kHPOSP0, 0x20},  // GTIA
+    {kAUDF1, 0x10},   // POKEY
+    {kDMACTL, 0x10},  // ANTIC
+};
+constexpr uint8_t kGtiaNoReadRegister = 0x0F;
+constexpr uint8_t kNoReadRegister = 0xFF;
+
 }  // namespace
+
+void AtariInstallMirrors(_6502_Context *pContext) {
+    for (uint16_t us = kCOLPM3; us <= kHITCLR; us++) pContext->pMemory[us] = kGtiaNoReadRegister;
+    pContext->pMemory[kPOTGO + 1] = kNoReadRegister;
+    pContext->pMemory[kVSCROL + 1] = kNoReadRegister;
+    pContext->pMemory[kPMBASE + 1] = kNoReadRegister;
+    for (const AtariMirroredPage &page : m_aMirroredPages) {
+        for (uint32_t l = page.usFirst + page.usRegisters; l <= uint32_t(page.usFirst) + 0xFF; l++) {
+            const uint16_t usRegister = uint16_t(page.usFirst + (l & (page.usRegisters - 1u)));
+            if (_6502_AccessKind(pContext, usRegister) == k6502AccessOther) {
+                _6502_SetIo(pContext, uint16_t(l), pContext->pAccessTable[usRegister]);
+            } else {
+                pContext->pMemory[l] = pContext->pMemory[usRegister];
+            }
+        }
+    }
+}
+
 
 void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &description, int lFlags,
                       const char *pDiskPath, const AtariFrameBuffer &frame) {
@@ -283,6 +320,12 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     }
     Gtia_Install(pContext, description.bPokeySound);
     Pokey_Install(pContext, description.bPokeySound, description.cPotUnplugged);
+    Pia_Install(pContext, description.bWholeChips);
+    if (description.bWholeChips) {
+        Gtia_InstallInputs(pContext, description.bPokeySound, !(lFlags & kAtariFlagBasic));
+        Pokey_InstallPots(pContext, description.bPokeySound);
+        AtariInstallMirrors(pContext);  // last: every register's handler is in
+    }
     // Without a window there is no caption to show: the SDL layer puts the
     // window's in after the open (frontend/common/sdl_machine.cpp), a test
     // its own.

@@ -35,6 +35,11 @@ inline AtariDescription AtariDescribe(int lFlags) {
 // (frontend/common/sdl_machine.h) come here with an SDL surface's pixels.
 void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &description, int lFlags,
                       const char *pDiskPath, const AtariFrameBuffer &frame);
+// The full machine's chip registers repeated over their pages ($D000-$D0FF,
+// $D200-$D2FF, $D400-$D4FF; the PIA's own install does $D300-$D3FF), and
+// what their addresses without a read register read. AtariOpen calls it
+// once every register's handler is in; a state from before the mirrors too.
+void AtariInstallMirrors(_6502_Context *pContext);
 // Frees what the open made (the frame's pixels and every buffer in the
 // record) and writes back a changed drive file; _6502_Close frees the record.
 void AtariClose(_6502_Context *pContext);

@@ -4,6 +4,7 @@
 // and its trigger are the bits set here.
 #include "machine/keyboard.h"
 
+#include "chips/gtia.h"
 #include "chips/pokey.h"
 #include "chips/registers.h"
 #include "devices/program_file.h"
@@ -39,8 +40,19 @@ void AtariJoystick(_6502_Context *pContext, uint8_t cMask, bool bPressed) {
     Atari_SetBits(pContext->pMemory[kPORTA], cMask, bPressed);
 }
 
-void AtariTrigger(_6502_Context *pContext, bool bPressed) {
-    pContext->pMemory[kTRIG0] = bPressed ? 0 : 1;
+void AtariTrigger(_6502_Context *pContext, bool bPressed) { Gtia_Trigger(pContext, 0, bPressed); }
+
+void AtariSetPaddle(_6502_Context *pContext, int n, uint8_t cPosition) {
+    constexpr uint8_t kPaddleMost = 228;
+    if (n < 0 || n >= kAtariPaddles) return;
+    if (cPosition != kAtariPotUnplugged && cPosition > kPaddleMost) cPosition = kPaddleMost;
+    pContext->pAtari->pots.aPosition[n] = cPosition;
+}
+
+void AtariSetPaddleButton(_6502_Context *pContext, int n, bool bPressed) {
+    constexpr uint8_t aButtonBits[kAtariPaddles] = {0x04, 0x08, 0x40, 0x80};
+    if (n < 0 || n >= kAtariPaddles) return;
+    Atari_SetBits(pContext->pAtari->pia.cPaddleButtons, aButtonBits[n], bPressed);
 }
 
 void AtariReloadDisk(_6502_Context *pContext) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "chips/atari_state.h"
 #include "cpu/6502.h"
 
 // KBCODE's bits above the 6-bit key code.
@@ -29,6 +30,8 @@ constexpr uint8_t kAtariJoystickDown = 0x02;
 constexpr uint8_t kAtariJoystickLeft = 0x04;
 constexpr uint8_t kAtariJoystickRight = 0x08;
 
+constexpr int kAtariPaddles = 4;  // two ports of two
+
 // A key of the matrix goes down: cCode is KBCODE's value, the key code with
 // kAtariKeyShift and kAtariKeyControl; the keyboard IRQ when IRQEN has it.
 void AtariKeyDown(_6502_Context *pContext, uint8_t cCode);
@@ -44,8 +47,15 @@ void AtariBreakKey(_6502_Context *pContext);
 void AtariConsoleKeys(_6502_Context *pContext, uint8_t cMask, bool bPressed);
 // Joystick 0's directions of cMask (kAtariJoystick...) pushed or let go.
 void AtariJoystick(_6502_Context *pContext, uint8_t cMask, bool bPressed);
-// Joystick 0's trigger.
+// Joystick 0's trigger (on the full machine through GRACTL's latch).
 void AtariTrigger(_6502_Context *pContext, bool bPressed);
+// Paddle n (0-3: POT0-3, two to a port) turned to cPosition, 0-228 (larger
+// values count as 228), or unplugged with kAtariPotUnplugged; its button
+// (PORTA bit 2, 3, 6 or 7) pressed or let go. The full machine's pot scan
+// and port A read them; the default machine's pots read $FF whatever they
+// are set to. For front ends feeding a mouse or a gamepad's axes.
+void AtariSetPaddle(_6502_Context *pContext, int n, uint8_t cPosition);
+void AtariSetPaddleButton(_6502_Context *pContext, int n, bool bPressed);
 // Refills the disk image buffer from "D1.ATR" in the working directory, in
 // place (a disk image, or an executable as its boot disk); bytes past the
 // new size keep what an earlier image left there. A missing or refused file

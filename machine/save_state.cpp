@@ -42,11 +42,16 @@ static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: se
 // stands for it. Of the drive's record (drive) the DISK section holds its
 // state; the rest comes from the description and the machine, as does
 // pDriveFile (the host's file, not the machine's). Its frame is the host's
-// (where the pixels are): the PICT section saves the pixels themselves.
-static_assert(sizeof(AtariState) == 36328, "AtariState changed: see the MACH section");
+// (where the pixels are): the PICT section saves the pixels themselves. The
+// full machine's pia, pots and gtiaInputs are the CHIP section's (the
+// scratch bytes of the PIA's reads and CONSOL's excepted).
+static_assert(sizeof(AtariState) == 36368, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34960, "the sound generator changed: see the SND section");
 static_assert(sizeof(SioDriveState) == 1056, "the drive's record changed: see the DISK section");
 static_assert(sizeof(AtariPlayerState) == 16, "the players' record changed: see the PLAY section");
+static_assert(sizeof(AtariPiaState) == 8 && sizeof(AtariPotState) == 24 &&
+                  sizeof(AtariGtiaInputState) == 4,
+              "the whole chips' records changed: see the CHIP section");
 
 constexpr char kMagic[8] = {'K', 'O', 'R', 'V', 'E', 'X', 'S', 'T'};
 constexpr uint32_t kRegisterBytes = 11;  // A X Y S N V B D I Z C
@@ -85,6 +90,10 @@ struct AtariStaged {
     // full machine
     std::unique_ptr<PokeySoundState> pSound;
     AtariPlayerState players = {};
+    bool bWholeChips = false;  // the CHIP section was there (version 3 on)
+    AtariPiaState pia = {};
+    AtariPotState pots = {};
+    AtariGtiaInputState gtiaInputs = {};
 };
 
 // --- processor ---------------------------------------------------------------
@@ -258,11 +267,28 @@ bool Atari_ReadMemory(StateReader &in, AtariStaged *pStaged) {
 bool Atari_MapMatches(const _6502_Context *pContext, const AtariStaged &staged) {
     for (uint32_t l = 0; l < kMemoryBytes; l++) {
         if (Atari_UnitOwnsAddress(l)) continue;
+        // Before version 3 the full machine's chips had no mirrors: its
+        // pages are the running machine's (Atari_ApplyChips).
+        if (staged.lVersion < 3 && l >= kIoFirst && l <= kDMACTL + 0xFF) continue;
         const bool bSavedOther = staged.aKinds[l] == k6502AccessOther;
         if (bSavedOther != (_6502_AccessKind(pContext, uint16_t(l)) == k6502AccessOther))
             return false;
     }
     return true;
+}
+
+// ROM over the run, but not over a chip register within it (an older
+// state's run over a page the running machine mirrors its chips over).
+void Atari_SetRomAround(_6502_Context *pContext, uint32_t lFirst, uint32_t lLast) {
+    for (uint32_t l = lFirst; l <= lLast;) {
+        uint32_t lEnd = l;
+        while (lEnd <= lLast && _6502_AccessKind(pContext, uint16_t(lEnd)) != k6502AccessOther)
+            lEnd++;
+        if (lEnd > l) _6502_SetRom(pContext, uint16_t(l), uint16_t(lEnd - 1));
+        while (lEnd <= lLast && _6502_AccessKind(pContext, uint16_t(lEnd)) == k6502AccessOther)
+            lEnd++;
+        l = lEnd;
+    }
 }
 
 void Atari_ApplyMemory(_6502_Context *pContext, const AtariStaged &staged) {
@@ -273,7 +299,7 @@ void Atari_ApplyMemory(_6502_Context *pContext, const AtariStaged &staged) {
         uint32_t lEnd = l + 1;
         while (lEnd < kMemoryBytes && staged.aKinds[lEnd] == cKind) lEnd++;
         if (cKind == k6502AccessRam) _6502_SetRam(pContext, uint16_t(l), uint16_t(lEnd - 1));
-        if (cKind == k6502AccessRom) _6502_SetRom(pContext, uint16_t(l), uint16_t(lEnd - 1));
+        if (cKind == k6502AccessRom) Atari_SetRomAround(pContext, l, lEnd - 1);
         l = lEnd;
     }
     // Between frames no page is watched (the fast frame watches within a line).
@@ -561,11 +587,77 @@ void Atari_ApplyPlayers(_6502_Context *pContext, const AtariStaged &staged) {
     pContext->pAtari->players = staged.players;
 }
 
+// --- the whole chips (the full machine's PIA, pots, triggers and CONSOL) --------
+
+void Atari_SaveChips(const _6502_Context *pContext, StateWriter &out) {
+    const AtariState *p = pContext->pAtari;
+    out.U8(p->pia.cPortBOutput);
+    out.U8(p->pia.aIrqFlags[0]);
+    out.U8(p->pia.aIrqFlags[1]);
+    out.U8(p->pia.cPaddleButtons);
+    out.U64(p->pots.llCountedTo);
+    out.U8(p->pots.cCount);
+    out.Bytes(p->pots.aPosition, sizeof p->pots.aPosition);
+    out.U8(p->gtiaInputs.aTriggerPins[0]);
+    out.U8(p->gtiaInputs.aTriggerPins[1]);
+    out.U8(p->gtiaInputs.cOptionFrames);
+}
+
+bool Atari_ReadChips(StateReader &in, AtariStaged *pStaged) {
+    pStaged->bWholeChips = true;
+    AtariPiaState &pia = pStaged->pia;
+    pia.cPortBOutput = in.U8();
+    pia.aIrqFlags[0] = in.U8();
+    pia.aIrqFlags[1] = in.U8();
+    pia.cPaddleButtons = in.U8();
+    AtariPotState &pots = pStaged->pots;
+    pots.llCountedTo = in.U64();
+    pots.cCount = in.U8();
+    in.Bytes(pots.aPosition, sizeof pots.aPosition);
+    AtariGtiaInputState &inputs = pStaged->gtiaInputs;
+    inputs.aTriggerPins[0] = in.U8();
+    inputs.aTriggerPins[1] = in.U8();
+    inputs.cOptionFrames = in.U8();
+    bool bOk = !in.bFailed && (pia.aIrqFlags[0] & 0x7F) == 0 && (pia.aIrqFlags[1] & 0x7F) == 0 &&
+               pots.cCount <= 228 && pots.llCountedTo <= pStaged->machine.llClock &&
+               inputs.aTriggerPins[0] <= 1 && inputs.aTriggerPins[1] <= 1 &&
+               inputs.cOptionFrames <= kGtiaOptionFrames;
+    for (uint8_t cPosition : pots.aPosition) bOk &= cPosition <= 228 || cPosition == kAtariPotUnplugged;
+    return bOk;
+}
+
+// A state from before the section (an older build's full machine, whose PIA
+// stored its bytes as written) resumes with the latch it wrote, no flags, the
+// pot scan over and every pot unplugged, the buttons as the triggers read.
+void Atari_ApplyChips(_6502_Context *pContext, const AtariStaged &staged) {
+    AtariState *p = pContext->pAtari;
+    if (staged.bWholeChips) {
+        p->pia.cPortBOutput = staged.pia.cPortBOutput;
+        p->pia.aIrqFlags[0] = staged.pia.aIrqFlags[0];
+        p->pia.aIrqFlags[1] = staged.pia.aIrqFlags[1];
+        p->pia.cPaddleButtons = staged.pia.cPaddleButtons;
+        p->pots = staged.pots;
+        p->gtiaInputs = staged.gtiaInputs;
+        return;
+    }
+    p->pia = AtariPiaState{};
+    p->pia.cPortBOutput = staged.aShadow[kPORTB];
+    p->pia.cPaddleButtons = 0xFF;
+    p->pots.llCountedTo = staged.machine.llClock;
+    p->pots.cCount = 228;
+    for (uint8_t &cPosition : p->pots.aPosition) cPosition = kAtariPotUnplugged;
+    p->gtiaInputs = AtariGtiaInputState{};
+    p->gtiaInputs.aTriggerPins[0] = staged.aMemory[kTRIG0];
+    p->gtiaInputs.aTriggerPins[1] = staged.aMemory[kTRIG1];
+    AtariInstallMirrors(pContext);
+}
+
 // --- the section table -------------------------------------------------------------------
 
 struct AtariStateSection {
     char aTag[5];
     bool AtariDescription::*pPart;  // the machine's part it holds; null: every machine's
+    uint32_t lFirstVersion;         // states of older versions have none: Apply puts defaults
     const char *pWhat;
     void (*Save)(const _6502_Context *, StateWriter &);
     bool (*Read)(StateReader &, AtariStaged *);
@@ -574,16 +666,17 @@ struct AtariStateSection {
 
 // clang-format off
 const AtariStateSection m_aSections[] = {
-    {"CPU ", nullptr,                        "the processor",          Atari_SaveCpu,       Atari_ReadCpu,       Atari_ApplyCpu},
-    {"MACH", nullptr,                        "the machine's record",   Atari_SaveMachine,   Atari_ReadMachine,   Atari_ApplyMachine},
-    {"MEM ", nullptr,                        "the memory",             Atari_SaveMemory,    Atari_ReadMemory,    Atari_ApplyMemory},
-    {"ROM ", nullptr,                        "the ROM images",         Atari_SaveRoms,      Atari_ReadRoms,      Atari_ApplyRoms},
-    {"PICT", nullptr,                        "the picture",            Atari_SavePicture,   Atari_ReadPicture,   Atari_ApplyPicture},
-    {"DISK", nullptr,                        "the drive and its disk", Atari_SaveDisk,      Atari_ReadDisk,      Atari_ApplyDisk},
-    {"CART", nullptr,                        "the cartridge slot",     Cartridge_SaveState, Atari_ReadCartridge, Atari_ApplyCartridge},
-    {"DOS ", nullptr,                        "D:",                     AtariDos_SaveState,  Atari_ReadDos,       Atari_ApplyDos},
-    {"SND ", &AtariDescription::bPokeySound, "the sound generator",    Atari_SaveSound,     Atari_ReadSound,     Atari_ApplySound},
-    {"PLAY", &AtariDescription::bPlayers,    "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
+    {"CPU ", nullptr, 1, "the processor",          Atari_SaveCpu,       Atari_ReadCpu,       Atari_ApplyCpu},
+    {"MACH", nullptr, 1, "the machine's record",   Atari_SaveMachine,   Atari_ReadMachine,   Atari_ApplyMachine},
+    {"MEM ", nullptr, 1, "the memory",             Atari_SaveMemory,    Atari_ReadMemory,    Atari_ApplyMemory},
+    {"ROM ", nullptr, 1, "the ROM images",         Atari_SaveRoms,      Atari_ReadRoms,      Atari_ApplyRoms},
+    {"PICT", nullptr, 1, "the picture",            Atari_SavePicture,   Atari_ReadPicture,   Atari_ApplyPicture},
+    {"DISK", nullptr, 1, "the drive and its disk", Atari_SaveDisk,      Atari_ReadDisk,      Atari_ApplyDisk},
+    {"CART", nullptr, 1, "the cartridge slot",     Cartridge_SaveState, Atari_ReadCartridge, Atari_ApplyCartridge},
+    {"DOS ", nullptr, 1, "D:",                     AtariDos_SaveState,  Atari_ReadDos,       Atari_ApplyDos},
+    {"SND ", &AtariDescription::bPokeySound, 1, "the sound generator",    Atari_SaveSound,     Atari_ReadSound,     Atari_ApplySound},
+    {"PLAY", &AtariDescription::bPlayers, 1, "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
+    {"CHIP", &AtariDescription::bWholeChips, 3, "the whole chips",   Atari_SaveChips,     Atari_ReadChips,     Atari_ApplyChips},
 };
 // clang-format on
 
@@ -703,7 +796,7 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
     const uint32_t lCount = Atari_GetU32(pData + 28);
     uint32_t lExpected = 0;
     for (const AtariStateSection &section : m_aSections) {
-        if (!Atari_MachineHas(description, section)) continue;
+        if (!Atari_MachineHas(description, section) || lVersion < section.lFirstVersion) continue;
         lExpected++;
         uint8_t aTag[4];
         body.Bytes(aTag, 4);
@@ -732,7 +825,7 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
 
     for (const AtariStateSection &section : m_aSections) {
         if (!Atari_MachineHas(description, section)) continue;
-        section.Apply(pContext, staged);
+        section.Apply(pContext, staged);  // an older state's missing section too
     }
     return true;
 }

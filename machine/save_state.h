@@ -45,8 +45,11 @@
 
 // Version 2: D:'s folder files by their DOS names (version 1 had host
 // names; such a state loads when each names a file the folder gives that
-// DOS name, see devices/disk_device.h).
-constexpr uint32_t kSaveStateVersion = 2;
+// DOS name, see devices/disk_device.h). Version 3: the full machine's CHIP
+// section (the PIA whole, the pots, the triggers; an older full machine's
+// state resumes with the defaults Atari_ApplyChips gives) and its chips
+// mirrored over their pages.
+constexpr uint32_t kSaveStateVersion = 3;
 constexpr size_t kSaveStateHeaderBytes = 32;
 constexpr uint32_t kSaveStateKindDefault = 0;
 constexpr uint32_t kSaveStateKindFull = 1;
