@@ -62,8 +62,8 @@ struct AtariDescription {
 // The design's machine, and the full machine (-x): everything above.
 constexpr AtariDescription kAtariDefaultMachine = {
     false, false, false, 0xFF, AtariVideoStandard::kPal, 65536, 1, 1, false, false};
-constexpr AtariDescription kAtariFullMachine = {
-    true, true, true, 228, AtariVideoStandard::kPal, 65536, 1, 1, false, true};
+constexpr AtariDescription kAtariFullMachine = {true,  true, true, 228,   AtariVideoStandard::kPal,
+                                                65536, 1,    1,    false, true};
 
 inline bool operator==(const AtariDescription &a, const AtariDescription &b) {
     return a.bPlayers == b.bPlayers && a.bPokeySound == b.bPokeySound &&

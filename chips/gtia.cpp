@@ -100,8 +100,8 @@ void Gtia_Install(_6502_Context *pContext, bool bSpeaker) {
 
 namespace {
 
-constexpr uint8_t kGractlLatch = 0x04;    // GRACTL bit 2: the triggers latch
-constexpr uint8_t kConsolKeys = 0x07;     // START, SELECT, OPTION
+constexpr uint8_t kGractlLatch = 0x04;  // GRACTL bit 2: the triggers latch
+constexpr uint8_t kConsolKeys = 0x07;   // START, SELECT, OPTION
 constexpr uint8_t kConsolOption = 0x04;
 constexpr uint8_t kTriggerPorts = 2;
 
@@ -110,7 +110,8 @@ constexpr uint8_t kTriggerPorts = 2;
 uint8_t *Gtia_LatchGRACTL(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue && !(*pValue & kGractlLatch)) {
         const AtariGtiaInputState &inputs = pContext->pAtari->gtiaInputs;
-        for (int n = 0; n < kTriggerPorts; n++) pContext->pMemory[kTRIG0 + n] = inputs.aTriggerPins[n];
+        for (int n = 0; n < kTriggerPorts; n++)
+            pContext->pMemory[kTRIG0 + n] = inputs.aTriggerPins[n];
     }
     return Chip_Store<kGRACTL>(pContext, pValue);
 }

@@ -89,7 +89,7 @@ uint8_t *Pia_Control(_6502_Context *pContext, uint8_t *pValue, uint16_t usAddres
 
 // --- the whole chip (the full machine) ---
 
-constexpr uint8_t kControlWritten = 0x3F;   // bits 0-5 as written
+constexpr uint8_t kControlWritten = 0x3F;    // bits 0-5 as written
 constexpr uint8_t kControlIrqEnable = 0x01;  // the CA1/CB1 flag requests an interrupt
 constexpr uint8_t kControlIrqFlag = 0x80;    // CA1/CB1's edge came
 constexpr uint8_t kControlLineMode = 0x30;   // bits 5-4 = 11: the line follows bit 3

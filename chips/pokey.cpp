@@ -120,7 +120,7 @@ const PokeyHandler m_aSoundHandlerTable[] = {
 
 // --- the pots (Pokey_InstallPots) ---
 
-constexpr uint8_t kPotScanCount = 228;   // the scan's lines: an unplugged pot's count
+constexpr uint8_t kPotScanCount = 228;    // the scan's lines: an unplugged pot's count
 constexpr uint8_t kSkctlFastPots = 0x04;  // SKCTL bit 2: a count every machine cycle
 constexpr uint64_t kLineStartPhase = 8;   // lines start at clock values 8 modulo 114
 
@@ -135,7 +135,7 @@ uint8_t Pokey_PotCount(_6502_Context *pContext) {
                   (pots.llCountedTo - kLineStartPhase) / kCyclesPerLine;
     }
     pots.cCount = uint8_t(llSteps >= uint64_t(kPotScanCount - pots.cCount) ? kPotScanCount
-                                                                            : pots.cCount + llSteps);
+                                                                           : pots.cCount + llSteps);
     pots.llCountedTo = pAtari->llClock;
     return pots.cCount;
 }
@@ -183,10 +183,10 @@ uint8_t *Pokey_PotSKCTL(_6502_Context *pContext, uint8_t *pValue) {
 
 template <bool kSound>
 constexpr PokeyHandler m_aPotHandlerTable[] = {
-    {kAUDF1, Pokey_PotStore<kAUDF1, kSound>}, {kAUDC1, Pokey_PotStore<kAUDC1, kSound>},
-    {kAUDF2, Pokey_PotStore<kAUDF2, kSound>}, {kAUDC2, Pokey_PotStore<kAUDC2, kSound>},
-    {kAUDF3, Pokey_PotStore<kAUDF3, kSound>}, {kAUDC3, Pokey_PotStore<kAUDC3, kSound>},
-    {kAUDF4, Pokey_PotStore<kAUDF4, kSound>}, {kAUDC4, Pokey_PotStore<kAUDC4, kSound>},
+    {kAUDF1, Pokey_PotStore<kAUDF1, kSound>},   {kAUDC1, Pokey_PotStore<kAUDC1, kSound>},
+    {kAUDF2, Pokey_PotStore<kAUDF2, kSound>},   {kAUDC2, Pokey_PotStore<kAUDC2, kSound>},
+    {kAUDF3, Pokey_PotStore<kAUDF3, kSound>},   {kAUDC3, Pokey_PotStore<kAUDC3, kSound>},
+    {kAUDF4, Pokey_PotStore<kAUDF4, kSound>},   {kAUDC4, Pokey_PotStore<kAUDC4, kSound>},
     {kAUDCTL, Pokey_PotStore<kAUDCTL, kSound>}, {kPOTGO, Pokey_PotPOTGO},
     {kSKCTL, Pokey_PotSKCTL<kSound>},
 };

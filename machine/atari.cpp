@@ -241,7 +241,8 @@ void AtariInstallMirrors(_6502_Context *pContext) {
     pContext->pMemory[kVSCROL + 1] = kNoReadRegister;
     pContext->pMemory[kPMBASE + 1] = kNoReadRegister;
     for (const AtariMirroredPage &page : m_aMirroredPages) {
-        for (uint32_t l = page.usFirst + page.usRegisters; l <= uint32_t(page.usFirst) + 0xFF; l++) {
+        for (uint32_t l = page.usFirst + page.usRegisters; l <= uint32_t(page.usFirst) + 0xFF;
+             l++) {
             const uint16_t usRegister = uint16_t(page.usFirst + (l & (page.usRegisters - 1u)));
             if (_6502_AccessKind(pContext, usRegister) == k6502AccessOther) {
                 _6502_SetIo(pContext, uint16_t(l), pContext->pAccessTable[usRegister]);
@@ -251,7 +252,6 @@ void AtariInstallMirrors(_6502_Context *pContext) {
         }
     }
 }
-
 
 void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &description, int lFlags,
                       const char *pDiskPath, const AtariFrameBuffer &frame) {

@@ -622,7 +622,8 @@ bool Atari_ReadChips(StateReader &in, AtariStaged *pStaged) {
                pots.cCount <= 228 && pots.llCountedTo <= pStaged->machine.llClock &&
                inputs.aTriggerPins[0] <= 1 && inputs.aTriggerPins[1] <= 1 &&
                inputs.cOptionFrames <= kGtiaOptionFrames;
-    for (uint8_t cPosition : pots.aPosition) bOk &= cPosition <= 228 || cPosition == kAtariPotUnplugged;
+    for (uint8_t cPosition : pots.aPosition)
+        bOk &= cPosition <= 228 || cPosition == kAtariPotUnplugged;
     return bOk;
 }
 
@@ -666,17 +667,17 @@ struct AtariStateSection {
 
 // clang-format off
 const AtariStateSection m_aSections[] = {
-    {"CPU ", nullptr, 1, "the processor",          Atari_SaveCpu,       Atari_ReadCpu,       Atari_ApplyCpu},
-    {"MACH", nullptr, 1, "the machine's record",   Atari_SaveMachine,   Atari_ReadMachine,   Atari_ApplyMachine},
-    {"MEM ", nullptr, 1, "the memory",             Atari_SaveMemory,    Atari_ReadMemory,    Atari_ApplyMemory},
-    {"ROM ", nullptr, 1, "the ROM images",         Atari_SaveRoms,      Atari_ReadRoms,      Atari_ApplyRoms},
-    {"PICT", nullptr, 1, "the picture",            Atari_SavePicture,   Atari_ReadPicture,   Atari_ApplyPicture},
-    {"DISK", nullptr, 1, "the drive and its disk", Atari_SaveDisk,      Atari_ReadDisk,      Atari_ApplyDisk},
-    {"CART", nullptr, 1, "the cartridge slot",     Cartridge_SaveState, Atari_ReadCartridge, Atari_ApplyCartridge},
-    {"DOS ", nullptr, 1, "D:",                     AtariDos_SaveState,  Atari_ReadDos,       Atari_ApplyDos},
+    {"CPU ", nullptr,                        1, "the processor",          Atari_SaveCpu,       Atari_ReadCpu,       Atari_ApplyCpu},
+    {"MACH", nullptr,                        1, "the machine's record",   Atari_SaveMachine,   Atari_ReadMachine,   Atari_ApplyMachine},
+    {"MEM ", nullptr,                        1, "the memory",             Atari_SaveMemory,    Atari_ReadMemory,    Atari_ApplyMemory},
+    {"ROM ", nullptr,                        1, "the ROM images",         Atari_SaveRoms,      Atari_ReadRoms,      Atari_ApplyRoms},
+    {"PICT", nullptr,                        1, "the picture",            Atari_SavePicture,   Atari_ReadPicture,   Atari_ApplyPicture},
+    {"DISK", nullptr,                        1, "the drive and its disk", Atari_SaveDisk,      Atari_ReadDisk,      Atari_ApplyDisk},
+    {"CART", nullptr,                        1, "the cartridge slot",     Cartridge_SaveState, Atari_ReadCartridge, Atari_ApplyCartridge},
+    {"DOS ", nullptr,                        1, "D:",                     AtariDos_SaveState,  Atari_ReadDos,       Atari_ApplyDos},
     {"SND ", &AtariDescription::bPokeySound, 1, "the sound generator",    Atari_SaveSound,     Atari_ReadSound,     Atari_ApplySound},
-    {"PLAY", &AtariDescription::bPlayers, 1, "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
-    {"CHIP", &AtariDescription::bWholeChips, 3, "the whole chips",   Atari_SaveChips,     Atari_ReadChips,     Atari_ApplyChips},
+    {"PLAY", &AtariDescription::bPlayers,    1, "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
+    {"CHIP", &AtariDescription::bWholeChips, 3, "the whole chips",        Atari_SaveChips,     Atari_ReadChips,     Atari_ApplyChips},
 };
 // clang-format on
 

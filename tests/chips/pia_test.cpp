@@ -243,16 +243,16 @@ TEST_F(WholePiaTest, PortBReadsTheLatchOnOutputsAndOneOnInputs) {
         bool bOsIn, bBasicIn, bSelfTestIn;
     };
     const Case aCases[] = {
-        {0x00, 0x00, 0xFF, true, false, false},  // all inputs: the latch does not show
-        {0xFF, 0x00, 0x00, false, true, true},   // all outputs
-        {0xFF, 0xFD, 0xFD, true, true, false},   // the OS's choice with BASIC
+        {0x00, 0x00, 0xFF, true, false, false},   // all inputs: the latch does not show
+        {0xFF, 0x00, 0x00, false, true, true},    // all outputs
+        {0xFF, 0xFD, 0xFD, true, true, false},    // the OS's choice with BASIC
         {0x01, 0x00, 0xFE, false, false, false},  // only bit 0 driven low
         {0x82, 0x00, 0x7D, true, true, true},     // bits 1 and 7 driven low
         {0x7E, 0xFD, 0xFD, true, true, false},    // bits 0 and 7 inputs, pulled up
     };
     for (const Case &c : aCases) {
-        SCOPED_TRACE(testing::Message() << "direction " << int(c.cDirection) << ", latch "
-                                        << int(c.cLatch));
+        SCOPED_TRACE(testing::Message()
+                     << "direction " << int(c.cDirection) << ", latch " << int(c.cLatch));
         Write(kPBCTL, 0x38);  // the direction register
         Write(kPORTB, c.cDirection);
         EXPECT_EQ(Read(kPORTB), c.cDirection);
@@ -270,7 +270,7 @@ TEST_F(WholePiaTest, PortBReadsTheLatchOnOutputsAndOneOnInputs) {
 TEST_F(WholePiaTest, PortAReadsThePinsWithTheOutputsOnThem) {
     struct Case {
         uint8_t cDirection, cLatch;
-        uint8_t cStick;  // kAtariJoystick... pushed
+        uint8_t cStick;     // kAtariJoystick... pushed
         int nPaddleButton;  // -1: none
         uint8_t cRead;
     };
@@ -278,7 +278,7 @@ TEST_F(WholePiaTest, PortAReadsThePinsWithTheOutputsOnThem) {
         {0x00, 0x00, 0, -1, 0xFF},
         {0x00, 0x00, kAtariJoystickUp | kAtariJoystickLeft, -1, 0xFA},
         {0x00, 0x00, 0, 3, 0x7F},
-        {0xF0, 0x50, 0, -1, 0x5F},                    // outputs 1010 high nibble drive 0s
+        {0xF0, 0x50, 0, -1, 0x5F},                   // outputs 1010 high nibble drive 0s
         {0xF0, 0xF0, kAtariJoystickRight, 1, 0xF7},  // stick right and paddle 1 both bit 3
     };
     for (const Case &c : aCases) {
@@ -308,7 +308,8 @@ TEST_F(WholePiaTest, TheFourRegistersRepeatOverThePage) {
         Write(kPORTB, 0xFF);
         Write(kPACTL, 0x3C);
         Write(uint16_t(l), 0x34);
-        EXPECT_EQ(Read(usRegister), usRegister == kPORTB ? 0x34 : (usRegister == kPORTA ? 0xFF : 0x34));
+        EXPECT_EQ(Read(usRegister),
+                  usRegister == kPORTB ? 0x34 : (usRegister == kPORTA ? 0xFF : 0x34));
         EXPECT_EQ(Read(uint16_t(l)), Read(usRegister));
     }
     // A clear of the whole page leaves port B all inputs: the OS ROM stays.
@@ -374,15 +375,15 @@ TEST_F(PiaTest, TheDefaultMachineHasNoneOfTheWholeChip) {
 // goes through the OS ROM's vector, which must still be there.
 TEST_F(PiaTest, AProgramClearingTheChipPagesKeepsRunningOnTheFullMachine) {
     // ROM at $C000: copy the program to $0600 and jump there.
-    SetCode(0xC000, {0xA2, 0x00,              // LDX #0
-                     0xBD, 0x00, 0xC1,        // copy: LDA $C100,X
-                     0x9D, 0x00, 0x06,        // STA $0600,X
-                     0xE8, 0xD0, 0xF7,        // INX / BNE copy
-                     0x4C, 0x00, 0x06});      // JMP $0600
+    SetCode(0xC000, {0xA2, 0x00,          // LDX #0
+                     0xBD, 0x00, 0xC1,    // copy: LDA $C100,X
+                     0x9D, 0x00, 0x06,    // STA $0600,X
+                     0xE8, 0xD0, 0xF7,    // INX / BNE copy
+                     0x4C, 0x00, 0x06});  // JMP $0600
     // Port B set up as the OS does (all outputs, $FF), then every byte of
     // the pages cleared: the latch goes 0 (the ROM out under the program)
     // until the mirrored direction register goes 0 too (every line an input).
-    SetCode(0xC100, {0xA9, 0x38, 0x8D, 0x03, 0xD3,   // PBCTL = $38 (direction)
+    SetCode(0xC100, {0xA9, 0x38, 0x8D, 0x03, 0xD3,  // PBCTL = $38 (direction)
                      0xA9, 0xFF, 0x8D, 0x01, 0xD3,  // all outputs
                      0xA9, 0x3C, 0x8D, 0x03, 0xD3,  // PBCTL = $3C (the port)
                      0xA9, 0xFF, 0x8D, 0x01, 0xD3,  // PORTB = $FF
