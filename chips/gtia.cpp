@@ -14,13 +14,11 @@ constexpr uint8_t kStoreAll = 0xFF;
 constexpr uint8_t kColourMask = 0xFE;
 
 // The operating system's start-up reads CONSOL with the instruction whose last
-// byte is at $C49C to decide on BASIC; that one read gets m_cConsolHack.
+// byte is at $C49C to decide on BASIC; that one read gets
+// gtia.cConsolHack of the machine's record.
 constexpr uint16_t kConsolDecisionPc = 0xC49D;
 
 }  // namespace
-
-// Set by AtariOpen (machine/atari.cpp) from its BASIC flag.
-uint8_t m_cConsolHack = 3;
 
 #define KORVEX_GTIA_HANDLER(name, address, mask)              \
     uint8_t *name(_6502_Context *pContext, uint8_t *pValue) { \
@@ -70,13 +68,13 @@ uint8_t *Gtia_HITCLR(_6502_Context *pContext, uint8_t *pValue) {
 }
 
 // CONSOL: writes are stored and change nothing that is read; a read at the
-// operating system's BASIC decision point yields m_cConsolHack.
+// operating system's BASIC decision point yields gtia.cConsolHack.
 uint8_t *Gtia_CONSOL(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) {
         pContext->pWriteShadow[kCONSOL] = *pValue;
         return &pContext->pMemory[kCONSOL];
     }
-    if (pContext->usPC == kConsolDecisionPc) return &m_cConsolHack;
+    if (pContext->usPC == kConsolDecisionPc) return &pContext->pAtari->gtia.cConsolHack;
     return &pContext->pMemory[kCONSOL];
 }
 
@@ -87,7 +85,7 @@ namespace {
 uint8_t *Gtia_SpeakerCONSOL(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) {
         AtariState *pAtari = pContext->pAtari;
-        PokeySound_Speaker(&pAtari->sound, pAtari->llClock, *pValue);
+        PokeySound_Speaker(&pAtari->pokey.sound, pAtari->llClock, *pValue);
     }
     return Gtia_CONSOL(pContext, pValue);
 }
@@ -109,7 +107,7 @@ constexpr uint8_t kTriggerPorts = 2;
 // the triggers show their buttons again.
 uint8_t *Gtia_LatchGRACTL(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue && !(*pValue & kGractlLatch)) {
-        const AtariGtiaInputState &inputs = pContext->pAtari->gtiaInputs;
+        const AtariGtiaInputState &inputs = pContext->pAtari->gtia.inputs;
         for (int n = 0; n < kTriggerPorts; n++)
             pContext->pMemory[kTRIG0 + n] = inputs.aTriggerPins[n];
     }
@@ -121,12 +119,12 @@ template <bool kSpeaker>
 uint8_t *Gtia_WholeCONSOL(_6502_Context *pContext, uint8_t *pValue) {
     AtariState *pAtari = pContext->pAtari;
     if (pValue) {
-        if (kSpeaker) PokeySound_Speaker(&pAtari->sound, pAtari->llClock, *pValue);
+        if (kSpeaker) PokeySound_Speaker(&pAtari->pokey.sound, pAtari->llClock, *pValue);
         pContext->pWriteShadow[kCONSOL] = *pValue;
     }
-    pAtari->gtiaInputs.cConsolRead =
+    pAtari->gtia.inputs.cConsolRead =
         uint8_t(pContext->pMemory[kCONSOL] & ~pContext->pWriteShadow[kCONSOL] & kConsolKeys);
-    return &pAtari->gtiaInputs.cConsolRead;
+    return &pAtari->gtia.inputs.cConsolRead;
 }
 
 }  // namespace
@@ -136,12 +134,12 @@ void Gtia_InstallInputs(_6502_Context *pContext, bool bSpeaker, bool bHoldOption
     _6502_SetIo(pContext, kGRACTL, Gtia_LatchGRACTL);
     _6502_SetIo(pContext, kCONSOL, bSpeaker ? Gtia_WholeCONSOL<true> : Gtia_WholeCONSOL<false>);
     for (int n = 0; n < kTriggerPorts; n++) {
-        pAtari->gtiaInputs.aTriggerPins[n] = 1;
+        pAtari->gtia.inputs.aTriggerPins[n] = 1;
         pContext->pMemory[kTRIG0 + n] = 1;
     }
     if (bHoldOption) {
         pContext->pMemory[kCONSOL] &= uint8_t(~kConsolOption);
-        pAtari->gtiaInputs.cOptionFrames = kGtiaOptionFrames;
+        pAtari->gtia.inputs.cOptionFrames = kGtiaOptionFrames;
     }
 }
 
@@ -153,11 +151,11 @@ void Gtia_Trigger(_6502_Context *pContext, int n, bool bPressed) {
         cRead = cPin;
         return;
     }
-    pAtari->gtiaInputs.aTriggerPins[n & 1] = cPin;
+    pAtari->gtia.inputs.aTriggerPins[n & 1] = cPin;
     cRead = (pContext->pWriteShadow[kGRACTL] & kGractlLatch) ? uint8_t(cRead & cPin) : cPin;
 }
 
 void Gtia_OptionFrameDone(_6502_Context *pContext) {
-    if (--pContext->pAtari->gtiaInputs.cOptionFrames == 0)
+    if (--pContext->pAtari->gtia.inputs.cOptionFrames == 0)
         pContext->pMemory[kCONSOL] |= kConsolOption;
 }

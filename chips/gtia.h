@@ -12,8 +12,8 @@
 // bit 0). Every read returns the read side (pMemory): start-up values, the
 // trigger and console bits kept by the keyboard. HITCLR zeroes the sixteen
 // collision registers. A CONSOL read made while usPC is $C49D returns
-// m_cConsolHack (the BASIC decision) in place of the console keys (not on
-// the full machine, see Gtia_InstallInputs).
+// gtia.cConsolHack (the BASIC decision) in place of the console keys (not
+// on the full machine, see Gtia_InstallInputs).
 // On the default machine players, missiles and collisions are not modelled:
 // the collision registers read 0 and VDELAY and GRACTL are only stored. The
 // full machine (-x) models them in chips/players.*: Gtia_InstallFullMachine
@@ -61,10 +61,11 @@ uint8_t *Gtia_GRACTL(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Gtia_HITCLR(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Gtia_CONSOL(_6502_Context *pContext, uint8_t *pValue);
 
-// CONSOL value that the operating system's BASIC decision read gets: 3
-// (OPTION held: no BASIC), or 7 (no key held: BASIC) when BASIC is requested.
-// AtariOpen sets it on every new machine.
-extern uint8_t m_cConsolHack;
+// The CONSOL value that the operating system's BASIC decision read gets is
+// the machine's gtia.cConsolHack: 3 (OPTION held: no BASIC), or 7 (no key
+// held: BASIC) when BASIC is requested. AtariOpen sets it on every new
+// machine, so that machines in one process decide each for itself (the
+// machine's interface names the byte m_cConsolHack, as static data).
 
 // Called once after the register table is in place, with the machine's part
 // of its description (chips/description.h). bSpeaker (POKEY's sound):
@@ -88,7 +89,7 @@ constexpr uint8_t kGtiaOptionFrames = 25;
 // the full machine.
 void Gtia_Trigger(_6502_Context *pContext, int n, bool bPressed);
 
-// After each frame while gtiaInputs.cOptionFrames is not 0: counts it down
+// After each frame while gtia.inputs.cOptionFrames is not 0: counts it down
 // and lets OPTION go at 0.
 void Gtia_OptionFrameDone(_6502_Context *pContext);
 

@@ -370,13 +370,13 @@ void ComposeLineTo(_6502_Context *pContext, uint64_t llLineStart, uint32_t lToX)
     AtariState *pAtari = pContext->pAtari;
     const uint32_t lRow = pAtari->lScanline;
     if (lRow < kFirstDisplayLine || lRow > kLastComposeLine) return;
-    AtariPlayerState &pm = pAtari->players;
+    GtiaState &pm = pAtari->gtia;
     if (pm.llComposedLineStart != llLineStart) {
         pm.llComposedLineStart = llLineStart;
         pm.lComposedX = kFirstObjectPixel;
     }
     if (lToX <= pm.lComposedX) return;
-    Gtia_ComposePlayers(pContext->pWriteShadow, pAtari->pPlayfieldClass + lRow * kSurfaceWidth,
+    Gtia_ComposePlayers(pContext->pWriteShadow, pAtari->gtia.pPlayfieldClass + lRow * kSurfaceWidth,
                         SurfaceRow(pAtari, lRow), pContext->pMemory + kM0PF, pm.lComposedX, lToX);
     pm.lComposedX = lToX;
 }
@@ -425,7 +425,7 @@ uint64_t Gtia_NextPlayerDmaCycle(uint64_t llClock) {
 
 void Gtia_PlayersCatchUp(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
-    if (!pAtari->pPlayfieldClass) return;
+    if (!pAtari->gtia.pPlayfieldClass) return;
     const uint64_t t = pAtari->llClock - kClockOrigin;
     const uint32_t c = uint32_t(t % kCyclesPerLine);
     // The pixels of cycles 0 .. c are drawn: up to 32 + 4 (c + 1).
@@ -468,14 +468,14 @@ void Gtia_PlayerDmaEvent(_6502_Context *pContext) {
                 TakeDmaByte(pContext, uint16_t(kGRAFP0 + n), cByte, 0);
         }
     }
-    pAtari->llPlayerDmaCycle = NextEventCycle(pContext, pAtari->llClock + 1);
+    pAtari->antic.llPlayerDmaCycle = NextEventCycle(pContext, pAtari->llClock + 1);
 }
 
 void Gtia_PlayersRearm(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     const uint64_t llNext = NextEventCycle(pContext, pAtari->llClock + 1);
-    if (llNext < pAtari->llPlayerDmaCycle) {
-        pAtari->llPlayerDmaCycle = llNext;
+    if (llNext < pAtari->antic.llPlayerDmaCycle) {
+        pAtari->antic.llPlayerDmaCycle = llNext;
         AtariTimedEventUpdate(pContext);
     }
 }
@@ -558,6 +558,6 @@ void Gtia_InstallPlayers(_6502_Context *pContext) {
     for (const FullHandler &row : m_aFullHandlerTable)
         _6502_SetIo(pContext, row.usAddress, row.pAccess);
     AtariState *pAtari = pContext->pAtari;
-    pAtari->llPlayerDmaCycle = NextEventCycle(pContext, pAtari->llClock);
+    pAtari->antic.llPlayerDmaCycle = NextEventCycle(pContext, pAtari->llClock);
     AtariTimedEventUpdate(pContext);
 }

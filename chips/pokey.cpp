@@ -66,7 +66,7 @@ inline void Pokey_StartTimer(_6502_Context *pContext, uint64_t &llSlot, uint16_t
 // A sound register write at the machine clock, then the timer slots after it.
 inline void Pokey_SoundWrite(_6502_Context *pContext, uint16_t usAddress, uint8_t cValue) {
     AtariState *pAtari = pContext->pAtari;
-    PokeySound_Write(&pAtari->sound, pAtari->llClock, uint8_t(usAddress - kAUDF1), cValue);
+    PokeySound_Write(&pAtari->pokey.sound, pAtari->llClock, uint8_t(usAddress - kAUDF1), cValue);
     Pokey_UpdateTimers(pContext, pAtari->llClock);
 }
 
@@ -90,7 +90,7 @@ uint8_t *Pokey_SoundSTIMER_KBCODE(_6502_Context *pContext, uint8_t *pValue) {
 uint8_t *Pokey_SoundSKREST_RANDOM(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) pContext->pWriteShadow[kSKREST] = *pValue;
     AtariState *pAtari = pContext->pAtari;
-    pContext->pMemory[kRANDOM] = PokeySound_Random(&pAtari->sound, pAtari->llClock);
+    pContext->pMemory[kRANDOM] = PokeySound_Random(&pAtari->pokey.sound, pAtari->llClock);
     return &pContext->pMemory[kRANDOM];
 }
 
@@ -127,7 +127,7 @@ constexpr uint64_t kLineStartPhase = 8;   // lines start at clock values 8 modul
 // The counters' count at the machine clock, from the last one taken.
 uint8_t Pokey_PotCount(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
-    AtariPotState &pots = pAtari->pots;
+    AtariPotState &pots = pAtari->pokey.pots;
     uint64_t llSteps = pAtari->llClock - pots.llCountedTo;
     if (!(pContext->pWriteShadow[kSKCTL] & kSkctlFastPots)) {
         // the line starts in (llCountedTo, llClock]
@@ -147,7 +147,7 @@ uint8_t *Pokey_PotStore(_6502_Context *pContext, uint8_t *pValue) {
         pContext->pWriteShadow[kAddress] = *pValue;
     }
     const uint8_t cCount = Pokey_PotCount(pContext);
-    const AtariPotState &pots = pContext->pAtari->pots;
+    const AtariPotState &pots = pContext->pAtari->pokey.pots;
     uint8_t &cRead = pContext->pMemory[kAddress];
     if constexpr (kAddress == kALLPOT) {
         cRead = 0;
@@ -164,8 +164,8 @@ uint8_t *Pokey_PotStore(_6502_Context *pContext, uint8_t *pValue) {
 uint8_t *Pokey_PotPOTGO(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) {
         AtariState *pAtari = pContext->pAtari;
-        pAtari->pots.cCount = 0;
-        pAtari->pots.llCountedTo = pAtari->llClock;
+        pAtari->pokey.pots.cCount = 0;
+        pAtari->pokey.pots.llCountedTo = pAtari->llClock;
         pContext->pWriteShadow[kPOTGO] = *pValue;
     }
     return &pContext->pMemory[kPOTGO];
@@ -196,7 +196,7 @@ constexpr PokeyHandler m_aPotHandlerTable[] = {
 void Pokey_InstallPots(_6502_Context *pContext, bool bSound) {
     for (const PokeyHandler &row : bSound ? m_aPotHandlerTable<true> : m_aPotHandlerTable<false>)
         _6502_SetIo(pContext, row.usAddress, row.pAccess);
-    AtariPotState &pots = pContext->pAtari->pots;
+    AtariPotState &pots = pContext->pAtari->pokey.pots;
     pots.llCountedTo = pContext->pAtari->llClock;
     pots.cCount = 0;
     for (uint8_t &cPosition : pots.aPosition) cPosition = kAtariPotUnplugged;
@@ -292,9 +292,9 @@ uint8_t *Pokey_SKCTL_SKSTAT(_6502_Context *pContext, uint8_t *pValue) {
 
 void Pokey_UpdateTimers(_6502_Context *pContext, uint64_t llCycle) {
     AtariState *pAtari = pContext->pAtari;
-    PokeySound_Run(&pAtari->sound, llCycle);
+    PokeySound_Run(&pAtari->pokey.sound, llCycle);
     const uint8_t cIrqen = pContext->pWriteShadow[kIRQEN];
-    const PokeyChannel *aChannel = pAtari->sound.aChannel;
+    const PokeyChannel *aChannel = pAtari->pokey.sound.aChannel;
     pAtari->llTimer1Cycle = (cIrqen & kIrqTimer1) ? aChannel[0].llNext : kNoEvent;
     pAtari->llTimer2Cycle = (cIrqen & kIrqTimer2) ? aChannel[1].llNext : kNoEvent;
     pAtari->llTimer4Cycle = (cIrqen & kIrqTimer4) ? aChannel[3].llNext : kNoEvent;
@@ -359,7 +359,7 @@ void Pokey_BreakPressed(_6502_Context *pContext) { Pokey_RaiseIrq(pContext, kIrq
 // state mixed by two multiply-xorshift rounds; any state is a good one,
 // every seed included. RANDOM is the top byte.
 uint8_t AtariRandomByte(AtariState *pAtari) {
-    uint64_t z = (pAtari->llRandomState += 0x9E3779B97F4A7C15ull);
+    uint64_t z = (pAtari->pokey.llRandomState += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return uint8_t((z ^ (z >> 31)) >> 56);

@@ -146,7 +146,7 @@ void Atari_RunFrame(_6502_Context *pContext) {
 
     // The sound catches up once a frame, so a frame's samples are ready when
     // it ends; a writable drive's changed disk goes back to its file when due.
-    if (pAtari->description.bPokeySound) PokeySound_Run(&pAtari->sound, pAtari->llClock);
+    if (pAtari->description.bPokeySound) PokeySound_Run(&pAtari->pokey.sound, pAtari->llClock);
     if (pAtari->description.bWritableDrive) AtariDriveFile_FrameEnd(pContext, pAtari->llClock);
 
     if (pAtari->frame.pUnlock) pAtari->frame.pUnlock(pAtari);
@@ -159,7 +159,7 @@ void Atari_RunFrameOfMachine(_6502_Context *pContext) {
     else
         Atari_RunFrame<kKind, false>(pContext);
     // The full machine's power-up OPTION (chips/gtia.h).
-    if (pContext->pAtari->gtiaInputs.cOptionFrames) Gtia_OptionFrameDone(pContext);
+    if (pContext->pAtari->gtia.inputs.cOptionFrames) Gtia_OptionFrameDone(pContext);
 }
 
 }  // namespace

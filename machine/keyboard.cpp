@@ -46,7 +46,7 @@ void AtariSetPaddle(_6502_Context *pContext, int n, uint8_t cPosition) {
     constexpr uint8_t kPaddleMost = 228;
     if (n < 0 || n >= kAtariPaddles) return;
     if (cPosition != kAtariPotUnplugged && cPosition > kPaddleMost) cPosition = kPaddleMost;
-    pContext->pAtari->pots.aPosition[n] = cPosition;
+    pContext->pAtari->pokey.pots.aPosition[n] = cPosition;
 }
 
 void AtariSetPaddleButton(_6502_Context *pContext, int n, bool bPressed) {

@@ -43,12 +43,13 @@ static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: se
 // state; the rest comes from the description and the machine, as does
 // pDriveFile (the host's file, not the machine's). Its frame is the host's
 // (where the pixels are): the PICT section saves the pixels themselves. The
-// full machine's pia, pots and gtiaInputs are the CHIP section's (the
+// full machine's pia, pokey.pots and gtia.inputs are the CHIP section's (the
 // scratch bytes of the PIA's reads and CONSOL's excepted).
-static_assert(sizeof(AtariState) == 36368, "AtariState changed: see the MACH section");
+static_assert(sizeof(AtariState) == 36384, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34960, "the sound generator changed: see the SND section");
 static_assert(sizeof(SioDriveState) == 1056, "the drive's record changed: see the DISK section");
-static_assert(sizeof(AtariPlayerState) == 16, "the players' record changed: see the PLAY section");
+static_assert(sizeof(GtiaState) == 40,
+              "GTIA's record changed: see the MACH (cConsolHack), PLAY and CHIP sections");
 static_assert(sizeof(AtariPiaState) == 8 && sizeof(AtariPotState) == 24 &&
                   sizeof(AtariGtiaInputState) == 4,
               "the whole chips' records changed: see the CHIP section");
@@ -89,7 +90,6 @@ struct AtariStaged {
     AtariDosDevice dos;
     // full machine
     std::unique_ptr<PokeySoundState> pSound;
-    AtariPlayerState players = {};
     bool bWholeChips = false;  // the CHIP section was there (version 3 on)
     AtariPiaState pia = {};
     AtariPotState pots = {};
@@ -137,21 +137,28 @@ void Atari_ApplyCpu(_6502_Context *pContext, const AtariStaged &staged) {
 // --- the machine record --------------------------------------------------------
 
 // The timed-event slots (llEventCycle is their minimum, recomputed).
-constexpr uint64_t AtariState::*m_aEventSlots[] = {
-    &AtariState::llDliCycle,
-    &AtariState::llPlayerDmaCycle,
-    &AtariState::llSerialOutputNeededCycle,
-    &AtariState::llSerialOutputDoneCycle,
-    &AtariState::llSerialInputReadyCycle,
-    &AtariState::llTimer1Cycle,
-    &AtariState::llTimer2Cycle,
-    &AtariState::llTimer4Cycle,
-};
+constexpr uint32_t kEventSlots = 8;
+
+// The event slots in the order a state holds them.
+uint64_t *Atari_EventSlot(AtariState *p, uint32_t i) {
+    uint64_t *const aSlots[kEventSlots] = {
+        &p->llDliCycle,
+        &p->antic.llPlayerDmaCycle,
+        &p->llSerialOutputNeededCycle,
+        &p->llSerialOutputDoneCycle,
+        &p->llSerialInputReadyCycle,
+        &p->llTimer1Cycle,
+        &p->llTimer2Cycle,
+        &p->llTimer4Cycle,
+    };
+    return aSlots[i];
+}
 
 void Atari_SaveMachine(const _6502_Context *pContext, StateWriter &out) {
     const AtariState *p = pContext->pAtari;
     out.U64(p->llClock);
-    for (uint64_t AtariState::*pSlot : m_aEventSlots) out.U64(p->*pSlot);
+    for (uint32_t i = 0; i < kEventSlots; i++)
+        out.U64(*Atari_EventSlot(const_cast<AtariState *>(p), i));
     out.U32(p->lScanline);
     out.U16(p->usDisplayListAddress);
     out.U16(p->usScanAddress);
@@ -159,19 +166,19 @@ void Atari_SaveMachine(const _6502_Context *pContext, StateWriter &out) {
     out.U8(p->cPortBDirection);
     out.U32(p->lKeysDown);
     out.U32(p->lDiskImageSize);
-    out.U16(p->usBasicFirst);
-    out.U64(p->llRandomState);
-    out.U8(m_cConsolHack);
+    out.U16(p->basic.usFirst);
+    out.U64(p->pokey.llRandomState);
+    out.U8(p->gtia.cConsolHack);
     // Added after the first states were written: a state without them has
     // one bank of BASIC, shown.
-    out.U8(p->cBasicBanks);
-    out.U8(p->cBasicBank);
+    out.U8(p->basic.cBanks);
+    out.U8(p->basic.cBank);
 }
 
 bool Atari_ReadMachine(StateReader &in, AtariStaged *pStaged) {
     AtariState &m = pStaged->machine;
     m.llClock = in.U64();
-    for (uint64_t AtariState::*pSlot : m_aEventSlots) m.*pSlot = in.U64();
+    for (uint32_t i = 0; i < kEventSlots; i++) *Atari_EventSlot(&m, i) = in.U64();
     m.lScanline = in.U32();
     m.usDisplayListAddress = in.U16();
     m.usScanAddress = in.U16();
@@ -179,18 +186,18 @@ bool Atari_ReadMachine(StateReader &in, AtariStaged *pStaged) {
     m.cPortBDirection = in.U8();
     m.lKeysDown = in.U32();
     m.lDiskImageSize = in.U32();
-    m.usBasicFirst = in.U16();
-    m.llRandomState = in.U64();
+    m.basic.usFirst = in.U16();
+    m.pokey.llRandomState = in.U64();
     pStaged->cConsolHack = in.U8();
-    m.cBasicBanks = 1;
-    m.cBasicBank = 0;
+    m.basic.cBanks = 1;
+    m.basic.cBank = 0;
     if (in.lPos < in.lSize) {
-        m.cBasicBanks = in.U8();
-        m.cBasicBank = in.U8();
+        m.basic.cBanks = in.U8();
+        m.basic.cBank = in.U8();
     }
-    const bool bBanksOk = (m.cBasicBanks == 1 || (m.cBasicBanks == kBuiltinBasicBanks &&
-                                                  m.usBasicFirst == kBasicFirst)) &&
-                          m.cBasicBank < m.cBasicBanks;
+    const bool bBanksOk = (m.basic.cBanks == 1 || (m.basic.cBanks == kBuiltinBasicBanks &&
+                                                   m.basic.usFirst == kBasicFirst)) &&
+                          m.basic.cBank < m.basic.cBanks;
     // The processor's clock stays within a frame of the machine's (it may
     // run ahead by an instruction, or be stalled to a line's end).
     const auto Near = [&](uint64_t ll) {
@@ -198,15 +205,16 @@ bool Atari_ReadMachine(StateReader &in, AtariStaged *pStaged) {
     };
     return !in.bFailed && bBanksOk && m.lScanline <= kLinesPerFrame &&
            m.lDiskImageSize <= kDiskImageBytes &&
-           (m.usBasicFirst == kBasicFirst || m.usBasicFirst == 0x8000) && Near(pStaged->llCycle) &&
-           pStaged->llStallCycle <= m.llClock + kCyclesPerFrame;
+           (m.basic.usFirst == kBasicFirst || m.basic.usFirst == 0x8000) &&
+           Near(pStaged->llCycle) && pStaged->llStallCycle <= m.llClock + kCyclesPerFrame;
 }
 
 void Atari_ApplyMachine(_6502_Context *pContext, const AtariStaged &staged) {
     AtariState *p = pContext->pAtari;
     const AtariState &m = staged.machine;
     p->llClock = m.llClock;
-    for (uint64_t AtariState::*pSlot : m_aEventSlots) p->*pSlot = m.*pSlot;
+    for (uint32_t i = 0; i < kEventSlots; i++)
+        *Atari_EventSlot(p, i) = *Atari_EventSlot(const_cast<AtariState *>(&m), i);
     p->lScanline = m.lScanline;
     p->usDisplayListAddress = m.usDisplayListAddress;
     p->usScanAddress = m.usScanAddress;
@@ -214,11 +222,11 @@ void Atari_ApplyMachine(_6502_Context *pContext, const AtariStaged &staged) {
     p->cPortBDirection = m.cPortBDirection;
     p->lKeysDown = m.lKeysDown;
     p->lDiskImageSize = m.lDiskImageSize;
-    p->usBasicFirst = m.usBasicFirst;
-    p->cBasicBanks = m.cBasicBanks;
-    p->cBasicBank = m.cBasicBank;
-    p->llRandomState = m.llRandomState;
-    m_cConsolHack = staged.cConsolHack;
+    p->basic.usFirst = m.basic.usFirst;
+    p->basic.cBanks = m.basic.cBanks;
+    p->basic.cBank = m.basic.cBank;
+    p->pokey.llRandomState = m.pokey.llRandomState;
+    p->gtia.cConsolHack = staged.cConsolHack;
     AtariTimedEventUpdate(pContext);
 }
 
@@ -417,7 +425,7 @@ void Atari_ApplyDisk(_6502_Context *pContext, const AtariStaged &staged) {
 // --- the cartridge slot and D: --------------------------------------------------------
 
 bool Atari_ReadCartridge(StateReader &in, AtariStaged *pStaged) {
-    return Cartridge_ReadState(in, pStaged->machine.usBasicFirst, &pStaged->cartridge);
+    return Cartridge_ReadState(in, pStaged->machine.basic.usFirst, &pStaged->cartridge);
 }
 
 void Atari_ApplyCartridge(_6502_Context *pContext, const AtariStaged &staged) {
@@ -449,7 +457,7 @@ constexpr float kSoundLargestRipple =
     2.0f * 2 * kSoundLoudest * kPokeyBlepTaps * float(kSoundCyclesPerSlowestSample);
 
 void Atari_SaveSound(const _6502_Context *pContext, StateWriter &out) {
-    const PokeySoundState &s = pContext->pAtari->sound;
+    const PokeySoundState &s = pContext->pAtari->pokey.sound;
     out.U64(s.llCycle);
     out.U64(s.llClockOrigin);
     for (const PokeyChannel &c : s.aChannel) {
@@ -548,11 +556,11 @@ bool Atari_ReadSound(StateReader &in, AtariStaged *pStaged) {
 }
 
 void Atari_ApplySound(_6502_Context *pContext, const AtariStaged &staged) {
-    pContext->pAtari->sound = *staged.pSound;
+    pContext->pAtari->pokey.sound = *staged.pSound;
 }
 
 void Atari_SavePlayers(const _6502_Context *pContext, StateWriter &out) {
-    const AtariPlayerState &p = pContext->pAtari->players;
+    const GtiaState &p = pContext->pAtari->gtia;
     out.U64(p.llComposedLineStart);
     out.U32(p.lComposedX);
 }
@@ -571,7 +579,7 @@ constexpr uint32_t kPlayersLastComposedX = kFirstCyclePixel + 4 * kCyclesPerLine
 constexpr uint64_t kPlayersLineOrigin = 8;  // machine/atari.h: lines start at 8 modulo 114
 
 bool Atari_ReadPlayers(StateReader &in, AtariStaged *pStaged) {
-    AtariPlayerState &p = pStaged->players;
+    GtiaState &p = pStaged->machine.gtia;
     p.llComposedLineStart = in.U64();
     p.lComposedX = in.U32();
     if (in.bFailed) return false;
@@ -584,7 +592,9 @@ bool Atari_ReadPlayers(StateReader &in, AtariStaged *pStaged) {
 }
 
 void Atari_ApplyPlayers(_6502_Context *pContext, const AtariStaged &staged) {
-    pContext->pAtari->players = staged.players;
+    GtiaState &p = pContext->pAtari->gtia;
+    p.llComposedLineStart = staged.machine.gtia.llComposedLineStart;
+    p.lComposedX = staged.machine.gtia.lComposedX;
 }
 
 // --- the whole chips (the full machine's PIA, pots, triggers and CONSOL) --------
@@ -595,12 +605,12 @@ void Atari_SaveChips(const _6502_Context *pContext, StateWriter &out) {
     out.U8(p->pia.aIrqFlags[0]);
     out.U8(p->pia.aIrqFlags[1]);
     out.U8(p->pia.cPaddleButtons);
-    out.U64(p->pots.llCountedTo);
-    out.U8(p->pots.cCount);
-    out.Bytes(p->pots.aPosition, sizeof p->pots.aPosition);
-    out.U8(p->gtiaInputs.aTriggerPins[0]);
-    out.U8(p->gtiaInputs.aTriggerPins[1]);
-    out.U8(p->gtiaInputs.cOptionFrames);
+    out.U64(p->pokey.pots.llCountedTo);
+    out.U8(p->pokey.pots.cCount);
+    out.Bytes(p->pokey.pots.aPosition, sizeof p->pokey.pots.aPosition);
+    out.U8(p->gtia.inputs.aTriggerPins[0]);
+    out.U8(p->gtia.inputs.aTriggerPins[1]);
+    out.U8(p->gtia.inputs.cOptionFrames);
 }
 
 bool Atari_ReadChips(StateReader &in, AtariStaged *pStaged) {
@@ -637,19 +647,19 @@ void Atari_ApplyChips(_6502_Context *pContext, const AtariStaged &staged) {
         p->pia.aIrqFlags[0] = staged.pia.aIrqFlags[0];
         p->pia.aIrqFlags[1] = staged.pia.aIrqFlags[1];
         p->pia.cPaddleButtons = staged.pia.cPaddleButtons;
-        p->pots = staged.pots;
-        p->gtiaInputs = staged.gtiaInputs;
+        p->pokey.pots = staged.pots;
+        p->gtia.inputs = staged.gtiaInputs;
         return;
     }
     p->pia = AtariPiaState{};
     p->pia.cPortBOutput = staged.aShadow[kPORTB];
     p->pia.cPaddleButtons = 0xFF;
-    p->pots.llCountedTo = staged.machine.llClock;
-    p->pots.cCount = 228;
-    for (uint8_t &cPosition : p->pots.aPosition) cPosition = kAtariPotUnplugged;
-    p->gtiaInputs = AtariGtiaInputState{};
-    p->gtiaInputs.aTriggerPins[0] = staged.aMemory[kTRIG0];
-    p->gtiaInputs.aTriggerPins[1] = staged.aMemory[kTRIG1];
+    p->pokey.pots.llCountedTo = staged.machine.llClock;
+    p->pokey.pots.cCount = 228;
+    for (uint8_t &cPosition : p->pokey.pots.aPosition) cPosition = kAtariPotUnplugged;
+    p->gtia.inputs = AtariGtiaInputState{};
+    p->gtia.inputs.aTriggerPins[0] = staged.aMemory[kTRIG0];
+    p->gtia.inputs.aTriggerPins[1] = staged.aMemory[kTRIG1];
     AtariInstallMirrors(pContext);
 }
 

@@ -10,8 +10,6 @@
 
 #include <cmath>
 
-AtariColor m_aAtariColors[256];
-
 namespace {
 
 // Hue angle in degrees, by hue number ($0-$F). Hue 0 (grey) has no chroma,
@@ -39,9 +37,7 @@ uint8_t ToByte(double dValue) {
     return uint8_t(d);  // truncation toward zero
 }
 
-}  // namespace
-
-void Atari_BuildPalette() {
+void BuildPalette(AtariColor *aColors) {
     for (int l = 0; l < 16; l++) {
         for (int h = 0; h < 16; h++) {
             double dY, dS;
@@ -55,11 +51,23 @@ void Atari_BuildPalette() {
             double dTheta = m_aHueAngles[h] / 180.0 * kPi;
             double dV = dS * std::sin(dTheta);
             double dU = dS * std::cos(dTheta);
-            AtariColor &colour = m_aAtariColors[h * 16 + l];
+            AtariColor &colour = aColors[h * 16 + l];
             colour.r = ToByte(dY + dV);
             colour.g = ToByte(dY - kGreenFromV * dV - kGreenFromU * dU);
             colour.b = ToByte(dY + dU);
             colour.unused = 0;
         }
     }
+}
+
+struct AtariPaletteTable {
+    AtariColor aColors[256];
+    AtariPaletteTable() { BuildPalette(aColors); }
+};
+
+}  // namespace
+
+const AtariColor *Atari_Palette(AtariVideoStandard) {
+    static const AtariPaletteTable m_palPalette;
+    return m_palPalette.aColors;
 }

@@ -157,7 +157,7 @@ int main(int argc, char *argv[]) {
     std::vector<int16_t> aSound(bWav ? kPokeyOutputSamples : 0);
     if (options.bSeedGiven) AtariSetRandomSeed(pContext, options.llSeed);
     if (bWav) {
-        PokeySound_SetRate(&pContext->pAtari->sound, options.lWavRate);
+        PokeySound_SetRate(&pContext->pAtari->pokey.sound, options.lWavRate);
         const uint64_t llMostSamples =
             uint64_t(options.lFrames) * (options.lWavRate / 50 + 1) + kPokeyOutputSamples;
         if (!KorvexWav_Open(&wav, options.sWavPath.c_str(), options.lWavRate, llMostSamples,
@@ -203,7 +203,7 @@ int main(int argc, char *argv[]) {
         lFramesRun++;
         while (bWav) {
             const uint32_t lRead =
-                PokeySound_Read(&pAtari->sound, aSound.data(), uint32_t(aSound.size()));
+                PokeySound_Read(&pAtari->pokey.sound, aSound.data(), uint32_t(aSound.size()));
             if (lRead == 0) break;
             if (!KorvexWav_Append(&wav, aSound.data(), lRead, &sError)) {
                 // The file keeps what was written when it is full; after a

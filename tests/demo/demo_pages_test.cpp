@@ -101,20 +101,19 @@ std::vector<int> RowStarts(const std::vector<int> &aHeights) {
 
 class DemoTest : public ::testing::Test {
 protected:
-    void SetUp() override { Atari_BuildPalette(); }
-
     // Checks surface pixel (x, y) against machine colour value c.
     ::testing::AssertionResult IsColour(const DemoRun &run, int x, int y, uint8_t c) const {
         if (run.aRgb.empty()) return ::testing::AssertionFailure() << "no screenshot";
         const uint8_t *p = &run.aRgb[(size_t(y) * kWidth + x) * 3];
-        const AtariColor &want = m_aAtariColors[c];
+        const AtariColor &want = Atari_Palette(AtariVideoStandard::kPal)[c];
         if (p[0] == want.r && p[1] == want.g && p[2] == want.b)
             return ::testing::AssertionSuccess();
         // Name the colour value the pixel has, when it has one.
         int lHave = -1;
         for (int i = 0; i < 256; i++) {
-            if (m_aAtariColors[i].r == p[0] && m_aAtariColors[i].g == p[1] &&
-                m_aAtariColors[i].b == p[2]) {
+            if (Atari_Palette(AtariVideoStandard::kPal)[i].r == p[0] &&
+                Atari_Palette(AtariVideoStandard::kPal)[i].g == p[1] &&
+                Atari_Palette(AtariVideoStandard::kPal)[i].b == p[2]) {
                 lHave = i;
                 break;
             }
@@ -140,8 +139,9 @@ protected:
     int ColourAt(const DemoRun &run, int x, int y) const {
         const uint8_t *p = &run.aRgb[(size_t(y) * kWidth + x) * 3];
         for (int i = 0; i < 256; i++) {
-            if (m_aAtariColors[i].r == p[0] && m_aAtariColors[i].g == p[1] &&
-                m_aAtariColors[i].b == p[2]) {
+            if (Atari_Palette(AtariVideoStandard::kPal)[i].r == p[0] &&
+                Atari_Palette(AtariVideoStandard::kPal)[i].g == p[1] &&
+                Atari_Palette(AtariVideoStandard::kPal)[i].b == p[2]) {
                 return i;
             }
         }

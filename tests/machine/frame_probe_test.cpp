@@ -65,7 +65,7 @@ Probe TakeProbe(const _6502_Context *p) {
                                  a->llTimer1Cycle,
                                  a->llTimer2Cycle,
                                  a->llTimer4Cycle,
-                                 a->llPlayerDmaCycle};
+                                 a->antic.llPlayerDmaCycle};
     std::copy(aEvents, aEvents + 9, probe.aEvents);
     probe.lScanline = a->lScanline;
     probe.usDisplayList = a->usDisplayListAddress;
@@ -75,7 +75,7 @@ Probe TakeProbe(const _6502_Context *p) {
     probe.llSurface = Hash(static_cast<const uint8_t *>(a->pSurface->pixels),
                            size_t(kSurfaceWidth) * kSurfaceHeight);
     // The sound: where it has got to, each channel, and every sample made.
-    const PokeySoundState &sound = a->sound;
+    const PokeySoundState &sound = a->pokey.sound;
     uint64_t aSound[3 + 4 * 2] = {sound.llCycle, sound.llFinal, uint64_t(uint32_t(sound.lLevel))};
     for (int i = 0; i < 4; i++) {
         const PokeyChannel &channel = sound.aChannel[i];

@@ -52,7 +52,7 @@ protected:
         for (uint16_t us = kPOT0; us <= kALLPOT; us++) Memory()[us] = 0;
         for (uint16_t us = kPaddl0; us <= kPaddl7; us++) Memory()[us] = 0;
         WriteShadow()[kPOTGO] = 0;
-        Atari()->pots = AtariPotState{};
+        Atari()->pokey.pots = AtariPotState{};
     }
 };
 
