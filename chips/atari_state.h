@@ -105,6 +105,14 @@ struct AnticState {
 // The full machine's whole chips (the description's bWholeChips), what each
 // keeps beyond its registers' two sides.
 
+// The banks beyond 64 KiB (chips/extended_memory.h).
+struct AtariExtendedMemory {
+    uint8_t *pBanks;     // cSlots x 16 KiB: main memory's $4000-$7FFF, then the banks; or null
+    uint8_t cSlots;      // 0 without banks
+    uint8_t cShownSlot;  // the slot in the read side's window: ANTIC's
+    uint8_t cCpuSlot;    // the processor's
+};
+
 // The PIA (chips/pia.h). Port A's output latch is its write side, both
 // direction registers are AtariState's cPortADirection and cPortBDirection,
 // PACTL and PBCTL as written are their write sides; port B's write side is
@@ -203,6 +211,7 @@ struct AtariState {
     AtariCartridgeSlot *pCartridge;  // cartridge in the slot (chips/cartridge.h), or null
     SioDrive drive;                  // drive 1 on the serial bus (chips/sio.h)
     AtariPiaState pia;               // full machine: the PIA whole (chips/pia.h)
+    AtariExtendedMemory xmem;        // full machine: the banks (chips/extended_memory.h)
 };
 
 // What BASIC shows from basic.usFirst when it is in: the bank at $A000.

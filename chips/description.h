@@ -19,17 +19,32 @@
 //                   POKEY's install (the pot scan), GTIA's install (the
 //                   trigger latch, CONSOL as read) and the keyboard's
 //                   trigger (through the latch)
+//   lMemoryBytes, memoryLayout   AtariOpen (the banks, chips/extended_memory.h),
+//                   the PIA (PORTB's bits the banks take) and the save state
+//                   (the XMEM section)
 // The save state names its kind of machine from the record and holds a
 // section for each part present (machine/save_state.h).
 //
-// The other fields after cPotUnplugged make room for machines to come; each
-// has the one value this machine has and nothing reads it yet.
+// The other fields after cPotUnplugged (the video standard, the POKEYs, the
+// drives, the exact processor) make room for machines to come; each has the
+// one value this machine has and nothing reads it yet.
 #ifndef KORVEX_MACHINE_DESCRIPTION_H
 #define KORVEX_MACHINE_DESCRIPTION_H
 
 #include <cstdint>
 
 enum class AtariVideoStandard : uint8_t { kPal };  // 312 lines of 114 cycles, 50 frames a second
+
+// The memory beyond the XL's 64 KiB: 16 KiB banks that PORTB shows at
+// $4000-$7FFF (chips/extended_memory.h).
+enum class AtariMemoryLayout : uint8_t {
+    kXl,            // 64 KiB, no banks
+    k130Xe,         // 128 KiB: 4 banks, PORTB bits 2-3, processor (bit 4) and ANTIC (bit 5) apart
+    kRambo320,      // 320 KiB: 16 banks, bits 2, 3, 5, 6; ANTIC sees what the processor sees
+    kCompyShop320,  // 320 KiB: 16 banks, bits 2, 3, 6, 7; processor and ANTIC apart
+    kCompyShop576,  // 576 KiB: 32 banks, bits 1, 2, 3, 6, 7; apart
+    k1088,          // 1088 KiB: 64 banks, bits 1, 2, 3, 5, 6, 7; together
+};
 
 struct AtariDescription {
     // GTIA's players and missiles with ANTIC's player/missile DMA, the
@@ -57,20 +72,25 @@ struct AtariDescription {
     // register mirrored over its page; the pots counting after POTGO; the
     // trigger latch; CONSOL read as the keys and the lines written.
     bool bWholeChips;
+    // How lMemoryBytes beyond 64 KiB is banked (kXl: there is none).
+    AtariMemoryLayout memoryLayout;
 };
 
 // The design's machine, and the full machine (-x): everything above.
 constexpr AtariDescription kAtariDefaultMachine = {
-    false, false, false, 0xFF, AtariVideoStandard::kPal, 65536, 1, 1, false, false};
-constexpr AtariDescription kAtariFullMachine = {true,  true, true, 228,   AtariVideoStandard::kPal,
-                                                65536, 1,    1,    false, true};
+    false, false, false, 0xFF,  AtariVideoStandard::kPal, 65536,
+    1,     1,     false, false, AtariMemoryLayout::kXl};
+constexpr AtariDescription kAtariFullMachine = {
+    true, true, true,  228,  AtariVideoStandard::kPal, 65536,
+    1,    1,    false, true, AtariMemoryLayout::kXl};
 
 inline bool operator==(const AtariDescription &a, const AtariDescription &b) {
     return a.bPlayers == b.bPlayers && a.bPokeySound == b.bPokeySound &&
            a.bWritableDrive == b.bWritableDrive && a.cPotUnplugged == b.cPotUnplugged &&
            a.videoStandard == b.videoStandard && a.lMemoryBytes == b.lMemoryBytes &&
            a.cPokeys == b.cPokeys && a.cDrives == b.cDrives &&
-           a.bExactProcessor == b.bExactProcessor && a.bWholeChips == b.bWholeChips;
+           a.bExactProcessor == b.bExactProcessor && a.bWholeChips == b.bWholeChips &&
+           a.memoryLayout == b.memoryLayout;
 }
 
 #endif

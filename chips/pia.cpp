@@ -12,6 +12,7 @@
 
 #include "chips/atari_state.h"
 #include "chips/cartridge.h"
+#include "chips/extended_memory.h"
 #include "chips/registers.h"
 
 namespace {
@@ -45,13 +46,29 @@ void Pia_RomOut(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast) {
 }
 
 // The memory follows cValue (PORTB as the memory logic sees it), which the
-// write side keeps.
+// write side keeps. With extended memory the banks follow first (the
+// self-test ROM, over the window, out while they change), then the ROMs,
+// as the bank bits leave them (chips/extended_memory.h).
 void Pia_SwitchBanks(_6502_Context *pContext, uint8_t cValue) {
     AtariState *pAtari = pContext->pAtari;
-    uint8_t cChanged = cValue ^ pContext->pWriteShadow[kPORTB];
+    uint8_t cOld = pContext->pWriteShadow[kPORTB];
+    if (pAtari->xmem.pBanks) {
+        cOld = ExtendedMemory_RomBits(pContext, cOld);
+        uint8_t cCpu = 0, cAntic = 0;
+        ExtendedMemory_Slots(pContext, cValue, &cCpu, &cAntic);
+        if (cCpu != pAtari->xmem.cCpuSlot || cAntic != pAtari->xmem.cShownSlot) {
+            if (!(cOld & kPortBSelfTest)) {
+                Pia_RomOut(pContext, kSelfTestFirst, kSelfTestLast);
+                cOld |= kPortBSelfTest;
+            }
+            ExtendedMemory_Map(pContext, cValue);
+        }
+    }
+    const uint8_t cNew = pAtari->xmem.pBanks ? ExtendedMemory_RomBits(pContext, cValue) : cValue;
+    const uint8_t cChanged = cNew ^ cOld;
 
     if (cChanged & kPortBOsRom) {
-        if (cValue & kPortBOsRom) {
+        if (cNew & kPortBOsRom) {
             Pia_RomIn(pContext, kOsC000First, kOsC000Last, pAtari->pOsRomC000);
             Pia_RomIn(pContext, kOsD800First, kOsD800Last, pAtari->pOsRomD800);
         } else {
@@ -60,17 +77,18 @@ void Pia_SwitchBanks(_6502_Context *pContext, uint8_t cValue) {
         }
     }
     if ((cChanged & kPortBBasic) && pAtari->pCartridge) {
-        Cartridge_PortBChanged(pContext, cValue);  // the cartridge has the window
+        Cartridge_PortBChanged(pContext, cNew);  // the cartridge has the window
     } else if (cChanged & kPortBBasic) {
-        if (cValue & kPortBBasic) {
+        if (cNew & kPortBBasic) {
             Pia_RomOut(pContext, pAtari->basic.usFirst, kBasicLast);
         } else {
             Pia_RomIn(pContext, pAtari->basic.usFirst, kBasicLast, AtariBasicImage(pAtari));
         }
     }
     if (cChanged & kPortBSelfTest) {
-        if (cValue & kPortBSelfTest) {
+        if (cNew & kPortBSelfTest) {
             Pia_RomOut(pContext, kSelfTestFirst, kSelfTestLast);
+            if (pAtari->xmem.pBanks) ExtendedMemory_MapCpu(pContext, kSelfTestFirst, kSelfTestLast);
         } else {
             Pia_RomIn(pContext, kSelfTestFirst, kSelfTestLast, pAtari->pSelfTestRom);
         }

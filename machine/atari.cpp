@@ -18,6 +18,7 @@
 
 #include "chips/antic.h"
 #include "chips/cartridge.h"
+#include "chips/extended_memory.h"
 #include "chips/gtia.h"
 #include "chips/pia.h"
 #include "chips/players.h"
@@ -274,10 +275,15 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     }
     pAtari->description = description;
     pAtari->pPalette = Atari_Palette(description.videoStandard);
-    if (description == kAtariFullMachine) {
+    AtariDescription withoutMemory = description;
+    withoutMemory.lMemoryBytes = kAtariFullMachine.lMemoryBytes;
+    withoutMemory.memoryLayout = kAtariFullMachine.memoryLayout;
+    if (withoutMemory == kAtariFullMachine) {
+        const bool bBanks = description.memoryLayout != AtariMemoryLayout::kXl;
         _6502_Log(k6502LogMessage,
                   "Full machine (-x): players and missiles, collisions, CHACTL; POKEY sound and "
-                  "free-running timers\n");
+                  "free-running timers%s%s\n",
+                  bBanks ? "; " : "", ExtendedMemory_Name(description.memoryLayout));
     }
 
     pAtari->pBasicRom = static_cast<uint8_t *>(malloc(kBasicRomBufferBytes));
@@ -319,6 +325,7 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     }
     Gtia_Install(pContext, description.bPokeySound);
     Pokey_Install(pContext, description.bPokeySound, description.cPotUnplugged);
+    ExtendedMemory_Install(pContext, description.memoryLayout);
     Pia_Install(pContext, description.bWholeChips);
     if (description.bWholeChips) {
         Gtia_InstallInputs(pContext, description.bPokeySound, !(lFlags & kAtariFlagBasic));
@@ -329,7 +336,7 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     // window's in after the open (frontend/common/sdl_machine.cpp), a test
     // its own.
     Sio_Install(pContext, description.bWritableDrive,
-                description == kAtariFullMachine ? kAtariCaptionFullMachine : kAtariCaption,
+                withoutMemory == kAtariFullMachine ? kAtariCaptionFullMachine : kAtariCaption,
                 Atari_NoCaption, AtariDriveFile_Changed);
 
     // The built-in BASIC's bank switch in the cartridge control area.
@@ -357,6 +364,7 @@ void AtariClose(_6502_Context *pContext) {
     AtariDriveFile_Close(pContext);
     free(pAtari->pDiskImage);
     free(pAtari->pBasicRom);
+    ExtendedMemory_Close(pContext);
     free(pAtari->pOsRomC000);
     free(pAtari->pSelfTestRom);
     free(pAtari->pOsRomD800);

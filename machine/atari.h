@@ -5,6 +5,7 @@
 #define KORVEX_MACHINE_ATARI_H
 
 #include "chips/atari_state.h"
+#include "chips/extended_memory.h"
 
 // AtariOpen flags.
 constexpr int kAtariFlagBasic = 1;        // BASIC on
@@ -19,10 +20,25 @@ constexpr int kAtariFlagFullMachine = 2;  // the full machine (-x): players and 
 constexpr const char *kAtariCaption = "Korvex " KORVEX_VERSION;
 constexpr const char *kAtariCaptionFullMachine = "Korvex " KORVEX_VERSION " (full machine)";
 
+// The memory (--memory): an AtariMemoryLayout other than kXl in these bits
+// gives the full machine with that memory.
+constexpr int kAtariFlagMemoryShift = 4;
+constexpr int kAtariFlagMemoryMask = 0xF << kAtariFlagMemoryShift;
+inline int AtariMemoryFlag(AtariMemoryLayout layout) {
+    return int(layout) << kAtariFlagMemoryShift;
+}
+
 // The machine AtariOpen (frontend/common/sdl_machine.h) builds for lFlags: the full machine with
-// kAtariFlagFullMachine, else the design's.
+// kAtariFlagFullMachine or a memory flag, else the design's.
 inline AtariDescription AtariDescribe(int lFlags) {
-    return (lFlags & kAtariFlagFullMachine) ? kAtariFullMachine : kAtariDefaultMachine;
+    const AtariMemoryLayout layout =
+        AtariMemoryLayout((lFlags & kAtariFlagMemoryMask) >> kAtariFlagMemoryShift);
+    if (!(lFlags & kAtariFlagFullMachine) && layout == AtariMemoryLayout::kXl)
+        return kAtariDefaultMachine;
+    AtariDescription description = kAtariFullMachine;
+    description.memoryLayout = layout;
+    description.lMemoryBytes = ExtendedMemory_Bytes(layout);
+    return description;
 }
 
 // Builds the machine on a fresh context, drawing into frame (a null pPixels:

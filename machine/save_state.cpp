@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "chips/cartridge.h"
+#include "chips/extended_memory.h"
 #include "chips/gtia.h"
 #include "chips/players.h"
 #include "chips/pokey_sound.h"
@@ -45,11 +46,12 @@ static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: se
 // (where the pixels are): the PICT section saves the pixels themselves. The
 // full machine's pia, pokey.pots and gtia.inputs are the CHIP section's (the
 // scratch bytes of the PIA's reads and CONSOL's excepted).
-static_assert(sizeof(AtariState) == 36384, "AtariState changed: see the MACH section");
+static_assert(sizeof(AtariState) == 36408, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34960, "the sound generator changed: see the SND section");
 static_assert(sizeof(SioDriveState) == 1056, "the drive's record changed: see the DISK section");
 static_assert(sizeof(GtiaState) == 40,
               "GTIA's record changed: see the MACH (cConsolHack), PLAY and CHIP sections");
+static_assert(sizeof(AtariExtendedMemory) == 16, "the banks' record changed: see the XMEM section");
 static_assert(sizeof(AtariPiaState) == 8 && sizeof(AtariPotState) == 24 &&
                   sizeof(AtariGtiaInputState) == 4,
               "the whole chips' records changed: see the CHIP section");
@@ -90,7 +92,10 @@ struct AtariStaged {
     AtariDosDevice dos;
     // full machine
     std::unique_ptr<PokeySoundState> pSound;
+    uint8_t cBankSlots = 0;    // the running machine's (the XMEM section must have as many)
     bool bWholeChips = false;  // the CHIP section was there (version 3 on)
+    std::vector<uint8_t> aBanks;
+    uint8_t cShownSlot = 0, cCpuSlot = 0;
     AtariPiaState pia = {};
     AtariPotState pots = {};
     AtariGtiaInputState gtiaInputs = {};
@@ -278,6 +283,8 @@ bool Atari_MapMatches(const _6502_Context *pContext, const AtariStaged &staged) 
         // Before version 3 the full machine's chips had no mirrors: its
         // pages are the running machine's (Atari_ApplyChips).
         if (staged.lVersion < 3 && l >= kIoFirst && l <= kDMACTL + 0xFF) continue;
+        // The banks' window is mapped by their section (XMEM).
+        if (staged.cBankSlots && l >= kExtendedWindowFirst && l <= kExtendedWindowLast) continue;
         const bool bSavedOther = staged.aKinds[l] == k6502AccessOther;
         if (bSavedOther != (_6502_AccessKind(pContext, uint16_t(l)) == k6502AccessOther))
             return false;
@@ -663,11 +670,54 @@ void Atari_ApplyChips(_6502_Context *pContext, const AtariStaged &staged) {
     AtariInstallMirrors(pContext);
 }
 
+// --- the banks beyond 64 KiB ----------------------------------------------------
+
+void Atari_SaveBanks(const _6502_Context *pContext, StateWriter &out) {
+    const AtariExtendedMemory &xmem = pContext->pAtari->xmem;
+    out.U8(xmem.cSlots);
+    out.U8(xmem.cShownSlot);
+    out.U8(xmem.cCpuSlot);
+    out.Bytes(xmem.pBanks, size_t(xmem.cSlots) * kExtendedBankBytes);
+}
+
+bool Atari_ReadBanks(StateReader &in, AtariStaged *pStaged) {
+    const uint8_t cSlots = in.U8();
+    pStaged->cShownSlot = in.U8();
+    pStaged->cCpuSlot = in.U8();
+    if (in.bFailed || cSlots != pStaged->cBankSlots || pStaged->cShownSlot >= cSlots ||
+        pStaged->cCpuSlot >= cSlots)
+        return false;
+    pStaged->aBanks.resize(size_t(cSlots) * kExtendedBankBytes);
+    in.Bytes(pStaged->aBanks.data(), pStaged->aBanks.size());
+    return !in.bFailed;
+}
+
+// After the memory: the processor's window mapped for its slot (the
+// self-test ROM, where the memory section put it in, left there).
+void Atari_ApplyBanks(_6502_Context *pContext, const AtariStaged &staged) {
+    AtariExtendedMemory &xmem = pContext->pAtari->xmem;
+    memcpy(xmem.pBanks, staged.aBanks.data(), staged.aBanks.size());
+    xmem.cShownSlot = staged.cShownSlot;
+    xmem.cCpuSlot = staged.cCpuSlot;
+    if (_6502_AccessKind(pContext, kSelfTestFirst) == k6502AccessRom) {
+        ExtendedMemory_MapCpu(pContext, kExtendedWindowFirst, kSelfTestFirst - 1);
+        ExtendedMemory_MapCpu(pContext, kSelfTestLast + 1, kExtendedWindowLast);
+    } else {
+        ExtendedMemory_MapCpu(pContext, kExtendedWindowFirst, kExtendedWindowLast);
+    }
+}
+
+bool Atari_HasSound(const AtariDescription &d) { return d.bPokeySound; }
+bool Atari_HasPlayers(const AtariDescription &d) { return d.bPlayers; }
+bool Atari_HasWholeChips(const AtariDescription &d) { return d.bWholeChips; }
+bool Atari_HasBanks(const AtariDescription &d) { return d.memoryLayout != AtariMemoryLayout::kXl; }
+
 // --- the section table -------------------------------------------------------------------
 
 struct AtariStateSection {
     char aTag[5];
-    bool AtariDescription::*pPart;  // the machine's part it holds; null: every machine's
+    bool (*Has)(
+        const AtariDescription &);  // the machine has the part it holds; null: every machine
     uint32_t lFirstVersion;         // states of older versions have none: Apply puts defaults
     const char *pWhat;
     void (*Save)(const _6502_Context *, StateWriter &);
@@ -685,9 +735,10 @@ const AtariStateSection m_aSections[] = {
     {"DISK", nullptr,                        1, "the drive and its disk", Atari_SaveDisk,      Atari_ReadDisk,      Atari_ApplyDisk},
     {"CART", nullptr,                        1, "the cartridge slot",     Cartridge_SaveState, Atari_ReadCartridge, Atari_ApplyCartridge},
     {"DOS ", nullptr,                        1, "D:",                     AtariDos_SaveState,  Atari_ReadDos,       Atari_ApplyDos},
-    {"SND ", &AtariDescription::bPokeySound, 1, "the sound generator",    Atari_SaveSound,     Atari_ReadSound,     Atari_ApplySound},
-    {"PLAY", &AtariDescription::bPlayers,    1, "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
-    {"CHIP", &AtariDescription::bWholeChips, 3, "the whole chips",        Atari_SaveChips,     Atari_ReadChips,     Atari_ApplyChips},
+    {"SND ", Atari_HasSound,                 1, "the sound generator",    Atari_SaveSound,     Atari_ReadSound,     Atari_ApplySound},
+    {"PLAY", Atari_HasPlayers,               1, "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
+    {"CHIP", Atari_HasWholeChips,            3, "the whole chips",        Atari_SaveChips,     Atari_ReadChips,     Atari_ApplyChips},
+    {"XMEM", Atari_HasBanks,                 3, "the memory banks",       Atari_SaveBanks,     Atari_ReadBanks,     Atari_ApplyBanks},
 };
 // clang-format on
 
@@ -701,13 +752,13 @@ uint64_t Atari_GetU64(const uint8_t *p) {
 
 // The sections a machine of this description saves and loads.
 bool Atari_MachineHas(const AtariDescription &description, const AtariStateSection &section) {
-    return section.pPart == nullptr || description.*section.pPart;
+    return section.Has == nullptr || section.Has(description);
 }
 
 // The header's kind: the two machines AtariOpen builds. A state loads only
 // into a machine of its own kind, whose parts, and so sections, are its own.
 uint32_t Atari_KindOf(const AtariDescription &description) {
-    return description == kAtariFullMachine ? kSaveStateKindFull : kSaveStateKindDefault;
+    return description.bPlayers ? kSaveStateKindFull : kSaveStateKindDefault;
 }
 
 const char *Atari_KindName(uint32_t lKind) {
@@ -803,6 +854,7 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
     // Every section, in the table's order, read and checked into the staging.
     AtariStaged staged;
     staged.lVersion = lVersion;
+    staged.cBankSlots = pContext->pAtari->xmem.cSlots;
     StateReader body(pBody, size_t(llBody));
     const uint32_t lCount = Atari_GetU32(pData + 28);
     uint32_t lExpected = 0;

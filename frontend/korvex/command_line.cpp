@@ -3,12 +3,33 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
+#include "chips/extended_memory.h"
+
+namespace {
+
+constexpr const char *kMemoryOption = "--memory";
+
+}  // namespace
+
 KorvexOptions KorvexReadCommandLine(int argc, char *const argv[]) {
-    KorvexOptions options = {kDefaultDiskPath, 0, 0, 0, 0};
+    KorvexOptions options = {kDefaultDiskPath, 0, 0, 0, 0, AtariMemoryLayout::kXl, nullptr};
     for (int i = 1; i < argc; i++) {
         const char *pArgument = argv[i];
         if (pArgument[0] != '-') {
             options.pDiskPath = pArgument;
+            continue;
+        }
+        const size_t lName = strlen(kMemoryOption);
+        if (strncmp(pArgument, kMemoryOption, lName) == 0 &&
+            (pArgument[lName] == '\0' || pArgument[lName] == '=')) {
+            const char *pValue = pArgument[lName] == '=' ? pArgument + lName + 1
+                                 : i + 1 < argc          ? argv[++i]
+                                                         : "";
+            if (!ExtendedMemory_Parse(pValue, &options.memoryLayout))
+                options.pMemoryRefused = pValue;
+            options.cFullMachine = 1;
             continue;
         }
         // Only the letter after the dash counts: "-basic" is "-b".

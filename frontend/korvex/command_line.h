@@ -6,20 +6,25 @@
 // at, case-insensitively: b = BASIC, f = full screen, o = OpenGL, x = the
 // full machine (POKEY sound, free-running timers and the other hardware
 // beyond the default machine); any other
-// letter and a lone "-" are ignored without a message.
+// letter and a lone "-" are ignored without a message. The long option
+// "--memory N" (or "--memory=N") chooses the memory and implies x; a
+// value it does not know, or none, sets pMemoryRefused.
 #ifndef KORVEX_FRONTEND_KORVEX_COMMAND_LINE_H
 #define KORVEX_FRONTEND_KORVEX_COMMAND_LINE_H
 
 #include <cstdint>
 
+#include "chips/description.h"
 #include "frontend/common/session.h"
 
 struct KorvexOptions {
-    const char *pDiskPath;  // drive-1 image, points into argv or kDefaultDiskPath
-    int lBasicFlag;         // 0 or 1: AtariOpen flags, bit 0 = BASIC on
-    uint8_t cOpenGl;        // 0 or 1: present through an OpenGL texture
-    uint32_t lVideoFlags;   // SDL_FULLSCREEN when full screen was asked for
-    uint8_t cFullMachine;   // 0 or 1: AtariOpen's kAtariFlagFullMachine
+    const char *pDiskPath;           // drive-1 image, points into argv or kDefaultDiskPath
+    int lBasicFlag;                  // 0 or 1: AtariOpen flags, bit 0 = BASIC on
+    uint8_t cOpenGl;                 // 0 or 1: present through an OpenGL texture
+    uint32_t lVideoFlags;            // SDL_FULLSCREEN when full screen was asked for
+    uint8_t cFullMachine;            // 0 or 1: AtariOpen's kAtariFlagFullMachine
+    AtariMemoryLayout memoryLayout;  // --memory: AtariOpen's memory flag (AtariMemoryFlag)
+    const char *pMemoryRefused;      // the value --memory did not take, or null
 };
 
 struct KorvexVideoMode {

@@ -17,6 +17,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include "chips/extended_memory.h"
 #include "chips/pokey.h"
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
@@ -27,6 +28,7 @@
 #include "frontend/korvex/present.h"
 #include "frontend/korvex/state_keys.h"
 #include "machine/atari.h"
+#include "media/input_file.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KORVEX_LEAK_CHECK 1
@@ -40,15 +42,23 @@
 #endif
 
 constexpr int kStatusDiskNotWritten = 6;
+constexpr int kStatusUsage = 2;  // as korvex-run's
 
 // Returns 0 after an orderly quit (Escape or window close), or
 // kStatusDiskNotWritten when some of the disk's changes could not be written
 // back (as korvex-run's status 6); ends the process with status -1 when the
-// window or the machine cannot be set up.
+// window or the machine cannot be set up; status 2 (one line on standard
+// error) for a --memory it does not know.
 extern "C" int SDL_main(int argc, char *argv[]) {
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);  // a failure shows at SDL_SetVideoMode
 
     const KorvexOptions options = KorvexReadCommandLine(argc, argv);
+    if (options.pMemoryRefused) {
+        fprintf(stderr, "korvex: --memory wants %s (KiB), got '%s'\n", kExtendedMemoryChoices,
+                Atari_QuoteForMessage(options.pMemoryRefused).c_str());
+        SDL_Quit();
+        return kStatusUsage;
+    }
     const KorvexVideoMode mode = KorvexChooseVideoMode(options);
 
     // SDL 1.2 dereferences its missing video device when GL attributes are set
@@ -72,7 +82,8 @@ extern "C" int SDL_main(int argc, char *argv[]) {
     }
     SDL_WM_SetCaption(options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption, nullptr);
 
-    const int lFlags = options.lBasicFlag | (options.cFullMachine ? kAtariFlagFullMachine : 0);
+    const int lFlags = options.lBasicFlag | (options.cFullMachine ? kAtariFlagFullMachine : 0) |
+                       AtariMemoryFlag(options.memoryLayout);
     // A refused file was reported; the window starts without it.
     bool bRefused = false;
     const bool bNamed = options.pDiskPath != kDefaultDiskPath;

@@ -132,7 +132,8 @@ int main(int argc, char *argv[]) {
     const char *pDiskPath = options.bDiskPathGiven ? options.sDiskPath.c_str()
                             : bLoadState           ? nullptr
                                                    : kDefaultDiskPath;
-    const int lFlags = options.lBasicFlag | (options.bFullMachine ? kAtariFlagFullMachine : 0);
+    const int lFlags = options.lBasicFlag | (options.bFullMachine ? kAtariFlagFullMachine : 0) |
+                       AtariMemoryFlag(options.memoryLayout);
     bool bRefused = false;
     _6502_Context *pContext =
         KorvexStartMachine(lFlags, pDiskPath, options.bDiskPathGiven, &bRefused);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "chips/extended_memory.h"
 #include "chips/pokey_sound.h"
 #include "frontend/run/key_names.h"
 #include "media/input_file.h"
@@ -219,6 +220,17 @@ bool ApplyWavRate(const std::string &sValue, KorvexRunParse *pParse, std::string
     return true;
 }
 
+// --memory N: the memory, and the full machine with it.
+bool ApplyMemory(const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+    if (!ExtendedMemory_Parse(sValue.c_str(), &pParse->pOptions->memoryLayout)) {
+        *pError = std::string("--memory wants ") + kExtendedMemoryChoices + " (KiB), got '" +
+                  Atari_QuoteForMessage(sValue) + "'";
+        return false;
+    }
+    pParse->pOptions->bFullMachine = true;
+    return true;
+}
+
 // A flag without a value: sets one field of the options.
 template <auto pField>
 bool ApplyFlag(const std::string &, KorvexRunParse *pParse, std::string *) {
@@ -238,6 +250,10 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
      "the full machine (as in korvex): players and missiles,\n"
      "collisions, CHACTL, POKEY sound and timers, a\n"
      "writable drive"},
+    {"memory", "N", ApplyMemory,
+     "the full machine (-x) with N KiB: 64, 128 (130XE),\n"
+     "320 (Rambo), 320c (Compy-Shop), 576 or 1088; the\n"
+     "banks show at $4000-$7FFF"},
     {"frames", "N", ApplyFrames, "run N frames, then stop (default 250)"},
     {"until-text", "TEXT", ApplyUntilText,
      "stop with status 0 once the screen text contains TEXT;\n"

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "chips/description.h"
+
 constexpr uint32_t kDefaultRunFrames = 250;    // five seconds of machine time
 constexpr uint32_t kDefaultKeyHoldFrames = 3;  // --key without a length
 // --type holds each key this many frames and leaves as many frames before the
@@ -36,7 +38,9 @@ struct KorvexRunOptions {
     bool bHelp = false;
     int lBasicFlag = 0;         // AtariOpen flags: bit 0 BASIC
     bool bFullMachine = false;  // -x: AtariOpen's kAtariFlagFullMachine
-    std::string sDiskPath;      // empty: korvex's default image name
+    // --memory (implies -x): AtariOpen's memory flag (AtariMemoryFlag)
+    AtariMemoryLayout memoryLayout = AtariMemoryLayout::kXl;
+    std::string sDiskPath;  // empty: korvex's default image name
     bool bDiskPathGiven = false;
     uint32_t lFrames = kDefaultRunFrames;
     bool bUntilText = false;
