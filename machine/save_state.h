@@ -28,7 +28,9 @@
 // the timed events, the keyboard and console (in the chip registers and
 // AtariState), the drive's state and the disk in it by content, the
 // cartridge with its ROM and banks, the built-in ROM's D: channels, and
-// with the full machine the sound generator and the players' composition.
+// with the full machine the sound generator, the players' composition, the
+// whole chips' state (the PIA's latch and flags, the pots, the triggers) and
+// the memory banks beyond 64 KiB.
 // Host things are never taken from a state: the disk file it came from (a
 // resumed disk is write-protected, as a disk without a file of its own), the
 // folder D: serves, the executable's path. An executable or a cartridge
