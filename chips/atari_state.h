@@ -5,7 +5,8 @@
 // GtiaState, PokeyState, AtariBasicState, the drive's SioDrive).
 //
 // Timing model (PAL): a frame is 312 scan lines of 114 processor cycles,
-// 35 568 cycles. Two 64-bit clocks count processor cycles: the machine clock
+// 35 568 cycles (an NTSC machine's 262 lines, chips/description.h; the
+// constants below are PAL's, the frame surface has room for its lines). Two 64-bit clocks count processor cycles: the machine clock
 // llClock here and the processor clock llCycle in the context. The machine
 // clock advances one cycle per Atari_StepCycle; the processor executes
 // whenever its clock is behind. Scan lines start at machine-clock values equal

@@ -92,8 +92,9 @@ uint8_t *Gtia_SpeakerCONSOL(_6502_Context *pContext, uint8_t *pValue) {
 
 }  // namespace
 
-void Gtia_Install(_6502_Context *pContext, bool bSpeaker) {
+void Gtia_Install(_6502_Context *pContext, bool bSpeaker, AtariVideoStandard eStandard) {
     if (bSpeaker) _6502_SetIo(pContext, kCONSOL, Gtia_SpeakerCONSOL);
+    if (eStandard == AtariVideoStandard::kNtsc) pContext->pMemory[kPAL] = kPalReadNtsc;
 }
 
 namespace {

@@ -26,6 +26,7 @@
 #ifndef KORVEX_CHIPS_GTIA_H
 #define KORVEX_CHIPS_GTIA_H
 
+#include "chips/description.h"
 #include "cpu/6502.h"
 
 uint8_t *Gtia_HPOSP0_M0PF(_6502_Context *pContext, uint8_t *pValue);
@@ -70,8 +71,14 @@ uint8_t *Gtia_CONSOL(_6502_Context *pContext, uint8_t *pValue);
 // Called once after the register table is in place, with the machine's part
 // of its description (chips/description.h). bSpeaker (POKEY's sound):
 // CONSOL's writes also drive the speaker, bit 3, through the sound
-// generator (chips/pokey_sound.h); reads stay as above.
-void Gtia_Install(_6502_Context *pContext, bool bSpeaker);
+// generator (chips/pokey_sound.h); reads stay as above. eStandard: the PAL
+// register reads as the video standard's GTIA (below).
+void Gtia_Install(_6502_Context *pContext, bool bSpeaker, AtariVideoStandard eStandard);
+
+// The PAL register's read side ($D014): bits 1-3 clear on a PAL GTIA (the
+// register table's $01), set on an NTSC one. Sources quote $0E and $0F for
+// NTSC; bit 0 is taken as the PAL value's. TODO(verify)
+constexpr uint8_t kPalReadNtsc = 0x0F;
 
 // The full machine's inputs (the description's bWholeChips), over the
 // handlers above:

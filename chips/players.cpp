@@ -399,27 +399,28 @@ uint64_t NextEventCycle(const _6502_Context *pContext, uint64_t llFrom) {
     if (!(cDmactl & (kDmactlMissiles | kDmactlPlayers)) &&
         !(pW[kGRAFP0] | pW[kGRAFP1] | pW[kGRAFP2] | pW[kGRAFP3] | pW[kGRAFM]))
         return kNoEvent;
-    const uint64_t llSlot = Gtia_NextPlayerDmaCycle(llFrom);
+    const uint32_t lLines = AtariLinesPerFrame(pContext->pAtari->description.videoStandard);
+    const uint64_t llSlot = Gtia_NextPlayerDmaCycle(llFrom, lLines);
     const uint32_t c = uint32_t((llSlot - kClockOrigin) % kCyclesPerLine);
     if (c >= kFirstPlayerSlot && !(cDmactl & kDmactlPlayers))
-        return Gtia_NextPlayerDmaCycle(llSlot - c + kLastPlayerSlot + 1);
+        return Gtia_NextPlayerDmaCycle(llSlot - c + kLastPlayerSlot + 1, lLines);
     return llSlot;
 }
 
 }  // namespace
 
-uint64_t Gtia_NextPlayerDmaCycle(uint64_t llClock) {
+uint64_t Gtia_NextPlayerDmaCycle(uint64_t llClock, uint32_t lLinesPerFrame) {
     if (llClock < kClockOrigin) llClock = kClockOrigin;
     const uint64_t t = llClock - kClockOrigin;
     uint64_t llLineStart = llClock - t % kCyclesPerLine;
     uint32_t c = uint32_t(t % kCyclesPerLine);
-    uint32_t lLine = uint32_t((t / kCyclesPerLine) % kLinesPerFrame);
+    uint32_t lLine = uint32_t((t / kCyclesPerLine) % lLinesPerFrame);
     for (;;) {
         const uint32_t s = NextSlotInLine(lLine, c);
         if (s < kCyclesPerLine) return llLineStart + s;
         llLineStart += kCyclesPerLine;
         c = 0;
-        lLine = (lLine + 1) % kLinesPerFrame;
+        lLine = (lLine + 1) % lLinesPerFrame;
     }
 }
 
@@ -437,7 +438,8 @@ void Gtia_PlayerDmaEvent(_6502_Context *pContext) {
     uint8_t *pW = pContext->pWriteShadow;
     const uint64_t t = pAtari->llClock - kClockOrigin;
     const uint32_t c = uint32_t(t % kCyclesPerLine);
-    const uint32_t lLine = uint32_t((t / kCyclesPerLine) % kLinesPerFrame);
+    const uint32_t lLine =
+        uint32_t((t / kCyclesPerLine) % AtariLinesPerFrame(pAtari->description.videoStandard));
     const uint8_t cDmactl = pW[kDMACTL];
     const bool bOneLine = cDmactl & kDmactlOneLine;
     const uint32_t lFetchLine = lLine + 1;  // the line the byte is for

@@ -278,8 +278,14 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     AtariDescription withoutMemory = description;
     withoutMemory.lMemoryBytes = kAtariFullMachine.lMemoryBytes;
     withoutMemory.memoryLayout = kAtariFullMachine.memoryLayout;
-    if (withoutMemory == kAtariFullMachine) {
-        const bool bBanks = description.memoryLayout != AtariMemoryLayout::kXl;
+    const bool bBanks = description.memoryLayout != AtariMemoryLayout::kXl;
+    if (description.videoStandard == AtariVideoStandard::kNtsc) {
+        _6502_Log(k6502LogMessage,
+                  "NTSC machine (--ntsc, the full machine): 262 lines, 60 frames a second; "
+                  "players and missiles, collisions, CHACTL; POKEY sound and free-running "
+                  "timers%s%s\n",
+                  bBanks ? "; " : "", ExtendedMemory_Name(description.memoryLayout));
+    } else if (withoutMemory == kAtariFullMachine) {
         _6502_Log(k6502LogMessage,
                   "Full machine (-x): players and missiles, collisions, CHACTL; POKEY sound and "
                   "free-running timers%s%s\n",
@@ -308,8 +314,10 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     pAtari->llTimer2Cycle = kNoEvent;
     pAtari->llTimer4Cycle = kNoEvent;
     AtariTimedEventUpdate(pContext);
-    if (description.bPokeySound)
+    if (description.bPokeySound) {
         PokeySound_Reset(&pAtari->pokey.sound, kStartCycle, kPokeyDefaultRate);
+        PokeySound_SetClock(&pAtari->pokey.sound, AtariPacedClock(description.videoStandard));
+    }
 
     for (const AtariIoInitValue *pRow = m_aIoInitValues; pRow->usAddress != 0; pRow++) {
         pContext->pWriteShadow[pRow->usAddress] = pRow->cWriteValue;
@@ -323,7 +331,7 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
             static_cast<uint8_t *>(calloc(size_t(kSurfaceWidth) * kSurfaceHeight, 1));
         Gtia_InstallPlayers(pContext);
     }
-    Gtia_Install(pContext, description.bPokeySound);
+    Gtia_Install(pContext, description.bPokeySound, description.videoStandard);
     Pokey_Install(pContext, description.bPokeySound, description.cPotUnplugged);
     ExtendedMemory_Install(pContext, description.memoryLayout);
     Pia_Install(pContext, description.bWholeChips);
@@ -336,8 +344,8 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     // window's in after the open (frontend/common/sdl_machine.cpp), a test
     // its own.
     Sio_Install(pContext, description.bWritableDrive,
-                withoutMemory == kAtariFullMachine ? kAtariCaptionFullMachine : kAtariCaption,
-                Atari_NoCaption, AtariDriveFile_Changed);
+                description.bPlayers ? kAtariCaptionFullMachine : kAtariCaption, Atari_NoCaption,
+                AtariDriveFile_Changed);
 
     // The built-in BASIC's bank switch in the cartridge control area.
     Cartridge_InstallBasicBanks(pContext);

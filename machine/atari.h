@@ -10,6 +10,7 @@
 // AtariOpen flags.
 constexpr int kAtariFlagBasic = 1;        // BASIC on
 constexpr int kAtariFlagFullMachine = 2;  // the full machine (-x): players and missiles, sound...
+constexpr int kAtariFlagNtsc = 4;         // the full machine as NTSC (implies the full machine)
 
 // Window caption, and the same with the full machine on; the drive adds the
 // sector it reads. KORVEX_VERSION is the project's version, handed in by the
@@ -29,13 +30,14 @@ inline int AtariMemoryFlag(AtariMemoryLayout layout) {
 }
 
 // The machine AtariOpen (frontend/common/sdl_machine.h) builds for lFlags: the full machine with
-// kAtariFlagFullMachine or a memory flag, else the design's.
+// kAtariFlagFullMachine, kAtariFlagNtsc or a memory flag, else the design's.
 inline AtariDescription AtariDescribe(int lFlags) {
     const AtariMemoryLayout layout =
         AtariMemoryLayout((lFlags & kAtariFlagMemoryMask) >> kAtariFlagMemoryShift);
-    if (!(lFlags & kAtariFlagFullMachine) && layout == AtariMemoryLayout::kXl)
+    if (!(lFlags & (kAtariFlagFullMachine | kAtariFlagNtsc)) && layout == AtariMemoryLayout::kXl)
         return kAtariDefaultMachine;
     AtariDescription description = kAtariFullMachine;
+    if (lFlags & kAtariFlagNtsc) description.videoStandard = AtariVideoStandard::kNtsc;
     description.memoryLayout = layout;
     description.lMemoryBytes = ExtendedMemory_Bytes(layout);
     return description;

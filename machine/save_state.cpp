@@ -46,8 +46,10 @@ static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: se
 // (where the pixels are): the PICT section saves the pixels themselves. The
 // full machine's pia, pokey.pots and gtia.inputs are the CHIP section's (the
 // scratch bytes of the PIA's reads and CONSOL's excepted).
-static_assert(sizeof(AtariState) == 36408, "AtariState changed: see the MACH section");
-static_assert(sizeof(PokeySoundState) == 34960, "the sound generator changed: see the SND section");
+static_assert(sizeof(AtariState) == 36416, "AtariState changed: see the MACH section");
+static_assert(sizeof(PokeySoundState) == 34968,
+              "the sound generator changed: see the SND section (lClock is not saved: the "
+              "machine's standard gives it)");
 static_assert(sizeof(SioDriveState) == 1056, "the drive's record changed: see the DISK section");
 static_assert(sizeof(GtiaState) == 40,
               "GTIA's record changed: see the MACH (cConsolHack), PLAY and CHIP sections");
@@ -71,7 +73,8 @@ bool Atari_UnitOwnsAddress(uint32_t l) {
 }
 
 struct AtariStaged {
-    uint32_t lVersion = 0;  // the state's format version
+    uint32_t lVersion = 0;     // the state's format version
+    uint32_t lSoundClock = 0;  // the running machine's sound clock (not saved: its standard's)
     // processor
     uint8_t aRegisters[kRegisterBytes] = {};
     uint16_t usPC = 0, usAddress = 0;
@@ -208,7 +211,7 @@ bool Atari_ReadMachine(StateReader &in, AtariStaged *pStaged) {
     const auto Near = [&](uint64_t ll) {
         return ll + kCyclesPerFrame >= m.llClock && ll <= m.llClock + kCyclesPerFrame;
     };
-    return !in.bFailed && bBanksOk && m.lScanline <= kLinesPerFrame &&
+    return !in.bFailed && bBanksOk && m.lScanline <= kPalLinesPerFrame &&
            m.lDiskImageSize <= kDiskImageBytes &&
            (m.basic.usFirst == kBasicFirst || m.basic.usFirst == 0x8000) &&
            Near(pStaged->llCycle) && pStaged->llStallCycle <= m.llClock + kCyclesPerFrame;
@@ -459,7 +462,9 @@ constexpr int32_t kSoundLoudest = kPokeySpeakerLevel + 4 * 15;
 constexpr uint64_t kSoundLongestWait = 65536ull * kCyclesPerLine;  // 15 kHz: a tick a line
 constexpr uint8_t kSoundSpeakerBit = 0x08;
 // Machine cycles in one sample at the lowest rate, rounded up.
-constexpr uint32_t kSoundCyclesPerSlowestSample = kPokeySoundClock / kPokeyMinRate + 1;
+constexpr uint32_t kSoundFastestClock = AtariPacedClock(AtariVideoStandard::kNtsc);
+static_assert(kSoundFastestClock >= kPokeySoundClock);
+constexpr uint32_t kSoundCyclesPerSlowestSample = kSoundFastestClock / kPokeyMinRate + 1;
 constexpr float kSoundLargestRipple =
     2.0f * 2 * kSoundLoudest * kPokeyBlepTaps * float(kSoundCyclesPerSlowestSample);
 
@@ -559,11 +564,12 @@ bool Atari_ReadSound(StateReader &in, AtariStaged *pStaged) {
     // them so, and nothing makes later ones final).
     const uint64_t llSpan = s.llCycle - s.llSampleOrigin;
     if (llSpan > (~uint64_t(0)) / s.lRate) return false;
-    return s.llFinal == llSpan * s.lRate / kPokeySoundClock;
+    return s.llFinal == llSpan * s.lRate / pStaged->lSoundClock;
 }
 
 void Atari_ApplySound(_6502_Context *pContext, const AtariStaged &staged) {
     pContext->pAtari->pokey.sound = *staged.pSound;
+    pContext->pAtari->pokey.sound.lClock = staged.lSoundClock;
 }
 
 void Atari_SavePlayers(const _6502_Context *pContext, StateWriter &out) {
@@ -758,11 +764,20 @@ bool Atari_MachineHas(const AtariDescription &description, const AtariStateSecti
 // The header's kind: the two machines AtariOpen builds. A state loads only
 // into a machine of its own kind, whose parts, and so sections, are its own.
 uint32_t Atari_KindOf(const AtariDescription &description) {
-    return description.bPlayers ? kSaveStateKindFull : kSaveStateKindDefault;
+    if (!description.bPlayers) return kSaveStateKindDefault;
+    return description.videoStandard == AtariVideoStandard::kNtsc ? kSaveStateKindFullNtsc
+                                                                  : kSaveStateKindFull;
 }
 
 const char *Atari_KindName(uint32_t lKind) {
+    if (lKind == kSaveStateKindFullNtsc) return "the NTSC machine (--ntsc)";
     return lKind == kSaveStateKindFull ? "the full machine (-x)" : "the default machine";
+}
+
+// How to start the machine a state needs.
+const char *Atari_KindSwitch(uint32_t lKind) {
+    if (lKind == kSaveStateKindFullNtsc) return ": start with --ntsc";
+    return lKind == kSaveStateKindFull ? ": start with -x" : ": start without -x";
 }
 
 }  // namespace
@@ -829,14 +844,14 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
     const uint32_t lKind = Atari_GetU32(pData + 12);
     const AtariDescription &description = pContext->pAtari->description;
     const uint32_t lRunning = Atari_KindOf(description);
-    if (lKind != kSaveStateKindDefault && lKind != kSaveStateKindFull) {
+    if (lKind != kSaveStateKindDefault && lKind != kSaveStateKindFull &&
+        lKind != kSaveStateKindFullNtsc) {
         *pError = "is a save state of an unknown kind of machine (" + std::to_string(lKind) + ")";
         return false;
     }
     if (lKind != lRunning) {
         *pError = std::string("is a state of ") + Atari_KindName(lKind) + ", and this is " +
-                  Atari_KindName(lRunning) +
-                  (lKind == kSaveStateKindFull ? ": start with -x" : ": start without -x");
+                  Atari_KindName(lRunning) + Atari_KindSwitch(lKind);
         return false;
     }
     const uint64_t llBody = Atari_GetU64(pData + 16);
@@ -855,6 +870,7 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
     AtariStaged staged;
     staged.lVersion = lVersion;
     staged.cBankSlots = pContext->pAtari->xmem.cSlots;
+    staged.lSoundClock = AtariPacedClock(description.videoStandard);
     StateReader body(pBody, size_t(llBody));
     const uint32_t lCount = Atari_GetU32(pData + 28);
     uint32_t lExpected = 0;

@@ -12,6 +12,8 @@
 
 #include <SDL.h>
 
+#include "video/artifact.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,6 +40,7 @@ struct KorvexRunOptions {
     bool bHelp = false;
     int lBasicFlag = 0;         // AtariOpen flags: bit 0 BASIC
     bool bFullMachine = false;  // -x: AtariOpen's kAtariFlagFullMachine
+    bool bNtsc = false;         // --ntsc: kAtariFlagNtsc (the full machine as NTSC)
     // --memory (implies -x): AtariOpen's memory flag (AtariMemoryFlag)
     AtariMemoryLayout memoryLayout = AtariMemoryLayout::kXl;
     std::string sDiskPath;  // empty: korvex's default image name
@@ -58,6 +61,8 @@ struct KorvexRunOptions {
     std::string sWavPath;  // empty: no WAV file (needs bFullMachine)
     uint32_t lWavRate = 44100;
     bool bWavRateGiven = false;
+    std::string sVideoPath;                          // empty: no video
+    AtariArtifact eArtifact = AtariArtifact::kNone;  // screenshots' and the video's colours
 };
 
 // Reads argv[1..argc-1]. Returns false with a one-line *pError on a bad
@@ -81,7 +86,9 @@ const char *KorvexRunUsage();
 struct KorvexRunParse;  // the parse under way (run_options.cpp)
 struct KorvexRunOptionRow {
     const char *pName;
-    const char *pValueName;  // as the usage shows it; nullptr: takes no value
+    // As the usage shows it; nullptr: takes no value; "[=...]": a value only
+    // after '=' ("--artifact", "--artifact=ntsc").
+    const char *pValueName;
     // Takes the value ("" without one) into the parse; false with a one-line
     // *pError when it is refused.
     bool (*pfnApply)(const std::string &sValue, KorvexRunParse *pParse, std::string *pError);
