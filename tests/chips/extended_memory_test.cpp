@@ -177,10 +177,9 @@ TEST(ExtendedMemoryParseTest, EachChoiceAndNothingElse) {
         const char *pText;
         bool bTaken;
         uint32_t lKiB;
-    } aCases[] = {{"64", true, 64},     {"128", true, 128},  {"320", true, 320},
-                  {"320c", true, 320},  {"576", true, 576},  {"1088", true, 1088},
-                  {"256", false, 0},    {"", false, 0},      {"128k", false, 0},
-                  {"0128", false, 0}};
+    } aCases[] = {{"64", true, 64},   {"128", true, 128},   {"320", true, 320}, {"320c", true, 320},
+                  {"576", true, 576}, {"1088", true, 1088}, {"256", false, 0},  {"", false, 0},
+                  {"128k", false, 0}, {"0128", false, 0}};
     for (const auto &c : aCases) {
         AtariMemoryLayout layout = AtariMemoryLayout::kXl;
         EXPECT_EQ(ExtendedMemory_Parse(c.pText, &layout), c.bTaken) << c.pText;
