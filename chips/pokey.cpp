@@ -182,7 +182,7 @@ uint8_t *Pokey_PotSKCTL(_6502_Context *pContext, uint8_t *pValue) {
 }
 
 template <bool kSound>
-constexpr PokeyHandler m_aPotHandlerTable[] = {
+constexpr PokeyHandler m_aPotHandlerTable[11] = {
     {kAUDF1, Pokey_PotStore<kAUDF1, kSound>},   {kAUDC1, Pokey_PotStore<kAUDC1, kSound>},
     {kAUDF2, Pokey_PotStore<kAUDF2, kSound>},   {kAUDC2, Pokey_PotStore<kAUDC2, kSound>},
     {kAUDF3, Pokey_PotStore<kAUDF3, kSound>},   {kAUDC3, Pokey_PotStore<kAUDC3, kSound>},
