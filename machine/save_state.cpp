@@ -700,9 +700,15 @@ bool Atari_ReadBanks(StateReader &in, AtariStaged *pStaged) {
 
 // After the memory: the processor's window mapped for its slot (the
 // self-test ROM, where the memory section put it in, left there).
+// A state from before the section (no machine had banks then) resumes with
+// them cleared, main memory's shown.
 void Atari_ApplyBanks(_6502_Context *pContext, const AtariStaged &staged) {
     AtariExtendedMemory &xmem = pContext->pAtari->xmem;
-    memcpy(xmem.pBanks, staged.aBanks.data(), staged.aBanks.size());
+    if (staged.aBanks.empty()) {
+        memset(xmem.pBanks, 0, size_t(xmem.cSlots) * kExtendedBankBytes);
+    } else {
+        memcpy(xmem.pBanks, staged.aBanks.data(), staged.aBanks.size());
+    }
     xmem.cShownSlot = staged.cShownSlot;
     xmem.cCpuSlot = staged.cCpuSlot;
     if (_6502_AccessKind(pContext, kSelfTestFirst) == k6502AccessRom) {
