@@ -84,4 +84,40 @@ TEST(CommandLine, PathPointsIntoArguments) {
     EXPECT_EQ(KorvexReadCommandLine(2, argv).pDiskPath, disk);
 }
 
+// --memory N (or --memory=N) chooses the memory and the full machine; the
+// value is the next word, which is then no file name; a value it does not
+// know is handed back for the message.
+TEST(CommandLine, MemoryTakesItsValueAndImpliesTheFullMachine) {
+    struct Case {
+        std::vector<const char *> arguments;
+        AtariMemoryLayout layout;
+        const char *pRefused;  // null: taken
+        const char *pDiskPath;
+    };
+    const Case aCases[] = {
+        {{"--memory", "128"}, AtariMemoryLayout::k130Xe, nullptr, "d1.atr"},
+        {{"--memory=320c", "game.atr"}, AtariMemoryLayout::kCompyShop320, nullptr, "game.atr"},
+        {{"--memory", "1088", "-b"}, AtariMemoryLayout::k1088, nullptr, "d1.atr"},
+        {{"--memory", "64"}, AtariMemoryLayout::kXl, nullptr, "d1.atr"},
+        {{"--memory", "12"}, AtariMemoryLayout::kXl, "12", "d1.atr"},
+        {{"--memory"}, AtariMemoryLayout::kXl, "", "d1.atr"},
+    };
+    for (const Case &c : aCases) {
+        std::vector<char *> argv = {const_cast<char *>("korvex")};
+        for (const char *p : c.arguments) argv.push_back(const_cast<char *>(p));
+        argv.push_back(nullptr);
+        SCOPED_TRACE(c.arguments[c.arguments.size() - 1]);
+        const KorvexOptions options = KorvexReadCommandLine(int(argv.size() - 1), argv.data());
+        EXPECT_EQ(options.memoryLayout, c.layout);
+        EXPECT_EQ(options.cFullMachine, 1);
+        EXPECT_EQ(options.pDiskPath, std::string(c.pDiskPath));
+        if (c.pRefused) {
+            ASSERT_NE(options.pMemoryRefused, nullptr);
+            EXPECT_EQ(std::string(options.pMemoryRefused), c.pRefused);
+        } else {
+            EXPECT_EQ(options.pMemoryRefused, nullptr);
+        }
+    }
+}
+
 }  // namespace
