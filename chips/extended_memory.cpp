@@ -50,19 +50,28 @@ uint8_t *ExtendedMemory_CpuWindow(_6502_Context *pContext, uint8_t *pValue) {
 
 }  // namespace
 
+struct ExtendedChoice {
+    const char *pName;
+    AtariMemoryLayout layout;
+};
+const ExtendedChoice m_aChoices[] = {
+    {"64", AtariMemoryLayout::kXl},
+    {"128", AtariMemoryLayout::k130Xe},
+    {"320", AtariMemoryLayout::kRambo320},
+    {"320c", AtariMemoryLayout::kCompyShop320},
+    {"576", AtariMemoryLayout::kCompyShop576},
+    {"1088", AtariMemoryLayout::k1088},
+};
+
+const char *ExtendedMemory_Word(AtariMemoryLayout layout) {
+    for (const ExtendedChoice &choice : m_aChoices) {
+        if (choice.layout == layout) return choice.pName;
+    }
+    return "64";
+}
+
 bool ExtendedMemory_Parse(const char *pText, AtariMemoryLayout *pLayout) {
-    static const struct {
-        const char *pName;
-        AtariMemoryLayout layout;
-    } aChoices[] = {
-        {"64", AtariMemoryLayout::kXl},
-        {"128", AtariMemoryLayout::k130Xe},
-        {"320", AtariMemoryLayout::kRambo320},
-        {"320c", AtariMemoryLayout::kCompyShop320},
-        {"576", AtariMemoryLayout::kCompyShop576},
-        {"1088", AtariMemoryLayout::k1088},
-    };
-    for (const auto &choice : aChoices) {
+    for (const ExtendedChoice &choice : m_aChoices) {
         if (strcmp(pText, choice.pName) == 0) {
             *pLayout = choice.layout;
             return true;

@@ -45,6 +45,9 @@ inline uint32_t ExtendedMemory_Bytes(AtariMemoryLayout layout) {
 bool ExtendedMemory_Parse(const char *pText, AtariMemoryLayout *pLayout);
 constexpr const char *kExtendedMemoryChoices = "64, 128, 320, 320c, 576 or 1088";
 
+// The layout's word for --memory ("128", "320c" ...).
+const char *ExtendedMemory_Word(AtariMemoryLayout layout);
+
 // What the machine's line says of the memory: "128 KiB, the 130XE's 4
 // banks ..."; "" for kXl.
 const char *ExtendedMemory_Name(AtariMemoryLayout layout);

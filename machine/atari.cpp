@@ -23,6 +23,7 @@
 #include "chips/pia.h"
 #include "chips/players.h"
 #include "chips/pokey.h"
+#include "chips/pokey_stereo.h"
 #include "chips/registers.h"
 #include "chips/sio.h"
 #include "devices/disk_device.h"
@@ -242,9 +243,11 @@ void AtariInstallMirrors(_6502_Context *pContext) {
     pContext->pMemory[kVSCROL + 1] = kNoReadRegister;
     pContext->pMemory[kPMBASE + 1] = kNoReadRegister;
     for (const AtariMirroredPage &page : m_aMirroredPages) {
-        for (uint32_t l = page.usFirst + page.usRegisters; l <= uint32_t(page.usFirst) + 0xFF;
-             l++) {
-            const uint16_t usRegister = uint16_t(page.usFirst + (l & (page.usRegisters - 1u)));
+        // A stereo machine's second POKEY at $D210: the two repeat every 32.
+        const bool bStereo = page.usFirst == kAUDF1 && pContext->pAtari->description.cPokeys > 1;
+        const uint32_t lRegisters = bStereo ? 0x20u : page.usRegisters;
+        for (uint32_t l = page.usFirst + lRegisters; l <= uint32_t(page.usFirst) + 0xFF; l++) {
+            const uint16_t usRegister = uint16_t(page.usFirst + (l & (lRegisters - 1u)));
             if (_6502_AccessKind(pContext, usRegister) == k6502AccessOther) {
                 _6502_SetIo(pContext, uint16_t(l), pContext->pAccessTable[usRegister]);
             } else {
@@ -275,20 +278,17 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     }
     pAtari->description = description;
     pAtari->pPalette = Atari_Palette(description.videoStandard);
-    AtariDescription withoutMemory = description;
-    withoutMemory.lMemoryBytes = kAtariFullMachine.lMemoryBytes;
-    withoutMemory.memoryLayout = kAtariFullMachine.memoryLayout;
-    const bool bBanks = description.memoryLayout != AtariMemoryLayout::kXl;
-    if (description.videoStandard == AtariVideoStandard::kNtsc) {
-        _6502_Log(k6502LogMessage,
-                  "NTSC machine (--ntsc, the full machine): 262 lines, 60 frames a second; "
-                  "players and missiles, collisions, CHACTL; POKEY sound and free-running "
-                  "timers%s%s\n",
-                  bBanks ? "; " : "", ExtendedMemory_Name(description.memoryLayout));
-    } else if (withoutMemory == kAtariFullMachine) {
+    // One line says what machine runs: the full machine, and each machine
+    // option that changes it.
+    if (description.bPlayers) {
+        const bool bBanks = description.memoryLayout != AtariMemoryLayout::kXl;
         _6502_Log(k6502LogMessage,
                   "Full machine (-x): players and missiles, collisions, CHACTL; POKEY sound and "
-                  "free-running timers%s%s\n",
+                  "free-running timers%s%s%s%s\n",
+                  description.videoStandard == AtariVideoStandard::kNtsc
+                      ? "; NTSC (--ntsc): 262 lines, 60 frames a second"
+                      : "",
+                  description.cPokeys > 1 ? "; stereo (--stereo): a second POKEY at $D210" : "",
                   bBanks ? "; " : "", ExtendedMemory_Name(description.memoryLayout));
     }
 
@@ -318,6 +318,10 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
         PokeySound_Reset(&pAtari->pokey.sound, kStartCycle, kPokeyDefaultRate);
         PokeySound_SetClock(&pAtari->pokey.sound, AtariPacedClock(description.videoStandard));
     }
+    if (description.cPokeys > 1) {
+        PokeySound_Reset(&pAtari->pokey.stereoSound, kStartCycle, kPokeyDefaultRate);
+        PokeySound_SetClock(&pAtari->pokey.stereoSound, AtariPacedClock(description.videoStandard));
+    }
 
     for (const AtariIoInitValue *pRow = m_aIoInitValues; pRow->usAddress != 0; pRow++) {
         pContext->pWriteShadow[pRow->usAddress] = pRow->cWriteValue;
@@ -333,6 +337,7 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     }
     Gtia_Install(pContext, description.bPokeySound, description.videoStandard);
     Pokey_Install(pContext, description.bPokeySound, description.cPotUnplugged);
+    if (description.cPokeys > 1) PokeyStereo_Install(pContext, description.cPotUnplugged);
     ExtendedMemory_Install(pContext, description.memoryLayout);
     Pia_Install(pContext, description.bWholeChips);
     if (description.bWholeChips) {

@@ -55,7 +55,12 @@ constexpr uint32_t kSaveStateVersion = 3;
 constexpr size_t kSaveStateHeaderBytes = 32;
 constexpr uint32_t kSaveStateKindDefault = 0;
 constexpr uint32_t kSaveStateKindFull = 1;
-constexpr uint32_t kSaveStateKindFullNtsc = 0x101;  // the full machine as NTSC
+// A full machine's options: its kind is kSaveStateKindFull with these bits.
+constexpr uint32_t kSaveStateKindNtscBit = 0x100;    // --ntsc
+constexpr uint32_t kSaveStateKindStereoBit = 0x200;  // --stereo
+// --memory: the AtariMemoryLayout in these bits (0: 64 KiB).
+constexpr uint32_t kSaveStateKindMemoryShift = 12;
+constexpr uint32_t kSaveStateKindMemoryMask = 0xF000;
 // Larger than any state: the disk buffer, a cartridge, D:'s buffers.
 constexpr uint64_t kSaveStateMaxBytes = 64ull * 1024 * 1024;
 

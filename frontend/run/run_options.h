@@ -41,6 +41,7 @@ struct KorvexRunOptions {
     int lBasicFlag = 0;         // AtariOpen flags: bit 0 BASIC
     bool bFullMachine = false;  // -x: AtariOpen's kAtariFlagFullMachine
     bool bNtsc = false;         // --ntsc: kAtariFlagNtsc (the full machine as NTSC)
+    bool bStereo = false;       // --stereo: kAtariFlagStereo (a second POKEY)
     // --memory (implies -x): AtariOpen's memory flag (AtariMemoryFlag)
     AtariMemoryLayout memoryLayout = AtariMemoryLayout::kXl;
     std::string sDiskPath;  // empty: korvex's default image name
