@@ -122,6 +122,15 @@ TEST_P(ExtendedMemoryTest, EveryBankHoldsItsOwnPattern) {
     }
     Write(kPORTB, 0xFF);
     EXPECT_EQ(Read(0x4000), 0xAA);
+
+    // A machine with other memory refuses the state and says which it needs.
+    testing::internal::CaptureStdout();
+    Boot(kAtariFlagFullMachine);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(AtariLoadState(Context(), aState.data(), aState.size(), &sError));
+    const std::string sWord = ExtendedMemory_Word(layout.layout);
+    EXPECT_EQ(sError, "is a state of the full machine (-x, --memory " + sWord +
+                          "), and this is the full machine (-x): start with -x --memory " + sWord);
 }
 
 // ANTIC draws a mode F line from $4000 (COLPF1 pixels for 1 bits): the last
