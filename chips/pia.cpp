@@ -120,13 +120,13 @@ inline uint8_t Pia_PortBPins(const _6502_Context *pContext) {
     return uint8_t((pContext->pAtari->pia.cPortBOutput & cDirection) | ~cDirection);
 }
 
-// Port A's pins: the sticks' and the paddle buttons' lines (0 = closed to
-// ground), pulled low too by an output written 0.
+// Port A's pins: the sticks' and the paddle buttons' lines as the keyboard
+// keeps them on the read side (0 = closed to ground), pulled low too by an
+// output written 0.
 inline uint8_t Pia_PortAPins(const _6502_Context *pContext) {
-    const AtariState *pAtari = pContext->pAtari;
     const uint8_t cOutputs =
-        uint8_t(pContext->pWriteShadow[kPORTA] | uint8_t(~pAtari->cPortADirection));
-    return uint8_t(pContext->pMemory[kPORTA] & pAtari->pia.cPaddleButtons & cOutputs);
+        uint8_t(pContext->pWriteShadow[kPORTA] | uint8_t(~pContext->pAtari->cPortADirection));
+    return uint8_t(pContext->pMemory[kPORTA] & cOutputs);
 }
 
 template <int kPort>
@@ -209,7 +209,6 @@ void Pia_Install(_6502_Context *pContext, bool bWholeChips) {
     pAtari->cPortADirection = 0;
     pAtari->cPortBDirection = 0;
     pAtari->pia = AtariPiaState{};
-    pAtari->pia.cPaddleButtons = 0xFF;
     pContext->pWriteShadow[kPORTA] = 0;
     pContext->pWriteShadow[kPACTL] = 0;
     pContext->pWriteShadow[kPBCTL] = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "chips/antic.h"
+#include "chips/atx_drive.h"
 #include "chips/cartridge.h"
 #include "chips/extended_memory.h"
 #include "chips/gtia.h"
@@ -126,12 +127,22 @@ const AtariIoInitValue m_aIoInitValues[] = {
     {0x0000, 0x00, 0x00, nullptr},
 };
 
-// Reads the first lBytes of a ROM image file into pBuffer. Returns false when
-// the file is missing, refused (a directory, FIFO or device; unreadable) or
-// shorter; the start of a line is then printed, which the caller ends with
+// The ROM images' folder (AtariSetRomFolder), one for the process like the
+// log hook; empty: the working directory.
+std::string &Atari_RomFolder() {
+    static std::string sFolder;
+    return sFolder;
+}
+
+// Reads the first lBytes of a ROM image file (in the ROM folder) into
+// pBuffer. Returns false when the file is missing, refused (a directory, FIFO
+// or device; unreadable) or shorter; the start of a line is then printed, which the caller ends with
 // the replacement it puts in pBuffer. A longer file's extra bytes are
 // ignored and said so in a line of its own.
-bool Atari_ReadRomFile(const char *pName, uint8_t *pBuffer, size_t lBytes) {
+bool Atari_ReadRomFile(const char *pFileName, uint8_t *pBuffer, size_t lBytes) {
+    const std::string &sFolder = Atari_RomFolder();
+    const std::string sPath = sFolder.empty() ? std::string(pFileName) : sFolder + "/" + pFileName;
+    const char *pName = sPath.c_str();
     // A ROM file past 16 MiB is surely no ROM: refused unread.
     std::vector<uint8_t> aFile;
     std::string sError;
@@ -368,6 +379,8 @@ void AtariSetRandomSeed(_6502_Context *pContext, uint64_t llSeed) {
     pContext->pAtari->pokey.llRandomState = llSeed;
 }
 
+void AtariSetRomFolder(const std::string &sFolder) { Atari_RomFolder() = sFolder; }
+
 void AtariClose(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     AtariDriveFile_Flush(pContext);
@@ -375,6 +388,7 @@ void AtariClose(_6502_Context *pContext) {
     Cartridge_Remove(pContext);
     AtariDos_Close(pContext);
     AtariDriveFile_Close(pContext);
+    AtxDrive_Insert(pContext, nullptr);
     free(pAtari->pDiskImage);
     free(pAtari->pBasicRom);
     ExtendedMemory_Close(pContext);

@@ -4,6 +4,8 @@
 #ifndef KORVEX_MACHINE_ATARI_H
 #define KORVEX_MACHINE_ATARI_H
 
+#include <string>
+
 #include "chips/atari_state.h"
 #include "chips/extended_memory.h"
 
@@ -70,6 +72,12 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
 // what their addresses without a read register read. AtariOpen calls it
 // once every register's handler is in; a state from before the mirrors too.
 void AtariInstallMirrors(_6502_Context *pContext);
+// The folder every later open reads the ROM images (ATARIXL.ROM,
+// ATARIBAS.ROM) from, for the whole process (the front ends' --rom-folder);
+// empty, as at the start: the working directory. Their messages then name
+// the file with its folder.
+void AtariSetRomFolder(const std::string &sFolder);
+
 // Frees what the open made (the frame's pixels and every buffer in the
 // record) and writes back a changed drive file; _6502_Close frees the record.
 void AtariClose(_6502_Context *pContext);

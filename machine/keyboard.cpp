@@ -42,17 +42,28 @@ void AtariJoystick(_6502_Context *pContext, uint8_t cMask, bool bPressed) {
 
 void AtariTrigger(_6502_Context *pContext, bool bPressed) { Gtia_Trigger(pContext, 0, bPressed); }
 
-void AtariSetPaddle(_6502_Context *pContext, int n, uint8_t cPosition) {
-    constexpr uint8_t kPaddleMost = 228;
-    if (n < 0 || n >= kAtariPaddles) return;
-    if (cPosition != kAtariPotUnplugged && cPosition > kPaddleMost) cPosition = kPaddleMost;
-    pContext->pAtari->pokey.pots.aPosition[n] = cPosition;
+void AtariPortStick(_6502_Context *pContext, int lPort, uint8_t cMask, bool bPressed) {
+    if (lPort != 0 && lPort != 1) return;
+    Atari_SetBits(pContext->pMemory[kPORTA], uint8_t((cMask & 0x0F) << (4 * lPort)), bPressed);
 }
 
-void AtariSetPaddleButton(_6502_Context *pContext, int n, bool bPressed) {
-    constexpr uint8_t aButtonBits[kAtariPaddles] = {0x04, 0x08, 0x40, 0x80};
-    if (n < 0 || n >= kAtariPaddles) return;
-    Atari_SetBits(pContext->pAtari->pia.cPaddleButtons, aButtonBits[n], bPressed);
+void AtariPortTrigger(_6502_Context *pContext, int lPort, bool bPressed) {
+    if (lPort != 0 && lPort != 1) return;
+    Gtia_Trigger(pContext, lPort, bPressed);  // the full machine's latch
+}
+
+void AtariPaddle(_6502_Context *pContext, int lPaddle, uint8_t cValue) {
+    if (lPaddle < 0 || lPaddle > 3) return;
+    pContext->pMemory[kPOT0 + lPaddle] = cValue;
+    pContext->pAtari->pokey.pots.aPosition[lPaddle] =
+        cValue < kAtariPaddleMax ? cValue : kAtariPaddleMax;
+}
+
+void AtariPaddleButton(_6502_Context *pContext, int lPaddle, bool bPressed) {
+    if (lPaddle < 0 || lPaddle > 3) return;
+    // Paddles 0 and 1 press port 0's left and right lines, 2 and 3 port 1's.
+    const uint8_t cLine = (lPaddle & 1) ? kAtariJoystickRight : kAtariJoystickLeft;
+    AtariPortStick(pContext, lPaddle >> 1, cLine, bPressed);
 }
 
 void AtariReloadDisk(_6502_Context *pContext) {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include "chips/atx_drive.h"
 #include "chips/cartridge.h"
 #include "chips/extended_memory.h"
 #include "chips/gtia.h"
@@ -42,11 +43,14 @@ static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: se
 // AtariState's description is no section's: the header's kind of machine
 // stands for it. Of the drive's record (drive) the DISK section holds its
 // state; the rest comes from the description and the machine, as does
-// pDriveFile (the host's file, not the machine's). Its frame is the host's
-// (where the pixels are): the PICT section saves the pixels themselves. The
-// full machine's pia, pokey.pots and gtia.inputs are the CHIP section's (the
-// scratch bytes of the PIA's reads and CONSOL's excepted).
-static_assert(sizeof(AtariState) == 71384, "AtariState changed: see the MACH section");
+// pDriveFile (the host's file, not the machine's) and pHarness (a test
+// run's watch, detached before a save); a disk under the drive's head (pAtx,
+// an ATX or PRO image) is not kept: a state resumes with its plain sectors.
+// Its frame is the host's (where the pixels are): the PICT section saves the
+// pixels themselves. The full machine's pia, pokey.pots and gtia.inputs are
+// the CHIP section's (the scratch bytes of the PIA's reads and CONSOL's
+// excepted).
+static_assert(sizeof(AtariState) == 71408, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34968,
               "the sound generator changed: see the SND section (lClock is not saved: the "
               "machine's standard gives it)");
@@ -54,7 +58,7 @@ static_assert(sizeof(SioDriveState) == 1056, "the drive's record changed: see th
 static_assert(sizeof(GtiaState) == 40,
               "GTIA's record changed: see the MACH (cConsolHack), PLAY and CHIP sections");
 static_assert(sizeof(AtariExtendedMemory) == 16, "the banks' record changed: see the XMEM section");
-static_assert(sizeof(AtariPiaState) == 8 && sizeof(AtariPotState) == 24 &&
+static_assert(sizeof(AtariPiaState) == 7 && sizeof(AtariPotState) == 24 &&
                   sizeof(AtariGtiaInputState) == 4,
               "the whole chips' records changed: see the CHIP section");
 
@@ -427,6 +431,7 @@ void Atari_ApplyDisk(_6502_Context *pContext, const AtariStaged &staged) {
     // What the disk in the drive owes its file goes there first; the resumed
     // disk has no file of its own (its writes stay in the machine).
     AtariDriveFile_Detach(pContext);
+    AtxDrive_Insert(pContext, nullptr);  // a state holds the plain sectors only
     AtariState *pAtari = pContext->pAtari;
     memcpy(pAtari->pDiskImage, staged.aDisk.data(), staged.aDisk.size());
     memset(pAtari->pDiskImage + staged.aDisk.size(), 0, kDiskImageBytes - staged.aDisk.size());
@@ -648,7 +653,6 @@ void Atari_SaveChips(const _6502_Context *pContext, StateWriter &out) {
     out.U8(p->pia.cPortBOutput);
     out.U8(p->pia.aIrqFlags[0]);
     out.U8(p->pia.aIrqFlags[1]);
-    out.U8(p->pia.cPaddleButtons);
     out.U64(p->pokey.pots.llCountedTo);
     out.U8(p->pokey.pots.cCount);
     out.Bytes(p->pokey.pots.aPosition, sizeof p->pokey.pots.aPosition);
@@ -663,7 +667,6 @@ bool Atari_ReadChips(StateReader &in, AtariStaged *pStaged) {
     pia.cPortBOutput = in.U8();
     pia.aIrqFlags[0] = in.U8();
     pia.aIrqFlags[1] = in.U8();
-    pia.cPaddleButtons = in.U8();
     AtariPotState &pots = pStaged->pots;
     pots.llCountedTo = in.U64();
     pots.cCount = in.U8();
@@ -690,14 +693,12 @@ void Atari_ApplyChips(_6502_Context *pContext, const AtariStaged &staged) {
         p->pia.cPortBOutput = staged.pia.cPortBOutput;
         p->pia.aIrqFlags[0] = staged.pia.aIrqFlags[0];
         p->pia.aIrqFlags[1] = staged.pia.aIrqFlags[1];
-        p->pia.cPaddleButtons = staged.pia.cPaddleButtons;
         p->pokey.pots = staged.pots;
         p->gtia.inputs = staged.gtiaInputs;
         return;
     }
     p->pia = AtariPiaState{};
     p->pia.cPortBOutput = staged.aShadow[kPORTB];
-    p->pia.cPaddleButtons = 0xFF;
     p->pokey.pots.llCountedTo = staged.machine.llClock;
     p->pokey.pots.cCount = 228;
     for (uint8_t &cPosition : p->pokey.pots.aPosition) cPosition = kAtariPotUnplugged;

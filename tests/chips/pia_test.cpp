@@ -285,9 +285,9 @@ TEST_F(WholePiaTest, PortAReadsThePinsWithTheOutputsOnThem) {
         SCOPED_TRACE(testing::Message() << "direction " << int(c.cDirection) << ", latch "
                                         << int(c.cLatch) << ", stick " << int(c.cStick));
         AtariJoystick(Context(), 0x0F, false);
-        for (int n = 0; n < kAtariPaddles; n++) AtariSetPaddleButton(Context(), n, false);
+        for (int n = 0; n < 4; n++) AtariPaddleButton(Context(), n, false);
         AtariJoystick(Context(), c.cStick, true);
-        if (c.nPaddleButton >= 0) AtariSetPaddleButton(Context(), c.nPaddleButton, true);
+        if (c.nPaddleButton >= 0) AtariPaddleButton(Context(), c.nPaddleButton, true);
         Write(kPACTL, 0x38);
         Write(kPORTA, c.cDirection);
         Write(kPACTL, 0x3C);

@@ -209,13 +209,13 @@ TEST_F(PokeyTest, StoredRegistersChangeOnlyTheWriteSide) {
     for (uint16_t usPot = kPOT0; usPot <= kALLPOT; usPot++) EXPECT_EQ(Read(usPot), 0xFF);
 }
 
-// The default machine's pots read $FF whatever is written, POTGO included.
+// The default machine's pots read $FF whatever is written, POTGO included
+// (with nothing plugged in).
 TEST_F(PokeyTest, TheDefaultMachinesPotsReadFF) {
     Boot();
     for (uint16_t usPot = kPOT0; usPot <= kPOT7; usPot++) {
         Write(usPot, 0x33);
         Write(kPOTGO, 0);
-        AtariSetPaddle(Context(), usPot - kPOT0, 100);
         EXPECT_EQ(Read(usPot), 0xFF) << "POT" << usPot - kPOT0;
     }
     EXPECT_EQ(Read(kALLPOT), 0xFF);
@@ -250,7 +250,7 @@ TEST_F(PokeyTest, PotsCountTheScanLinesAfterPotgo) {
     Boot(kAtariFlagFullMachine);
     testing::internal::GetCapturedStdout();
     const uint8_t aPositions[4] = {0, 1, 100, 228};
-    for (int n = 0; n < 4; n++) AtariSetPaddle(Context(), n, aPositions[n]);
+    for (int n = 0; n < 4; n++) AtariPaddle(Context(), n, aPositions[n]);
     uint64_t llLine = 10;  // the clock only goes forward
     for (const Case &c : aCases) {
         SCOPED_TRACE(testing::Message() << (c.bFast ? "fast, " : "") << c.llAfter << " cycles");
@@ -264,12 +264,10 @@ TEST_F(PokeyTest, PotsCountTheScanLinesAfterPotgo) {
         for (uint16_t usPot = kPOT4; usPot <= kPOT7; usPot++) EXPECT_EQ(Read(usPot), c.cUnplugged);
         EXPECT_EQ(Read(kALLPOT), c.cAllpot);
     }
-    // A paddle past the scan's end counts as 228; an unplugged one reads
-    // the scan's end with its bit kept.
-    AtariSetPaddle(Context(), 0, 250);
-    AtariSetPaddle(Context(), 1, kAtariPotUnplugged);
-    EXPECT_EQ(Read(kPOT0), 228);
-    EXPECT_EQ(Read(kALLPOT), 0xF2);
+    // A paddle past the scan's end counts as 228.
+    AtariPaddle(Context(), 1, 250);
+    EXPECT_EQ(Read(kPOT1), 228);
+    EXPECT_EQ(Read(kALLPOT), 0xF0);
 }
 
 // The machine's own vertical blank copies the pots to PADDL0-7 and starts

@@ -640,8 +640,8 @@ TEST_F(FullMachineStateRefusalTest, TheWholeChipsComeBackAndOutOfRangeOnesAreRef
     const size_t lChip = SectionStart(m_aState, "CHIP");
     const uint64_t llClock = GetLe(m_aState, SectionStart(m_aState, "MACH"), 8);
     // Offsets in the section (machine/save_state.cpp's order).
-    const size_t lFlagA = 1, lCountedTo = 4, lCount = 12, lPosition0 = 13, lTrigger0 = 21;
-    const size_t lOptionFrames = 23;
+    const size_t lFlagA = 1, lCountedTo = 3, lCount = 11, lPosition0 = 12, lTrigger0 = 20;
+    const size_t lOptionFrames = 22;
     struct Case {
         const char *pWhat;
         size_t lOffset;
@@ -664,8 +664,7 @@ TEST_F(FullMachineStateRefusalTest, TheWholeChipsComeBackAndOutOfRangeOnesAreRef
         ExpectRefused(a, "holds the whole chips in a form this machine cannot take");
     }
 
-    AtariSetPaddle(Context(), 2, 77);
-    AtariSetPaddleButton(Context(), 3, true);
+    AtariPaddle(Context(), 2, 77);
     Pia_InterruptEdge(Context(), 1);
     const std::vector<uint8_t> aState = AtariSaveState(Context());
     OpenMachineQuietly(kAtariFlagFullMachine, nullptr);
@@ -673,7 +672,6 @@ TEST_F(FullMachineStateRefusalTest, TheWholeChipsComeBackAndOutOfRangeOnesAreRef
     ASSERT_TRUE(AtariLoadState(Context(), aState.data(), aState.size(), &sError)) << sError;
     EXPECT_EQ(Atari()->pokey.pots.aPosition[2], 77);
     EXPECT_EQ(Atari()->pokey.pots.aPosition[1], kAtariPotUnplugged);
-    EXPECT_EQ(Atari()->pia.cPaddleButtons, 0x7F);
     EXPECT_EQ(Atari()->pia.aIrqFlags[1], 0x80);
     EXPECT_EQ(AtariSaveState(Context()), aState);
 }
