@@ -246,6 +246,34 @@ constexpr AtariMirroredPage m_aMirroredPages[] = {
 constexpr uint8_t kGtiaNoReadRegister = 0x0F;
 constexpr uint8_t kNoReadRegister = 0xFF;
 
+// The read registers whose value follows from the chips' state alone, not
+// from the cycle or the picture (each handler's read returns its pMemory
+// byte): the processor's blocks read them themselves (_6502_SetQuietRead)
+// instead of ending for them; bPlain where the read changes nothing (all but
+// RANDOM, which draws the generator's next byte). Only where the handler in
+// place is the plain one below: a machine whose chip answers otherwise
+// (POKEY's RANDOM from its counters on the full machine) keeps those reads
+// as single steps.
+struct AtariQuietRead {
+    uint16_t usAddress;
+    _6502_AccessFunction pAccess;
+    bool bPlain;
+};
+constexpr AtariQuietRead m_aQuietReadTable[] = {
+    {kVCOUNT, Antic_VCOUNT, true},
+    {kPENH, Antic_PENH, true},
+    {kPENV, Antic_PENV, true},
+    {kRANDOM, Pokey_SKREST_RANDOM, false},
+    {kKBCODE, Pokey_STIMER_KBCODE, true},
+    {kIRQST, Pokey_IRQEN_IRQST, true},
+};
+
+void Atari_MarkQuietReads(_6502_Context *pContext) {
+    for (const AtariQuietRead &row : m_aQuietReadTable)
+        if (pContext->pAccessTable[row.usAddress] == row.pAccess)
+            _6502_SetQuietRead(pContext, row.usAddress, row.bPlain);
+}
+
 }  // namespace
 
 void AtariInstallMirrors(_6502_Context *pContext) {
@@ -368,6 +396,7 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
 
     // D: of the built-in ROM (its trap addresses join the I/O area).
     AtariDos_Open(pContext, bBuiltinRom);
+    Atari_MarkQuietReads(pContext);
 
     pAtari->pDiskImage = static_cast<uint8_t *>(calloc(kDiskImageBytes, 1));
     if (pDiskPath) AtariInsertFileAndSay(pContext, pDiskPath, kInsertMissingIsEmpty);

@@ -225,8 +225,8 @@ int main(int argc, char *argv[]) {
     }
 
     if (options.bPrint) _6502_SetLogHook(LogToStandardError);
-    // No window and no timer: SDL is only needed for the frame surface.
-    SDL_Init(SDL_INIT_NOPARACHUTE);
+    // No window, no sound device, no SDL: the machine draws into pixels of
+    // its own, and SDL is loaded only to name keys (key_names.cpp).
     const bool bLoadState = !options.sLoadStatePath.empty();
     // A state brings its own disk: the default image is not looked for.
     const char *pDiskPath = options.bDiskPathGiven ? options.sDiskPath.c_str()
@@ -243,8 +243,8 @@ int main(int argc, char *argv[]) {
                        AtariMemoryFlag(options.memoryLayout);
     bool bRefused = false;
     AtariSetRomFolder(options.sRomFolder);
-    _6502_Context *pContext =
-        KorvexStartMachine(lFlags, pDiskPath, options.bDiskPathGiven, &bRefused);
+    _6502_Context *pContext = KorvexStartMachine(lFlags, pDiskPath, options.bDiskPathGiven,
+                                                 &bRefused, KorvexOpenWithoutWindow);
     if (pContext == nullptr) return kStatusStartFailed;
     if (!bRefused && bLoadState &&
         !AtariLoadStateFile(pContext, options.sLoadStatePath.c_str(), &sError)) {
@@ -254,7 +254,6 @@ int main(int argc, char *argv[]) {
     if (bRefused) {
         // The file was named and refused (one line on standard error).
         KorvexStopMachine(pContext);
-        SDL_Quit();
         return kStatusUsage;
     }
 
@@ -466,6 +465,5 @@ int main(int argc, char *argv[]) {
             lStatus = kStatusReportFailed;
         }
     }
-    SDL_Quit();
     return lStatus;
 }
