@@ -155,6 +155,43 @@ struct AnticState {
     uint64_t llPlayerDmaCycle;  // full machine: player/missile DMA slot of the event queue
 };
 
+// The full machine's whole chips (the description's bWholeChips), what each
+// keeps beyond its registers' two sides.
+
+// The banks beyond 64 KiB (chips/extended_memory.h).
+struct AtariExtendedMemory {
+    uint8_t *pBanks;     // cSlots x 16 KiB: main memory's $4000-$7FFF, then the banks; or null
+    uint8_t cSlots;      // 0 without banks
+    uint8_t cShownSlot;  // the slot in the read side's window: ANTIC's
+    uint8_t cCpuSlot;    // the processor's
+};
+
+// The PIA (chips/pia.h). Port A's output latch is its write side, both
+// direction registers are AtariState's cPortADirection and cPortBDirection,
+// PACTL and PBCTL as written are their write sides; port B's write side is
+// the value the memory follows.
+struct AtariPiaState {
+    uint8_t cPortBOutput;  // port B's output latch
+    uint8_t aIrqFlags[2];  // CA1, CB1: $80 from the line's active edge until the port is read
+    uint8_t aRead[4];      // what $D300-$D303 last read
+};
+
+// POKEY's pots (chips/pokey.h): the eight counters count together from the
+// last POTGO, each stopping at its pot's position.
+struct AtariPotState {
+    uint64_t llCountedTo;  // machine clock cCount was taken at
+    uint8_t cCount;        // the counters' count then (0 at POTGO, at most 228)
+    uint8_t aPosition[8];  // a paddle's 0-228, or kAtariPotUnplugged
+};
+constexpr uint8_t kAtariPotUnplugged = 0xFF;
+
+// GTIA's inputs (chips/gtia.h): the full machine's trigger latch and CONSOL.
+struct AtariGtiaInputState {
+    uint8_t aTriggerPins[2];  // the buttons of ports 1 and 2 now (0 = pressed)
+    uint8_t cConsolRead;      // what CONSOL last read
+    uint8_t cOptionFrames;    // frames OPTION is still held from power-up (no BASIC asked for)
+};
+
 // GTIA with the players and missiles (chips/gtia.h, chips/players.h).
 struct GtiaState {
     // The byte a CONSOL read at the operating system's BASIC decision point
@@ -165,12 +202,14 @@ struct GtiaState {
     uint64_t llComposedLineStart;  // machine clock of the line's cycle 0
     uint32_t lComposedX;           // pixels of the line before this x are composed
     uint8_t *pPlayfieldClass;      // a class per surface pixel, or null
+    AtariGtiaInputState inputs;    // full machine: the trigger latch, CONSOL
 };
 
 // POKEY beyond its registers (chips/pokey.h, chips/pokey_sound.h).
 struct PokeyState {
     uint64_t llRandomState;  // RANDOM's generator (default machine), AtariRandomByte
     PokeySoundState sound;   // full machine: sound, timers and the polynomial counters
+    AtariPotState pots;      // full machine: the pot scan
     // A stereo machine's second chip (chips/pokey_stereo.h): its sound and
     // polynomial counters, the right channel.
     PokeySoundState stereoSound;
@@ -228,6 +267,8 @@ struct AtariState {
     AtariCartridgeSlot *pCartridge;  // cartridge in the slot (chips/cartridge.h), or null
     SioDrive drive;                  // drive 1 on the serial bus (chips/sio.h)
     AtariSerialBus *pBus;            // full machine: drives 2-4 and the printer, else null
+    AtariPiaState pia;               // full machine: the PIA whole (chips/pia.h)
+    AtariExtendedMemory xmem;        // full machine: the banks (chips/extended_memory.h)
 };
 
 // Drive lUnit's disk (1-4); pImage null when the machine has no such drive

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "chips/gtia.h"
 #include "chips/pokey.h"
 #include "chips/registers.h"
 #include "devices/program_file.h"
@@ -41,9 +42,7 @@ void AtariJoystick(_6502_Context *pContext, uint8_t cMask, bool bPressed) {
     Atari_SetBits(pContext->pMemory[kPORTA], cMask, bPressed);
 }
 
-void AtariTrigger(_6502_Context *pContext, bool bPressed) {
-    pContext->pMemory[kTRIG0] = bPressed ? 0 : 1;
-}
+void AtariTrigger(_6502_Context *pContext, bool bPressed) { Gtia_Trigger(pContext, 0, bPressed); }
 
 void AtariPortStick(_6502_Context *pContext, int lPort, uint8_t cMask, bool bPressed) {
     if (lPort != 0 && lPort != 1) return;
@@ -52,12 +51,14 @@ void AtariPortStick(_6502_Context *pContext, int lPort, uint8_t cMask, bool bPre
 
 void AtariPortTrigger(_6502_Context *pContext, int lPort, bool bPressed) {
     if (lPort != 0 && lPort != 1) return;
-    pContext->pMemory[kTRIG0 + lPort] = bPressed ? 0 : 1;
+    Gtia_Trigger(pContext, lPort, bPressed);  // the full machine's latch
 }
 
 void AtariPaddle(_6502_Context *pContext, int lPaddle, uint8_t cValue) {
     if (lPaddle < 0 || lPaddle > 3) return;
     pContext->pMemory[kPOT0 + lPaddle] = cValue;
+    pContext->pAtari->pokey.pots.aPosition[lPaddle] =
+        cValue < kAtariPaddleMax ? cValue : kAtariPaddleMax;
 }
 
 void AtariPaddleButton(_6502_Context *pContext, int lPaddle, bool bPressed) {

@@ -45,7 +45,7 @@ void AtariBreakKey(_6502_Context *pContext);
 void AtariConsoleKeys(_6502_Context *pContext, uint8_t cMask, bool bPressed);
 // Joystick 0's directions of cMask (kAtariJoystick...) pushed or let go.
 void AtariJoystick(_6502_Context *pContext, uint8_t cMask, bool bPressed);
-// Joystick 0's trigger.
+// Joystick 0's trigger (on the full machine through GRACTL's latch).
 void AtariTrigger(_6502_Context *pContext, bool bPressed);
 
 // The two ports as a whole, for the front ends' gamepads, second stick and
@@ -57,7 +57,9 @@ void AtariPortTrigger(_6502_Context *pContext, int lPort, bool bPressed);
 
 // Paddles 0-3 (0 and 1 on port 0, 2 and 3 on port 1; others are ignored).
 // cValue is what the paddle's POT register reads, 1 (turned fully right) to
-// 228 (fully left); it goes to the read side of POT0-3 as it is. A paddle's
+// 228 (fully left); it goes to the read side of POT0-3 as it is, and on the
+// full machine it is where the pot scan stops that paddle's count (values
+// past 228 count as 228). A paddle's
 // button is a direction line of its port: paddle 0 PORTA bit 2, 1 bit 3,
 // 2 bit 6, 3 bit 7.
 constexpr uint8_t kAtariPaddleMin = 1;

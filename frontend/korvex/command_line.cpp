@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "chips/extended_memory.h"
 #include "machine/atari.h"
 
 namespace {
@@ -28,6 +29,15 @@ void ApplyRomFolder(const char *pValue, KorvexOptions *pOptions) {
         return;
     }
     pOptions->sRomFolder = pValue;
+}
+
+void ApplyMemory(const char *pValue, KorvexOptions *pOptions) {
+    if (!ExtendedMemory_Parse(pValue, &pOptions->memoryLayout)) {
+        pOptions->sError = std::string("--memory wants ") + kExtendedMemoryChoices +
+                           " (KiB), got '" + pValue + "'";
+        return;
+    }
+    pOptions->bMemoryGiven = true;
 }
 
 void ApplyArtifact(const char *pValue, KorvexOptions *pOptions) {
@@ -76,6 +86,7 @@ const KorvexLongOption m_aLongOptions[] = {
     {"no-config",     KorvexValue::kNone,     [](const char *, KorvexOptions *) {}},  // settings.h
     {"ntsc",          KorvexValue::kNone,     [](const char *, KorvexOptions *p) { p->bNtsc = true; }},
     {"stereo",        KorvexValue::kNone,     [](const char *, KorvexOptions *p) { p->bStereo = true; }},
+    {"memory",        KorvexValue::kRequired, ApplyMemory, "--memory needs a value"},
     {"artifact",      KorvexValue::kOptional, ApplyArtifact},
     {"d2",            KorvexValue::kRequired, ApplyBusFile<0>, "--d2 needs a disk image or a folder"},
     {"d3",            KorvexValue::kRequired, ApplyBusFile<1>, "--d3 needs a disk image or a folder"},
@@ -156,7 +167,7 @@ KorvexOptions KorvexReadCommandLine(int argc, char *const argv[], const KorvexSe
         options.pFullMachineBy = nullptr;
     if (options.pFullMachineBy) options.cFullMachine = 1;
     // Each machine option gives the full machine.
-    if (options.bNtsc || options.bStereo) options.cFullMachine = 1;
+    if (options.bNtsc || options.bStereo || options.bMemoryGiven) options.cFullMachine = 1;
     if (options.bArtifactOfStandard)
         options.eArtifact = options.bNtsc ? AtariArtifact::kNtsc : AtariArtifact::kPal;
     return options;
@@ -164,7 +175,8 @@ KorvexOptions KorvexReadCommandLine(int argc, char *const argv[], const KorvexSe
 
 int KorvexMachineFlags(const KorvexOptions &options) {
     return options.lBasicFlag | (options.cFullMachine ? kAtariFlagFullMachine : 0) |
-           (options.bNtsc ? kAtariFlagNtsc : 0) | (options.bStereo ? kAtariFlagStereo : 0);
+           (options.bNtsc ? kAtariFlagNtsc : 0) | (options.bStereo ? kAtariFlagStereo : 0) |
+           AtariMemoryFlag(options.memoryLayout);
 }
 
 KorvexVideoMode KorvexChooseVideoMode(const KorvexOptions &options) {

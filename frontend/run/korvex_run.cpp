@@ -241,7 +241,8 @@ int main(int argc, char *argv[]) {
     }
     const int lFlags = options.lBasicFlag | (options.bFullMachine ? kAtariFlagFullMachine : 0) |
                        (options.bNtsc ? kAtariFlagNtsc : 0) |
-                       (options.bStereo ? kAtariFlagStereo : 0);
+                       (options.bStereo ? kAtariFlagStereo : 0) |
+                       AtariMemoryFlag(options.memoryLayout);
     bool bRefused = false;
     AtariSetRomFolder(options.sRomFolder);
     _6502_Context *pContext = KorvexStartMachine(lFlags, pDiskPath, options.bDiskPathGiven,

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "chips/extended_memory.h"
 #include "chips/pokey_sound.h"
 #include "frontend/common/video_file.h"
 #include "frontend/run/key_names.h"
@@ -341,6 +342,17 @@ bool ApplyWavRate(const std::string &sValue, KorvexRunParse *pParse, std::string
     return true;
 }
 
+// --memory N: the memory, and the full machine with it.
+bool ApplyMemory(const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+    if (!ExtendedMemory_Parse(sValue.c_str(), &pParse->pOptions->memoryLayout)) {
+        *pError = std::string("--memory wants ") + kExtendedMemoryChoices + " (KiB), got '" +
+                  Atari_QuoteForMessage(sValue) + "'";
+        return false;
+    }
+    pParse->pOptions->bFullMachine = true;
+    return true;
+}
+
 bool ApplyArtifact(const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
     // Without a model: the machine's own standard's (PAL).
     if (sValue.empty()) {
@@ -401,6 +413,10 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
      },
      "append what the printer (P:) prints to FILE\n"
      "(implies -x)"},
+    {"memory", "N", ApplyMemory,
+     "the full machine (-x) with N KiB: 64, 128 (130XE),\n"
+     "320 (Rambo), 320c (Compy-Shop), 576 or 1088; the\n"
+     "banks show at $4000-$7FFF"},
     {"frames", "N", ApplyFrames, "run N frames, then stop (default 250)"},
     {"until-text", "TEXT", ApplyUntilText,
      "stop with status 0 once the screen text contains TEXT;\n"

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "chips/description.h"
+
 constexpr uint32_t kDefaultRunFrames = 250;    // five seconds of machine time
 constexpr uint32_t kDefaultKeyHoldFrames = 3;  // --key without a length
 // --type holds each key this many frames and leaves as many frames before the
@@ -66,7 +68,9 @@ struct KorvexRunOptions {
     bool bFullMachine = false;  // -x: AtariOpen's kAtariFlagFullMachine
     bool bNtsc = false;         // --ntsc: kAtariFlagNtsc (the full machine as NTSC)
     bool bStereo = false;       // --stereo: kAtariFlagStereo (a second POKEY)
-    std::string sDiskPath;      // empty: korvex's default image name
+    // --memory (implies -x): AtariOpen's memory flag (AtariMemoryFlag)
+    AtariMemoryLayout memoryLayout = AtariMemoryLayout::kXl;
+    std::string sDiskPath;  // empty: korvex's default image name
     bool bDiskPathGiven = false;
     uint32_t lFrames = kDefaultRunFrames;
     bool bUntilText = false;

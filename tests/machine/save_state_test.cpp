@@ -13,11 +13,14 @@
 
 #include "bench/workloads.h"
 #include "chips/cartridge.h"
+#include "chips/gtia.h"
+#include "chips/pia.h"
 #include "chips/pokey_sound.h"
 #include "chips/sio.h"
 #include "devices/disk_device.h"
 #include "devices/drive_file.h"
 #include "devices/program_file.h"
+#include "machine/keyboard.h"
 #include "machine/save_state.h"
 #include "machine/state_io.h"
 #include "media/atr_image.h"
@@ -630,6 +633,48 @@ TEST_F(FullMachineStateRefusalTest, PlayersAndSoundOutsideTheirRangesAreRefused)
     EXPECT_EQ(Atari()->gtia.llComposedLineStart,
               Atari()->llClock - (kLinesPerFrame - 247) * kCyclesPerLine)
         << "line 247 of the last frame";
+}
+
+// The whole chips' section: what the machine cannot hold is refused; the
+// paddles, a PIA flag and the latch's pins come back as they were.
+TEST_F(FullMachineStateRefusalTest, TheWholeChipsComeBackAndOutOfRangeOnesAreRefused) {
+    const size_t lChip = SectionStart(m_aState, "CHIP");
+    const uint64_t llClock = GetLe(m_aState, SectionStart(m_aState, "MACH"), 8);
+    // Offsets in the section (machine/save_state.cpp's order).
+    const size_t lFlagA = 1, lCountedTo = 3, lCount = 11, lPosition0 = 12, lTrigger0 = 20;
+    const size_t lOptionFrames = 22;
+    struct Case {
+        const char *pWhat;
+        size_t lOffset;
+        int lBytes;
+        uint64_t llValue;
+    };
+    const Case aCases[] = {
+        {"a flag bit the chip has not", lFlagA, 1, 0x40},
+        {"a count past the scan", lCount, 1, 229},
+        {"a count taken after the clock", lCountedTo, 8, llClock + 1},
+        {"a paddle past the scan", lPosition0 + 2, 1, 229},
+        {"a trigger pin of 2", lTrigger0, 1, 2},
+        {"OPTION held longer than at power-up", lOptionFrames, 1, kGtiaOptionFrames + 1},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(c.pWhat);
+        std::vector<uint8_t> a = m_aState;
+        PutLe(a, lChip + c.lOffset, c.lBytes, c.llValue);
+        Reseal(a);
+        ExpectRefused(a, "holds the whole chips in a form this machine cannot take");
+    }
+
+    AtariPaddle(Context(), 2, 77);
+    Pia_InterruptEdge(Context(), 1);
+    const std::vector<uint8_t> aState = AtariSaveState(Context());
+    OpenMachineQuietly(kAtariFlagFullMachine, nullptr);
+    std::string sError;
+    ASSERT_TRUE(AtariLoadState(Context(), aState.data(), aState.size(), &sError)) << sError;
+    EXPECT_EQ(Atari()->pokey.pots.aPosition[2], 77);
+    EXPECT_EQ(Atari()->pokey.pots.aPosition[1], kAtariPotUnplugged);
+    EXPECT_EQ(Atari()->pia.aIrqFlags[1], 0x80);
+    EXPECT_EQ(AtariSaveState(Context()), aState);
 }
 
 // The machine's record ends with BASIC's banks and the bank shown, added

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/korvex/command_line.h"
+#include "machine/atari.h"
 
 namespace {
 
@@ -172,6 +173,42 @@ TEST(CommandLine, BusDevicesTakeTheirFileAndTurnTheFullMachineOn) {
     options = KorvexReadCommandLine(int(aWords.size()), argv.data());
     EXPECT_EQ(options.cFullMachine, 1);
     EXPECT_EQ(options.pFullMachineBy, nullptr);
+}
+
+// --memory N (or --memory=N) chooses the memory and the full machine (and
+// KorvexMachineFlags passes it on); the value is the next word, which is
+// then no file name; a value it does not know is refused in one line.
+TEST(CommandLine, MemoryTakesItsValueAndImpliesTheFullMachine) {
+    struct Case {
+        std::vector<const char *> arguments;
+        AtariMemoryLayout layout;
+        const char *pError;
+        const char *pDiskPath;
+    };
+    const Case aCases[] = {
+        {{"--memory", "128"}, AtariMemoryLayout::k130Xe, "", "d1.atr"},
+        {{"--memory=320c", "game.atr"}, AtariMemoryLayout::kCompyShop320, "", "game.atr"},
+        {{"--memory", "1088", "-b"}, AtariMemoryLayout::k1088, "", "d1.atr"},
+        {{"--memory", "64"}, AtariMemoryLayout::kXl, "", "d1.atr"},
+        {{"--memory", "12"},
+         AtariMemoryLayout::kXl,
+         "--memory wants 64, 128, 320, 320c, 576 or 1088 (KiB), got '12'",
+         "d1.atr"},
+        {{"--memory"}, AtariMemoryLayout::kXl, "--memory needs a value", "d1.atr"},
+    };
+    for (const Case &c : aCases) {
+        std::vector<char *> argv = {const_cast<char *>("korvex")};
+        for (const char *p : c.arguments) argv.push_back(const_cast<char *>(p));
+        argv.push_back(nullptr);
+        SCOPED_TRACE(c.arguments[c.arguments.size() - 1]);
+        const KorvexOptions options = KorvexReadCommandLine(int(argv.size() - 1), argv.data());
+        EXPECT_EQ(options.sError, c.pError);
+        if (*c.pError) continue;
+        EXPECT_EQ(options.memoryLayout, c.layout);
+        EXPECT_EQ(options.cFullMachine, 1);
+        EXPECT_EQ(options.pDiskPath, std::string(c.pDiskPath));
+        EXPECT_EQ(AtariDescribe(KorvexMachineFlags(options)).memoryLayout, c.layout);
+    }
 }
 
 }  // namespace
