@@ -42,6 +42,20 @@ void AtariClose(_6502_Context *pContext);
 // One whole frame; the verbose form also traces every instruction.
 void AtariExecuteOneFrame(_6502_Context *pContext);
 void AtariExecuteOneFrameVerbose(_6502_Context *pContext);
+// The same frame cycle by cycle with a hook before every processor step (an
+// instruction, a stalled cycle or an IRQ's entry), in place of the verbose
+// frame's trace line, and one after it: a debugger's or profiler's run loop.
+// The machine runs exactly as AtariExecuteOneFrame runs it; the hooks may
+// read everything, and stop (they are called from inside the frame). They
+// hold for this call on this thread only, so machines on other threads run
+// apart.
+typedef void (*AtariStepHook)(_6502_Context *pContext, void *pUser);
+struct AtariStepHooks {
+    AtariStepHook pBefore = nullptr;
+    AtariStepHook pAfter = nullptr;
+    void *pUser = nullptr;
+};
+void AtariExecuteOneFrameStepped(_6502_Context *pContext, const AtariStepHooks &hooks);
 
 // RANDOM's generator on the default machine (the full machine reads POKEY's
 // polynomial counter instead): a generator of our own whose whole state is

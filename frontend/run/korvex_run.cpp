@@ -18,7 +18,7 @@
 // write (media/output_file.h: a folder, a block device, a missing folder)
 // (then nothing runs); 3 screenshot not
 // written; 4 WAV file not written; 5 state of --save-state not written;
-// 6 the disk's changes not all written back (the drive's write-back failed
+// 7 the profile of --profile not written; 6 the disk's changes not all written back (the drive's write-back failed
 // during the run or at its end, each said on standard error; this status
 // goes before the others, since data was lost); -1 halt or machine
 // start-up failure.
@@ -39,6 +39,7 @@
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
+#include "frontend/run/run_debugger.h"
 #include "frontend/run/run_options.h"
 #include "frontend/run/screen_text.h"
 #include "frontend/run/screenshot.h"
@@ -55,6 +56,7 @@ constexpr int kStatusScreenshotFailed = 3;
 constexpr int kStatusWavFailed = 4;
 constexpr int kStatusStateNotSaved = 5;
 constexpr int kStatusDiskNotWritten = 6;
+constexpr int kStatusProfileFailed = 7;
 constexpr int kStatusStartFailed = -1;
 constexpr double kFramesPerSecond = 50.0;  // PAL
 
@@ -142,6 +144,11 @@ int main(int argc, char *argv[]) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
         bRefused = true;
     }
+    KorvexRunDebugger debug;
+    if (!bRefused && !KorvexRunDebugger_Open(&debug, pContext, options, &sError)) {
+        fprintf(stderr, "korvex-run: %s\n", sError.c_str());
+        bRefused = true;
+    }
     if (bRefused) {
         // The file was named and refused (one line on standard error).
         KorvexStopMachine(pContext);
@@ -195,12 +202,9 @@ int main(int argc, char *argv[]) {
         if (bQuit) break;
         usFrameDisplayList = pAtari->usDisplayListAddress;
         usFrameScan = pAtari->usScanAddress;
-        if (cVerbose) {
-            AtariExecuteOneFrameVerbose(pContext);
-        } else {
-            AtariExecuteOneFrame(pContext);
-        }
+        KorvexRunDebugger_Frame(&debug, pContext, cVerbose);
         lFramesRun++;
+        if (KorvexRunDebugger_Quit(debug)) bQuit = true;
         while (bWav) {
             const uint32_t lRead =
                 PokeySound_Read(&pAtari->sound, aSound.data(), uint32_t(aSound.size()));
@@ -238,6 +242,10 @@ int main(int argc, char *argv[]) {
         lWavStatus = kStatusWavFailed;
     }
     if (lWavStatus != kStatusDone) lStatus = lWavStatus;
+    if (!KorvexRunDebugger_Finish(&debug, options, &sError)) {
+        fprintf(stderr, "korvex-run: %s\n", sError.c_str());
+        lStatus = kStatusProfileFailed;
+    }
     if (!options.sSaveStatePath.empty() &&
         !AtariSaveStateFile(pContext, options.sSaveStatePath.c_str(), &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());

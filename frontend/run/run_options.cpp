@@ -288,6 +288,22 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
      "after the run, save the machine's state to FILE"},
     {"trace", nullptr, ApplyFlag<&KorvexRunOptions::bTrace>,
      "trace every instruction from the first frame on"},
+    {"symbols", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         std::string sPath;
+         if (!TakePath(sValue, "--symbols", &sPath, pError)) return false;
+         pParse->pOptions->aSymbolPaths.push_back(sPath);
+         return true;
+     },
+     "read symbols (ld65 -Ln or --dbgfile, MADS -t); repeatable"},
+    {"debug", nullptr, ApplyFlag<&KorvexRunOptions::bDebug>,
+     "stop before the first instruction and read debugger\n"
+     "commands from standard input, one a line"},
+    {"profile", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--profile", &pParse->pOptions->sProfilePath, pError);
+     },
+     "after the run, write the cycles per routine to FILE"},
     {"bench", nullptr, ApplyFlag<&KorvexRunOptions::bBench>,
      "after the run, print frames, seconds and speed"},
     {"help", nullptr, ApplyFlag<&KorvexRunOptions::bHelp>, "print this help"},
@@ -465,6 +481,7 @@ bool KorvexCheckRunOutputs(const KorvexRunOptions &options, std::string *pError)
         {"--screenshot", options.sScreenshotPath},
         {"--wav", options.sWavPath},
         {"--save-state", options.sSaveStatePath},
+        {"--profile", options.sProfilePath},
     };
     for (const auto &output : aOutputs) {
         std::string sWhy;

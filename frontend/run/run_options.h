@@ -54,6 +54,9 @@ struct KorvexRunOptions {
     std::string sWavPath;  // empty: no WAV file (needs bFullMachine)
     uint32_t lWavRate = 44100;
     bool bWavRateGiven = false;
+    std::vector<std::string> aSymbolPaths;  // --symbols, in the order given
+    bool bDebug = false;                    // --debug: the debugger's commands from stdin
+    std::string sProfilePath;               // empty: no profile written
 };
 
 // Reads argv[1..argc-1]. Returns false with a one-line *pError on a bad
