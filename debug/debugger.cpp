@@ -119,10 +119,12 @@ std::string OperandName(const Debugger *pDebugger, uint16_t usAddress) {
     return " <" + pSymbol->sName + ">";
 }
 
-// The beam: frame, scan line and cycle in the line of a machine clock.
+// The beam: frame, scan line and cycle in the line of a machine clock,
+// counted from the machine's opening (frame 0, line 0, cycle 0).
 std::string BeamAt(uint64_t llClock) {
-    const uint64_t llFrame = llClock / kCyclesPerFrame;
-    const uint64_t llInFrame = llClock % kCyclesPerFrame;
+    const uint64_t llSinceStart = llClock >= kAtariStartClock ? llClock - kAtariStartClock : 0;
+    const uint64_t llFrame = llSinceStart / kCyclesPerFrame;
+    const uint64_t llInFrame = llSinceStart % kCyclesPerFrame;
     return Format("frame %" PRIu64 ", scan line %" PRIu64 ", cycle %" PRIu64, llFrame,
                   llInFrame / kCyclesPerLine, llInFrame % kCyclesPerLine);
 }
@@ -132,11 +134,13 @@ std::string HistoryLine(const Debugger *pDebugger, const DebuggerHistoryEntry &e
     std::string sBytes;
     for (uint8_t i = 0; i < 3; i++)
         sBytes += i < cLength ? Format("%02X ", entry.aBytes[i]) : std::string("   ");
-    const uint64_t llInFrame = entry.llClock % kCyclesPerFrame;
+    const uint64_t llSinceStart =
+        entry.llClock >= kAtariStartClock ? entry.llClock - kAtariStartClock : 0;
+    const uint64_t llInFrame = llSinceStart % kCyclesPerFrame;
     (void)pDebugger;
     return Format("%6" PRIu64 ":%03" PRIu64 ":%03" PRIu64
                   "  %04X  %s A=%02X X=%02X Y=%02X S=%02X P=%s",
-                  entry.llClock / kCyclesPerFrame, llInFrame / kCyclesPerLine,
+                  llSinceStart / kCyclesPerFrame, llInFrame / kCyclesPerLine,
                   llInFrame % kCyclesPerLine, entry.usPC, sBytes.c_str(), entry.cA, entry.cX,
                   entry.cY, entry.cS, FlagLetters(entry.cP).c_str());
 }

@@ -203,10 +203,13 @@ bool ParseLd65Debug(const std::string &sText, DebugSymbols *pOut) {
         std::string sName;
         uint64_t llParent;
         bool bHasParent;
+        uint64_t llSymbol;
+        bool bHasSymbol;
+        uint64_t llSize;
     };
     struct Symbol {
         std::string sName;
-        uint64_t llScope, llValue, llSize;
+        uint64_t llId, llScope, llValue;
     };
     struct Line {
         uint64_t llFile, llLine, llType;
@@ -238,6 +241,8 @@ bool ParseLd65Debug(const std::string &sText, DebugSymbols *pOut) {
             Scope scope{};
             if (const std::string *pName = record.Get("name")) scope.sName = *pName;
             scope.bHasParent = record.Number("parent", &scope.llParent);
+            scope.bHasSymbol = record.Number("sym", &scope.llSymbol);
+            if (!record.Number("size", &scope.llSize)) scope.llSize = 0;
             scopes[llId] = scope;
         } else if (record.type == "sym") {
             const std::string *pType = record.Get("type");
@@ -248,7 +253,7 @@ bool ParseLd65Debug(const std::string &sText, DebugSymbols *pOut) {
                 continue;
             symbol.sName = *pName;
             if (!record.Number("scope", &symbol.llScope)) symbol.llScope = 0;
-            if (!record.Number("size", &symbol.llSize)) symbol.llSize = 0;
+            symbol.llId = llId;
             aSymbols.push_back(symbol);
         } else if (record.type == "line") {
             Line entry{};
@@ -261,11 +266,17 @@ bool ParseLd65Debug(const std::string &sText, DebugSymbols *pOut) {
     }
 
     // A .proc's own label is in the scope around it (the module's), so it
-    // is a routine; the labels inside are "proc::name".
+    // is a routine, as long as the .proc; the labels inside are
+    // "proc::name". (A plain label's size is only its line's bytes.)
+    std::map<uint64_t, uint64_t> procSize;
+    for (const auto &entry : scopes)
+        if (entry.second.bHasSymbol) procSize[entry.second.llSymbol] = entry.second.llSize;
     for (const Symbol &symbol : aSymbols) {
         DebugSymbol out;
         out.usAddress = uint16_t(symbol.llValue);
-        out.lSize = uint32_t(std::min<uint64_t>(symbol.llSize, 0x10000));
+        auto proc = procSize.find(symbol.llId);
+        out.lSize =
+            proc == procSize.end() ? 0 : uint32_t(std::min<uint64_t>(proc->second, 0x10000));
         // The scope path: "proc::name" for a label inside a .proc.
         std::string sPath;
         auto it = scopes.find(symbol.llScope);
@@ -349,7 +360,8 @@ int Rank(const DebugSymbol &symbol) {
 }  // namespace
 
 DebugSymbolFileKind DebugSymbols_Kind(const std::string &sText) {
-    std::vector<std::string_view> aLines = Lines(sText.substr(0, 4096));
+    const std::string sHead = sText.substr(0, 4096);
+    std::vector<std::string_view> aLines = Lines(sHead);
     if (!aLines.empty() && aLines[0].substr(0, 14) == "version\tmajor=")
         return kDebugSymbolsLd65Debug;
     for (size_t i = 0; i < aLines.size() && i < 3; i++) {
@@ -465,11 +477,8 @@ const DebugSymbol *DebugSymbols_RoutineOf(const DebugSymbols &symbols, uint16_t 
     while (it != symbols.aSymbols.begin()) {
         --it;
         if (!it->bRoutine) continue;
-        if (it->lSize != 0 && uint32_t(usAddress - it->usAddress) >= it->lSize) {
-            // Past its end: a routine further down may still hold it (a
-            // nested .proc is smaller and starts later, so it was seen first).
-            continue;
-        }
+        // Past the end of a routine whose extent is known: in none.
+        if (it->lSize != 0 && uint32_t(usAddress - it->usAddress) >= it->lSize) return nullptr;
         return &*it;
     }
     return nullptr;

@@ -27,7 +27,7 @@
 struct DebugSymbol {
     std::string sName;
     uint16_t usAddress = 0;
-    uint32_t lSize = 0;     // bytes it covers when the file says (0: unknown)
+    uint32_t lSize = 0;     // a routine's bytes when the file says (a .proc's), else 0
     bool bRoutine = false;  // a routine's entry: a .proc, a C function, a top-level label
     bool bLocal = false;    // a label inside a scope (dbg) or a cheap local (@name)
 };
@@ -70,8 +70,8 @@ const DebugSymbol *DebugSymbols_At(const DebugSymbols &symbols, uint16_t usAddre
 // nearest label below it, else "" (no name).
 std::string DebugSymbols_Describe(const DebugSymbols &symbols, uint16_t usAddress,
                                   uint32_t lMaxOffset = 255);
-// The routine usAddress lies in: the nearest routine entry at or below it
-// (within its size when the file gave one); null if none.
+// The routine usAddress lies in: the nearest routine entry at or below it,
+// unless its size is known and usAddress is past its end; null if none.
 const DebugSymbol *DebugSymbols_RoutineOf(const DebugSymbols &symbols, uint16_t usAddress);
 // The source line of the byte at usAddress (the smallest range holding it,
 // C before assembler); null if none.

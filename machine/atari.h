@@ -19,6 +19,10 @@ constexpr int kAtariFlagFullMachine = 2;  // the full machine (-x): players and 
 constexpr const char *kAtariCaption = "Korvex " KORVEX_VERSION;
 constexpr const char *kAtariCaptionFullMachine = "Korvex " KORVEX_VERSION " (full machine)";
 
+// Both clocks when the machine is opened: frame 0 starts there, and every
+// scan line starts at this value modulo kCyclesPerLine.
+constexpr uint64_t kAtariStartClock = 8;
+
 // The machine AtariOpen (frontend/common/sdl_machine.h) builds for lFlags: the full machine with
 // kAtariFlagFullMachine, else the design's.
 inline AtariDescription AtariDescribe(int lFlags) {
