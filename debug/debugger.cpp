@@ -646,7 +646,13 @@ bool Debugger_ParseCondition(const Debugger *pDebugger, const std::string &sText
     return false;
 }
 
-bool Debugger_Command(Debugger *pDebugger, const std::string &sLine) {
+bool Debugger_Command(Debugger *pDebugger, const std::string &sCommandLine) {
+    // A control byte means nothing in a command; shown as '?', it cannot cut
+    // or break the line an error message quotes it in.
+    std::string sLine = sCommandLine;
+    for (char &c : sLine) {
+        if ((uint8_t(c) < 0x20 && c != '\t') || c == 0x7F) c = '?';
+    }
     std::vector<std::string> aWords = Words(sLine);
     if (aWords.empty() || aWords[0][0] == '#') return false;
     const std::string &sCommand = aWords[0];

@@ -4,9 +4,22 @@
 #include <SDL.h>
 
 KorvexOptions KorvexReadCommandLine(int argc, char *const argv[]) {
-    KorvexOptions options = {kDefaultDiskPath, 0, 0, 0, 0};
+    KorvexOptions options = {kDefaultDiskPath, 0, 0, 0, 0, 0, {}};
     for (int i = 1; i < argc; i++) {
         const char *pArgument = argv[i];
+        const std::string sArgument = pArgument;
+        if (sArgument == "--debug") {
+            options.cDebug = 1;
+            continue;
+        }
+        if (sArgument == "--symbols" && i + 1 < argc) {
+            options.aSymbolPaths.push_back(argv[++i]);
+            continue;
+        }
+        if (sArgument.rfind("--symbols=", 0) == 0) {
+            options.aSymbolPaths.push_back(sArgument.substr(10));
+            continue;
+        }
         if (pArgument[0] != '-') {
             options.pDiskPath = pArgument;
             continue;

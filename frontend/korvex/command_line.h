@@ -6,11 +6,16 @@
 // at, case-insensitively: b = BASIC, f = full screen, o = OpenGL, x = the
 // full machine (POKEY sound, free-running timers and the other hardware
 // beyond the default machine); any other
-// letter and a lone "-" are ignored without a message.
+// letter and a lone "-" are ignored without a message. Two words are read
+// whole: "--debug" (the debugger opens on the terminal before the first
+// instruction) and "--symbols FILE" or "--symbols=FILE" (symbols for the
+// debugger, repeatable).
 #ifndef KORVEX_FRONTEND_KORVEX_COMMAND_LINE_H
 #define KORVEX_FRONTEND_KORVEX_COMMAND_LINE_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "frontend/common/session.h"
 
@@ -20,6 +25,8 @@ struct KorvexOptions {
     uint8_t cOpenGl;        // 0 or 1: present through an OpenGL texture
     uint32_t lVideoFlags;   // SDL_FULLSCREEN when full screen was asked for
     uint8_t cFullMachine;   // 0 or 1: AtariOpen's kAtariFlagFullMachine
+    uint8_t cDebug;         // 0 or 1: --debug, the debugger opens before the first instruction
+    std::vector<std::string> aSymbolPaths;  // --symbols FILE (or --symbols=FILE), in order
 };
 
 struct KorvexVideoMode {

@@ -9,7 +9,10 @@
 // to the program's name after a second of drive idle. With the full machine
 // each frame's sound goes to SDL's audio callback (audio.h), which runs on
 // SDL's own thread. F9 and F10 save and load the machine's state
-// (state_keys.h); the caption says which for a second.
+// (state_keys.h); the caption says which for a second. Pause (and --debug
+// at the start) stops the machine and opens the debugger on the terminal
+// korvex was started from (frontend/common/debug_session.h); the window
+// waits meanwhile, and the debugger's c resumes it, its q quits.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +21,7 @@
 #include <SDL.h>
 
 #include "chips/pokey.h"
+#include "frontend/common/debug_session.h"
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
@@ -81,6 +85,14 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         exit(-1);  // KorvexStartMachine has said why
     }
 
+    // The debugger on the terminal: --debug stops before the first
+    // instruction, the Pause key at any time; c goes back to the window.
+    static KorvexDebugSession debug;
+    std::string sSymbolsError;
+    if (!KorvexDebugSession_LoadSymbols(&debug, options.aSymbolPaths, &sSymbolsError))
+        fprintf(stderr, "korvex: %s (--symbols)\n", sSymbolsError.c_str());
+    if (options.cDebug) KorvexDebugSession_Stop(&debug, pContext);
+
     // The sound, when the full machine makes it and a device takes it.
     static KorvexAudio audio;
     PokeySoundState *pSound = &pContext->pAtari->sound;
@@ -95,11 +107,7 @@ extern "C" int SDL_main(int argc, char *argv[]) {
     uint32_t lLastPresent = 0;
     uint64_t llCaptionRestoredFor = 0;
     for (;;) {
-        if (cVerbose) {
-            AtariExecuteOneFrameVerbose(pContext);
-        } else {
-            AtariExecuteOneFrame(pContext);
-        }
+        KorvexDebugSession_Frame(&debug, pContext, cVerbose);
         // While the drive transfers: frames back to back, a picture every
         // 20 ms (see pacing.h), no sound (it would come too fast).
         const uint64_t llClock = pContext->pAtari->llClock;
@@ -131,7 +139,13 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         }
 
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        bool bQuit = KorvexDebugSession_Quit(debug);
+        while (!bQuit && SDL_PollEvent(&event)) {
+            if (event.type == SDL_KEYDOWN &&
+                KorvexHostKeyOf(event.key.keysym.sym) == kKorvexKeyDebugger) {
+                KorvexDebugSession_Stop(&debug, pContext);
+                continue;
+            }
             std::string sMessage;
             if (KorvexHandleStateKey(pContext, &event, sStateFile, &sMessage)) {
                 // A loaded state brings its own sound generator: back to the
@@ -142,15 +156,15 @@ extern "C" int SDL_main(int argc, char *argv[]) {
                 if (lStateCaptionUntil == 0) lStateCaptionUntil = 1;
                 continue;
             }
-            if (KorvexHandleEvent(pContext, &event, &cVerbose, AtariKeyboardEvent)) {
-                KorvexAudio_Close(&audio);
-                const bool bKept = KorvexStopMachine(pContext);
-                KorvexGlClose(&glOutput);
-                if (bKept) return 0;
-                fputs("korvex: some of the disk's changes were not written back (see above)\n",
-                      stderr);
-                return kStatusDiskNotWritten;
-            }
+            bQuit = KorvexHandleEvent(pContext, &event, &cVerbose, AtariKeyboardEvent);
+        }
+        if (bQuit) {
+            KorvexAudio_Close(&audio);
+            const bool bKept = KorvexStopMachine(pContext);
+            KorvexGlClose(&glOutput);
+            if (bKept) return 0;
+            fputs("korvex: some of the disk's changes were not written back (see above)\n", stderr);
+            return kStatusDiskNotWritten;
         }
 
         lLastFrameTime =

@@ -36,10 +36,10 @@
 #include <string>
 #include <vector>
 
+#include "frontend/common/debug_session.h"
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
-#include "frontend/run/run_debugger.h"
 #include "frontend/run/run_options.h"
 #include "frontend/run/screen_text.h"
 #include "frontend/run/screenshot.h"
@@ -144,11 +144,13 @@ int main(int argc, char *argv[]) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
         bRefused = true;
     }
-    KorvexRunDebugger debug;
-    if (!bRefused && !KorvexRunDebugger_Open(&debug, pContext, options, &sError)) {
-        fprintf(stderr, "korvex-run: %s\n", sError.c_str());
+    KorvexDebugSession debug;
+    if (!bRefused && !KorvexDebugSession_LoadSymbols(&debug, options.aSymbolPaths, &sError)) {
+        fprintf(stderr, "korvex-run: %s (--symbols)\n", sError.c_str());
         bRefused = true;
     }
+    if (!options.sProfilePath.empty()) KorvexDebugSession_Profile(&debug, pContext);
+    if (options.bDebug) KorvexDebugSession_Stop(&debug, pContext);
     if (bRefused) {
         // The file was named and refused (one line on standard error).
         KorvexStopMachine(pContext);
@@ -202,9 +204,9 @@ int main(int argc, char *argv[]) {
         if (bQuit) break;
         usFrameDisplayList = pAtari->usDisplayListAddress;
         usFrameScan = pAtari->usScanAddress;
-        KorvexRunDebugger_Frame(&debug, pContext, cVerbose);
+        KorvexDebugSession_Frame(&debug, pContext, cVerbose);
         lFramesRun++;
-        if (KorvexRunDebugger_Quit(debug)) bQuit = true;
+        if (KorvexDebugSession_Quit(debug)) bQuit = true;
         while (bWav) {
             const uint32_t lRead =
                 PokeySound_Read(&pAtari->sound, aSound.data(), uint32_t(aSound.size()));
@@ -242,7 +244,8 @@ int main(int argc, char *argv[]) {
         lWavStatus = kStatusWavFailed;
     }
     if (lWavStatus != kStatusDone) lStatus = lWavStatus;
-    if (!KorvexRunDebugger_Finish(&debug, options, &sError)) {
+    if (!options.sProfilePath.empty() &&
+        !KorvexDebugSession_WriteProfile(debug, options.sProfilePath, &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
         lStatus = kStatusProfileFailed;
     }
