@@ -56,10 +56,10 @@ void Cartridge_Show(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast, 
 // $A000 (the bank in, for the built-in BASIC), or the 16 KiB at $8000-$BFFF
 // of the built-in BASIC that states of older versions hold.
 const uint8_t *Cartridge_Basic8000(const AtariState *pAtari) {
-    return pAtari->usBasicFirst == kWindow8000First ? pAtari->pBasicRom : nullptr;
+    return pAtari->basic.usFirst == kWindow8000First ? pAtari->pBasicRom : nullptr;
 }
 const uint8_t *Cartridge_BasicA000(const AtariState *pAtari) {
-    return AtariBasicImage(pAtari) + (kWindowA000First - pAtari->usBasicFirst);
+    return AtariBasicImage(pAtari) + (kWindowA000First - pAtari->basic.usFirst);
 }
 
 // Brings both windows and TRIG3 in line with the slot's state and PORTB. A
@@ -113,8 +113,8 @@ uint8_t *Cartridge_BankControl(_6502_Context *pContext, uint8_t *pValue) {
 uint8_t *Cartridge_BasicBankControl(_6502_Context *pContext, uint8_t *pValue) {
     AtariState *pAtari = pContext->pAtari;
     const uint8_t cBank = uint8_t(pContext->usAddress - kBasicBankSelect);
-    if (pValue && cBank != pAtari->cBasicBank) {
-        pAtari->cBasicBank = cBank;
+    if (pValue && cBank != pAtari->basic.cBank) {
+        pAtari->basic.cBank = cBank;
         if (pAtari->pCartridge) {
             Cartridge_Remap(pContext);
         } else if (!(pContext->pWriteShadow[kPORTB] & kPortBBasic)) {
@@ -159,8 +159,8 @@ const uint8_t *Cartridge_ShownImage(const AtariCartridgeSlot *pSlot, int32_t lCo
 
 void Cartridge_InstallBasicBanks(_6502_Context *pContext) {
     const AtariState *pAtari = pContext->pAtari;
-    if (pAtari->cBasicBanks < 2) return;
-    for (uint32_t l = 0; l < pAtari->cBasicBanks; l++) {
+    if (pAtari->basic.cBanks < 2) return;
+    for (uint32_t l = 0; l < pAtari->basic.cBanks; l++) {
         _6502_SetIo(pContext, uint16_t(kBasicBankSelect + l), Cartridge_BasicBankControl);
     }
 }

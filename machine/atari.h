@@ -9,6 +9,7 @@
 // AtariOpen flags.
 constexpr int kAtariFlagBasic = 1;        // BASIC on
 constexpr int kAtariFlagFullMachine = 2;  // the full machine (-x): players and missiles, sound...
+constexpr int kAtariFlagNtsc = 4;         // the full machine as NTSC (implies the full machine)
 
 // Window caption, and the same with the full machine on; the drive adds the
 // sector it reads. KORVEX_VERSION is the project's version, handed in by the
@@ -26,7 +27,10 @@ constexpr uint64_t kAtariStartClock = 8;
 // The machine AtariOpen (frontend/common/sdl_machine.h) builds for lFlags: the full machine with
 // kAtariFlagFullMachine, else the design's.
 inline AtariDescription AtariDescribe(int lFlags) {
-    return (lFlags & kAtariFlagFullMachine) ? kAtariFullMachine : kAtariDefaultMachine;
+    if (!(lFlags & (kAtariFlagFullMachine | kAtariFlagNtsc))) return kAtariDefaultMachine;
+    AtariDescription description = kAtariFullMachine;
+    if (lFlags & kAtariFlagNtsc) description.videoStandard = AtariVideoStandard::kNtsc;
+    return description;
 }
 
 // Builds the machine on a fresh context, drawing into frame (a null pPixels:

@@ -50,6 +50,7 @@ constexpr uint32_t kSaveStateVersion = 2;
 constexpr size_t kSaveStateHeaderBytes = 32;
 constexpr uint32_t kSaveStateKindDefault = 0;
 constexpr uint32_t kSaveStateKindFull = 1;
+constexpr uint32_t kSaveStateKindFullNtsc = 0x101;  // the full machine as NTSC
 // Larger than any state: the disk buffer, a cartridge, D:'s buffers.
 constexpr uint64_t kSaveStateMaxBytes = 64ull * 1024 * 1024;
 

@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev clang-format-14 clang-tidy-14
   libsdl1.2-dev libgl-dev libgl1-mesa-dev libgl1-mesa-dri
   libpng-dev libsndfile1-dev cc65
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps imagemagick python3
 )

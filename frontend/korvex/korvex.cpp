@@ -95,7 +95,7 @@ extern "C" int SDL_main(int argc, char *argv[]) {
 
     // The sound, when the full machine makes it and a device takes it.
     static KorvexAudio audio;
-    PokeySoundState *pSound = &pContext->pAtari->sound;
+    PokeySoundState *pSound = &pContext->pAtari->pokey.sound;
     if (options.cFullMachine && KorvexAudio_Open(&audio)) PokeySound_SetRate(pSound, audio.lRate);
 
     const char *pCaption = options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption;

@@ -18,7 +18,8 @@
 // write (media/output_file.h: a folder, a block device, a missing folder)
 // (then nothing runs); 3 screenshot not
 // written; 4 WAV file not written; 5 state of --save-state not written;
-// 7 the profile of --profile not written; 6 the disk's changes not all written back (the drive's write-back failed
+// 7 video of --video not written; 8 the profile of --profile not written;
+// 6 the disk's changes not all written back (the drive's write-back failed
 // during the run or at its end, each said on standard error; this status
 // goes before the others, since data was lost); -1 halt or machine
 // start-up failure.
@@ -40,6 +41,7 @@
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
+#include "frontend/common/video_file.h"
 #include "frontend/run/run_options.h"
 #include "frontend/run/screen_text.h"
 #include "frontend/run/screenshot.h"
@@ -56,9 +58,9 @@ constexpr int kStatusScreenshotFailed = 3;
 constexpr int kStatusWavFailed = 4;
 constexpr int kStatusStateNotSaved = 5;
 constexpr int kStatusDiskNotWritten = 6;
-constexpr int kStatusProfileFailed = 7;
+constexpr int kStatusVideoFailed = 7;
+constexpr int kStatusProfileFailed = 8;
 constexpr int kStatusStartFailed = -1;
-constexpr double kFramesPerSecond = 50.0;  // PAL
 
 // The host keyboard as SDL would report it: a key's press is delivered when
 // it goes down and its release when the last holder lets go, and every event
@@ -134,7 +136,8 @@ int main(int argc, char *argv[]) {
     const char *pDiskPath = options.bDiskPathGiven ? options.sDiskPath.c_str()
                             : bLoadState           ? nullptr
                                                    : kDefaultDiskPath;
-    const int lFlags = options.lBasicFlag | (options.bFullMachine ? kAtariFlagFullMachine : 0);
+    const int lFlags = options.lBasicFlag | (options.bFullMachine ? kAtariFlagFullMachine : 0) |
+                       (options.bNtsc ? kAtariFlagNtsc : 0);
     bool bRefused = false;
     _6502_Context *pContext =
         KorvexStartMachine(lFlags, pDiskPath, options.bDiskPathGiven, &bRefused);
@@ -159,14 +162,27 @@ int main(int argc, char *argv[]) {
     }
 
     // The sound goes to the file frame by frame; the most a run can give is
-    // rate / 50 samples a frame and what the generator holds back.
+    // rate / 50 samples a frame (rate / 60 on NTSC) and what the generator
+    // holds back.
     bool bWav = !options.sWavPath.empty();
+    bool bVideo = !options.sVideoPath.empty();
+    const bool bSound = pContext->pAtari->description.bPokeySound && (bWav || bVideo);
     int lWavStatus = kStatusDone;
+    int lVideoStatus = kStatusDone;
     KorvexWavWriter wav;
-    std::vector<int16_t> aSound(bWav ? kPokeyOutputSamples : 0);
+    KorvexVideoWriter video;
+    std::vector<int16_t> aSound(bSound ? kPokeyOutputSamples : 0);
     if (options.bSeedGiven) AtariSetRandomSeed(pContext, options.llSeed);
+    if (bSound) PokeySound_SetRate(&pContext->pAtari->pokey.sound, options.lWavRate);
+    const uint32_t lFramesPerSecond =
+        AtariFramesPerSecond(pContext->pAtari->description.videoStandard);
+    if (bVideo && !KorvexVideo_Open(&video, options.sVideoPath.c_str(), lFramesPerSecond,
+                                    bSound ? options.lWavRate : 0, options.eArtifact, &sError)) {
+        fprintf(stderr, "korvex-run: %s\n", sError.c_str());
+        lVideoStatus = kStatusVideoFailed;
+        bVideo = false;
+    }
     if (bWav) {
-        PokeySound_SetRate(&pContext->pAtari->sound, options.lWavRate);
         const uint64_t llMostSamples =
             uint64_t(options.lFrames) * (options.lWavRate / 50 + 1) + kPokeyOutputSamples;
         if (!KorvexWav_Open(&wav, options.sWavPath.c_str(), options.lWavRate, llMostSamples,
@@ -207,11 +223,23 @@ int main(int argc, char *argv[]) {
         KorvexDebugSession_Frame(&debug, pContext, cVerbose);
         lFramesRun++;
         if (KorvexDebugSession_Quit(debug)) bQuit = true;
-        while (bWav) {
+        if (bVideo && !KorvexVideo_AddFrame(&video, pAtari, &sError)) {
+            fprintf(stderr, "korvex-run: %s: %s\n", options.sVideoPath.c_str(), sError.c_str());
+            lVideoStatus = kStatusVideoFailed;
+            bVideo = false;
+            KorvexVideo_Abandon(&video);
+        }
+        while (bWav || (bVideo && bSound)) {
             const uint32_t lRead =
-                PokeySound_Read(&pAtari->sound, aSound.data(), uint32_t(aSound.size()));
+                PokeySound_Read(&pAtari->pokey.sound, aSound.data(), uint32_t(aSound.size()));
             if (lRead == 0) break;
-            if (!KorvexWav_Append(&wav, aSound.data(), lRead, &sError)) {
+            if (bVideo && bSound && !KorvexVideo_AddSound(&video, aSound.data(), lRead, &sError)) {
+                fprintf(stderr, "korvex-run: %s: %s\n", options.sVideoPath.c_str(), sError.c_str());
+                lVideoStatus = kStatusVideoFailed;
+                bVideo = false;
+                KorvexVideo_Abandon(&video);
+            }
+            if (bWav && !KorvexWav_Append(&wav, aSound.data(), lRead, &sError)) {
                 // The file keeps what was written when it is full; after a
                 // failed write it is dropped.
                 fprintf(stderr, "korvex-run: %s\n", sError.c_str());
@@ -235,7 +263,7 @@ int main(int argc, char *argv[]) {
     if (options.bUntilText && !bFound) lStatus = kStatusTextNotFound;
     if (!options.sScreenshotPath.empty() &&
         !KorvexWriteScreenshot(pContext, options.sScreenshotPath.c_str(), options.bFullScreenshot,
-                               &sError)) {
+                               options.eArtifact, &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
         lStatus = kStatusScreenshotFailed;
     }
@@ -244,6 +272,11 @@ int main(int argc, char *argv[]) {
         lWavStatus = kStatusWavFailed;
     }
     if (lWavStatus != kStatusDone) lStatus = lWavStatus;
+    if (bVideo && !KorvexVideo_Finish(&video, &sError)) {
+        fprintf(stderr, "korvex-run: %s: %s\n", options.sVideoPath.c_str(), sError.c_str());
+        lVideoStatus = kStatusVideoFailed;
+    }
+    if (lVideoStatus != kStatusDone) lStatus = lVideoStatus;
     if (!options.sProfilePath.empty() &&
         !KorvexDebugSession_WriteProfile(debug, options.sProfilePath, &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
@@ -261,7 +294,9 @@ int main(int argc, char *argv[]) {
         }
     }
     if (options.bBench) {
-        const double dSpeed = dSeconds > 0 ? lFramesRun / kFramesPerSecond / dSeconds : 0.0;
+        const double dFramesPerSecond =
+            AtariFramesPerSecond(pContext->pAtari->description.videoStandard);
+        const double dSpeed = dSeconds > 0 ? lFramesRun / dFramesPerSecond / dSeconds : 0.0;
         printf("%u frames, %.6f s, %.1f x real time\n", lFramesRun, dSeconds, dSpeed);
     }
     fflush(stdout);

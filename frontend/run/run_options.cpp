@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "chips/pokey_sound.h"
+#include "frontend/common/video_file.h"
 #include "frontend/run/key_names.h"
 #include "media/input_file.h"
 #include "media/output_file.h"
@@ -219,6 +220,19 @@ bool ApplyWavRate(const std::string &sValue, KorvexRunParse *pParse, std::string
     return true;
 }
 
+bool ApplyArtifact(const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+    // Without a model: the machine's own standard's (PAL).
+    if (sValue.empty()) {
+        pParse->pOptions->eArtifact = AtariArtifact::kPal;
+        return true;
+    }
+    if (!AtariArtifact_FromName(sValue.c_str(), &pParse->pOptions->eArtifact)) {
+        *pError = "--artifact wants ntsc, pal or none, got '" + Atari_QuoteForMessage(sValue) + "'";
+        return false;
+    }
+    return true;
+}
+
 // A flag without a value: sets one field of the options.
 template <auto pField>
 bool ApplyFlag(const std::string &, KorvexRunParse *pParse, std::string *) {
@@ -238,6 +252,9 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
      "the full machine (as in korvex): players and missiles,\n"
      "collisions, CHACTL, POKEY sound and timers, a\n"
      "writable drive"},
+    {"ntsc", nullptr, ApplyFlag<&KorvexRunOptions::bNtsc>,
+     "the full machine as NTSC: 262 lines, 60 frames a\n"
+     "second, NTSC colours, POKEY on the NTSC clock"},
     {"frames", "N", ApplyFrames, "run N frames, then stop (default 250)"},
     {"until-text", "TEXT", ApplyUntilText,
      "stop with status 0 once the screen text contains TEXT;\n"
@@ -261,6 +278,18 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
          return TakePath(sValue, "--screenshot", &pParse->pOptions->sScreenshotPath, pError);
      },
      "after the run, write the picture (336 x 240)"},
+    {"artifact", "[=MODEL]", ApplyArtifact,
+     "screenshots and video in a television's colours: ntsc\n"
+     "(high-resolution pixels give artifact colours) or pal\n"
+     "(each line's colour blended with the line above's);\n"
+     "without MODEL the machine's own standard, pal"},
+    {"video", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--video", &pParse->pOptions->sVideoPath, pError);
+     },
+     "write the run as a video, 50 frames a second, with its\n"
+     "sound under -x: .mp4 or .mov (H.264, AAC), .mkv (H.264,\n"
+     "FLAC), .webm (VP8, Vorbis)"},
     {"full", nullptr, ApplyFlag<&KorvexRunOptions::bFullScreenshot>,
      "with --screenshot: the whole 456 x 312 surface"},
     {"screen-text", nullptr, ApplyFlag<&KorvexRunOptions::bScreenText>,
@@ -271,7 +300,8 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
      },
      "with -x: write the run's sound to FILE (16-bit mono WAV)"},
     {"wav-rate", "N", ApplyWavRate,
-     "samples per second for --wav, 8000-192000 (default 44100)"},
+     "samples per second for --wav and --video's sound,\n"
+     "8000-192000 (default 44100)"},
     {"seed", "N", ApplySeed,
      "RANDOM's seed, 0-4294967295 (default: the time), so that\n"
      "runs with the same input are the same"},
@@ -342,8 +372,10 @@ const GetoptTables &Getopt() {
                 t.aFlagWords.push_back(std::string("-") + row.pName[0]);
                 t.aFlagWords.push_back(std::string("-") + cUpper);
             } else {
-                t.aLong.push_back({row.pName, row.pValueName ? required_argument : no_argument,
-                                   nullptr, kFirstRowCode + int(i)});
+                const int lHas = row.pValueName == nullptr  ? no_argument
+                                 : row.pValueName[0] == '[' ? optional_argument
+                                                            : required_argument;
+                t.aLong.push_back({row.pName, lHas, nullptr, kFirstRowCode + int(i)});
             }
         }
         t.aLong.push_back({nullptr, 0, nullptr, 0});
@@ -391,7 +423,8 @@ std::string MakeUsage() {
     std::string sUsage = m_aUsageHead;
     for (const KorvexRunOptionRow &row : m_aRunOptions) {
         std::string sLine = std::string(IsFlagRow(row) ? "  -" : "  --") + row.pName;
-        if (row.pValueName != nullptr) sLine += std::string(" ") + row.pValueName;
+        if (row.pValueName != nullptr)
+            sLine += std::string(row.pValueName[0] == '[' ? "" : " ") + row.pValueName;
         sLine.resize(std::max(sLine.size() + 2, kUsageHelpColumn), ' ');
         for (const char *p = row.pHelp; *p != '\0'; p++) {
             sLine += *p;
@@ -457,6 +490,7 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         *pError = "--full needs --screenshot FILE.png";
         return false;
     }
+    if (pOptions->bNtsc) pOptions->bFullMachine = true;
     if (!pOptions->sWavPath.empty() && !pOptions->bFullMachine) {
         *pError = "--wav needs -x: only the full machine makes sound";
         return false;
@@ -465,8 +499,8 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         *pError = "--seed does not go with --load-state: the state carries RANDOM's generator";
         return false;
     }
-    if (pOptions->bWavRateGiven && pOptions->sWavPath.empty()) {
-        *pError = "--wav-rate needs --wav FILE";
+    if (pOptions->bWavRateGiven && pOptions->sWavPath.empty() && pOptions->sVideoPath.empty()) {
+        *pError = "--wav-rate needs --wav FILE or --video FILE";
         return false;
     }
     AddTypedTexts(&parse.aTexts, pOptions);
@@ -480,11 +514,18 @@ bool KorvexCheckRunOutputs(const KorvexRunOptions &options, std::string *pError)
     } aOutputs[] = {
         {"--screenshot", options.sScreenshotPath},
         {"--wav", options.sWavPath},
+        {"--video", options.sVideoPath},
         {"--save-state", options.sSaveStatePath},
         {"--profile", options.sProfilePath},
     };
+    std::string sWhy;
+    if (!options.sVideoPath.empty() &&
+        !KorvexVideo_IsVideoName(options.sVideoPath.c_str(), &sWhy)) {
+        *pError = "cannot write " + Atari_QuoteForMessage(options.sVideoPath) + ": " + sWhy +
+                  " (--video)";
+        return false;
+    }
     for (const auto &output : aOutputs) {
-        std::string sWhy;
         if (output.sPath.empty() || OutputFile_Check(output.sPath.c_str(), &sWhy)) continue;
         *pError = "cannot write " + Atari_QuoteForMessage(output.sPath) + ": " + sWhy + " (" +
                   output.pOption + ")";

@@ -12,6 +12,8 @@
 
 #include <SDL.h>
 
+#include "video/artifact.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +38,7 @@ struct KorvexRunOptions {
     bool bHelp = false;
     int lBasicFlag = 0;         // AtariOpen flags: bit 0 BASIC
     bool bFullMachine = false;  // -x: AtariOpen's kAtariFlagFullMachine
+    bool bNtsc = false;         // --ntsc: kAtariFlagNtsc (the full machine as NTSC)
     std::string sDiskPath;      // empty: korvex's default image name
     bool bDiskPathGiven = false;
     uint32_t lFrames = kDefaultRunFrames;
@@ -54,6 +57,8 @@ struct KorvexRunOptions {
     std::string sWavPath;  // empty: no WAV file (needs bFullMachine)
     uint32_t lWavRate = 44100;
     bool bWavRateGiven = false;
+    std::string sVideoPath;                          // empty: no video
+    AtariArtifact eArtifact = AtariArtifact::kNone;  // screenshots' and the video's colours
     std::vector<std::string> aSymbolPaths;  // --symbols, in the order given
     bool bDebug = false;                    // --debug: the debugger's commands from stdin
     std::string sProfilePath;               // empty: no profile written
@@ -80,7 +85,9 @@ const char *KorvexRunUsage();
 struct KorvexRunParse;  // the parse under way (run_options.cpp)
 struct KorvexRunOptionRow {
     const char *pName;
-    const char *pValueName;  // as the usage shows it; nullptr: takes no value
+    // As the usage shows it; nullptr: takes no value; "[=...]": a value only
+    // after '=' ("--artifact", "--artifact=ntsc").
+    const char *pValueName;
     // Takes the value ("" without one) into the parse; false with a one-line
     // *pError when it is refused.
     bool (*pfnApply)(const std::string &sValue, KorvexRunParse *pParse, std::string *pError);

@@ -65,7 +65,7 @@ Probe TakeProbe(const _6502_Context *p) {
                                  a->llTimer1Cycle,
                                  a->llTimer2Cycle,
                                  a->llTimer4Cycle,
-                                 a->llPlayerDmaCycle};
+                                 a->antic.llPlayerDmaCycle};
     std::copy(aEvents, aEvents + 9, probe.aEvents);
     probe.lScanline = a->lScanline;
     probe.usDisplayList = a->usDisplayListAddress;
@@ -75,7 +75,7 @@ Probe TakeProbe(const _6502_Context *p) {
     probe.llSurface = Hash(static_cast<const uint8_t *>(a->pSurface->pixels),
                            size_t(kSurfaceWidth) * kSurfaceHeight);
     // The sound: where it has got to, each channel, and every sample made.
-    const PokeySoundState &sound = a->sound;
+    const PokeySoundState &sound = a->pokey.sound;
     uint64_t aSound[3 + 4 * 2] = {sound.llCycle, sound.llFinal, uint64_t(uint32_t(sound.lLevel))};
     for (int i = 0; i < 4; i++) {
         const PokeyChannel &channel = sound.aChannel[i];
@@ -218,6 +218,15 @@ TEST_F(FrameProbeTest, FullMachineWorkloadsRunTheSameFrames) {
     }
 }
 
+// The NTSC machine: 262-line frames under the same workloads, the players'
+// DMA in its shorter frames and the sound on its clock.
+TEST_F(FrameProbeTest, NtscWorkloadsRunTheSameFrames) {
+    for (const char *pName : {"text", "mixed", "raster", "tune", "players"}) {
+        SCOPED_TRACE(pName);
+        ExpectSameRun(Workload(pName, kAtariFlagNtsc), kWorkloadFrames);
+    }
+}
+
 // CHACTL over inverse characters with the objects idle, where the full
 // machine draws mode 2 without playfield classes: the text workload's screen
 // moved onto its own code (most bytes with bit 7), every value of bits 0-2.
@@ -256,7 +265,7 @@ TEST_F(FrameProbeTest, EveryDemoPageRunsTheSameFrames) {
     // typing on the last page.
     std::vector<KeyStep> aKeys;
     int lFrame = 300;
-    for (int lPage = 0; lPage < 6; lPage++) {
+    for (int lPage = 0; lPage < 7; lPage++) {
         aKeys.push_back({lFrame, SDLK_F3, true, 0});
         aKeys.push_back({lFrame + 3, SDLK_F3, false, 0});
         lFrame += 60;
@@ -270,8 +279,10 @@ TEST_F(FrameProbeTest, EveryDemoPageRunsTheSameFrames) {
     }
     lFrame = AddTyping(aKeys, lFrame, "KORVEX 1");
     ExpectSameRun(BuiltinRom(sDisk.c_str()), lFrame + 30, aKeys);
-    // The full machine: the sound page heard, the players page drawn.
+    // The full machine: the sound page heard, the players page drawn; and
+    // the NTSC machine.
     ExpectSameRun(BuiltinRom(sDisk.c_str(), kAtariFlagFullMachine), lFrame + 30, aKeys);
+    ExpectSameRun(BuiltinRom(sDisk.c_str(), kAtariFlagNtsc), lFrame + 30, aKeys);
 }
 
 // The probe is not blind to timing: one cycle off fails it. On the mixed

@@ -46,7 +46,6 @@ using korvex_test::ReadPng;
 
 class ProgramsTest : public testing::Test {
 protected:
-    void SetUp() override { Atari_BuildPalette(); }
     korvex_test::TempWorkDir m_dir;
 };
 

@@ -295,7 +295,9 @@ TEST(RunOptionsTest, ReadmeListsTheOptionsOfTheTable) {
     for (size_t i = 0; i < lCount; i++) {
         std::string sOption =
             (pRows[i].pName[1] == '\0' ? "-" : "--") + std::string(pRows[i].pName);
-        if (pRows[i].pValueName != nullptr) sOption += std::string(" ") + pRows[i].pValueName;
+        if (pRows[i].pValueName != nullptr)
+            sOption +=
+                (pRows[i].pValueName[0] == '[' ? "" : " ") + std::string(pRows[i].pValueName);
         aTable.insert(sOption);
     }
     for (const std::string &s : aTable) EXPECT_TRUE(aReadme.count(s)) << "not in README: " << s;
