@@ -173,7 +173,7 @@ TEST_F(DebuggerTest, WhatItShowsChangesNothing) {
     const std::vector<uint8_t> aMemory(pContext->pMemory, pContext->pMemory + 0x10000);
     const std::vector<uint8_t> aShadow(pContext->pWriteShadow, pContext->pWriteShadow + 0x10000);
     const _6502_Context before = *pContext;
-    const uint64_t llRandom = Atari()->llRandomState;
+    const uint64_t llRandom = Atari()->pokey.llRandomState;
     for (const char *pCommand :
          {"m $D000 32", "m $D200 16", "m $D300 4", "m $D400 16", "m $FFF0 64", "gtia",  "pokey",
           "pia",        "antic",      "dlist",     "d",          "d $D200 16", "r",     "hist 50",
@@ -188,10 +188,10 @@ TEST_F(DebuggerTest, WhatItShowsChangesNothing) {
     EXPECT_EQ(pContext->llCycle, before.llCycle);
     EXPECT_EQ(pContext->usPC, before.usPC);
     EXPECT_EQ(pContext->cIrqPending, before.cIrqPending);
-    EXPECT_EQ(Atari()->llRandomState, llRandom);
+    EXPECT_EQ(Atari()->pokey.llRandomState, llRandom);
     // The control: a read through the register's handler does draw a byte.
     Read(kRANDOM);
-    EXPECT_NE(Atari()->llRandomState, llRandom);
+    EXPECT_NE(Atari()->pokey.llRandomState, llRandom);
 }
 
 TEST_F(DebuggerTest, EditsMemoryAndRegisters) {
