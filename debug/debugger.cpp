@@ -197,6 +197,14 @@ void Debugger_Before(_6502_Context *pContext, void *pUser) {
     else if (pContext->cIrqPending && !pContext->cI)
         cKind = kStepInterrupt;
 
+    if (cKind == kStepInstruction && pDebugger->bTrace) {
+        uint16_t usLength;
+        const uint8_t cP = StatusByte(pContext);
+        Print(pDebugger, Format("PC:%04X A:%02X X:%02X Y:%02X SP:1%02X PS:%02X (%s) ",
+                                pContext->usPC, pContext->cA, pContext->cX, pContext->cY,
+                                pContext->cS, cP, FlagLetters(cP).c_str()) +
+                             Debugger_DisassembleLine(pDebugger, pContext->usPC, &usLength) + "\n");
+    }
     if (cKind == kStepInstruction && (pDebugger->bInteractive || pDebugger->pStop)) {
         const uint16_t usPC = pContext->usPC;
         const uint8_t cOpcode = pContext->pMemory[usPC];
@@ -454,6 +462,7 @@ constexpr const char *kHelp =
     "where              the beam: frame, scan line, cycle\n"
     "sym NAME|ADDR      a symbol's address, an address's name and source line\n"
     "dlist antic gtia pokey pia   views of the display list and the chips\n"
+    "trace [off]        a trace line before every instruction, with names\n"
     "q                  quit\n";
 
 }  // namespace
@@ -481,7 +490,8 @@ void Debugger_RunFrame(Debugger *pDebugger) {
 }
 
 bool Debugger_Active(const Debugger *pDebugger) {
-    return pDebugger->bInteractive || pDebugger->pStop != nullptr || pDebugger->pProfile != nullptr;
+    return pDebugger->bInteractive || pDebugger->pStop != nullptr || pDebugger->bTrace ||
+           pDebugger->pProfile != nullptr;
 }
 
 void Debugger_RequestStop(Debugger *pDebugger) {
@@ -708,6 +718,10 @@ bool Debugger_Command(Debugger *pDebugger, const std::string &sCommandLine) {
         pDebugger->lTargetLine = uint32_t(llNumber);
         pDebugger->bLeftLine = pContext->pAtari->lScanline != pDebugger->lTargetLine;
         return true;
+    }
+    if (sCommand == "trace") {
+        pDebugger->bTrace = !(aWords.size() > 1 && aWords[1] == "off");
+        return false;
     }
     if (sCommand == "q" || sCommand == "quit") {
         pDebugger->bQuit = true;

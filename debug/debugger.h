@@ -118,6 +118,7 @@ struct Debugger {
     uint32_t lNextId = 1;
     bool bCatchBrk = false;
     bool bCatchJam = true;
+    bool bTrace = false;  // a trace line before every instruction, with names
 
     // What the next stop waits for.
     bool bInteractive = true;  // false once the input ended: no more stops
@@ -163,8 +164,8 @@ void Debugger_Open(Debugger *pDebugger, _6502_Context *pContext, const DebugSymb
 
 // One frame under the debugger (and the profiler, when one is set).
 void Debugger_RunFrame(Debugger *pDebugger);
-// Whether frames still need the debugger's run loop: it can stop, or a
-// profile is kept. When not, the front end may run the fast frame.
+// Whether frames still need the debugger's run loop: it can stop, it
+// traces, or a profile is kept. When not, the front end may run the fast frame.
 bool Debugger_Active(const Debugger *pDebugger);
 
 // Stop before the next instruction (the Pause key, --debug at the start).

@@ -388,6 +388,14 @@ bool DebugSymbols_Parse(DebugSymbols *pSymbols, const std::string &sText, std::s
         *pError = "holds no symbol";
         return false;
     }
+    // Names and file names are shown on a terminal: no control bytes.
+    auto printable = [](std::string *pText) {
+        for (char &c : *pText) {
+            if (uint8_t(c) < 0x20 || c == 0x7F) c = '?';
+        }
+    };
+    for (DebugSymbol &symbol : read.aSymbols) printable(&symbol.sName);
+    for (std::string &sFile : read.aFiles) printable(&sFile);
     // The same symbol listed twice (ld65 lists exports and debug labels) once.
     for (const DebugSymbol &symbol : read.aSymbols) {
         bool bKnown = false;

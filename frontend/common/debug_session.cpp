@@ -60,6 +60,11 @@ void KorvexDebugSession_Profile(KorvexDebugSession *pSession, _6502_Context *pCo
 
 void KorvexDebugSession_Frame(KorvexDebugSession *pSession, _6502_Context *pContext,
                               uint8_t cVerbose) {
+    // Tracing with symbols: the debugger's trace, which names the addresses.
+    if (cVerbose && !pSession->debugger.bTrace && !pSession->symbols.aSymbols.empty()) {
+        Attach(pSession, pContext);
+        pSession->debugger.bTrace = true;
+    }
     if (pSession->bAttached && Debugger_Active(&pSession->debugger)) {
         Debugger_RunFrame(&pSession->debugger);
     } else if (cVerbose) {

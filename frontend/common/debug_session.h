@@ -29,7 +29,8 @@ void KorvexDebugSession_Stop(KorvexDebugSession *pSession, _6502_Context *pConte
 // Attaches the debugger, if it is not, to keep the profile only.
 void KorvexDebugSession_Profile(KorvexDebugSession *pSession, _6502_Context *pContext);
 // One frame: under the debugger while it is attached and active, else the
-// fast frame (or the traced one, with cVerbose).
+// fast frame (or the traced one, with cVerbose: with symbols read, the
+// debugger's trace, which gives each address its name).
 void KorvexDebugSession_Frame(KorvexDebugSession *pSession, _6502_Context *pContext,
                               uint8_t cVerbose);
 // The debugger's q: the program ends after this frame.

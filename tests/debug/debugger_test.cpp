@@ -247,5 +247,21 @@ TEST_F(DebuggerTest, KorvexRunReadsTheCommandsFromStandardInput) {
     EXPECT_EQ(sOut.rfind("PC="), sOut.find("PC=")) << sOut;
 }
 
+// --trace with symbols: every instruction's line names its addresses.
+TEST_F(DebuggerTest, TraceWithSymbolsNamesTheAddresses) {
+    std::vector<uint8_t> aProgram = ReadFileBytes(DebugProgramPath("calls.bin"));
+    ASSERT_FALSE(aProgram.empty());
+    SetCode(0xC000, aProgram);
+    WriteRomFiles();
+    const ProgramRun run = RunProgramHere(
+        KorvexRunPath(), {"--trace", "--symbols", DebugProgramPath("calls.lbl"), "--frames", "1"},
+        60);
+    EXPECT_EQ(run.lStatus, 0) << run.sErr;
+    for (const char *pText : {"PC:C004 A:2A X:03 Y:00 SP:1FD", "JSR $C010 <work>", "; leaf",
+                              "C016  D0 FA     BNE $C012 <loop>"}) {
+        EXPECT_NE(run.sOut.find(pText), std::string::npos) << pText;
+    }
+}
+
 }  // namespace
 }  // namespace korvex_test
