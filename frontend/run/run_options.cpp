@@ -512,10 +512,8 @@ bool KorvexCheckRunOutputs(const KorvexRunOptions &options, std::string *pError)
         const char *pOption;
         const std::string &sPath;
     } aOutputs[] = {
-        {"--screenshot", options.sScreenshotPath},
-        {"--wav", options.sWavPath},
-        {"--video", options.sVideoPath},
-        {"--save-state", options.sSaveStatePath},
+        {"--screenshot", options.sScreenshotPath}, {"--wav", options.sWavPath},
+        {"--video", options.sVideoPath},           {"--save-state", options.sSaveStatePath},
         {"--profile", options.sProfilePath},
     };
     std::string sWhy;

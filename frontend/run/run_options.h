@@ -59,9 +59,9 @@ struct KorvexRunOptions {
     bool bWavRateGiven = false;
     std::string sVideoPath;                          // empty: no video
     AtariArtifact eArtifact = AtariArtifact::kNone;  // screenshots' and the video's colours
-    std::vector<std::string> aSymbolPaths;  // --symbols, in the order given
-    bool bDebug = false;                    // --debug: the debugger's commands from stdin
-    std::string sProfilePath;               // empty: no profile written
+    std::vector<std::string> aSymbolPaths;           // --symbols, in the order given
+    bool bDebug = false;                             // --debug: the debugger's commands from stdin
+    std::string sProfilePath;                        // empty: no profile written
 };
 
 // Reads argv[1..argc-1]. Returns false with a one-line *pError on a bad
