@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "chips/registers.h"
 #include "debug_program.h"
@@ -13,6 +14,13 @@ namespace korvex_test {
 namespace {
 
 class DebuggerTest : public DebugProgramTest {};
+
+// "$XX" of a byte.
+std::string Hex(uint8_t cValue) {
+    char aText[8];
+    snprintf(aText, sizeof aText, "$%02X", cValue);
+    return aText;
+}
 
 TEST_F(DebuggerTest, BreakpointStopsBeforeItsInstructionAtItsCycle) {
     BootProgram();
@@ -162,6 +170,23 @@ TEST_F(DebuggerTest, CatchesBrkAndTheHaltingOpcodeBeforeThey) {
     EXPECT_EQ(m_aStops[2].usPC, 0xC011);
     Debugger_RunFrame(&m_debugger);
     EXPECT_EQ(Context()->usPC & 0xFFF0, 0xC010) << "the loop runs on";
+}
+
+TEST_F(DebuggerTest, WatchpointsOnChipRegistersGiveTheSideAccessed) {
+    // $C000 LDA #$94, STA COLBK, LDA KBCODE, JMP $C008.
+    SetCode(0xC000, {0xA9, 0x94, 0x8D, 0x1A, 0xD0, 0xAD, 0x09, 0xD2, 0x4C, 0x08, 0xC0});
+    Boot();
+    Attach();
+    Script({"w $D01A", "w $D209 r", "c", "c"});
+    RunUntilStops(3);
+    EXPECT_EQ(m_aStops[1].usPC, 0xC005);
+    EXPECT_EQ(m_aStops[2].usPC, 0xC008);
+    // COLBK's write side holds what was stored; KBCODE reads its read side.
+    EXPECT_NE(m_sOutput.find("watchpoint 1: write $D01A = $94 by $C002"), std::string::npos)
+        << m_sOutput;
+    EXPECT_NE(m_sOutput.find("watchpoint 2: read $D209 = " + Hex(Peek(kKBCODE)) + " by $C005"),
+              std::string::npos)
+        << m_sOutput;
 }
 
 TEST_F(DebuggerTest, WhatItShowsChangesNothing) {
