@@ -119,6 +119,9 @@ struct GtiaState {
 struct PokeyState {
     uint64_t llRandomState;  // RANDOM's generator (default machine), AtariRandomByte
     PokeySoundState sound;   // full machine: sound, timers and the polynomial counters
+    // A stereo machine's second chip (chips/pokey_stereo.h): its sound and
+    // polynomial counters, the right channel.
+    PokeySoundState stereoSound;
 };
 
 // BASIC's ROM as it shows at $A000 (chips/pia.h switches it in and out,

@@ -76,7 +76,7 @@ struct AtariDescription {
 
     AtariVideoStandard videoStandard;  // kPal, or kNtsc (a full machine)
     uint32_t lMemoryBytes;             // 65 536: the 64 KiB of an XL
-    uint8_t cPokeys;                   // 1 (2: stereo)
+    uint8_t cPokeys;                   // 1, or 2: stereo (a full machine)
     uint8_t cDrives;                   // 1: drive 1 on the serial bus
     bool bExactProcessor;              // false: cpu/'s instruction engine
 };

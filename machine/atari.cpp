@@ -22,6 +22,7 @@
 #include "chips/pia.h"
 #include "chips/players.h"
 #include "chips/pokey.h"
+#include "chips/pokey_stereo.h"
 #include "chips/registers.h"
 #include "chips/sio.h"
 #include "devices/disk_device.h"
@@ -237,15 +238,16 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     }
     pAtari->description = description;
     pAtari->pPalette = Atari_Palette(description.videoStandard);
-    if (description.videoStandard == AtariVideoStandard::kNtsc) {
-        _6502_Log(k6502LogMessage,
-                  "NTSC machine (--ntsc, the full machine): 262 lines, 60 frames a second; "
-                  "players and missiles, collisions, CHACTL; POKEY sound and free-running "
-                  "timers\n");
-    } else if (description == kAtariFullMachine) {
+    // One line says what machine runs: the full machine, and each machine
+    // option that changes it.
+    if (description.bPlayers) {
         _6502_Log(k6502LogMessage,
                   "Full machine (-x): players and missiles, collisions, CHACTL; POKEY sound and "
-                  "free-running timers\n");
+                  "free-running timers%s%s\n",
+                  description.videoStandard == AtariVideoStandard::kNtsc
+                      ? "; NTSC (--ntsc): 262 lines, 60 frames a second"
+                      : "",
+                  description.cPokeys > 1 ? "; stereo (--stereo): a second POKEY at $D210" : "");
     }
 
     pAtari->pBasicRom = static_cast<uint8_t *>(malloc(kBasicRomBufferBytes));
@@ -274,6 +276,10 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
         PokeySound_Reset(&pAtari->pokey.sound, kStartCycle, kPokeyDefaultRate);
         PokeySound_SetClock(&pAtari->pokey.sound, AtariPacedClock(description.videoStandard));
     }
+    if (description.cPokeys > 1) {
+        PokeySound_Reset(&pAtari->pokey.stereoSound, kStartCycle, kPokeyDefaultRate);
+        PokeySound_SetClock(&pAtari->pokey.stereoSound, AtariPacedClock(description.videoStandard));
+    }
 
     for (const AtariIoInitValue *pRow = m_aIoInitValues; pRow->usAddress != 0; pRow++) {
         pContext->pWriteShadow[pRow->usAddress] = pRow->cWriteValue;
@@ -289,6 +295,7 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     }
     Gtia_Install(pContext, description.bPokeySound, description.videoStandard);
     Pokey_Install(pContext, description.bPokeySound, description.cPotUnplugged);
+    if (description.cPokeys > 1) PokeyStereo_Install(pContext, description.cPotUnplugged);
     // Without a window there is no caption to show: the SDL layer puts the
     // window's in after the open (frontend/common/sdl_machine.cpp), a test
     // its own.

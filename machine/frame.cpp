@@ -151,6 +151,8 @@ void Atari_RunFrame(_6502_Context *pContext) {
     // The sound catches up once a frame, so a frame's samples are ready when
     // it ends; a writable drive's changed disk goes back to its file when due.
     if (pAtari->description.bPokeySound) PokeySound_Run(&pAtari->pokey.sound, pAtari->llClock);
+    if (pAtari->description.cPokeys > 1)
+        PokeySound_Run(&pAtari->pokey.stereoSound, pAtari->llClock);
     if (pAtari->description.bWritableDrive) AtariDriveFile_FrameEnd(pContext, pAtari->llClock);
 
     if (pAtari->frame.pUnlock) pAtari->frame.pUnlock(pAtari);

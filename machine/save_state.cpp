@@ -43,7 +43,7 @@ static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: se
 // state; the rest comes from the description and the machine, as does
 // pDriveFile (the host's file, not the machine's). Its frame is the host's
 // (where the pixels are): the PICT section saves the pixels themselves.
-static_assert(sizeof(AtariState) == 36352, "AtariState changed: see the MACH section");
+static_assert(sizeof(AtariState) == 71320, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34968,
               "the sound generator changed: see the SND section (lClock is not saved: the "
               "machine's standard gives it)");
@@ -88,6 +88,7 @@ struct AtariStaged {
     AtariDosDevice dos;
     // full machine
     std::unique_ptr<PokeySoundState> pSound;
+    std::unique_ptr<PokeySoundState> pStereoSound;  // a stereo machine's second chip
 };
 
 // --- processor ---------------------------------------------------------------
@@ -435,8 +436,7 @@ constexpr uint32_t kSoundCyclesPerSlowestSample = kSoundFastestClock / kPokeyMin
 constexpr float kSoundLargestRipple =
     2.0f * 2 * kSoundLoudest * kPokeyBlepTaps * float(kSoundCyclesPerSlowestSample);
 
-void Atari_SaveSound(const _6502_Context *pContext, StateWriter &out) {
-    const PokeySoundState &s = pContext->pAtari->pokey.sound;
+void Atari_SaveGenerator(const PokeySoundState &s, StateWriter &out) {
     out.U64(s.llCycle);
     out.U64(s.llClockOrigin);
     for (const PokeyChannel &c : s.aChannel) {
@@ -464,9 +464,10 @@ void Atari_SaveSound(const _6502_Context *pContext, StateWriter &out) {
     for (int16_t s16 : s.aOutput) out.U16(uint16_t(s16));
 }
 
-bool Atari_ReadSound(StateReader &in, AtariStaged *pStaged) {
-    pStaged->pSound = std::make_unique<PokeySoundState>();
-    PokeySoundState &s = *pStaged->pSound;
+bool Atari_ReadGenerator(StateReader &in, uint32_t lSoundClock, uint64_t llClock,
+                         std::unique_ptr<PokeySoundState> *ppSound) {
+    *ppSound = std::make_unique<PokeySoundState>();
+    PokeySoundState &s = **ppSound;
     s.llCycle = in.U64();
     s.llClockOrigin = in.U64();
     for (PokeyChannel &c : s.aChannel) {
@@ -499,7 +500,6 @@ bool Atari_ReadSound(StateReader &in, AtariStaged *pStaged) {
     if (in.bFailed) return false;
     // The generator has caught up to the frame's end; its output windows
     // lie where its own steps keep them.
-    const uint64_t llClock = pStaged->machine.llClock;
     if (s.llCycle != llClock || s.llClockOrigin > s.llCycle || s.llSampleOrigin > s.llCycle)
         return false;
     if (s.lRate < kPokeyMinRate || s.lRate > kPokeyMaxRate || s.lLevel < 0 ||
@@ -531,13 +531,44 @@ bool Atari_ReadSound(StateReader &in, AtariStaged *pStaged) {
     // them so, and nothing makes later ones final).
     const uint64_t llSpan = s.llCycle - s.llSampleOrigin;
     if (llSpan > (~uint64_t(0)) / s.lRate) return false;
-    return s.llFinal == llSpan * s.lRate / pStaged->lSoundClock;
+    return s.llFinal == llSpan * s.lRate / lSoundClock;
+}
+
+void Atari_ApplyGenerator(const PokeySoundState &staged, uint32_t lSoundClock,
+                          PokeySoundState *pSound) {
+    *pSound = staged;
+    pSound->lClock = lSoundClock;
+}
+
+// The first POKEY's generator (SND) and a stereo machine's second (SND2).
+void Atari_SaveSound(const _6502_Context *pContext, StateWriter &out) {
+    Atari_SaveGenerator(pContext->pAtari->pokey.sound, out);
+}
+
+bool Atari_ReadSound(StateReader &in, AtariStaged *pStaged) {
+    return Atari_ReadGenerator(in, pStaged->lSoundClock, pStaged->machine.llClock,
+                               &pStaged->pSound);
 }
 
 void Atari_ApplySound(_6502_Context *pContext, const AtariStaged &staged) {
-    pContext->pAtari->pokey.sound = *staged.pSound;
-    pContext->pAtari->pokey.sound.lClock = staged.lSoundClock;
+    Atari_ApplyGenerator(*staged.pSound, staged.lSoundClock, &pContext->pAtari->pokey.sound);
 }
+
+void Atari_SaveStereoSound(const _6502_Context *pContext, StateWriter &out) {
+    Atari_SaveGenerator(pContext->pAtari->pokey.stereoSound, out);
+}
+
+bool Atari_ReadStereoSound(StateReader &in, AtariStaged *pStaged) {
+    return Atari_ReadGenerator(in, pStaged->lSoundClock, pStaged->machine.llClock,
+                               &pStaged->pStereoSound);
+}
+
+void Atari_ApplyStereoSound(_6502_Context *pContext, const AtariStaged &staged) {
+    Atari_ApplyGenerator(*staged.pStereoSound, staged.lSoundClock,
+                         &pContext->pAtari->pokey.stereoSound);
+}
+
+bool Atari_HasStereo(const AtariDescription &description) { return description.cPokeys > 1; }
 
 void Atari_SavePlayers(const _6502_Context *pContext, StateWriter &out) {
     const GtiaState &p = pContext->pAtari->gtia;
@@ -586,6 +617,9 @@ struct AtariStateSection {
     void (*Save)(const _6502_Context *, StateWriter &);
     bool (*Read)(StateReader &, AtariStaged *);
     void (*Apply)(_6502_Context *, const AtariStaged &);
+    // Where a part is more than one field's bool: whether the machine has it
+    // (then in place of pPart).
+    bool (*pfnHas)(const AtariDescription &) = nullptr;
 };
 
 // clang-format off
@@ -600,6 +634,7 @@ const AtariStateSection m_aSections[] = {
     {"DOS ", nullptr,                        "D:",                     AtariDos_SaveState,  Atari_ReadDos,       Atari_ApplyDos},
     {"SND ", &AtariDescription::bPokeySound, "the sound generator",    Atari_SaveSound,     Atari_ReadSound,     Atari_ApplySound},
     {"PLAY", &AtariDescription::bPlayers,    "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
+    {"SND2", nullptr, "the second POKEY's sound", Atari_SaveStereoSound, Atari_ReadStereoSound, Atari_ApplyStereoSound, Atari_HasStereo},
 };
 // clang-format on
 
@@ -613,27 +648,44 @@ uint64_t Atari_GetU64(const uint8_t *p) {
 
 // The sections a machine of this description saves and loads.
 bool Atari_MachineHas(const AtariDescription &description, const AtariStateSection &section) {
+    if (section.pfnHas != nullptr) return section.pfnHas(description);
     return section.pPart == nullptr || description.*section.pPart;
 }
 
 // The header's kind: the two machines AtariOpen builds. A state loads only
 // into a machine of its own kind, whose parts, and so sections, are its own.
+// The default machine is kind 0; a full machine is kind 1 with a bit for
+// each machine option that changes it (machine/save_state.h).
 uint32_t Atari_KindOf(const AtariDescription &description) {
-    AtariDescription ntsc = kAtariFullMachine;
-    ntsc.videoStandard = AtariVideoStandard::kNtsc;
-    if (description == ntsc) return kSaveStateKindFullNtsc;
-    return description == kAtariFullMachine ? kSaveStateKindFull : kSaveStateKindDefault;
+    if (!description.bPlayers) return kSaveStateKindDefault;
+    uint32_t lKind = kSaveStateKindFull;
+    if (description.videoStandard == AtariVideoStandard::kNtsc) lKind |= kSaveStateKindNtscBit;
+    if (description.cPokeys > 1) lKind |= kSaveStateKindStereoBit;
+    return lKind;
 }
 
-const char *Atari_KindName(uint32_t lKind) {
-    if (lKind == kSaveStateKindFullNtsc) return "the NTSC machine (--ntsc)";
-    return lKind == kSaveStateKindFull ? "the full machine (-x)" : "the default machine";
+bool Atari_KnownKind(uint32_t lKind) {
+    return lKind == kSaveStateKindDefault ||
+           (lKind & ~(kSaveStateKindNtscBit | kSaveStateKindStereoBit)) == kSaveStateKindFull;
+}
+
+// "the full machine (-x)", with its options: "the full machine (-x, --ntsc,
+// --stereo)".
+std::string Atari_KindName(uint32_t lKind) {
+    if (lKind == kSaveStateKindDefault) return "the default machine";
+    std::string s = "the full machine (-x";
+    if (lKind & kSaveStateKindNtscBit) s += ", --ntsc";
+    if (lKind & kSaveStateKindStereoBit) s += ", --stereo";
+    return s + ")";
 }
 
 // How to start the machine a state needs.
-const char *Atari_KindSwitch(uint32_t lKind) {
-    if (lKind == kSaveStateKindFullNtsc) return ": start with --ntsc";
-    return lKind == kSaveStateKindFull ? ": start with -x" : ": start without -x";
+std::string Atari_KindSwitch(uint32_t lKind) {
+    if (lKind == kSaveStateKindDefault) return ": start without -x";
+    std::string s = ": start with -x";
+    if (lKind & kSaveStateKindNtscBit) s += " --ntsc";
+    if (lKind & kSaveStateKindStereoBit) s += " --stereo";
+    return s;
 }
 
 }  // namespace
@@ -700,13 +752,12 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
     const uint32_t lKind = Atari_GetU32(pData + 12);
     const AtariDescription &description = pContext->pAtari->description;
     const uint32_t lRunning = Atari_KindOf(description);
-    if (lKind != kSaveStateKindDefault && lKind != kSaveStateKindFull &&
-        lKind != kSaveStateKindFullNtsc) {
+    if (!Atari_KnownKind(lKind)) {
         *pError = "is a save state of an unknown kind of machine (" + std::to_string(lKind) + ")";
         return false;
     }
     if (lKind != lRunning) {
-        *pError = std::string("is a state of ") + Atari_KindName(lKind) + ", and this is " +
+        *pError = "is a state of " + Atari_KindName(lKind) + ", and this is " +
                   Atari_KindName(lRunning) + Atari_KindSwitch(lKind);
         return false;
     }

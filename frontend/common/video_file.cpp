@@ -60,7 +60,8 @@ bool KorvexVideo_IsVideoName(const char *pPath, std::string *pWhy) {
 }
 
 bool KorvexVideo_Open(KorvexVideoWriter *pVideo, const char *pPath, uint32_t lFramesPerSecond,
-                      uint32_t lSampleRate, AtariArtifact eArtifact, std::string *pError) {
+                      uint32_t lSampleRate, uint32_t lChannels, AtariArtifact eArtifact,
+                      std::string *pError) {
     const std::string sExtension = Extension(pPath);
     std::string sWhy;
     if (!KorvexVideo_IsVideoName(pPath, &sWhy)) {
@@ -75,7 +76,7 @@ bool KorvexVideo_Open(KorvexVideoWriter *pVideo, const char *pPath, uint32_t lFr
     }
     const KorvexVideoEncoderSettings settings = {
         pVideo->stream.lFd, sExtension.c_str(), kVideoWidth, kVideoHeight, lFramesPerSecond, 1,
-        lSampleRate};
+        lSampleRate,        lChannels};
     char aError[kErrorBytes] = {};
     pVideo->pEncoder = pApi->pOpen(&settings, aError, sizeof aError);
     if (pVideo->pEncoder == nullptr) {

@@ -50,14 +50,15 @@ bool KorvexVideo_IsVideoName(const char *pPath, std::string *pWhy);
 
 // Starts a recording into pPath of lFramesPerSecond frames a second (the
 // machine's paced rate, chips/description.h), with a sound track of
-// lSampleRate samples a second (0: none). False with a one-line *pError.
+// lSampleRate samples a second (0: none) in lChannels channels (1 or 2). False with a one-line *pError.
 bool KorvexVideo_Open(KorvexVideoWriter *pVideo, const char *pPath, uint32_t lFramesPerSecond,
-                      uint32_t lSampleRate, AtariArtifact eArtifact, std::string *pError);
+                      uint32_t lSampleRate, uint32_t lChannels, AtariArtifact eArtifact,
+                      std::string *pError);
 
 // Adds the frame the machine has just drawn.
 bool KorvexVideo_AddFrame(KorvexVideoWriter *pVideo, const AtariState *pAtari, std::string *pError);
 
-// Adds sound samples (16-bit mono at the rate given to Open).
+// Adds sound samples (16-bit, interleaved in the channels given to Open).
 bool KorvexVideo_AddSound(KorvexVideoWriter *pVideo, const int16_t *pSamples, size_t lCount,
                           std::string *pError);
 

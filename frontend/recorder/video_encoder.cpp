@@ -46,7 +46,8 @@ struct Encoder {
     uint32_t lWidth = 0, lHeight = 0;
     int64_t llNextPicture = 0;    // in frames
     int64_t llNextSample = 0;     // in samples
-    std::vector<float> aPending;  // samples not yet a whole sound frame
+    std::vector<float> aPending;  // samples not yet a whole sound frame, interleaved
+    int lChannels = 1;
     bool bHeaderWritten = false;
 };
 
@@ -222,7 +223,7 @@ bool OpenAudio(Encoder *p, const KorvexVideoEncoderSettings &s, const std::strin
     }
     AVCodecContext *c = p->pAudio;
     c->sample_rate = int(s.lSampleRate);
-    av_channel_layout_default(&c->ch_layout, 1);
+    av_channel_layout_default(&c->ch_layout, int(s.lChannels));
     c->time_base = AVRational{1, int(s.lSampleRate)};
     // The first format the encoder takes of the two this side writes.
     c->sample_fmt = AV_SAMPLE_FMT_NONE;
@@ -278,6 +279,7 @@ void *Open(const KorvexVideoEncoderSettings *pSettings, char *pError, size_t lBy
     Encoder *p = new Encoder;
     p->lFd = s.lFd;
     p->lWidth = s.lWidth;
+    p->lChannels = s.lChannels == 2 ? 2 : 1;
     p->lHeight = s.lHeight;
     if (avformat_alloc_output_context2(&p->pFormat, nullptr, pFormatName, nullptr) < 0 ||
         p->pFormat == nullptr) {
@@ -334,19 +336,25 @@ bool FlushSound(Encoder *p, bool bLast, char *pError, size_t lBytes) {
     const int lFrame = p->pAudio->frame_size > 0 ? p->pAudio->frame_size : 1024;
     const bool bVariable = p->pAudio->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
     size_t lAt = 0;
-    while (p->aPending.size() - lAt >= size_t(lFrame) || (bLast && lAt < p->aPending.size())) {
-        const int lCount = int(std::min(p->aPending.size() - lAt, size_t(lFrame)));
+    const size_t lChannels = size_t(p->lChannels);
+    const size_t lPendingFrames = p->aPending.size() / lChannels;
+    while (lPendingFrames - lAt >= size_t(lFrame) || (bLast && lAt < lPendingFrames)) {
+        const int lCount = int(std::min(lPendingFrames - lAt, size_t(lFrame)));
         if (av_frame_make_writable(f) < 0) {
             SetError(pError, lBytes, "out of memory");
             return false;
         }
         f->nb_samples = (lCount < lFrame && bVariable) ? lCount : lFrame;
         for (int i = 0; i < f->nb_samples; i++) {
-            const float fSample = i < lCount ? p->aPending[lAt + size_t(i)] : 0.0f;
-            if (p->pAudio->sample_fmt == AV_SAMPLE_FMT_FLTP) {
-                reinterpret_cast<float *>(f->data[0])[i] = fSample;
-            } else {
-                reinterpret_cast<int16_t *>(f->data[0])[i] = int16_t(fSample * 32768.0f);
+            for (size_t ch = 0; ch < lChannels; ch++) {
+                const float fSample =
+                    i < lCount ? p->aPending[(lAt + size_t(i)) * lChannels + ch] : 0.0f;
+                if (p->pAudio->sample_fmt == AV_SAMPLE_FMT_FLTP) {
+                    reinterpret_cast<float *>(f->data[ch])[i] = fSample;  // a plane a channel
+                } else {
+                    reinterpret_cast<int16_t *>(f->data[0])[size_t(i) * lChannels + ch] =
+                        int16_t(fSample * 32768.0f);  // interleaved
+                }
             }
         }
         f->pts = p->llNextSample;
@@ -354,7 +362,7 @@ bool FlushSound(Encoder *p, bool bLast, char *pError, size_t lBytes) {
         lAt += size_t(lCount);
         if (!Encode(p, p->pAudio, p->pAudioStream, f, pError, lBytes)) return false;
     }
-    p->aPending.erase(p->aPending.begin(), p->aPending.begin() + long(lAt));
+    p->aPending.erase(p->aPending.begin(), p->aPending.begin() + long(lAt * lChannels));
     return true;
 }
 

@@ -16,7 +16,7 @@
 // Pictures come as RGB, 3 bytes a pixel; they are doubled in both directions
 // (a nearest-neighbour scale) before the 4:2:0 colour subsampling, so that
 // the colour of every high-resolution pixel survives it. Sound comes as
-// signed 16-bit mono samples.
+// signed 16-bit samples, mono or interleaved stereo.
 #ifndef KORVEX_FRONTEND_RECORDER_VIDEO_ENCODER_H
 #define KORVEX_FRONTEND_RECORDER_VIDEO_ENCODER_H
 
@@ -31,6 +31,7 @@ struct KorvexVideoEncoderSettings {
     uint32_t lFrameRateNum;  // frames a second, as a fraction:
     uint32_t lFrameRateDen;  //   the machine's clock over its cycles per frame
     uint32_t lSampleRate;    // sound samples a second; 0: no sound track
+    uint32_t lChannels;      // 1 or 2 (interleaved left, right)
 };
 
 // Every function reports an error as false (or null) with one line in
@@ -47,7 +48,7 @@ struct KorvexVideoEncoderApi {
     void (*pAbandon)(void *pEncoder);
 };
 
-constexpr uint32_t kKorvexVideoEncoderVersion = 1;
+constexpr uint32_t kKorvexVideoEncoderVersion = 2;
 constexpr const char *kKorvexVideoEncoderModule = "korvex_video.so";
 constexpr const char *kKorvexVideoEncoderSymbol = "KorvexVideoEncoder_Api";
 

@@ -137,7 +137,8 @@ int main(int argc, char *argv[]) {
                             : bLoadState           ? nullptr
                                                    : kDefaultDiskPath;
     const int lFlags = options.lBasicFlag | (options.bFullMachine ? kAtariFlagFullMachine : 0) |
-                       (options.bNtsc ? kAtariFlagNtsc : 0);
+                       (options.bNtsc ? kAtariFlagNtsc : 0) |
+                       (options.bStereo ? kAtariFlagStereo : 0);
     bool bRefused = false;
     _6502_Context *pContext =
         KorvexStartMachine(lFlags, pDiskPath, options.bDiskPathGiven, &bRefused);
@@ -166,27 +167,30 @@ int main(int argc, char *argv[]) {
     // holds back.
     bool bWav = !options.sWavPath.empty();
     bool bVideo = !options.sVideoPath.empty();
-    const bool bSound = pContext->pAtari->description.bPokeySound && (bWav || bVideo);
+    const uint32_t lChannels = AtariSoundChannels(pContext);
+    const bool bSound = lChannels > 0 && (bWav || bVideo);
     int lWavStatus = kStatusDone;
     int lVideoStatus = kStatusDone;
     KorvexWavWriter wav;
     KorvexVideoWriter video;
-    std::vector<int16_t> aSound(bSound ? kPokeyOutputSamples : 0);
+    std::vector<int16_t> aSound(bSound ? size_t(kPokeyOutputSamples) * lChannels : 0);
     if (options.bSeedGiven) AtariSetRandomSeed(pContext, options.llSeed);
-    if (bSound) PokeySound_SetRate(&pContext->pAtari->pokey.sound, options.lWavRate);
+    if (bSound) AtariSetSoundRate(pContext, options.lWavRate);
     const uint32_t lFramesPerSecond =
         AtariFramesPerSecond(pContext->pAtari->description.videoStandard);
-    if (bVideo && !KorvexVideo_Open(&video, options.sVideoPath.c_str(), lFramesPerSecond,
-                                    bSound ? options.lWavRate : 0, options.eArtifact, &sError)) {
+    if (bVideo &&
+        !KorvexVideo_Open(&video, options.sVideoPath.c_str(), lFramesPerSecond,
+                          bSound ? options.lWavRate : 0, lChannels, options.eArtifact, &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
         lVideoStatus = kStatusVideoFailed;
         bVideo = false;
     }
     if (bWav) {
         const uint64_t llMostSamples =
-            uint64_t(options.lFrames) * (options.lWavRate / 50 + 1) + kPokeyOutputSamples;
+            (uint64_t(options.lFrames) * (options.lWavRate / 50 + 1) + kPokeyOutputSamples) *
+            lChannels;
         if (!KorvexWav_Open(&wav, options.sWavPath.c_str(), options.lWavRate, llMostSamples,
-                            &sError)) {
+                            &sError, kWavRiffLimitBytes, lChannels)) {
             fprintf(stderr, "korvex-run: %s\n", sError.c_str());
             lWavStatus = kStatusWavFailed;
             bWav = false;
@@ -231,7 +235,7 @@ int main(int argc, char *argv[]) {
         }
         while (bWav || (bVideo && bSound)) {
             const uint32_t lRead =
-                PokeySound_Read(&pAtari->pokey.sound, aSound.data(), uint32_t(aSound.size()));
+                AtariReadSound(pContext, aSound.data(), kPokeyOutputSamples) * lChannels;
             if (lRead == 0) break;
             if (bVideo && bSound && !KorvexVideo_AddSound(&video, aSound.data(), lRead, &sError)) {
                 fprintf(stderr, "korvex-run: %s: %s\n", options.sVideoPath.c_str(), sError.c_str());

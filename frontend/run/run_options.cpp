@@ -255,6 +255,9 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
     {"ntsc", nullptr, ApplyFlag<&KorvexRunOptions::bNtsc>,
      "the full machine as NTSC: 262 lines, 60 frames a\n"
      "second, NTSC colours, POKEY on the NTSC clock"},
+    {"stereo", nullptr, ApplyFlag<&KorvexRunOptions::bStereo>,
+     "the full machine with a second POKEY at $D210: stereo\n"
+     "sound, a two-channel WAV and video"},
     {"frames", "N", ApplyFrames, "run N frames, then stop (default 250)"},
     {"until-text", "TEXT", ApplyUntilText,
      "stop with status 0 once the screen text contains TEXT;\n"
@@ -490,7 +493,7 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         *pError = "--full needs --screenshot FILE.png";
         return false;
     }
-    if (pOptions->bNtsc) pOptions->bFullMachine = true;
+    if (pOptions->bNtsc || pOptions->bStereo) pOptions->bFullMachine = true;
     if (!pOptions->sWavPath.empty() && !pOptions->bFullMachine) {
         *pError = "--wav needs -x: only the full machine makes sound";
         return false;

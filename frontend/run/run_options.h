@@ -39,6 +39,7 @@ struct KorvexRunOptions {
     int lBasicFlag = 0;         // AtariOpen flags: bit 0 BASIC
     bool bFullMachine = false;  // -x: AtariOpen's kAtariFlagFullMachine
     bool bNtsc = false;         // --ntsc: kAtariFlagNtsc (the full machine as NTSC)
+    bool bStereo = false;       // --stereo: kAtariFlagStereo (a second POKEY)
     std::string sDiskPath;      // empty: korvex's default image name
     bool bDiskPathGiven = false;
     uint32_t lFrames = kDefaultRunFrames;

@@ -628,6 +628,7 @@ TEST_F(DemoTest, MachinePageFindsTheMachineItRunsOn) {
         {nullptr, "PAL, 312 LINES, 50 FRAMES A SECOND", "64 KB\n", "1 (MONO)"},
         {"-x", "PAL, 312 LINES, 50 FRAMES A SECOND", "64 KB\n", "1 (MONO)"},
         {"--ntsc", "NTSC, 262 LINES, 60 FRAMES A SECOND", "64 KB\n", "1 (MONO)"},
+        {"--stereo", "PAL, 312 LINES, 50 FRAMES A SECOND", "64 KB\n", "2 (STEREO"},
     };
     for (const auto &c : aCases) {
         SCOPED_TRACE(c.pOption ? c.pOption : "default machine");

@@ -75,15 +75,19 @@ Probe TakeProbe(const _6502_Context *p) {
     probe.llSurface = Hash(static_cast<const uint8_t *>(a->pSurface->pixels),
                            size_t(kSurfaceWidth) * kSurfaceHeight);
     // The sound: where it has got to, each channel, and every sample made.
-    const PokeySoundState &sound = a->pokey.sound;
-    uint64_t aSound[3 + 4 * 2] = {sound.llCycle, sound.llFinal, uint64_t(uint32_t(sound.lLevel))};
-    for (int i = 0; i < 4; i++) {
-        const PokeyChannel &channel = sound.aChannel[i];
-        aSound[3 + 2 * i] = channel.llNext;
-        aSound[4 + 2 * i] = channel.cAudf | channel.cAudc << 8 | channel.cOutput << 16;
-    }
-    probe.llSound = Hash(reinterpret_cast<const uint8_t *>(aSound), sizeof aSound) ^
-                    Hash(reinterpret_cast<const uint8_t *>(sound.aOutput), sizeof sound.aOutput);
+    // Both generators: the first POKEY's, and a stereo machine's second.
+    const auto HashSound = [](const PokeySoundState &sound) {
+        uint64_t aSound[3 + 4 * 2] = {sound.llCycle, sound.llFinal,
+                                      uint64_t(uint32_t(sound.lLevel))};
+        for (int i = 0; i < 4; i++) {
+            const PokeyChannel &channel = sound.aChannel[i];
+            aSound[3 + 2 * i] = channel.llNext;
+            aSound[4 + 2 * i] = channel.cAudf | channel.cAudc << 8 | channel.cOutput << 16;
+        }
+        return Hash(reinterpret_cast<const uint8_t *>(aSound), sizeof aSound) ^
+               Hash(reinterpret_cast<const uint8_t *>(sound.aOutput), sizeof sound.aOutput);
+    };
+    probe.llSound = HashSound(a->pokey.sound) ^ (HashSound(a->pokey.stereoSound) * 3);
     return probe;
 }
 
@@ -215,6 +219,14 @@ TEST_F(FrameProbeTest, FullMachineWorkloadsRunTheSameFrames) {
     for (const char *pName : {"tune", "mixed", "players"}) {
         SCOPED_TRACE(pName);
         ExpectSameRun(Workload(pName, kAtariFlagFullMachine), kWorkloadFrames);
+    }
+}
+
+// A stereo machine: the tune and the players with a second POKEY beside.
+TEST_F(FrameProbeTest, StereoWorkloadsRunTheSameFrames) {
+    for (const char *pName : {"tune", "players"}) {
+        SCOPED_TRACE(pName);
+        ExpectSameRun(Workload(pName, kAtariFlagStereo), kWorkloadFrames);
     }
 }
 

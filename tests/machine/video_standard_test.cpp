@@ -145,8 +145,8 @@ TEST_F(VideoStandardTest, AStateLoadsOnlyIntoItsOwnStandard) {
     Boot(kAtariFlagFullMachine);
     EXPECT_FALSE(AtariLoadState(Context(), aState.data(), aState.size(), &sError));
     EXPECT_EQ(sError,
-              "is a state of the NTSC machine (--ntsc), and this is the full machine (-x): start "
-              "with --ntsc");
+              "is a state of the full machine (-x, --ntsc), and this is the full machine (-x): "
+              "start with -x --ntsc");
 }
 
 }  // namespace
