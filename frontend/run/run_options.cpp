@@ -515,9 +515,13 @@ bool KorvexCheckRunOutputs(const KorvexRunOptions &options, std::string *pError)
         const char *pOption;
         const std::string &sPath;
     } aOutputs[] = {
-        {"--screenshot", options.sScreenshotPath}, {"--wav", options.sWavPath},
-        {"--video", options.sVideoPath},           {"--save-state", options.sSaveStatePath},
+        // clang-format off
+        {"--screenshot", options.sScreenshotPath},
+        {"--wav", options.sWavPath},
+        {"--video", options.sVideoPath},
+        {"--save-state", options.sSaveStatePath},
         {"--profile", options.sProfilePath},
+        // clang-format on
     };
     std::string sWhy;
     if (!options.sVideoPath.empty() &&
