@@ -324,6 +324,9 @@ bool ParseLd65Debug(const std::string &sText, DebugSymbols *pOut) {
 
 // --- MADS's label table ---------------------------------------------------------
 
+// TODO(verify): whether MADS separates the columns with tabs or spaces is
+// not confirmed; any run of blanks is taken as a separator, so both read.
+
 bool ParseMadsLabels(const std::string &sText, DebugSymbols *pOut) {
     bool bTable = false;
     for (std::string_view line : Lines(sText)) {
