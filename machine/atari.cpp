@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "chips/antic.h"
+#include "chips/atx_drive.h"
 #include "chips/cartridge.h"
 #include "chips/gtia.h"
 #include "chips/pia.h"
@@ -326,6 +327,7 @@ void AtariClose(_6502_Context *pContext) {
     Cartridge_Remove(pContext);
     AtariDos_Close(pContext);
     AtariDriveFile_Close(pContext);
+    AtxDrive_Insert(pContext, nullptr);
     free(pAtari->pDiskImage);
     free(pAtari->pBasicRom);
     free(pAtari->pOsRomC000);

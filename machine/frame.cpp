@@ -42,6 +42,7 @@
 
 #include "devices/drive_file.h"
 #include "machine/atari_step.h"
+#include "machine/harness.h"
 #include "video/display_list.h"
 
 namespace {
@@ -195,14 +196,17 @@ void AtariExecuteOneFrameStepped(_6502_Context *pContext, const AtariStepHooks &
 
 // Called by the tracing step whenever the processor gets a cycle. A stalled
 // step and the entry into a waiting IRQ run no instruction and print nothing.
-// In a stepped frame the hook takes every step in place of the trace line.
+// In a stepped frame the before hook sees every step first, and no trace
+// line is printed. A test run's harness looks at the instruction first and
+// says whether the trace line is wanted.
 void Atari_TraceStep(_6502_Context *pContext) {
-    if (m_pStepHooks != nullptr) {
-        if (m_pStepHooks->pBefore) m_pStepHooks->pBefore(pContext, m_pStepHooks->pUser);
-        return;
-    }
+    if (m_pStepHooks != nullptr && m_pStepHooks->pBefore)
+        m_pStepHooks->pBefore(pContext, m_pStepHooks->pUser);
     if (pContext->llStallCycle > pContext->llCycle) return;
     if (pContext->cIrqPending && !pContext->cI) return;
+    AtariHarness *pHarness = pContext->pAtari->pHarness;
+    if (pHarness != nullptr && !AtariHarness_Step(pContext, pHarness)) return;
+    if (m_pStepHooks != nullptr) return;
     _6502_Status(pContext);
     _6502_Log(k6502LogTrace, " ");
     _6502_DisassembleLive(pContext, pContext->usPC);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include "chips/atx_drive.h"
 #include "chips/cartridge.h"
 #include "chips/gtia.h"
 #include "chips/players.h"
@@ -41,9 +42,12 @@ static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: se
 // AtariState's description is no section's: the header's kind of machine
 // stands for it. Of the drive's record (drive) the DISK section holds its
 // state; the rest comes from the description and the machine, as does
-// pDriveFile (the host's file, not the machine's). Its frame is the host's
-// (where the pixels are): the PICT section saves the pixels themselves.
-static_assert(sizeof(AtariState) == 71320, "AtariState changed: see the MACH section");
+// pDriveFile (the host's file, not the machine's) and pHarness (a test
+// run's watch, detached before a save); a disk under the drive's head (pAtx,
+// an ATX or PRO image) is not kept: a state resumes with its plain sectors.
+// Its frame is the host's (where the pixels are): the PICT section saves the
+// pixels themselves.
+static_assert(sizeof(AtariState) == 71344, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34968,
               "the sound generator changed: see the SND section (lClock is not saved: the "
               "machine's standard gives it)");
@@ -394,6 +398,7 @@ void Atari_ApplyDisk(_6502_Context *pContext, const AtariStaged &staged) {
     // What the disk in the drive owes its file goes there first; the resumed
     // disk has no file of its own (its writes stay in the machine).
     AtariDriveFile_Detach(pContext);
+    AtxDrive_Insert(pContext, nullptr);  // a state holds the plain sectors only
     AtariState *pAtari = pContext->pAtari;
     memcpy(pAtari->pDiskImage, staged.aDisk.data(), staged.aDisk.size());
     memset(pAtari->pDiskImage + staged.aDisk.size(), 0, kDiskImageBytes - staged.aDisk.size());

@@ -58,14 +58,19 @@ void KorvexDebugSession_Profile(KorvexDebugSession *pSession, _6502_Context *pCo
     pSession->debugger.pProfile = &pSession->profile;
 }
 
-void KorvexDebugSession_Frame(KorvexDebugSession *pSession, _6502_Context *pContext,
+bool KorvexDebugSession_Takes(KorvexDebugSession *pSession, _6502_Context *pContext,
                               uint8_t cVerbose) {
     // Tracing with symbols: the debugger's trace, which names the addresses.
     if (cVerbose && !pSession->debugger.bTrace && !pSession->symbols.aSymbols.empty()) {
         Attach(pSession, pContext);
         pSession->debugger.bTrace = true;
     }
-    if (pSession->bAttached && Debugger_Active(&pSession->debugger)) {
+    return pSession->bAttached && Debugger_Active(&pSession->debugger);
+}
+
+void KorvexDebugSession_Frame(KorvexDebugSession *pSession, _6502_Context *pContext,
+                              uint8_t cVerbose) {
+    if (KorvexDebugSession_Takes(pSession, pContext, cVerbose)) {
         Debugger_RunFrame(&pSession->debugger);
     } else if (cVerbose) {
         AtariExecuteOneFrameVerbose(pContext);

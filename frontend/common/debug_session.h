@@ -28,6 +28,11 @@ bool KorvexDebugSession_LoadSymbols(KorvexDebugSession *pSession,
 void KorvexDebugSession_Stop(KorvexDebugSession *pSession, _6502_Context *pContext);
 // Attaches the debugger, if it is not, to keep the profile only.
 void KorvexDebugSession_Profile(KorvexDebugSession *pSession, _6502_Context *pContext);
+// Whether the next frame runs under the debugger (Debugger_RunFrame): it is
+// attached and active, or cVerbose asks for a trace and symbols were read
+// (then it attaches, for the trace with names). Else the caller's own frame.
+bool KorvexDebugSession_Takes(KorvexDebugSession *pSession, _6502_Context *pContext,
+                              uint8_t cVerbose);
 // One frame: under the debugger while it is attached and active, else the
 // fast frame (or the traced one, with cVerbose: with symbols read, the
 // debugger's trace, which gives each address its name).

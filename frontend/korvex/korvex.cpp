@@ -21,6 +21,7 @@
 #include <SDL.h>
 
 #include "chips/pokey.h"
+#include "devices/program_file.h"
 #include "frontend/common/debug_session.h"
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
@@ -52,7 +53,13 @@ constexpr int kStatusDiskNotWritten = 6;
 extern "C" int SDL_main(int argc, char *argv[]) {
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);  // a failure shows at SDL_SetVideoMode
 
-    const KorvexOptions options = KorvexReadCommandLine(argc, argv);
+    KorvexOptions options = KorvexReadCommandLine(argc, argv);
+    // A disk whose timing only the full machine's drive serves implies -x.
+    std::string sFullLine;
+    if (!options.cFullMachine && AtariFileNeedsFullMachine(options.pDiskPath, &sFullLine)) {
+        puts(sFullLine.c_str());
+        options.cFullMachine = 1;
+    }
     const KorvexVideoMode mode = KorvexChooseVideoMode(options);
 
     // SDL 1.2 dereferences its missing video device when GL attributes are set
