@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "debug/symbols.h"
+
 constexpr uint32_t kDefaultRunFrames = 250;    // five seconds of machine time
 constexpr uint32_t kDefaultKeyHoldFrames = 3;  // --key without a length
 // --type holds each key this many frames and leaves as many frames before the
@@ -98,6 +100,7 @@ struct KorvexRunOptions {
     std::string sVideoPath;                             // empty: no video
     AtariArtifact eArtifact = AtariArtifact::kNone;     // screenshots' and the video's colours
     std::vector<std::string> aSymbolPaths;              // --symbols, in the order given
+    DebugSymbols symbols;                               // what they hold, read as they come
     bool bDebug = false;       // --debug: the debugger's commands from stdin
     std::string sProfilePath;  // empty: no profile written
 };
