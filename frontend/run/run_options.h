@@ -99,10 +99,12 @@ struct KorvexRunOptions {
     std::string sReportPath;                            // empty: no JSON report
     std::string sVideoPath;                             // empty: no video
     AtariArtifact eArtifact = AtariArtifact::kNone;     // screenshots' and the video's colours
-    std::vector<std::string> aSymbolPaths;              // --symbols, in the order given
-    DebugSymbols symbols;                               // what they hold, read as they come
-    bool bDebug = false;       // --debug: the debugger's commands from stdin
-    std::string sProfilePath;  // empty: no profile written
+    bool bNoConfig = false;                 // --no-config: the settings file was not read
+    std::string sRomFolder;                 // --rom-folder; empty: the working directory
+    std::vector<std::string> aSymbolPaths;  // --symbols, in the order given
+    DebugSymbols symbols;                   // what they hold, read as they come
+    bool bDebug = false;                    // --debug: the debugger's commands from stdin
+    std::string sProfilePath;               // empty: no profile written
 };
 
 // An address as every option reads it: "$" and 1-4 hexadecimal digits, or
