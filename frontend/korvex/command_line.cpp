@@ -92,6 +92,9 @@ const KorvexLongOption m_aLongOptions[] = {
     {"d3",            KorvexValue::kRequired, ApplyBusFile<1>, "--d3 needs a disk image or a folder"},
     {"d4",            KorvexValue::kRequired, ApplyBusFile<2>, "--d4 needs a disk image or a folder"},
     {"printer",       KorvexValue::kRequired, ApplyBusFile<3>, "--printer needs a file"},
+    {"debug",         KorvexValue::kNone,     [](const char *, KorvexOptions *p) { p->bDebug = true; }},
+    {"symbols",       KorvexValue::kRequired, [](const char *v, KorvexOptions *p) { p->aSymbolPaths.push_back(v); },
+     "--symbols needs a file"},
 };
 // clang-format on
 
