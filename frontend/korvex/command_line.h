@@ -50,7 +50,7 @@ struct KorvexOptions {
     bool bArtifactOfStandard = false;                // --artifact without a model
     std::string sError;             // a bad long option's value: the program stops (status 2)
     KorvexPeripherals peripherals;  // --d2, --d3, --d4, --printer (into argv)
-    const char *pFullMachineBy = nullptr;  // the option that turned cFullMachine on, or null
+    const char *pFullMachineBy = nullptr;   // the option that turned cFullMachine on, or null
     bool bDebug = false;                    // --debug: the debugger before the first instruction
     std::vector<std::string> aSymbolPaths;  // --symbols FILE, in order
 };
