@@ -237,6 +237,7 @@ void Debugger_Before(_6502_Context *pContext, void *pUser) {
                 if (breakpoint.usAddress == usPC && Holds(pContext, breakpoint.condition)) {
                     breakpoint.llHits++;
                     eWhy = kDebuggerStopBreakpoint;
+                    pDebugger->lPendingId = breakpoint.lId;
                     sWhy = Format("breakpoint %u at $%04X", breakpoint.lId, usPC);
                     break;
                 }
@@ -300,6 +301,9 @@ void Debugger_After(_6502_Context *pContext, void *pUser) {
                     cValue = pContext->pWriteShadow[usAddress];
                 pDebugger->ePending = kDebuggerStopWatch;
                 pDebugger->lPendingId = watch.lId;
+                pDebugger->usPendingAddress = usAddress;
+                pDebugger->cPendingValue = cValue;
+                pDebugger->bPendingWrite = bWrites && watch.bWrite;
                 pDebugger->sPendingText = Format("watchpoint %u: %s $%04X = $%02X by $%04X at %s",
                                                  watch.lId, bWrites ? "write" : "read", usAddress,
                                                  cValue, usStepPC, BeamAt(entry.llClock).c_str());

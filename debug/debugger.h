@@ -137,7 +137,10 @@ struct Debugger {
     // Set by the after-step check, taken by the next before-step check.
     DebuggerStop ePending = kDebuggerStopNone;
     std::string sPendingText;
-    uint32_t lPendingId = 0;
+    uint32_t lPendingId = 0;        // the watchpoint's, and then the stop's (a breakpoint's too)
+    uint16_t usPendingAddress = 0;  // a watchpoint's: the address accessed,
+    uint8_t cPendingValue = 0;      // the byte read or written,
+    bool bPendingWrite = false;     // and whether it was written
 
     // The step running: its start, for the history and the profile.
     bool bInStep = false;

@@ -77,12 +77,18 @@ typedef enum korvex_stop {
     KORVEX_STOP_FRAMES = 0, /* the frames ran */
     KORVEX_STOP_WRITE = 1,  /* the watched address was written (korvex_watch_write) */
     KORVEX_STOP_PC = 2,     /* the processor reached the address (korvex_stop_at) */
-    KORVEX_STOP_HALT = 3    /* the processor halted (jammed) */
+    KORVEX_STOP_HALT = 3,   /* the processor halted (jammed) */
+    KORVEX_STOP_BREAK = 4,  /* a breakpoint (korvex_break) */
+    KORVEX_STOP_WATCH = 5,  /* a watchpoint (korvex_watch) */
+    KORVEX_STOP_STEP = 6,   /* the instructions of korvex_step ran */
+    KORVEX_STOP_DEBUG = 7   /* another of the debugger's stops (korvex_debug: n, fin,
+                               line, catch brk, catch jam) */
 } korvex_stop;
 
 /* Runs up to frames whole frames; a stop ends the run after the frame it
- * happened in. Returns why it ended. A stop is taken once: the next run
- * goes on (korvex_watch_write and korvex_stop_at arm it again). */
+ * happened in, except the debugger's (below), which end it at once. Returns
+ * why it ended. A stop is taken once: the next run goes on
+ * (korvex_watch_write and korvex_stop_at arm it again). */
 korvex_stop korvex_run(korvex_machine *machine, uint32_t frames);
 /* Frames run since the machine started, and the machine clock (cycles). */
 uint64_t korvex_frames(const korvex_machine *machine);
@@ -100,9 +106,93 @@ uint8_t korvex_written(const korvex_machine *machine);
 /* Stop when the processor reaches address (-1: no such stop). */
 void korvex_stop_at(korvex_machine *machine, int32_t address);
 
-/* Breakpoints, watchpoints and the instruction history belong to the
- * debugger; they will be declared here, beside the two stops above, and
- * use the same korvex_run and korvex_stop. */
+/* ---- Debugging --------------------------------------------------------
+ *
+ * Breakpoints, watchpoints, steps and the instruction history, each
+ * machine its own. The debugger's stops happen inside a frame: korvex_run
+ * (or korvex_step) returns with the machine stopped before the instruction
+ * at PC (a watchpoint: right after the instruction that made the access),
+ * everything can be read and changed, and the next korvex_run or
+ * korvex_step goes on from there, in the same frame (korvex_frames counts
+ * it when it ends). A state saved, a state loaded, a file started or the
+ * machine closed while it stands inside a frame first runs that frame to
+ * its end, without stopping.
+ *
+ * Cost: while there is no breakpoint, watchpoint, history or step, frames
+ * run as fast as without the debugger; with one, every instruction is
+ * looked at (the machine runs the same, only slower).
+ *
+ *   korvex_load_symbols(m, "test.lbl", error, sizeof error);
+ *   korvex_break(m, "_main", NULL, error, sizeof error);
+ *   if (korvex_run(m, 600) == KORVEX_STOP_BREAK) {
+ *       korvex_step(m, 1);
+ *       n = korvex_history(m, entries, 8);
+ *   }
+ *
+ * Addresses are given as the debugger's commands take them: $hex, decimal,
+ * or a name of the symbols loaded. */
+
+/* Reads a symbol file (ld65's -Ln label file or --dbgfile, a MADS label
+ * file, told apart by content); 0 with one line in error when refused. */
+int korvex_load_symbols(korvex_machine *machine, const char *path, char *error, size_t error_size);
+/* A breakpoint before the instruction at where; condition (NULL: none) as
+ * the debugger's "b ADDR if COND" takes it: "a == $10", "[$0600] != 0"
+ * (a|x|y|s|p|pc|[ADDR], == != < > <= >=). Returns its id, 0 with one line
+ * in error when refused. */
+uint32_t korvex_break(korvex_machine *machine, const char *where, const char *condition,
+                      char *error, size_t error_size);
+/* A watchpoint on reads and/or writes of first..last (by an instruction's
+ * own access: a read-modify-write instruction is both). Returns its id, 0
+ * when refused (neither reads nor writes, or last before first). */
+uint32_t korvex_watch(korvex_machine *machine, uint16_t first, uint16_t last, int read, int write);
+/* Takes a breakpoint or watchpoint away; 0 when there is no such id. */
+int korvex_clear(korvex_machine *machine, uint32_t id);
+
+/* Runs count instructions (count 0: 1) and stops: KORVEX_STOP_STEP, or
+ * another stop met on the way (at most 50 frames later:
+ * KORVEX_STOP_FRAMES). At a frame's end, the count starts with the next
+ * frame's first instruction. */
+korvex_stop korvex_step(korvex_machine *machine, uint32_t count);
+
+/* The last stop, of any kind: why, the breakpoint's or watchpoint's id,
+ * the address (PC; a watchpoint's: the address accessed; a write stop's:
+ * the address written), the byte (a watchpoint's or a write stop's),
+ * whether it was a write, and the processor's clock and the machine's
+ * (korvex_cycles) at the stop. */
+typedef struct korvex_stop_info {
+    int reason; /* a korvex_stop */
+    uint32_t id;
+    uint16_t address;
+    uint8_t value;
+    int write;
+    uint64_t cycle; /* the processor's clock */
+    uint64_t clock; /* the machine's clock */
+} korvex_stop_info;
+void korvex_last_stop(const korvex_machine *machine, korvex_stop_info *info);
+
+/* Keep the history of instructions executed (on 1) or not (0, as at the
+ * start; the entries kept stay readable). */
+void korvex_keep_history(korvex_machine *machine, int on);
+/* One instruction executed: the clocks as it began, its address, the three
+ * bytes from there (the instruction's own first), and the registers before
+ * it ran. */
+typedef struct korvex_history_entry {
+    uint64_t cycle; /* the processor's clock */
+    uint64_t clock; /* the machine's clock */
+    uint16_t pc;
+    uint8_t bytes[3];
+    uint8_t a, x, y, s, p; /* p as PHP pushes it */
+} korvex_history_entry;
+/* The last count instructions executed (at most the 4096 kept), oldest
+ * first, into entries; returns how many. */
+size_t korvex_history(const korvex_machine *machine, korvex_history_entry *entries, size_t count);
+
+/* Runs one of the debugger's command lines (the README lists them: m, d,
+ * r, dlist, antic, gtia, pokey, pia, where, sym, info, b, w, del, catch,
+ * hist, s, n, fin, line...) and gives its text, NUL-terminated in size
+ * bytes; returns the length of the whole text. A command that resumes the
+ * machine (s, n, fin, line, c) sets what the next korvex_run stops at. */
+size_t korvex_debug(korvex_machine *machine, const char *command, char *output, size_t size);
 
 /* ---- Input ------------------------------------------------------------ */
 

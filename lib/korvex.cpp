@@ -4,14 +4,18 @@
 #include "korvex.h"
 
 #include <fcntl.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "debug/debugger.h"
+#include "debug/symbols.h"
 #include "devices/drive_file.h"
 #include "devices/program_file.h"
 #include "frontend/run/screen_text.h"
@@ -86,6 +90,22 @@ struct korvex_machine {
     std::string sPrinted;
     uint16_t usFrameDisplayList = 0;
     uint16_t usFrameScan = 0;
+    korvex_stop_info lastStop = {};
+
+    // The debugger, made with the first debugging call. Its frames run on
+    // a stack of their own (frameContext), so that a stop can leave the
+    // frame in the middle and a later run go on with it.
+    std::unique_ptr<DebugSymbols> pSymbols;
+    std::unique_ptr<Debugger> pDebugger;
+    bool bHistory = false;
+    std::string sDebugText;  // what the debugger printed since it was last taken
+    std::vector<char> aFrameStack;
+    ucontext_t callerContext = {};
+    ucontext_t frameContext = {};
+    bool bInFrame = false;                        // a debugger frame is under way (stopped in it)
+    bool bFrameDone = false;                      // the frame's function returned
+    bool bFinishing = false;                      // running the frame to its end: no stops
+    const AtariStepHooks *pFrameHooks = nullptr;  // the frame's hooks while out of it
 };
 
 namespace {
@@ -211,6 +231,119 @@ korvex_registers ToRegisters(const AtariHarnessRegisters &r) {
     return korvex_registers{r.cA, r.cX, r.cY, r.cS, r.cP, r.usPC};
 }
 
+// ---- The debugger's frames ----
+
+// The debugger frame's own stack (the frame's calls are shallow; a
+// sanitizer's build wants more).
+constexpr size_t kFrameStackBytes = 1 << 20;
+// korvex_step's limit on frames without a stop.
+constexpr uint32_t kStepFrames = 50;
+
+void DebugOutput(void *pUser, const char *pText) {
+    static_cast<korvex_machine *>(pUser)->sDebugText += pText;
+}
+
+korvex_stop StopOf(DebuggerStop eWhy) {
+    switch (eWhy) {
+    case kDebuggerStopBreakpoint: return KORVEX_STOP_BREAK;
+    case kDebuggerStopWatch: return KORVEX_STOP_WATCH;
+    case kDebuggerStopStep: return KORVEX_STOP_STEP;
+    default: return KORVEX_STOP_DEBUG;
+    }
+}
+
+// At a debugger stop, inside the frame: the stop kept, then back to the
+// caller of korvex_run until a run goes on. The frame's step hooks go out
+// with it (another machine may run frames meanwhile) and come back after.
+void DebuggerStopped(void *pUser, DebuggerStop eWhy) {
+    korvex_machine *pMachine = static_cast<korvex_machine *>(pUser);
+    if (pMachine->bFinishing) return;
+    _6502_Context *pContext = pMachine->pContext;
+    const Debugger &debugger = *pMachine->pDebugger;
+    korvex_stop_info &stop = pMachine->lastStop;
+    stop = korvex_stop_info{};
+    stop.reason = StopOf(eWhy);
+    stop.address = pContext->usPC;
+    if (eWhy == kDebuggerStopBreakpoint || eWhy == kDebuggerStopWatch)
+        stop.id = debugger.lPendingId;
+    if (eWhy == kDebuggerStopWatch) {
+        stop.address = debugger.usPendingAddress;
+        stop.value = debugger.cPendingValue;
+        stop.write = debugger.bPendingWrite ? 1 : 0;
+    }
+    stop.cycle = pContext->llCycle;
+    stop.clock = pContext->pAtari->llClock;
+    pMachine->stopRegisters = ToRegisters(AtariHarness_Registers(pContext));
+    pMachine->sDebugText.clear();
+    pMachine->pFrameHooks = AtariExchangeStepHooks(nullptr);
+    swapcontext(&pMachine->frameContext, &pMachine->callerContext);
+    AtariExchangeStepHooks(pMachine->pFrameHooks);
+}
+
+korvex_machine *s_pEntering = nullptr;  // the machine whose frame starts
+
+void FrameEntry() {
+    korvex_machine *pMachine = s_pEntering;
+    Debugger_RunFrame(pMachine->pDebugger.get());
+    pMachine->bFrameDone = true;
+    // Returning goes to callerContext (uc_link).
+}
+
+// Runs the debugger's frame, a new one or the rest of the one stopped in;
+// returns true when it stopped inside it, false when the frame ended.
+bool RunDebuggerFrame(korvex_machine *pMachine) {
+    if (!pMachine->bInFrame) {
+        if (pMachine->aFrameStack.empty()) pMachine->aFrameStack.resize(kFrameStackBytes);
+        getcontext(&pMachine->frameContext);
+        pMachine->frameContext.uc_stack.ss_sp = pMachine->aFrameStack.data();
+        pMachine->frameContext.uc_stack.ss_size = pMachine->aFrameStack.size();
+        pMachine->frameContext.uc_link = &pMachine->callerContext;
+        makecontext(&pMachine->frameContext, FrameEntry, 0);
+        pMachine->bInFrame = true;
+        pMachine->bFrameDone = false;
+        s_pEntering = pMachine;
+    }
+    swapcontext(&pMachine->callerContext, &pMachine->frameContext);
+    if (!pMachine->bFrameDone) return true;
+    pMachine->bInFrame = false;
+    return false;
+}
+
+// A machine stopped inside a frame runs it to its end, stopping nowhere.
+void FinishFrame(korvex_machine *pMachine) {
+    if (!pMachine->bInFrame) return;
+    pMachine->bFinishing = true;
+    RunDebuggerFrame(pMachine);
+    pMachine->bFinishing = false;
+    pMachine->llFrames++;
+}
+
+Debugger *DebuggerOf(korvex_machine *pMachine) {
+    if (!pMachine->pDebugger) {
+        pMachine->pSymbols = std::make_unique<DebugSymbols>();
+        pMachine->pDebugger = std::make_unique<Debugger>();
+        Debugger *pDebugger = pMachine->pDebugger.get();
+        Debugger_Open(pDebugger, pMachine->pContext, pMachine->pSymbols.get(), DebugOutput,
+                      pMachine, nullptr, nullptr);
+        pDebugger->pStop = DebuggerStopped;
+        pDebugger->pStopUser = pMachine;
+        pDebugger->bInteractive = false;  // no command loop: the stops come here
+        pDebugger->bCatchJam = false;     // a jam is KORVEX_STOP_HALT, as without it
+    }
+    return pMachine->pDebugger.get();
+}
+
+// Whether the next frame needs the debugger's look at every instruction.
+bool NeedsDebugger(const korvex_machine *pMachine) {
+    const Debugger *pDebugger = pMachine->pDebugger.get();
+    if (pDebugger == nullptr) return false;
+    return pMachine->bInFrame || pMachine->bHistory || !pDebugger->aBreakpoints.empty() ||
+           !pDebugger->aWatchpoints.empty() || pDebugger->lStepsLeft > 0 || pDebugger->bNext ||
+           pDebugger->bFinish || pDebugger->bRunToLine || pDebugger->bStopRequested ||
+           pDebugger->bTrace || pDebugger->bCatchBrk || pDebugger->bCatchJam ||
+           pDebugger->ePending != kDebuggerStopNone || pDebugger->pProfile != nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -238,12 +371,14 @@ korvex_machine *korvex_open(const korvex_config *config, char *error, size_t err
 
 int korvex_close(korvex_machine *machine) {
     if (machine == nullptr) return 1;
+    FinishFrame(machine);
     const bool bKept = PowerOff(machine);
     delete machine;
     return bKept ? 1 : 0;
 }
 
 int korvex_start_file(korvex_machine *machine, const char *file, char *error, size_t error_size) {
+    FinishFrame(machine);
     // The new machine is made first, so that a refused file changes nothing.
     korvex_machine *pNew = new korvex_machine;
     pNew->config = machine->config;
@@ -277,6 +412,11 @@ int korvex_start_file(korvex_machine *machine, const char *file, char *error, si
     machine->llTypingFree = 0;
     machine->usFrameDisplayList = machine->pContext->pAtari->usDisplayListAddress;
     machine->usFrameScan = machine->pContext->pAtari->usScanAddress;
+    if (machine->pDebugger) {
+        // The breakpoints and watchpoints stay; the history is the old machine's.
+        machine->pDebugger->pContext = machine->pContext;
+        machine->pDebugger->llHistoryCount = 0;
+    }
     SetError(error, error_size, "");
     return 1;
 }
@@ -291,30 +431,47 @@ korvex_stop korvex_run(korvex_machine *machine, uint32_t frames) {
     AtariState *pAtari = pContext->pAtari;
     for (uint32_t i = 0; i < frames; i++) {
         if (machine->bHalted) return KORVEX_STOP_HALT;
-        size_t lDone = 0;
-        for (const TypedKey &key : machine->aTyped) {
-            if (key.llFrame > machine->llFrames) break;
-            if (!key.bDown) {
-                AtariKeyUp(pContext);
-                if (key.cCode & kAtariKeyShift) AtariShiftKey(pContext, false);
-            } else {
-                if (key.cCode & kAtariKeyShift) AtariShiftKey(pContext, true);
-                AtariKeyDown(pContext, key.cCode);
+        if (!machine->bInFrame) {
+            size_t lDone = 0;
+            for (const TypedKey &key : machine->aTyped) {
+                if (key.llFrame > machine->llFrames) break;
+                if (!key.bDown) {
+                    AtariKeyUp(pContext);
+                    if (key.cCode & kAtariKeyShift) AtariShiftKey(pContext, false);
+                } else {
+                    if (key.cCode & kAtariKeyShift) AtariShiftKey(pContext, true);
+                    AtariKeyDown(pContext, key.cCode);
+                }
+                lDone++;
             }
-            lDone++;
+            machine->aTyped.erase(machine->aTyped.begin(), machine->aTyped.begin() + long(lDone));
+            machine->usFrameDisplayList = pAtari->usDisplayListAddress;
+            machine->usFrameScan = pAtari->usScanAddress;
         }
-        machine->aTyped.erase(machine->aTyped.begin(), machine->aTyped.begin() + long(lDone));
-        machine->usFrameDisplayList = pAtari->usDisplayListAddress;
-        machine->usFrameScan = pAtari->usScanAddress;
-        AtariHarness_RunFrame(&machine->harness);
+        if (NeedsDebugger(machine)) {
+            // The harness's checks run in the debugger's frame too.
+            if (RunDebuggerFrame(machine)) return korvex_stop(machine->lastStop.reason);
+        } else {
+            AtariHarness_RunFrame(&machine->harness);
+        }
         machine->llFrames++;
+        machine->sDebugText.clear();  // a trace's lines go nowhere
         AtariHarness &harness = machine->harness;
         if (harness.eStop != kAtariHarnessRunning) {
             const AtariHarnessStop eStop = harness.eStop;
             machine->cWritten = harness.cWritten;
             machine->stopRegisters = ToRegisters(harness.stopRegisters);
             harness.eStop = kAtariHarnessRunning;  // taken: the next run goes on
-            return eStop == kAtariHarnessWrite ? KORVEX_STOP_WRITE : KORVEX_STOP_PC;
+            korvex_stop_info &stop = machine->lastStop;
+            stop = korvex_stop_info{};
+            stop.reason = eStop == kAtariHarnessWrite ? KORVEX_STOP_WRITE : KORVEX_STOP_PC;
+            stop.address = eStop == kAtariHarnessWrite ? machine->settings.usWriteAddress
+                                                       : machine->stopRegisters.pc;
+            stop.value = harness.cWritten;
+            stop.write = eStop == kAtariHarnessWrite ? 1 : 0;
+            stop.cycle = harness.llStopCycle;
+            stop.clock = harness.llStopClock;
+            return korvex_stop(stop.reason);
         }
         if (machine->bHalted) return KORVEX_STOP_HALT;
     }
@@ -503,6 +660,7 @@ size_t korvex_sound(korvex_machine *machine, int16_t *samples, size_t size) {
 
 size_t korvex_save_state(const korvex_machine *machine, uint8_t *bytes, size_t size) {
     korvex_machine *pMachine = const_cast<korvex_machine *>(machine);
+    FinishFrame(pMachine);  // a state is taken between frames
     // The watches' wrappers are no part of the machine's memory map.
     AtariHarness_Suspend(&pMachine->harness);
     const std::vector<uint8_t> aState = AtariSaveState(machine->pContext);
@@ -513,6 +671,7 @@ size_t korvex_save_state(const korvex_machine *machine, uint8_t *bytes, size_t s
 
 int korvex_load_state(korvex_machine *machine, const uint8_t *bytes, size_t size, char *error,
                       size_t error_size) {
+    FinishFrame(machine);
     AtariHarness_Suspend(&machine->harness);
     std::string sError;
     const bool bLoaded = AtariLoadState(machine->pContext, bytes, size, &sError);
@@ -526,6 +685,90 @@ int korvex_load_state(korvex_machine *machine, const uint8_t *bytes, size_t size
     AtariHarness_Resume(&machine->harness);
     SetError(error, error_size, sError);
     return bLoaded ? 1 : 0;
+}
+
+// ---- Debugging ----
+
+int korvex_load_symbols(korvex_machine *machine, const char *path, char *error, size_t error_size) {
+    DebuggerOf(machine);
+    std::string sError;
+    const bool bLoaded = DebugSymbols_Load(machine->pSymbols.get(), path, &sError);
+    SetError(error, error_size, bLoaded ? "" : std::string(path) + ": " + sError);
+    return bLoaded ? 1 : 0;
+}
+
+uint32_t korvex_break(korvex_machine *machine, const char *where, const char *condition,
+                      char *error, size_t error_size) {
+    Debugger *pDebugger = DebuggerOf(machine);
+    std::string sError;
+    uint16_t usAddress = 0;
+    DebuggerCondition test;
+    if (!DebugSymbols_ParseAddress(*machine->pSymbols, where, &usAddress, &sError) ||
+        (condition != nullptr && !Debugger_ParseCondition(pDebugger, condition, &test, &sError))) {
+        SetError(error, error_size, sError);
+        return 0;
+    }
+    SetError(error, error_size, "");
+    return Debugger_AddBreakpoint(pDebugger, usAddress, test);
+}
+
+uint32_t korvex_watch(korvex_machine *machine, uint16_t first, uint16_t last, int read, int write) {
+    if (last < first || (read == 0 && write == 0)) return 0;
+    return Debugger_AddWatchpoint(DebuggerOf(machine), first, last, read != 0, write != 0);
+}
+
+int korvex_clear(korvex_machine *machine, uint32_t id) {
+    return Debugger_Delete(DebuggerOf(machine), id) ? 1 : 0;
+}
+
+korvex_stop korvex_step(korvex_machine *machine, uint32_t count) {
+    Debugger *pDebugger = DebuggerOf(machine);
+    // Stopped inside a frame, the instruction at PC is past its check and
+    // runs first; between frames the next one's first check counts too.
+    const uint32_t lCount = std::max<uint32_t>(count, 1);
+    pDebugger->lStepsLeft = machine->bInFrame ? lCount : lCount + 1;
+    const korvex_stop eStop = korvex_run(machine, kStepFrames);
+    pDebugger->lStepsLeft = 0;
+    return eStop;
+}
+
+void korvex_last_stop(const korvex_machine *machine, korvex_stop_info *info) {
+    *info = machine->lastStop;
+}
+
+void korvex_keep_history(korvex_machine *machine, int on) {
+    DebuggerOf(machine);
+    machine->bHistory = on != 0;
+}
+
+size_t korvex_history(const korvex_machine *machine, korvex_history_entry *entries, size_t count) {
+    if (!machine->pDebugger) return 0;
+    const std::vector<DebuggerHistoryEntry> aHistory =
+        Debugger_History(machine->pDebugger.get(), count);
+    for (size_t i = 0; i < aHistory.size(); i++) {
+        const DebuggerHistoryEntry &entry = aHistory[i];
+        korvex_history_entry &out = entries[i];
+        out.cycle = entry.llCycle;
+        out.clock = entry.llClock;
+        out.pc = entry.usPC;
+        memcpy(out.bytes, entry.aBytes, sizeof out.bytes);
+        out.a = entry.cA;
+        out.x = entry.cX;
+        out.y = entry.cY;
+        out.s = entry.cS;
+        out.p = entry.cP;
+    }
+    return aHistory.size();
+}
+
+size_t korvex_debug(korvex_machine *machine, const char *command, char *output, size_t size) {
+    Debugger *pDebugger = DebuggerOf(machine);
+    machine->sDebugText.clear();
+    Debugger_Command(pDebugger, command);
+    const std::string sText = std::move(machine->sDebugText);
+    machine->sDebugText.clear();
+    if (size > 0) snprintf(output, size, "%s", sText.c_str());
+    return sText.size();
 }
 
 }  // extern "C"

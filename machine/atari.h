@@ -102,6 +102,11 @@ struct AtariStepHooks {
     void *pUser = nullptr;
 };
 void AtariExecuteOneFrameStepped(_6502_Context *pContext, const AtariStepHooks &hooks);
+// The hooks of the stepped frame under way replaced by pHooks (null: none);
+// returns the old ones. For a driver that leaves a stepped frame in the
+// middle (libkorvex's stops) and runs other machines meanwhile: it takes
+// its hooks out before it leaves, and puts them back when it returns.
+const AtariStepHooks *AtariExchangeStepHooks(const AtariStepHooks *pHooks);
 
 // RANDOM's generator on the default machine (the full machine reads POKEY's
 // polynomial counter instead): a generator of our own whose whole state is

@@ -197,6 +197,12 @@ void AtariExecuteOneFrameStepped(_6502_Context *pContext, const AtariStepHooks &
     m_pStepHooks = nullptr;
 }
 
+const AtariStepHooks *AtariExchangeStepHooks(const AtariStepHooks *pHooks) {
+    const AtariStepHooks *pOld = m_pStepHooks;
+    m_pStepHooks = pHooks;
+    return pOld;
+}
+
 // Called by the tracing step whenever the processor gets a cycle. A stalled
 // step and the entry into a waiting IRQ run no instruction and print nothing.
 // In a stepped frame the before hook sees every step first, and no trace

@@ -42,6 +42,7 @@ AtariHarness *HarnessOf(_6502_Context *pContext) { return pContext->pAtari->pHar
 void Stop(AtariHarness *pHarness, _6502_Context *pContext, AtariHarnessStop eStop) {
     pHarness->eStop = eStop;
     pHarness->llStopCycle = pContext->llCycle;
+    pHarness->llStopClock = pContext->pAtari->llClock;
     pHarness->stopRegisters = AtariHarness_Registers(pContext);
 }
 

@@ -31,9 +31,11 @@
 // or, with usArmAt, when the processor first reaches that address. A
 // machine resumed from a state is running its program already: armed.
 //
-// The debugger's breakpoints and history are checks of the same kind:
-// they join AtariHarness_Step (and NeedsSteps in harness.cpp) when it
-// comes, so that one look before each instruction serves them all.
+// The debugger's breakpoints, watchpoints and history are checks of the
+// same kind: a driver that wants them runs the debugger's stepped frame in
+// place of AtariHarness_RunFrame, and the tracing step calls
+// AtariHarness_Step there too, so that one look before each instruction
+// serves them all (libkorvex does).
 #ifndef KORVEX_MACHINE_HARNESS_H
 #define KORVEX_MACHINE_HARNESS_H
 
@@ -78,6 +80,7 @@ struct AtariHarness {
     AtariHarnessStop eStop = kAtariHarnessRunning;
     uint8_t cWritten = 0;      // the value written, for kAtariHarnessWrite
     uint64_t llStopCycle = 0;  // the processor's cycle at the stop
+    uint64_t llStopClock = 0;  // and the machine's clock
     AtariHarnessRegisters stopRegisters = {};
     bool bKeyWaited = false;  // a wait for a key since AtariHarness_TakeKeyWait
     // The access functions the wrappers replaced (null: none installed).
