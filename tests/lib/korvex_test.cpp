@@ -203,4 +203,139 @@ TEST_F(KorvexLibraryTest, NtscFullMachineCountsItsFramesAndSounds) {
     EXPECT_EQ(korvex_close(pMachine), 1);
 }
 
+// The debugger's program, an executable run at $2000:
+//   $2000 LDA #5 / $2002 STA $0600 / $2005 INC $0600 / $2008 JMP $2008
+// and a label file as ld65 -Ln writes it naming $2005.
+void WriteDebugProgram() {
+    korvex_test::WriteFile("debug.xex",
+                           {0xFF, 0xFF, 0x00, 0x20, 0x0A, 0x20, 0xA9, 0x05, 0x8D, 0x00, 0x06, 0xEE,
+                            0x00, 0x06, 0x4C, 0x08, 0x20, 0xE0, 0x02, 0xE1, 0x02, 0x00, 0x20});
+    const std::string sLabels = "al 002000 .start\nal 002005 .bump\n";
+    korvex_test::WriteFile("debug.lbl", std::vector<uint8_t>(sLabels.begin(), sLabels.end()));
+}
+
+korvex_stop_info LastStop(const korvex_machine *pMachine) {
+    korvex_stop_info info;
+    korvex_last_stop(pMachine, &info);
+    return info;
+}
+
+// A breakpoint stops before its instruction, at the processor's cycle the
+// harness's address stop (a check of its own) sees in another machine; each
+// machine stops at its own breakpoints only, and a condition that never
+// holds never stops.
+TEST_F(KorvexLibraryTest, BreakpointsStopAtTheirInstructionAndCycle) {
+    WriteDebugProgram();
+    korvex_machine *pA = Open(0, "debug.xex");
+    korvex_machine *pB = Open(0, "debug.xex");
+    ASSERT_TRUE(pA && pB);
+    char aError[256];
+    ASSERT_EQ(korvex_load_symbols(pA, "debug.lbl", aError, sizeof aError), 1) << aError;
+    const uint32_t lBump = korvex_break(pA, "bump", nullptr, aError, sizeof aError);
+    ASSERT_NE(lBump, 0u) << aError;
+    ASSERT_NE(korvex_break(pA, "$2008", "[$0600] == 7", aError, sizeof aError), 0u) << aError;
+    EXPECT_EQ(korvex_break(pA, "nowhere", nullptr, aError, sizeof aError), 0u);
+    EXPECT_EQ(korvex_break(pA, "$2000", "q == 1", aError, sizeof aError), 0u);
+    ASSERT_NE(korvex_break(pB, "$2002", nullptr, aError, sizeof aError), 0u);
+    korvex_stop_at(pB, 0x2005);
+
+    ASSERT_EQ(korvex_run(pA, 300), KORVEX_STOP_BREAK);
+    const korvex_stop_info atBump = LastStop(pA);
+    EXPECT_EQ(atBump.id, lBump);
+    EXPECT_EQ(atBump.address, 0x2005);
+    EXPECT_EQ(korvex_get_registers(pA).pc, 0x2005);
+    EXPECT_EQ(korvex_get_registers(pA).a, 5);
+    EXPECT_EQ(korvex_peek(pA, 0x0600), 5);  // STA ran, INC not yet
+
+    ASSERT_EQ(korvex_run(pB, 300), KORVEX_STOP_BREAK);
+    EXPECT_EQ(LastStop(pB).address, 0x2002);
+    EXPECT_EQ(korvex_get_registers(pB).a, 5);
+    ASSERT_EQ(korvex_run(pB, 300), KORVEX_STOP_PC);
+    EXPECT_EQ(LastStop(pB).cycle, atBump.cycle);
+    EXPECT_EQ(LastStop(pB).clock, atBump.clock);
+    EXPECT_EQ(korvex_frames(pB), korvex_frames(pA) + 1);  // B ended its frame
+
+    EXPECT_EQ(korvex_run(pA, 5), KORVEX_STOP_FRAMES);  // the loop's [$0600] stays 6
+    EXPECT_EQ(korvex_peek(pA, 0x0600), 6);
+    EXPECT_EQ(korvex_close(pA), 1);
+    EXPECT_EQ(korvex_close(pB), 1);
+}
+
+// A watchpoint stops right after the instruction that made its kind of
+// access, with the byte: a store is a write, INC both a read and a write.
+TEST_F(KorvexLibraryTest, WatchpointsStopAfterTheAccess) {
+    WriteDebugProgram();
+    struct Stop {
+        uint16_t usPC;
+        uint8_t cValue;
+        int lWrite;
+    };
+    const struct {
+        int lRead, lWrite;
+        std::vector<Stop> aStops;
+    } aCases[] = {
+        {0, 1, {{0x2005, 5, 1}, {0x2008, 6, 1}}},
+        {1, 0, {{0x2008, 6, 0}}},
+    };
+    for (const auto &test : aCases) {
+        korvex_machine *pMachine = Open(0, "debug.xex");
+        ASSERT_NE(pMachine, nullptr);
+        char aError[256];
+        // Set once the program runs: the OS clears page 6 at power on.
+        const uint32_t lStart = korvex_break(pMachine, "$2000", nullptr, aError, sizeof aError);
+        ASSERT_EQ(korvex_run(pMachine, 300), KORVEX_STOP_BREAK);
+        ASSERT_EQ(korvex_clear(pMachine, lStart), 1);
+        const uint32_t lWatch = korvex_watch(pMachine, 0x05FF, 0x0600, test.lRead, test.lWrite);
+        ASSERT_NE(lWatch, 0u);
+        for (const Stop &expected : test.aStops) {
+            ASSERT_EQ(korvex_run(pMachine, 5), KORVEX_STOP_WATCH) << test.lRead;
+            const korvex_stop_info info = LastStop(pMachine);
+            EXPECT_EQ(info.id, lWatch);
+            EXPECT_EQ(info.address, 0x0600);
+            EXPECT_EQ(info.value, expected.cValue);
+            EXPECT_EQ(info.write, expected.lWrite);
+            EXPECT_EQ(korvex_get_registers(pMachine).pc, expected.usPC);
+        }
+        EXPECT_EQ(korvex_run(pMachine, 5), KORVEX_STOP_FRAMES);
+        EXPECT_EQ(korvex_close(pMachine), 1);
+    }
+}
+
+// Steps run one instruction each, the history keeps them oldest first with
+// the registers before each, and a command line reaches the same debugger.
+TEST_F(KorvexLibraryTest, StepsHistoryAndCommands) {
+    WriteDebugProgram();
+    korvex_machine *pMachine = Open(0, "debug.xex");
+    ASSERT_NE(pMachine, nullptr);
+    char aError[256];
+    ASSERT_NE(korvex_break(pMachine, "$2000", nullptr, aError, sizeof aError), 0u);
+    ASSERT_EQ(korvex_run(pMachine, 300), KORVEX_STOP_BREAK);
+    korvex_keep_history(pMachine, 1);
+    ASSERT_EQ(korvex_step(pMachine, 1), KORVEX_STOP_STEP);
+    EXPECT_EQ(korvex_get_registers(pMachine).pc, 0x2002);
+    ASSERT_EQ(korvex_step(pMachine, 2), KORVEX_STOP_STEP);
+    EXPECT_EQ(korvex_get_registers(pMachine).pc, 0x2008);
+    EXPECT_EQ(korvex_peek(pMachine, 0x0600), 6);
+
+    korvex_history_entry aEntries[3];
+    ASSERT_EQ(korvex_history(pMachine, aEntries, 3), 3u);
+    const uint16_t aPCs[3] = {0x2000, 0x2002, 0x2005};
+    for (int i = 0; i < 3; i++) EXPECT_EQ(aEntries[i].pc, aPCs[i]);
+    EXPECT_EQ(aEntries[1].a, 5);  // after LDA #5
+    EXPECT_EQ(aEntries[2].bytes[0], 0xEE);
+    EXPECT_EQ(aEntries[2].bytes[1], 0x00);
+    EXPECT_EQ(aEntries[2].bytes[2], 0x06);
+    EXPECT_GE(aEntries[1].cycle, aEntries[0].cycle + 2);  // LDA # takes 2
+    EXPECT_GE(aEntries[2].cycle, aEntries[1].cycle + 4);  // STA abs takes 4
+    EXPECT_EQ(aEntries[2].clock - aEntries[1].clock, aEntries[2].cycle - aEntries[1].cycle);
+
+    std::string sText(korvex_debug(pMachine, "m $0600 1", nullptr, 0) + 1, '\0');
+    korvex_debug(pMachine, "m $0600 1", sText.data(), sText.size());
+    EXPECT_NE(sText.find("06"), std::string::npos) << sText;
+    korvex_debug(pMachine, "b $2008", nullptr, 0);
+    EXPECT_EQ(korvex_run(pMachine, 5), KORVEX_STOP_BREAK);  // the loop comes back
+    EXPECT_EQ(LastStop(pMachine).address, 0x2008);
+    EXPECT_EQ(korvex_close(pMachine), 1);
+}
+
 }  // namespace
