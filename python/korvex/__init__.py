@@ -21,6 +21,10 @@ STOP_FRAMES = 0
 STOP_WRITE = 1
 STOP_PC = 2
 STOP_HALT = 3
+STOP_BREAK = 4
+STOP_WATCH = 5
+STOP_STEP = 6
+STOP_DEBUG = 7
 
 JOY_UP, JOY_DOWN, JOY_LEFT, JOY_RIGHT = 1, 2, 4, 8
 CONSOLE_START, CONSOLE_SELECT, CONSOLE_OPTION = 1, 2, 4
@@ -57,6 +61,48 @@ class Registers(ctypes.Structure):
     def __repr__(self):
         return "Registers(a=%d, x=%d, y=%d, s=%d, p=%d, pc=%d)" % (
             self.a, self.x, self.y, self.s, self.p, self.pc)
+
+
+class Stop(ctypes.Structure):
+    """The last stop: reason (a STOP_ value), id (the breakpoint's or
+    watchpoint's), address (PC; a watchpoint's: the address accessed),
+    value (the byte read or written), write, cycle (the processor's clock)
+    and clock (the machine's)."""
+
+    _fields_ = [
+        ("reason", ctypes.c_int),
+        ("id", ctypes.c_uint32),
+        ("address", ctypes.c_uint16),
+        ("value", ctypes.c_uint8),
+        ("write", ctypes.c_int),
+        ("cycle", ctypes.c_uint64),
+        ("clock", ctypes.c_uint64),
+    ]
+
+    def __repr__(self):
+        return "Stop(reason=%d, id=%d, address=$%04X, value=%d, write=%d, cycle=%d)" % (
+            self.reason, self.id, self.address, self.value, self.write, self.cycle)
+
+
+class HistoryEntry(ctypes.Structure):
+    """One instruction executed: cycle and clock as it began, pc, its three
+    bytes, and the registers a, x, y, s, p before it ran."""
+
+    _fields_ = [
+        ("cycle", ctypes.c_uint64),
+        ("clock", ctypes.c_uint64),
+        ("pc", ctypes.c_uint16),
+        ("bytes", ctypes.c_uint8 * 3),
+        ("a", ctypes.c_uint8),
+        ("x", ctypes.c_uint8),
+        ("y", ctypes.c_uint8),
+        ("s", ctypes.c_uint8),
+        ("p", ctypes.c_uint8),
+    ]
+
+    def __repr__(self):
+        return "HistoryEntry(pc=$%04X, bytes=%s, a=%d, x=%d, y=%d, cycle=%d)" % (
+            self.pc, bytes(self.bytes).hex(), self.a, self.x, self.y, self.cycle)
 
 
 def _load():
@@ -104,6 +150,19 @@ def _load():
         "korvex_save_state": (ctypes.c_size_t, [m, ctypes.c_char_p, ctypes.c_size_t]),
         "korvex_load_state": (ctypes.c_int, [m, ctypes.c_char_p, ctypes.c_size_t,
                                              ctypes.c_char_p, ctypes.c_size_t]),
+        "korvex_load_symbols": (ctypes.c_int, [m, ctypes.c_char_p, ctypes.c_char_p,
+                                               ctypes.c_size_t]),
+        "korvex_break": (ctypes.c_uint32, [m, ctypes.c_char_p, ctypes.c_char_p,
+                                           ctypes.c_char_p, ctypes.c_size_t]),
+        "korvex_watch": (ctypes.c_uint32, [m, ctypes.c_uint16, ctypes.c_uint16, ctypes.c_int,
+                                           ctypes.c_int]),
+        "korvex_clear": (ctypes.c_int, [m, ctypes.c_uint32]),
+        "korvex_step": (ctypes.c_int, [m, ctypes.c_uint32]),
+        "korvex_last_stop": (None, [m, ctypes.POINTER(Stop)]),
+        "korvex_keep_history": (None, [m, ctypes.c_int]),
+        "korvex_history": (ctypes.c_size_t, [m, ctypes.POINTER(HistoryEntry), ctypes.c_size_t]),
+        "korvex_debug": (ctypes.c_size_t, [m, ctypes.c_char_p, ctypes.c_char_p,
+                                           ctypes.c_size_t]),
     }
     for name, (restype, argtypes) in sig.items():
         function = getattr(lib, name)
@@ -307,3 +366,70 @@ class Machine:
         error = ctypes.create_string_buffer(512)
         if not self._lib.korvex_load_state(self._m, bytes(data), len(data), error, len(error)):
             raise KorvexError(error.value.decode(errors="replace"))
+
+    # Debugging: breakpoints, watchpoints, steps and the history (a stop
+    # leaves the machine inside its frame, before the instruction at PC)
+    def load_symbols(self, path):
+        """Reads ld65's label (-Ln) or debug file, or a MADS label file."""
+        error = ctypes.create_string_buffer(512)
+        if not self._lib.korvex_load_symbols(self._m, _bytes(path), error, len(error)):
+            raise KorvexError(error.value.decode(errors="replace"))
+
+    def break_at(self, address, condition=None):
+        """A breakpoint at address (a number, or "$hex" or a symbol's name),
+        with an optional condition ("a == $10", "[$0600] != 0"); its id."""
+        where = ("$%04X" % address) if isinstance(address, int) else address
+        error = ctypes.create_string_buffer(512)
+        ident = self._lib.korvex_break(self._m, where.encode(), _bytes(condition), error,
+                                       len(error))
+        if not ident:
+            raise KorvexError(error.value.decode(errors="replace"))
+        return ident
+
+    def watch(self, first, last=None, read=False, write=True):
+        """A watchpoint on reads and/or writes of first..last; its id."""
+        ident = self._lib.korvex_watch(self._m, first, first if last is None else last,
+                                       1 if read else 0, 1 if write else 0)
+        if not ident:
+            raise ValueError("no such watchpoint: %r-%r" % (first, last))
+        return ident
+
+    def clear(self, ident):
+        """Takes a breakpoint or watchpoint away; False when there was none."""
+        return bool(self._lib.korvex_clear(self._m, ident))
+
+    def run_until_stop(self, frames):
+        """Runs until a stop or frames frames; the Stop (reason STOP_FRAMES
+        when the frames ran out)."""
+        reason = self.run(frames)
+        if reason == STOP_FRAMES:
+            stop = Stop()
+            stop.reason = STOP_FRAMES
+            return stop
+        return self.last_stop()
+
+    def step(self, count=1):
+        """Runs count instructions; the Stop (reason STOP_STEP, or another met)."""
+        self._lib.korvex_step(self._m, count)
+        return self.last_stop()
+
+    def last_stop(self):
+        stop = Stop()
+        self._lib.korvex_last_stop(self._m, ctypes.byref(stop))
+        return stop
+
+    def keep_history(self, on=True):
+        """Keep the history of instructions executed (off at the start)."""
+        self._lib.korvex_keep_history(self._m, 1 if on else 0)
+
+    def history(self, count=16):
+        """The last count instructions executed, oldest first (HistoryEntry)."""
+        entries = (HistoryEntry * count)()
+        got = self._lib.korvex_history(self._m, entries, count)
+        return list(entries[:got])
+
+    def debug(self, command, most=1 << 20):
+        """One of the debugger's command lines; its text (up to most bytes)."""
+        raw = ctypes.create_string_buffer(most)
+        self._lib.korvex_debug(self._m, command.encode("latin-1"), raw, most)
+        return raw.value.decode("latin-1")
