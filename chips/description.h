@@ -14,11 +14,13 @@
 //   bWritableDrive  the drive's install (write, put, format, the status's
 //                   protection bits) and the frame driver (the write-back)
 //   cPotUnplugged   POKEY's install (the read side of POT0-7)
+//   bExactProcessor AtariOpen (_6502_SetExact), POKEY's interrupts (the IRQ
+//                   line as a level) and the save state (its EXCT section)
 // The save state names its kind of machine from the record and holds a
 // section for each part present (machine/save_state.h).
 //
-// The fields after cPotUnplugged make room for machines to come; each has the
-// one value this machine has and nothing reads it yet.
+// The fields after cPotUnplugged but bExactProcessor make room for machines
+// to come; each has the one value this machine has and nothing reads it yet.
 #ifndef KORVEX_MACHINE_DESCRIPTION_H
 #define KORVEX_MACHINE_DESCRIPTION_H
 
@@ -46,14 +48,14 @@ struct AtariDescription {
     uint32_t lMemoryBytes;             // 65 536: the 64 KiB of an XL
     uint8_t cPokeys;                   // 1 (2: stereo)
     uint8_t cDrives;                   // 1: drive 1 on the serial bus
-    bool bExactProcessor;              // false: cpu/'s instruction engine
+    bool bExactProcessor;              // true: the exact NMOS processor (cpu/exact.cpp)
 };
 
 // The design's machine, and the full machine (-x): everything above.
 constexpr AtariDescription kAtariDefaultMachine = {
     false, false, false, 0xFF, AtariVideoStandard::kPal, 65536, 1, 1, false};
 constexpr AtariDescription kAtariFullMachine = {true,  true, true, 228,  AtariVideoStandard::kPal,
-                                                65536, 1,    1,    false};
+                                                65536, 1,    1,    true};
 
 inline bool operator==(const AtariDescription &a, const AtariDescription &b) {
     return a.bPlayers == b.bPlayers && a.bPokeySound == b.bPokeySound &&

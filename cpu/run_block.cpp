@@ -337,7 +337,10 @@ inline __attribute__((always_inline)) int Step(Registers &r, uint8_t *pM) {
 
 uint64_t _6502_RunBlock(_6502_Context *pContext, uint64_t llUntil) {
     if (pContext->llStallCycle > pContext->llCycle) return pContext->llCycle;
-    if (pContext->cIrqPending && !pContext->cI) return pContext->llCycle;
+    if (pContext->cIrqPending) {
+        if (pContext->cExact) return _6502_ExactRunBlock(pContext, llUntil);
+        if (!pContext->cI) return pContext->llCycle;
+    }
 
     if (pContext->llCycle >= llUntil) return pContext->llCycle;
     Registers r = {

@@ -258,6 +258,7 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
 
     pContext->llCycle = kStartCycle;
     pAtari->llClock = kStartCycle;
+    _6502_SetExact(pContext, description.bExactProcessor);
     pAtari->llDliCycle = kNoEvent;
     pAtari->llPlayerDmaCycle = kNoEvent;
     pAtari->llSerialOutputNeededCycle = kNoEvent;

@@ -139,7 +139,7 @@ void Atari_RunFrame(_6502_Context *pContext) {
 
     if (pShadow[kNMIEN] & kNmiVerticalBlank) {
         pContext->pMemory[kNMIST] |= kNmiVerticalBlank;
-        _6502_Nmi(pContext);
+        _6502_NmiAt(pContext, pAtari->llClock);
     }
     Atari_RunBareLines<kKind>(pContext, pAtari, kBottomLines);
 
@@ -179,7 +179,9 @@ void AtariExecuteOneFrameVerbose(_6502_Context *pContext) {
 // step and the entry into a waiting IRQ run no instruction and print nothing.
 void Atari_TraceStep(_6502_Context *pContext) {
     if (pContext->llStallCycle > pContext->llCycle) return;
-    if (pContext->cIrqPending && !pContext->cI) return;
+    if (pContext->cExact ? pContext->cJammed || pContext->cNmiDue || pContext->cIrqDue
+                         : pContext->cIrqPending && !pContext->cI)
+        return;
     _6502_Status(pContext);
     _6502_Log(k6502LogTrace, " ");
     _6502_DisassembleLive(pContext, pContext->usPC);

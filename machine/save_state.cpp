@@ -37,7 +37,7 @@ namespace {
 // The records a section covers field by field. A new field changes the
 // size: write and read it in its section, bump kSaveStateVersion if the
 // section's layout changes, then put the new size here.
-static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: see the CPU section");
+static_assert(sizeof(_6502_Context) == 384, "the processor's context changed: see the CPU section");
 // AtariState's description is no section's: the header's kind of machine
 // stands for it. Of the drive's record (drive) the DISK section holds its
 // state; the rest comes from the description and the machine, as does
@@ -69,6 +69,9 @@ struct AtariStaged {
     uint16_t usPC = 0, usAddress = 0;
     uint64_t llCycle = 0, llStallCycle = 0;
     uint8_t cIrqPending = 0;
+    // the exact processor's interrupt state
+    uint8_t aExactFlags[6] = {};
+    int64_t aExactClocks[4] = {};
     // machine record
     AtariState machine = {};
     uint8_t cConsolHack = 0;
@@ -122,7 +125,34 @@ void Atari_ApplyCpu(_6502_Context *pContext, const AtariStaged &staged) {
     pContext->usAddress = staged.usAddress;
     pContext->llCycle = staged.llCycle;
     pContext->llStallCycle = staged.llStallCycle;
-    pContext->cIrqPending = staged.cIrqPending;
+    // An exact context keeps its step's marker whatever the state says.
+    pContext->cIrqPending = pContext->cExact ? 1 : staged.cIrqPending;
+}
+
+// The exact processor (EXCT): the jam, the interrupt latches and line, and
+// their cycles in the processor's own count.
+void Atari_SaveExact(const _6502_Context *p, StateWriter &out) {
+    for (uint8_t c : {p->cJammed, p->cNmiLatched, p->cNmiDue, p->cIrqLines, p->cIrqDue,
+                      p->cExactSampledI})
+        out.U8(c);
+    for (int64_t ll : {p->llExactCycles, p->llExactSample, p->llNmiAt, p->llIrqAt})
+        out.U64(uint64_t(ll));
+}
+
+bool Atari_ReadExact(StateReader &in, AtariStaged *pStaged) {
+    in.Bytes(pStaged->aExactFlags, sizeof(pStaged->aExactFlags));
+    for (int64_t &ll : pStaged->aExactClocks) ll = int64_t(in.U64());
+    return !in.bFailed;
+}
+
+void Atari_ApplyExact(_6502_Context *p, const AtariStaged &staged) {
+    const uint8_t *a = staged.aExactFlags;
+    p->cJammed = a[0], p->cNmiLatched = a[1], p->cNmiDue = a[2];
+    p->cIrqLines = a[3], p->cIrqDue = a[4], p->cExactSampledI = a[5];
+    p->llExactCycles = staged.aExactClocks[0];
+    p->llExactSample = staged.aExactClocks[1];
+    p->llNmiAt = staged.aExactClocks[2];
+    p->llIrqAt = staged.aExactClocks[3];
 }
 
 // --- the machine record --------------------------------------------------------
@@ -584,6 +614,7 @@ const AtariStateSection m_aSections[] = {
     {"DOS ", nullptr,                        "D:",                     AtariDos_SaveState,  Atari_ReadDos,       Atari_ApplyDos},
     {"SND ", &AtariDescription::bPokeySound, "the sound generator",    Atari_SaveSound,     Atari_ReadSound,     Atari_ApplySound},
     {"PLAY", &AtariDescription::bPlayers,    "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
+    {"EXCT", &AtariDescription::bExactProcessor, "the exact processor", Atari_SaveExact,  Atari_ReadExact,     Atari_ApplyExact},
 };
 // clang-format on
 
