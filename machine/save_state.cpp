@@ -735,6 +735,10 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
     uint32_t lExpected = 0;
     for (const AtariStateSection &section : m_aSections) {
         if (!Atari_MachineHas(description, section)) continue;
+        // States from before the exact processor end without its section:
+        // its interrupt state starts empty.
+        if (section.pPart == &AtariDescription::bExactProcessor && body.lPos == body.lSize)
+            continue;
         lExpected++;
         uint8_t aTag[4];
         body.Bytes(aTag, 4);

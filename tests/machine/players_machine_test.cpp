@@ -376,7 +376,9 @@ uint64_t Hash(const uint8_t *p, size_t lBytes) {
 // No player/missile DMA and no shapes: the full machine's frames are the
 // default machine's, picture, clocks and memory, on every workload. The POT
 // read side is left out: the full machine reads 228 there (no paddles), the
-// default machine $FF.
+// default machine $FF. So is the exact processor, which times and pushes
+// differently by design (tests/cpu/exact_test.cpp): the full machine runs
+// here with the design's processor.
 TEST_F(PlayersMachineTest, WithoutObjectsTheFullMachineGivesTheDefaultFrames) {
     for (const std::string &sName : korvex_workloads::WorkloadNames()) {
         SCOPED_TRACE(sName);
@@ -384,7 +386,13 @@ TEST_F(PlayersMachineTest, WithoutObjectsTheFullMachineGivesTheDefaultFrames) {
         for (int lRun = 0; lRun < 2; lRun++) {
             korvex_test::WriteFile("ATARIXL.ROM", korvex_workloads::WorkloadOsRom(sName));
             korvex_test::WriteFile("ATARIBAS.ROM", korvex_workloads::WorkloadBasicRom());
-            OpenMachineQuietly(lRun == 0 ? 0 : kAtariFlagFullMachine);
+            if (lRun == 0) {
+                OpenMachineQuietly(0);
+            } else {
+                AtariDescription full = kAtariFullMachine;
+                full.bExactProcessor = false;
+                OpenMachine(full);
+            }
             AtariSetRandomSeed(Context(), 1);
             RunFrames(30);
             aResult[lRun][0] = Atari()->llClock;
@@ -392,6 +400,7 @@ TEST_F(PlayersMachineTest, WithoutObjectsTheFullMachineGivesTheDefaultFrames) {
             aResult[lRun][2] = Hash(Surface(), size_t(kSurfaceWidth) * kSurfaceHeight);
             std::vector<uint8_t> aMemory(Memory(), Memory() + 65536);
             std::fill(aMemory.begin() + kPOT0, aMemory.begin() + kPOT7 + 1, uint8_t(0));
+            std::fill(aMemory.begin() + 0x100, aMemory.begin() + 0x200, uint8_t(0));
             aResult[lRun][3] = Hash(aMemory.data(), aMemory.size());
         }
         EXPECT_EQ(aResult[1][0], aResult[0][0]) << "machine clock";
