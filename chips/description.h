@@ -54,7 +54,7 @@ struct AtariDescription {
 // The design's machine, and the full machine (-x): everything above.
 constexpr AtariDescription kAtariDefaultMachine = {
     false, false, false, 0xFF, AtariVideoStandard::kPal, 65536, 1, 1, false};
-constexpr AtariDescription kAtariFullMachine = {true,  true, true, 228,  AtariVideoStandard::kPal,
+constexpr AtariDescription kAtariFullMachine = {true,  true, true, 228, AtariVideoStandard::kPal,
                                                 65536, 1,    1,    true};
 
 inline bool operator==(const AtariDescription &a, const AtariDescription &b) {

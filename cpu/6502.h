@@ -69,17 +69,17 @@ struct _6502_Context {
     AtariState *pAtari;                  // machine state, owned by the context
     uint8_t aPageFlags[256];             // per 256-byte page: k6502Page... bits
     // The exact processor's (_6502_SetExact); the design's leaves them 0.
-    uint8_t cExact;            // every step runs the exact processor (cIrqPending held at 1)
-    uint8_t cJammed;           // a JAM opcode stopped it until _6502_Reset
-    uint8_t cNmiLatched;       // an NMI edge came and was not yet taken
-    uint8_t cNmiDue;           // ...and a sample saw it: taken at the next step
-    uint8_t cIrqLines;         // IRQ sources holding the line (k6502IrqSource... bits)
-    uint8_t cIrqDue;           // a sample saw the line with I clear
-    uint8_t cExactSampledI;    // I as the last sample saw it
-    int64_t llExactCycles;     // cycles of instructions and sequences run (no stalls)
-    int64_t llExactSample;     // the last sample, in llExactCycles
-    int64_t llNmiAt;           // the latched edge, in llExactCycles
-    int64_t llIrqAt;           // the line's assertion, in llExactCycles
+    uint8_t cExact;          // every step runs the exact processor (cIrqPending held at 1)
+    uint8_t cJammed;         // a JAM opcode stopped it until _6502_Reset
+    uint8_t cNmiLatched;     // an NMI edge came and was not yet taken
+    uint8_t cNmiDue;         // ...and a sample saw it: taken at the next step
+    uint8_t cIrqLines;       // IRQ sources holding the line (k6502IrqSource... bits)
+    uint8_t cIrqDue;         // a sample saw the line with I clear
+    uint8_t cExactSampledI;  // I as the last sample saw it
+    int64_t llExactCycles;   // cycles of instructions and sequences run (no stalls)
+    int64_t llExactSample;   // the last sample, in llExactCycles
+    int64_t llNmiAt;         // the latched edge, in llExactCycles
+    int64_t llIrqAt;         // the line's assertion, in llExactCycles
 };
 
 // Page flags, for _6502_RunBlock. The first two follow the access table

@@ -224,8 +224,8 @@ inline void SetNZ(_6502_Context *p, uint8_t c) {
 
 inline uint8_t PushedStatus(const _6502_Context *p, bool bBreak) {
     return uint8_t((p->cN ? k6502FlagN : 0) | (p->cV ? k6502FlagV : 0) | k6502FlagUnused |
-                   (bBreak ? k6502FlagB : 0) | (p->cD ? k6502FlagD : 0) |
-                   (p->cI ? k6502FlagI : 0) | (p->cZ ? k6502FlagZ : 0) | (p->cC ? k6502FlagC : 0));
+                   (bBreak ? k6502FlagB : 0) | (p->cD ? k6502FlagD : 0) | (p->cI ? k6502FlagI : 0) |
+                   (p->cZ ? k6502FlagZ : 0) | (p->cC ? k6502FlagC : 0));
 }
 
 // PLP and RTI: bits 5 and 4 ignored, cB left alone.
@@ -541,8 +541,8 @@ inline Outcome Instruction(_6502_Context *p, Bus &bus) {
         const uint8_t cLow = Fetch(p, bus);
         const uint16_t usPointer = uint16_t(Fetch(p, bus) << 8 | cLow);
         const uint8_t cTargetLow = bus.Read(usPointer);
-        p->usPC = uint16_t(
-            bus.Read(uint16_t((usPointer & 0xFF00) | uint8_t(usPointer + 1))) << 8 | cTargetLow);
+        p->usPC = uint16_t(bus.Read(uint16_t((usPointer & 0xFF00) | uint8_t(usPointer + 1))) << 8 |
+                           cTargetLow);
     } else if constexpr (kOp == PHA || kOp == PHP) {
         bus.Read(p->usPC);
         bus.Write(uint16_t(k6502StackPage + p->cS--), kOp == PHA ? p->cA : PushedStatus(p, true));
@@ -594,8 +594,7 @@ inline void Sample(_6502_Context *p, int64_t llFirst, const Outcome &outcome) {
 // caller's): three pushes, I set, the vector, which an NMI latched by the
 // fourth cycle turns into the NMI's.
 template <class Bus>
-inline void Sequence(_6502_Context *p, Bus &bus, int64_t llFirst, uint16_t usVector,
-                     bool bBreak) {
+inline void Sequence(_6502_Context *p, Bus &bus, int64_t llFirst, uint16_t usVector, bool bBreak) {
     bus.Write(uint16_t(k6502StackPage + p->cS--), uint8_t(p->usPC >> 8));
     bus.Write(uint16_t(k6502StackPage + p->cS--), uint8_t(p->usPC));
     bus.Write(uint16_t(k6502StackPage + p->cS--), PushedStatus(p, bBreak));

@@ -132,8 +132,8 @@ void Atari_ApplyCpu(_6502_Context *pContext, const AtariStaged &staged) {
 // The exact processor (EXCT): the jam, the interrupt latches and line, and
 // their cycles in the processor's own count.
 void Atari_SaveExact(const _6502_Context *p, StateWriter &out) {
-    for (uint8_t c : {p->cJammed, p->cNmiLatched, p->cNmiDue, p->cIrqLines, p->cIrqDue,
-                      p->cExactSampledI})
+    for (uint8_t c :
+         {p->cJammed, p->cNmiLatched, p->cNmiDue, p->cIrqLines, p->cIrqDue, p->cExactSampledI})
         out.U8(c);
     for (int64_t ll : {p->llExactCycles, p->llExactSample, p->llNmiAt, p->llIrqAt})
         out.U64(uint64_t(ll));
