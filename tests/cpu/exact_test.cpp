@@ -712,7 +712,8 @@ TEST_F(ExactTest, UndocumentedOpcodesGiveTheirResults) {
 
 // --- the block runner ---------------------------------------------------------------------
 
-// Random code over RAM, ROM and a logging register page, with interrupts
+// Random code over RAM, ROM and logging registers (half of page 0 and page
+// $D0), with interrupts
 // requested at random cycles: _6502_RunBlock with _6502_Execute for what it
 // leaves must do exactly what _6502_Execute alone does.
 TEST_F(ExactTest, TheBlockRunnerDoesWhatTheStepDoes) {
@@ -735,6 +736,7 @@ TEST_F(ExactTest, TheBlockRunnerDoesWhatTheStepDoes) {
             SetUp();
             memcpy(p->pMemory, aCode.data(), 0x10000);
             for (int l = 0xD000; l < 0xD100; l++) _6502_SetIo(p, uint16_t(l), LogRam);
+            for (int l = 0x0080; l < 0x0100; l++) _6502_SetIo(p, uint16_t(l), LogRam);
             _6502_SetRom(p, 0xE000, 0xFFFF);
             // Requests are made at the first instruction boundary at or past
             // their cycle.
@@ -758,7 +760,7 @@ TEST_F(ExactTest, TheBlockRunnerDoesWhatTheStepDoes) {
             aMemory[lWay].assign(p->pMemory, p->pMemory + 0x10000);
         }
         SCOPED_TRACE(lRound);
-        EXPECT_GT(aLog[0].size(), 10u) << "the code reaches the register page";
+        EXPECT_GT(aLog[0].size(), 100u) << "the code reaches the registers";
         ASSERT_EQ(aLog[0].size(), aLog[1].size());
         for (size_t i = 0; i < aLog[0].size(); i++) {
             ASSERT_EQ(aLog[0][i].bus, aLog[1][i].bus) << "access " << i;
