@@ -275,6 +275,14 @@ uint64_t _6502_Run(_6502_Context *pContext, uint64_t llUntil) {
     return pContext->llCycle;
 }
 
+// An exact context holds cIrqPending at 1, so the design's block costs one
+// more test of a byte it reads anyway.
+uint64_t _6502_RunBlock(_6502_Context *pContext, uint64_t llUntil) {
+    if (__builtin_expect(pContext->cIrqPending != 0, 0) && pContext->cExact)
+        return _6502_ExactRunBlock(pContext, llUntil);
+    return _6502_RunDesignBlock(pContext, llUntil);
+}
+
 void _6502_Stall(_6502_Context *pContext, uint64_t llCycles) {
     pContext->llStallCycle = pContext->llCycle + llCycles;
 }
