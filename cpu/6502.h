@@ -1,5 +1,10 @@
 // 6502 processor core: context, memory bus and the operations that drive it.
 //
+// What follows describes the design's processor, which a context runs by
+// default; _6502_SetExact (below) switches a context to the exact NMOS one,
+// which makes every bus cycle through the table at its own llCycle, prints
+// nothing and never halts (cpu/exact.cpp).
+//
 // The memory bus is a table of one access function per address. RAM, ROM and
 // chip registers differ only by the function installed there. Opcodes, operand
 // bytes, zero-page pointers, the stack and vectors are read from pMemory

@@ -242,7 +242,7 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     if (description == kAtariFullMachine) {
         _6502_Log(k6502LogMessage,
                   "Full machine (-x): players and missiles, collisions, CHACTL; POKEY sound and "
-                  "free-running timers\n");
+                  "free-running timers; the exact NMOS processor\n");
     }
 
     pAtari->pBasicRom = static_cast<uint8_t *>(malloc(kBasicRomBufferBytes));
