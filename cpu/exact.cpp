@@ -88,7 +88,6 @@ enum Op : uint8_t {
 constexpr bool IsRead(Op o) { return o <= LXA; }
 constexpr bool IsStore(Op o) { return o >= STA && o <= TAS; }
 constexpr bool IsModify(Op o) { return o >= ASL && o <= ISC; }
-constexpr bool IsImplied(Op o) { return o >= TAX && o <= SEI; }
 constexpr bool IsBranch(Op o) { return o >= BPL && o <= BEQ; }
 
 struct Entry {
