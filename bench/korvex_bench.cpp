@@ -49,7 +49,7 @@ void Frames(benchmark::State &state, const char *pWorkload, int lFlags,
     }
     for (int i = 0; i < kWarmUpFrames; i++) pFrame(pContext);
 
-    PokeySoundState *pSound = &pContext->pAtari->sound;
+    PokeySoundState *pSound = &pContext->pAtari->pokey.sound;
     const bool bSound = pContext->pAtari->description.bPokeySound;
     static int16_t aSamples[kPokeyOutputSamples];
     for (auto _ : state) {

@@ -1,11 +1,12 @@
 // The machine's state record, AtariState, and the few entry points of the
 // machine that the chips call: the layer under every chip. A chip's handler
 // reaches the record through its context's pAtari; what a chip keeps beyond
-// the record's first fields is a plain record of its own in it (the drive's
-// SioDrive, the players' AtariPlayerState, POKEY's PokeySoundState).
+// the record's first fields is a plain record of its own in it (AnticState,
+// GtiaState, PokeyState, AtariBasicState, the drive's SioDrive).
 //
 // Timing model (PAL): a frame is 312 scan lines of 114 processor cycles,
-// 35 568 cycles. Two 64-bit clocks count processor cycles: the machine clock
+// 35 568 cycles (an NTSC machine's 262 lines, chips/description.h; the
+// constants below are PAL's, the frame surface has room for its lines). Two 64-bit clocks count processor cycles: the machine clock
 // llClock here and the processor clock llCycle in the context. The machine
 // clock advances one cycle per Atari_StepCycle; the processor executes
 // whenever its clock is behind. Scan lines start at machine-clock values equal
@@ -44,6 +45,7 @@ constexpr uint64_t kNoEvent = ~uint64_t(0);  // an empty timed-event slot
 struct AtariCartridgeSlot;
 struct AtariDosDevice;
 struct AtariDriveFile;
+struct AtariHarness;
 struct AtariState;
 // The window's frame surface; the machine itself draws through
 // AtariFrameBuffer and never looks inside it (frontend/common/sdl_machine.h).
@@ -86,6 +88,8 @@ struct SioDriveState {
 typedef void (*SioCaptionFunction)(const char *pTitle, const char *pIcon);
 typedef void (*SioChangedFunction)(_6502_Context *pContext);
 
+struct AtariAtxDrive;
+
 // The drive's whole record. state is what a save state holds; the rest is
 // what the machine's description and its owner give the drive (Sio_Install),
 // so a save state neither holds nor changes it.
@@ -95,20 +99,55 @@ struct SioDrive {
     const char *pCaption;            // the window caption the sector number goes after
     SioCaptionFunction pSetCaption;  // SDL_WM_SetCaption, a test's, or one that shows nothing
     SioChangedFunction pChanged;     // the image was written or formatted, or null
+    // Full machine: the disk as its head sees it (chips/atx_drive.h), or
+    // null; owned. A read from it holds its COMPLETE back until
+    // llCompleteCycle (0: no hold).
+    AtariAtxDrive *pAtx;
+    uint64_t llCompleteCycle;
 };
 
-// The full machine's player/missile composition in the line being drawn
-// (chips/players.h): how far it has got.
-struct AtariPlayerState {
+// ANTIC beyond the counters above (chips/antic.h).
+struct AnticState {
+    uint64_t llPlayerDmaCycle;  // full machine: player/missile DMA slot of the event queue
+};
+
+// GTIA with the players and missiles (chips/gtia.h, chips/players.h).
+struct GtiaState {
+    // The byte a CONSOL read at the operating system's BASIC decision point
+    // gets (chips/gtia.cpp): 7 when BASIC was asked for, else 3.
+    uint8_t cConsolHack;
+    // Full machine: the player/missile composition of the line being drawn,
+    // how far it has got.
     uint64_t llComposedLineStart;  // machine clock of the line's cycle 0
     uint32_t lComposedX;           // pixels of the line before this x are composed
+    uint8_t *pPlayfieldClass;      // a class per surface pixel, or null
 };
 
+// POKEY beyond its registers (chips/pokey.h, chips/pokey_sound.h).
+struct PokeyState {
+    uint64_t llRandomState;  // RANDOM's generator (default machine), AtariRandomByte
+    PokeySoundState sound;   // full machine: sound, timers and the polynomial counters
+    // A stereo machine's second chip (chips/pokey_stereo.h): its sound and
+    // polynomial counters, the right channel.
+    PokeySoundState stereoSound;
+};
+
+// BASIC's ROM as it shows at $A000 (chips/pia.h switches it in and out,
+// chips/cartridge.h chooses the built-in BASIC's bank).
+struct AtariBasicState {
+    uint16_t usFirst;  // $A000 ($8000: the 16 KiB built-in BASIC of old states)
+    uint8_t cBanks;    // 8 KiB banks in pBasicRom: 2 for the built-in BASIC, else 1
+    uint8_t cBank;     // the bank that shows at $A000
+};
+
+struct AtariColor;
+
+// The design's fields come first, in their order; what the machine and its
+// chips keep beyond them follows, one record per chip.
 struct AtariState {
-    uint64_t llClock;                    // machine clock
-    uint64_t llEventCycle;               // earliest of the eight slots below
-    uint64_t llDliCycle;                 // display-list interrupt
-    uint64_t llPlayerDmaCycle;           // full machine: player/missile DMA slot
+    uint64_t llClock;       // machine clock
+    uint64_t llEventCycle;  // earliest of the event slots (also antic.llPlayerDmaCycle)
+    uint64_t llDliCycle;    // display-list interrupt
     uint64_t llSerialOutputNeededCycle;  // POKEY IRQ $10
     uint64_t llSerialOutputDoneCycle;    // POKEY IRQ $08
     uint64_t llSerialInputReadyCycle;    // POKEY IRQ $20
@@ -116,7 +155,6 @@ struct AtariState {
     uint64_t llTimer2Cycle;              // POKEY IRQ $02
     uint64_t llTimer4Cycle;              // POKEY IRQ $04
     SDL_Surface *pSurface;               // the window's 456 x 312 frame surface, or null
-    AtariFrameBuffer frame;              // the pixels pSurface shows, or the machine's own
     uint32_t lScanline;                  // scan line being generated, 0-312
     uint16_t usDisplayListAddress;       // ANTIC display-list counter
     uint16_t usScanAddress;              // ANTIC memory-scan counter
@@ -125,28 +163,31 @@ struct AtariState {
     uint32_t lKeysDown;                  // mapped host keys held down
     uint8_t *pDiskImage;                 // drive 1 image, kDiskImageBytes
     uint32_t lDiskImageSize;             // bytes read into pDiskImage
-    uint8_t *pBasicRom;                  // BASIC from usBasicFirst to $BFFF, or its banks (16 KiB)
-    uint16_t usBasicFirst;               // $A000 ($8000: the 16 KiB built-in BASIC of old states)
-    uint8_t cBasicBanks;             // 8 KiB banks in pBasicRom: 2 for the built-in BASIC, else 1
-    uint8_t cBasicBank;              // the bank that shows at $A000 (chips/cartridge.h)
-    uint8_t *pOsRomC000;             // 4 KiB
-    uint8_t *pSelfTestRom;           // 2 KiB
-    uint8_t *pOsRomD800;             // 10 KiB
-    AtariDescription description;    // what the machine has (chips/description.h)
-    uint8_t *pPlayfieldClass;        // full machine: a class per surface pixel, or null
-    AtariPlayerState players;        // full machine: player/missile composition
-    char *pExecutablePath;           // executable started (malloc), or null
-    PokeySoundState sound;           // full machine: POKEY's sound and timers
+    uint8_t *pBasicRom;                  // BASIC from basic.usFirst to $BFFF, or its banks (16 KiB)
+    uint8_t *pOsRomC000;                 // 4 KiB
+    uint8_t *pSelfTestRom;               // 2 KiB
+    uint8_t *pOsRomD800;                 // 10 KiB
+
+    // The machine's own.
+    AtariFrameBuffer frame;        // the pixels pSurface shows, or the machine's own
+    AtariDescription description;  // what the machine has (chips/description.h)
+    const AtariColor *pPalette;    // the 256 colours of its video standard (video/palette.h)
+    char *pExecutablePath;         // executable started (malloc), or null
+    AtariDosDevice *pDosDevice;    // D: of the built-in ROM (devices/disk_device.h)
+    AtariDriveFile *pDriveFile;    // drive 1's host file (devices/drive_file.h), or null
+    AtariHarness *pHarness;        // what a test run watches (machine/harness.h), or null
+    // The chips' own, one record each.
+    AnticState antic;
+    GtiaState gtia;
+    PokeyState pokey;
+    AtariBasicState basic;
     AtariCartridgeSlot *pCartridge;  // cartridge in the slot (chips/cartridge.h), or null
-    AtariDosDevice *pDosDevice;      // D: of the built-in ROM (devices/disk_device.h)
-    uint64_t llRandomState;          // RANDOM's generator (default machine), AtariRandomByte
     SioDrive drive;                  // drive 1 on the serial bus (chips/sio.h)
-    AtariDriveFile *pDriveFile;      // drive 1's host file (devices/drive_file.h), or null
 };
 
-// What BASIC shows from usBasicFirst when it is in: the bank at $A000.
+// What BASIC shows from basic.usFirst when it is in: the bank at $A000.
 inline const uint8_t *AtariBasicImage(const AtariState *pAtari) {
-    return pAtari->pBasicRom + size_t(pAtari->cBasicBank) * kBasicRomBytes;
+    return pAtari->pBasicRom + size_t(pAtari->basic.cBank) * kBasicRomBytes;
 }
 
 // The event queue: recomputes llEventCycle after a change of any event

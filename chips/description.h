@@ -19,14 +19,46 @@
 // The save state names its kind of machine from the record and holds a
 // section for each part present (machine/save_state.h).
 //
-// The fields after cPotUnplugged but bExactProcessor make room for machines
+//   videoStandard   the frame driver (its lines), the palette, GTIA's install
+//                   (the PAL register), POKEY's install (the sound's clock),
+//                   the front ends (pacing, frame rate)
+// The fields after videoStandard but bExactProcessor make room for machines
 // to come; each has the one value this machine has and nothing reads it yet.
 #ifndef KORVEX_MACHINE_DESCRIPTION_H
 #define KORVEX_MACHINE_DESCRIPTION_H
 
 #include <cstdint>
 
-enum class AtariVideoStandard : uint8_t { kPal };  // 312 lines of 114 cycles, 50 frames a second
+// The video standard: the lines of a frame, the frame rate the machine is
+// paced at, the colours and GTIA's PAL register. Both have 114 cycles a line
+// and the display's 240 lines with the vertical blank at line 248; NTSC's
+// frame simply ends 50 lines sooner.
+//   PAL   312 lines, 35 568 cycles a frame, 49.86 frames a second on the
+//         machine (clock 1 773 447 Hz), paced at 50;
+//   NTSC  262 lines, 29 868 cycles a frame, 59.92 frames a second on the
+//         machine (clock 1 789 772.7 Hz, the colour subcarrier / 2), paced
+//         at 60.
+// Korvex paces a machine at a whole number of frames a second, so its clock
+// as heard and seen is 35 568 x 50 = 1 778 400 Hz (PAL, 0.28 % above the
+// machine's) or 29 868 x 60 = 1 792 080 Hz (NTSC, 0.13 % above): pitches
+// follow the paced clock.
+enum class AtariVideoStandard : uint8_t { kPal, kNtsc };
+
+constexpr uint32_t kPalLinesPerFrame = 312;
+constexpr uint32_t kNtscLinesPerFrame = 262;
+constexpr uint32_t kPalFramesPerSecond = 50;
+constexpr uint32_t kNtscFramesPerSecond = 60;
+
+constexpr uint32_t AtariLinesPerFrame(AtariVideoStandard e) {
+    return e == AtariVideoStandard::kNtsc ? kNtscLinesPerFrame : kPalLinesPerFrame;
+}
+constexpr uint32_t AtariFramesPerSecond(AtariVideoStandard e) {
+    return e == AtariVideoStandard::kNtsc ? kNtscFramesPerSecond : kPalFramesPerSecond;
+}
+// Machine cycles a second at the paced rate (114 cycles a line).
+constexpr uint32_t AtariPacedClock(AtariVideoStandard e) {
+    return 114 * AtariLinesPerFrame(e) * AtariFramesPerSecond(e);
+}
 
 struct AtariDescription {
     // GTIA's players and missiles with ANTIC's player/missile DMA, the
@@ -44,14 +76,16 @@ struct AtariDescription {
     // threshold, so its counter runs the whole 228-line scan).
     uint8_t cPotUnplugged;
 
-    AtariVideoStandard videoStandard;  // kPal
+    AtariVideoStandard videoStandard;  // kPal, or kNtsc (a full machine)
     uint32_t lMemoryBytes;             // 65 536: the 64 KiB of an XL
-    uint8_t cPokeys;                   // 1 (2: stereo)
+    uint8_t cPokeys;                   // 1, or 2: stereo (a full machine)
     uint8_t cDrives;                   // 1: drive 1 on the serial bus
     bool bExactProcessor;              // true: the exact NMOS processor (cpu/exact.cpp)
 };
 
-// The design's machine, and the full machine (-x): everything above.
+// The design's machine, and the full machine (-x): everything above. The
+// machine options (--ntsc ...) each change the full machine's record in
+// their field (machine/atari.h, AtariDescribe).
 constexpr AtariDescription kAtariDefaultMachine = {
     false, false, false, 0xFF, AtariVideoStandard::kPal, 65536, 1, 1, false};
 constexpr AtariDescription kAtariFullMachine = {true,  true, true, 228, AtariVideoStandard::kPal,

@@ -14,13 +14,11 @@ constexpr uint8_t kStoreAll = 0xFF;
 constexpr uint8_t kColourMask = 0xFE;
 
 // The operating system's start-up reads CONSOL with the instruction whose last
-// byte is at $C49C to decide on BASIC; that one read gets m_cConsolHack.
+// byte is at $C49C to decide on BASIC; that one read gets
+// gtia.cConsolHack of the machine's record.
 constexpr uint16_t kConsolDecisionPc = 0xC49D;
 
 }  // namespace
-
-// Set by AtariOpen (machine/atari.cpp) from its BASIC flag.
-uint8_t m_cConsolHack = 3;
 
 #define KORVEX_GTIA_HANDLER(name, address, mask)              \
     uint8_t *name(_6502_Context *pContext, uint8_t *pValue) { \
@@ -70,13 +68,13 @@ uint8_t *Gtia_HITCLR(_6502_Context *pContext, uint8_t *pValue) {
 }
 
 // CONSOL: writes are stored and change nothing that is read; a read at the
-// operating system's BASIC decision point yields m_cConsolHack.
+// operating system's BASIC decision point yields gtia.cConsolHack.
 uint8_t *Gtia_CONSOL(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) {
         pContext->pWriteShadow[kCONSOL] = *pValue;
         return &pContext->pMemory[kCONSOL];
     }
-    if (pContext->usPC == kConsolDecisionPc) return &m_cConsolHack;
+    if (pContext->usPC == kConsolDecisionPc) return &pContext->pAtari->gtia.cConsolHack;
     return &pContext->pMemory[kCONSOL];
 }
 
@@ -87,13 +85,14 @@ namespace {
 uint8_t *Gtia_SpeakerCONSOL(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) {
         AtariState *pAtari = pContext->pAtari;
-        PokeySound_Speaker(&pAtari->sound, pAtari->llClock, *pValue);
+        PokeySound_Speaker(&pAtari->pokey.sound, pAtari->llClock, *pValue);
     }
     return Gtia_CONSOL(pContext, pValue);
 }
 
 }  // namespace
 
-void Gtia_Install(_6502_Context *pContext, bool bSpeaker) {
+void Gtia_Install(_6502_Context *pContext, bool bSpeaker, AtariVideoStandard eStandard) {
     if (bSpeaker) _6502_SetIo(pContext, kCONSOL, Gtia_SpeakerCONSOL);
+    if (eStandard == AtariVideoStandard::kNtsc) pContext->pMemory[kPAL] = kPalReadNtsc;
 }

@@ -12,7 +12,7 @@
 // bit 0). Every read returns the read side (pMemory): start-up values, the
 // trigger and console bits kept by the keyboard. HITCLR zeroes the sixteen
 // collision registers. A CONSOL read made while usPC is $C49D returns
-// m_cConsolHack (the BASIC decision) in place of the console keys.
+// gtia.cConsolHack (the BASIC decision) in place of the console keys.
 // On the default machine players, missiles and collisions are not modelled:
 // the collision registers read 0 and VDELAY and GRACTL are only stored. The
 // full machine (-x) models them in chips/players.*: Gtia_InstallFullMachine
@@ -25,6 +25,7 @@
 #ifndef KORVEX_CHIPS_GTIA_H
 #define KORVEX_CHIPS_GTIA_H
 
+#include "chips/description.h"
 #include "cpu/6502.h"
 
 uint8_t *Gtia_HPOSP0_M0PF(_6502_Context *pContext, uint8_t *pValue);
@@ -60,15 +61,22 @@ uint8_t *Gtia_GRACTL(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Gtia_HITCLR(_6502_Context *pContext, uint8_t *pValue);
 uint8_t *Gtia_CONSOL(_6502_Context *pContext, uint8_t *pValue);
 
-// CONSOL value that the operating system's BASIC decision read gets: 3
-// (OPTION held: no BASIC), or 7 (no key held: BASIC) when BASIC is requested.
-// AtariOpen sets it on every new machine.
-extern uint8_t m_cConsolHack;
+// The CONSOL value that the operating system's BASIC decision read gets is
+// the machine's gtia.cConsolHack: 3 (OPTION held: no BASIC), or 7 (no key
+// held: BASIC) when BASIC is requested. AtariOpen sets it on every new
+// machine, so that machines in one process decide each for itself (the
+// machine's interface names the byte m_cConsolHack, as static data).
 
 // Called once after the register table is in place, with the machine's part
 // of its description (chips/description.h). bSpeaker (POKEY's sound):
 // CONSOL's writes also drive the speaker, bit 3, through the sound
-// generator (chips/pokey_sound.h); reads stay as above.
-void Gtia_Install(_6502_Context *pContext, bool bSpeaker);
+// generator (chips/pokey_sound.h); reads stay as above. eStandard: the PAL
+// register reads as the video standard's GTIA (below).
+void Gtia_Install(_6502_Context *pContext, bool bSpeaker, AtariVideoStandard eStandard);
+
+// The PAL register's read side ($D014): bits 1-3 clear on a PAL GTIA (the
+// register table's $01), set on an NTSC one. Sources quote $0E and $0F for
+// NTSC; bit 0 is taken as the PAL value's. TODO(verify)
+constexpr uint8_t kPalReadNtsc = 0x0F;
 
 #endif

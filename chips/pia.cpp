@@ -61,9 +61,9 @@ void Pia_SwitchBanks(_6502_Context *pContext, uint8_t cValue) {
         Cartridge_PortBChanged(pContext, cValue);  // the cartridge has the window
     } else if (cChanged & kPortBBasic) {
         if (cValue & kPortBBasic) {
-            Pia_RomOut(pContext, pAtari->usBasicFirst, kBasicLast);
+            Pia_RomOut(pContext, pAtari->basic.usFirst, kBasicLast);
         } else {
-            Pia_RomIn(pContext, pAtari->usBasicFirst, kBasicLast, AtariBasicImage(pAtari));
+            Pia_RomIn(pContext, pAtari->basic.usFirst, kBasicLast, AtariBasicImage(pAtari));
         }
     }
     if (cChanged & kPortBSelfTest) {

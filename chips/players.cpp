@@ -370,13 +370,13 @@ void ComposeLineTo(_6502_Context *pContext, uint64_t llLineStart, uint32_t lToX)
     AtariState *pAtari = pContext->pAtari;
     const uint32_t lRow = pAtari->lScanline;
     if (lRow < kFirstDisplayLine || lRow > kLastComposeLine) return;
-    AtariPlayerState &pm = pAtari->players;
+    GtiaState &pm = pAtari->gtia;
     if (pm.llComposedLineStart != llLineStart) {
         pm.llComposedLineStart = llLineStart;
         pm.lComposedX = kFirstObjectPixel;
     }
     if (lToX <= pm.lComposedX) return;
-    Gtia_ComposePlayers(pContext->pWriteShadow, pAtari->pPlayfieldClass + lRow * kSurfaceWidth,
+    Gtia_ComposePlayers(pContext->pWriteShadow, pAtari->gtia.pPlayfieldClass + lRow * kSurfaceWidth,
                         SurfaceRow(pAtari, lRow), pContext->pMemory + kM0PF, pm.lComposedX, lToX);
     pm.lComposedX = lToX;
 }
@@ -399,33 +399,34 @@ uint64_t NextEventCycle(const _6502_Context *pContext, uint64_t llFrom) {
     if (!(cDmactl & (kDmactlMissiles | kDmactlPlayers)) &&
         !(pW[kGRAFP0] | pW[kGRAFP1] | pW[kGRAFP2] | pW[kGRAFP3] | pW[kGRAFM]))
         return kNoEvent;
-    const uint64_t llSlot = Gtia_NextPlayerDmaCycle(llFrom);
+    const uint32_t lLines = AtariLinesPerFrame(pContext->pAtari->description.videoStandard);
+    const uint64_t llSlot = Gtia_NextPlayerDmaCycle(llFrom, lLines);
     const uint32_t c = uint32_t((llSlot - kClockOrigin) % kCyclesPerLine);
     if (c >= kFirstPlayerSlot && !(cDmactl & kDmactlPlayers))
-        return Gtia_NextPlayerDmaCycle(llSlot - c + kLastPlayerSlot + 1);
+        return Gtia_NextPlayerDmaCycle(llSlot - c + kLastPlayerSlot + 1, lLines);
     return llSlot;
 }
 
 }  // namespace
 
-uint64_t Gtia_NextPlayerDmaCycle(uint64_t llClock) {
+uint64_t Gtia_NextPlayerDmaCycle(uint64_t llClock, uint32_t lLinesPerFrame) {
     if (llClock < kClockOrigin) llClock = kClockOrigin;
     const uint64_t t = llClock - kClockOrigin;
     uint64_t llLineStart = llClock - t % kCyclesPerLine;
     uint32_t c = uint32_t(t % kCyclesPerLine);
-    uint32_t lLine = uint32_t((t / kCyclesPerLine) % kLinesPerFrame);
+    uint32_t lLine = uint32_t((t / kCyclesPerLine) % lLinesPerFrame);
     for (;;) {
         const uint32_t s = NextSlotInLine(lLine, c);
         if (s < kCyclesPerLine) return llLineStart + s;
         llLineStart += kCyclesPerLine;
         c = 0;
-        lLine = (lLine + 1) % kLinesPerFrame;
+        lLine = (lLine + 1) % lLinesPerFrame;
     }
 }
 
 void Gtia_PlayersCatchUp(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
-    if (!pAtari->pPlayfieldClass) return;
+    if (!pAtari->gtia.pPlayfieldClass) return;
     const uint64_t t = pAtari->llClock - kClockOrigin;
     const uint32_t c = uint32_t(t % kCyclesPerLine);
     // The pixels of cycles 0 .. c are drawn: up to 32 + 4 (c + 1).
@@ -437,7 +438,8 @@ void Gtia_PlayerDmaEvent(_6502_Context *pContext) {
     uint8_t *pW = pContext->pWriteShadow;
     const uint64_t t = pAtari->llClock - kClockOrigin;
     const uint32_t c = uint32_t(t % kCyclesPerLine);
-    const uint32_t lLine = uint32_t((t / kCyclesPerLine) % kLinesPerFrame);
+    const uint32_t lLine =
+        uint32_t((t / kCyclesPerLine) % AtariLinesPerFrame(pAtari->description.videoStandard));
     const uint8_t cDmactl = pW[kDMACTL];
     const bool bOneLine = cDmactl & kDmactlOneLine;
     const uint32_t lFetchLine = lLine + 1;  // the line the byte is for
@@ -468,14 +470,14 @@ void Gtia_PlayerDmaEvent(_6502_Context *pContext) {
                 TakeDmaByte(pContext, uint16_t(kGRAFP0 + n), cByte, 0);
         }
     }
-    pAtari->llPlayerDmaCycle = NextEventCycle(pContext, pAtari->llClock + 1);
+    pAtari->antic.llPlayerDmaCycle = NextEventCycle(pContext, pAtari->llClock + 1);
 }
 
 void Gtia_PlayersRearm(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     const uint64_t llNext = NextEventCycle(pContext, pAtari->llClock + 1);
-    if (llNext < pAtari->llPlayerDmaCycle) {
-        pAtari->llPlayerDmaCycle = llNext;
+    if (llNext < pAtari->antic.llPlayerDmaCycle) {
+        pAtari->antic.llPlayerDmaCycle = llNext;
         AtariTimedEventUpdate(pContext);
     }
 }
@@ -558,6 +560,6 @@ void Gtia_InstallPlayers(_6502_Context *pContext) {
     for (const FullHandler &row : m_aFullHandlerTable)
         _6502_SetIo(pContext, row.usAddress, row.pAccess);
     AtariState *pAtari = pContext->pAtari;
-    pAtari->llPlayerDmaCycle = NextEventCycle(pContext, pAtari->llClock);
+    pAtari->antic.llPlayerDmaCycle = NextEventCycle(pContext, pAtari->llClock);
     AtariTimedEventUpdate(pContext);
 }

@@ -47,6 +47,7 @@
 
 #include <cstdint>
 
+#include "chips/description.h"
 #include "cpu/6502.h"
 
 // Playfield classes (see above).
@@ -90,8 +91,9 @@ void Gtia_PlayersCatchUp(_6502_Context *pContext);
 // finishes the composition of the line and performs ANTIC's DMA slots.
 void Gtia_PlayerDmaEvent(_6502_Context *pContext);
 
-// First event slot at or after machine clock llClock.
-uint64_t Gtia_NextPlayerDmaCycle(uint64_t llClock);
+// First event slot at or after machine clock llClock, in frames of
+// lLinesPerFrame lines (chips/description.h: 312 PAL, 262 NTSC).
+uint64_t Gtia_NextPlayerDmaCycle(uint64_t llClock, uint32_t lLinesPerFrame = kPalLinesPerFrame);
 
 // The event sleeps while the objects are idle (no player/missile DMA, every
 // shape register 0) and skips a line's player slots while DMACTL has no

@@ -81,7 +81,7 @@ inline void Pokey_StartTimer(_6502_Context *pContext, uint64_t &llSlot, uint16_t
 // A sound register write at the machine clock, then the timer slots after it.
 inline void Pokey_SoundWrite(_6502_Context *pContext, uint16_t usAddress, uint8_t cValue) {
     AtariState *pAtari = pContext->pAtari;
-    PokeySound_Write(&pAtari->sound, pAtari->llClock, uint8_t(usAddress - kAUDF1), cValue);
+    PokeySound_Write(&pAtari->pokey.sound, pAtari->llClock, uint8_t(usAddress - kAUDF1), cValue);
     Pokey_UpdateTimers(pContext, pAtari->llClock);
 }
 
@@ -105,7 +105,7 @@ uint8_t *Pokey_SoundSTIMER_KBCODE(_6502_Context *pContext, uint8_t *pValue) {
 uint8_t *Pokey_SoundSKREST_RANDOM(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) pContext->pWriteShadow[kSKREST] = *pValue;
     AtariState *pAtari = pContext->pAtari;
-    pContext->pMemory[kRANDOM] = PokeySound_Random(&pAtari->sound, pAtari->llClock);
+    pContext->pMemory[kRANDOM] = PokeySound_Random(&pAtari->pokey.sound, pAtari->llClock);
     return &pContext->pMemory[kRANDOM];
 }
 
@@ -226,9 +226,9 @@ uint8_t *Pokey_SKCTL_SKSTAT(_6502_Context *pContext, uint8_t *pValue) {
 
 void Pokey_UpdateTimers(_6502_Context *pContext, uint64_t llCycle) {
     AtariState *pAtari = pContext->pAtari;
-    PokeySound_Run(&pAtari->sound, llCycle);
+    PokeySound_Run(&pAtari->pokey.sound, llCycle);
     const uint8_t cIrqen = pContext->pWriteShadow[kIRQEN];
-    const PokeyChannel *aChannel = pAtari->sound.aChannel;
+    const PokeyChannel *aChannel = pAtari->pokey.sound.aChannel;
     pAtari->llTimer1Cycle = (cIrqen & kIrqTimer1) ? aChannel[0].llNext : kNoEvent;
     pAtari->llTimer2Cycle = (cIrqen & kIrqTimer2) ? aChannel[1].llNext : kNoEvent;
     pAtari->llTimer4Cycle = (cIrqen & kIrqTimer4) ? aChannel[3].llNext : kNoEvent;
@@ -293,7 +293,7 @@ void Pokey_BreakPressed(_6502_Context *pContext) { Pokey_RaiseIrq(pContext, kIrq
 // state mixed by two multiply-xorshift rounds; any state is a good one,
 // every seed included. RANDOM is the top byte.
 uint8_t AtariRandomByte(AtariState *pAtari) {
-    uint64_t z = (pAtari->llRandomState += 0x9E3779B97F4A7C15ull);
+    uint64_t z = (pAtari->pokey.llRandomState += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return uint8_t((z ^ (z >> 31)) >> 56);

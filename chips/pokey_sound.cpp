@@ -214,10 +214,10 @@ inline uint64_t Pokey_Position(const PokeySoundState *pSound, uint64_t llCycle) 
 // A change of the summed level by lDelta at llCycle.
 void Pokey_AddStep(PokeySoundState *pSound, uint64_t llCycle, int32_t lDelta) {
     const uint64_t llPosition = Pokey_Position(pSound, llCycle);
-    uint64_t llSample = llPosition / kPokeySoundClock;
+    uint64_t llSample = llPosition / pSound->lClock;
     // Sub-sample position in 1 / (kPokeyBlepPhases << kFractionBits).
-    const uint64_t llFine = (llPosition % kPokeySoundClock) << (kPhaseBits + kFractionBits);
-    const uint32_t lFine = uint32_t(llFine / kPokeySoundClock);
+    const uint64_t llFine = (llPosition % pSound->lClock) << (kPhaseBits + kFractionBits);
+    const uint32_t lFine = uint32_t(llFine / pSound->lClock);
     const uint32_t lPhase = lFine >> kFractionBits;
     const float fFraction = float(lFine & ((1u << kFractionBits) - 1)) * kFractionScale;
     if (llSample < pSound->llFinal) llSample = pSound->llFinal;  // never rewrite the past
@@ -460,7 +460,13 @@ void PokeySound_Reset(PokeySoundState *pSound, uint64_t llCycle, uint32_t lRate,
     pSound->llClockOrigin = llCycle;
     for (PokeyChannel &channel : pSound->aChannel) channel.llNext = kPokeyNever;
     pSound->cSpeaker = kConsolSpeakerBit;
+    pSound->lClock = kPokeySoundClock;
     PokeySound_SetRate(pSound, lRate);
+}
+
+void PokeySound_SetClock(PokeySoundState *pSound, uint32_t lClock) {
+    pSound->lClock = lClock;
+    PokeySound_SetRate(pSound, pSound->lRate);
 }
 
 void PokeySound_Run(PokeySoundState *pSound, uint64_t llUntil) {
@@ -485,7 +491,7 @@ void PokeySound_Run(PokeySoundState *pSound, uint64_t llUntil) {
         if (cQuiet & (1u << i)) Pokey_SkipQuiet(pSound, i, llUntil);
     }
     pSound->llCycle = llUntil;
-    Pokey_Finalize(pSound, Pokey_Position(pSound, llUntil) / kPokeySoundClock);
+    Pokey_Finalize(pSound, Pokey_Position(pSound, llUntil) / pSound->lClock);
 }
 
 void PokeySound_Write(PokeySoundState *pSound, uint64_t llCycle, uint8_t cRegister,

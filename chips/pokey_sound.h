@@ -62,13 +62,15 @@
 // and its ripple (the band-limited step minus the plain one, zero outside
 // the impulse), so rounding never accumulates over a long run. The output lags the machine by kPokeyBlepTaps / 2 samples.
 // The generator's sound clock is the machine's paced rate, 35 568 cycles per
-// 20 ms frame (1 778 400 Hz), so every frame gives exactly rate / 50 samples.
+// 20 ms frame (1 778 400 Hz), so every frame gives exactly rate / 50 samples;
+// an NTSC machine's is 29 868 cycles per 1/60 s frame (1 792 080 Hz,
+// PokeySound_SetClock), rate / 60 samples a frame.
 #ifndef KORVEX_CHIPS_POKEY_SOUND_H
 #define KORVEX_CHIPS_POKEY_SOUND_H
 
 #include <cstdint>
 
-constexpr uint32_t kPokeySoundClock = 1778400;  // machine cycles per second, paced
+constexpr uint32_t kPokeySoundClock = 1778400;  // machine cycles per second, paced (PAL)
 constexpr uint32_t kPokeyDefaultRate = 44100;   // host samples per second
 constexpr uint32_t kPokeyMinRate = 8000;
 constexpr uint32_t kPokeyMaxRate = 192000;
@@ -105,6 +107,7 @@ struct PokeySoundState {
     bool bEveryPulse;                      // plain reference: every pulse one by one (checks)
     int32_t lLevel;                        // summed level now, in volume steps
     uint32_t lRate;                        // output samples per second
+    uint32_t lClock;                       // machine cycles per second (kPokeySoundClock)
     uint64_t llSampleOrigin;               // machine cycle of output sample 0
     uint64_t llFinal;                      // first output sample not final yet
     uint64_t llDeltaBase;                  // output sample of aStep[0] and aResidual[0]
@@ -123,6 +126,11 @@ struct PokeySoundState {
 // reference the bulk path is checked against; same output, slower.
 void PokeySound_Reset(PokeySoundState *pSound, uint64_t llCycle, uint32_t lRate,
                       bool bEveryPulse = false);
+
+// The machine's cycles a second, the sound's clock (the paced rate of its
+// video standard, chips/description.h); kPokeySoundClock after a reset.
+// Samples not yet taken are dropped, as by PokeySound_SetRate.
+void PokeySound_SetClock(PokeySoundState *pSound, uint32_t lClock);
 
 // Output from now on at lRate samples per second (clamped as above), sample
 // 0 at the cycle caught up to; samples not yet taken are dropped.

@@ -1,4 +1,4 @@
-; Korvex demo disk: seven pages that show what the emulated machine does.
+; Korvex demo disk: eight pages that show what the emulated machine does.
 ;
 ;   1 TEXT      one line in each character mode 2-7 (inverse and lower case in
 ;               mode 3), one line in each playfield width
@@ -16,6 +16,9 @@
 ;               the 16 collision registers read every frame (seen with the
 ;               full machine, korvex -x; without it the page shows its text
 ;               and collision registers that read 0)
+;   8 MACHINE   the machine it runs on, found as programs find it: the video
+;               standard from GTIA's PAL register, the extra memory banks
+;               PORTB switches in at $4000, and a second POKEY at $D210
 ;
 ; SELECT (released) shows the next page, START (released) pauses and resumes
 ; the animation. The program is booted by the standard disk boot: sector 1
@@ -42,14 +45,14 @@
         .setcpu "6502"
         .include "atari.inc"
 
-CHSET   = $2000                 ; character set: ROM font copy + demo glyphs (1 KiB)
-DLBUF   = $2400                 ; display list of the page on screen (one 1 KiB block)
+CHSET   = $2800                 ; character set: ROM font copy + demo glyphs (1 KiB)
+DLBUF   = $2C00                 ; display list of the page on screen (one 1 KiB block)
 SCR     = $3000                 ; screen memory of the page on screen (one 4 KiB block)
 SCR_END = $4000
 
 ROWB    = 40                    ; bytes per text row of the screen grid
 
-PAGES   = 7
+PAGES   = 8
 VBLANK_LINE = 124               ; VCOUNT from scan line 248 on
 
 ; Page 1: lines of other widths live outside the 40-column grid.
@@ -89,7 +92,7 @@ dst:    .res 2                  ; copy / print destination
 tmp:    .res 2
 vec:    .res 2                  ; indirect call target
 kptr:   .res 2                  ; page 3: sled entry of the current line
-page:   .res 1                  ; page on screen, 0-6
+page:   .res 1                  ; page on screen, 0-7
 dlicount: .res 1                ; display-list interrupts taken this frame
 dlisave: .res 3                 ; page 7's DLI: A, X, Y while it runs
 paused: .res 1                  ; non-zero: animation stopped
@@ -115,6 +118,7 @@ pmphase: .res 1                 ; page 7: position of the moving objects
 pmhp0:  .res PM_DLIS            ; page 7: HPOSP0, HPOSP1, HPOSP2 set by each DLI
 pmhp1:  .res PM_DLIS
 pmhp2:  .res PM_DLIS
+banks:  .res 1                  ; page 8: extra 16 KiB banks found
 
 ; ---------------------------------------------------------------------------
 ; Text records: address, length, internal screen codes. In the strings '~'
@@ -300,7 +304,7 @@ console:
 @sel:   lda tmp
         and #2
         beq @done
-        lda loaded              ; pages 2-7 are there
+        lda loaded              ; pages 2-8 are there
         bne @next
         inc pending             ; not yet: count it for when they are
         rts
@@ -602,36 +606,36 @@ text1:  TEXT SCR+(0)*ROWB + 19, "TEXT MODES", $80
 
 ; ---------------------------------------------------------------------------
 ; Page tables.
-.define DLS dl1, dl2, dl3, dl4, dl5, dl6, dl7
+.define DLS dl1, dl2, dl3, dl4, dl5, dl6, dl7, dl5
 dl_lo:  .lobytes DLS
 dl_hi:  .hibytes DLS
-.define TEXTS text1, text2, text3, text4, text5, text6, text7
+.define TEXTS text1, text2, text3, text4, text5, text6, text7, text8
 text_lo: .lobytes TEXTS
 text_hi: .hibytes TEXTS
-.define FOOTS SCR+(10)*ROWB, SCR+(12)*ROWB, SCR+(9)*ROWB, SCR+(3)*ROWB, SCR+(15)*ROWB, SCR+(19)*ROWB, SCR+(17)*ROWB
+.define FOOTS SCR+(10)*ROWB, SCR+(12)*ROWB, SCR+(9)*ROWB, SCR+(3)*ROWB, SCR+(15)*ROWB, SCR+(19)*ROWB, SCR+(17)*ROWB, SCR+(15)*ROWB
 foot_lo: .lobytes FOOTS
 foot_hi: .hibytes FOOTS
-.define DLIS dli1, dli2, dli3, dli_none, dli_none, dli_none, dli7
+.define DLIS dli1, dli2, dli3, dli_none, dli_none, dli_none, dli7, dli_none
 dli_lo: .lobytes DLIS
 dli_hi: .hibytes DLIS
-.define INITS page1_init, page2_init, page3_init, page4_init, page_none, page6_init, page7_init
+.define INITS page1_init, page2_init, page3_init, page4_init, page_none, page6_init, page7_init, page8_init
 init_lo: .lobytes INITS
 init_hi: .hibytes INITS
-.define UPDATES page_none, page_none, page3_update, page4_update, page5_update, page6_update, page7_update
+.define UPDATES page_none, page_none, page3_update, page4_update, page5_update, page6_update, page7_update, page_none
 update_lo: .lobytes UPDATES
 update_hi: .hibytes UPDATES
 ; DMACTL, GRACTL and PRIOR of each page at the top of its frame: page 7 has
 ; player and missile DMA in one-line resolution.
-page_dmactl: .byte $22, $22, $22, $22, $22, $22, $3E
-page_gractl: .byte 0, 0, 0, 0, 0, 0, 3
-page_prior:  .byte 0, 0, 0, 0, 0, 0, $01
+page_dmactl: .byte $22, $22, $22, $22, $22, $22, $3E, $22
+page_gractl: .byte 0, 0, 0, 0, 0, 0, 3, 0
+page_prior:  .byte 0, 0, 0, 0, 0, 0, $01, 0
 
-title:  SCODES " KORVEX DEMO  1/7", $80
+title:  SCODES " KORVEX DEMO  1/8", $80
 title_end:
 footer: SCODES " F3 SELECT: NEXT PAGE   F4 START: PAUSE", 0
 footer_end:
-loading: SCODES " LOADING PAGES 2-7 ...                 ", 0
-load_error: SCODES " DISK ERROR: PAGES 2-7 ARE NOT THERE   ", 0
+loading: SCODES " LOADING PAGES 2-8 ...                 ", 0
+load_error: SCODES " DISK ERROR: PAGES 2-8 ARE NOT THERE   ", 0
 
 ; COLPM0-3, COLPF0-3, COLBK of each page.
 colours:
@@ -642,6 +646,7 @@ colours:
         .byte $00, $00, $00, $00, $28, $CA, $94, $46, $00 ; input
         .byte $00, $00, $00, $00, $28, $CA, $74, $46, $00 ; sound
         .byte $46, $96, $C8, $1C, $28, $0E, $84, $66, $00 ; players
+        .byte $00, $00, $00, $00, $28, $CA, $84, $46, $00 ; machine
 
 ; ---------------------------------------------------------------------------
 ; Second stage: the boot loads only the sectors up to stage2 (the header's
@@ -1902,6 +1907,242 @@ text7:  TEXT SCR+(0)*ROWB + 19, "PLAYERS", $80
         TEXT SCR+(14)*ROWB + 1, "P0PF-P3PF  $   $   $   $"
         TEXT SCR+(15)*ROWB + 1, "M0PL-M3PL  $   $   $   $"
         TEXT SCR+(16)*ROWB + 1, "P0PL-P3PL  $   $   $   $"
+        .word 0
+
+; ---------------------------------------------------------------------------
+; Page 8: the machine, found as programs find it, each time the page is shown.
+page8_init:
+        ldy #0
+        sty tmp+1
+        lda #<(SCR+(3)*ROWB + 3)
+        sta dst
+        lda #>(SCR+(3)*ROWB + 3)
+        sta dst+1
+        lda PAL                 ; GTIA: bits 1-3 clear on PAL, set on NTSC
+        and #$0E
+        beq @pal
+        lda #<ntsc_text
+        ldx #>ntsc_text
+        bne @video
+@pal:   lda #<pal_text
+        ldx #>pal_text
+@video: jsr put_text
+        jsr find_banks
+        lda #<(SCR+(6)*ROWB + 3)
+        sta dst
+        lda #>(SCR+(6)*ROWB + 3)
+        sta dst+1
+        ldy #0
+        lda banks               ; 64 + 16 x banks KB
+        sta tmp
+        lda #0
+        ldx #4
+@mul:   asl tmp
+        rol
+        dex
+        bne @mul
+        sta count               ; high byte
+        lda tmp
+        clc
+        adc #64
+        sta tmp
+        bcc @kb
+        inc count
+@kb:    lda count
+        jsr put_dec
+        lda #<kb_text
+        ldx #>kb_text
+        jsr put_text
+        lda banks
+        beq @pokeys
+        ldy #0
+        lda #<(SCR+(7)*ROWB + 3)
+        sta dst
+        lda #>(SCR+(7)*ROWB + 3)
+        sta dst+1
+        lda banks
+        sta tmp
+        lda #0
+        jsr put_dec
+        lda #<banks_text
+        ldx #>banks_text
+        jsr put_text
+@pokeys:
+        lda #<(SCR+(10)*ROWB + 3)
+        sta dst
+        lda #>(SCR+(10)*ROWB + 3)
+        sta dst+1
+        ldy #0
+        jsr find_stereo
+        lda #<mono_text
+        ldx #>mono_text
+        bcc @one
+        lda #<stereo_text
+        ldx #>stereo_text
+@one:   jmp put_text
+
+; Counts the extra banks: a marker written into $4000 of every candidate
+; PORTB value (the bank bits 1, 2, 3, 5, 6 and 7 in all 64 combinations, bit
+; 4 clear: the processor sees the bank, bit 0 set: the OS stays in), last to
+; first, then another into main memory; a candidate whose own marker is still
+; there is a bank of its own, one showing another's is an alias. With no
+; extra memory every write lands in main memory and no marker survives.
+; Interrupts are off meanwhile; PORTB and main memory's byte come back.
+find_banks:
+        sei
+        lda #0
+        sta NMIEN
+        lda PORTB
+        pha
+        lda $4000
+        pha
+        ldx #63
+@mark:  lda bank_portb,x
+        sta PORTB
+        stx $4000
+        dex
+        bpl @mark
+        pla
+        tay                     ; main memory's byte
+        pla
+        pha
+        sta PORTB
+        lda #$FF
+        sta $4000
+        lda #0
+        sta banks
+        ldx #63
+@look:  lda bank_portb,x
+        sta PORTB
+        txa
+        cmp $4000
+        bne @alias
+        inc banks
+@alias: dex
+        bpl @look
+        pla
+        sta PORTB
+        sty $4000
+        lda #$40
+        sta NMIEN
+        cli
+        rts
+
+; A second POKEY answers at $D210 on its own. With one, $D210-$D21F mirror
+; the first chip: holding "the second" in its reset state (SKCTL $00) holds
+; the first, whose RANDOM then stops; with no chip there at all its RANDOM
+; never changes. So: stereo when the first's RANDOM runs while the second is
+; held, and the second's runs once released. Carry set: found.
+find_stereo:
+        lda #0
+        sta SKCTL + $10
+        lda RANDOM
+        ldx #8
+@first: cmp RANDOM
+        bne @runs
+        dex
+        bne @first
+        beq @none               ; the first is held: a mirror
+@runs:  lda #3
+        sta SKCTL + $10
+        lda RANDOM + $10
+        ldx #8
+@second:
+        cmp RANDOM + $10
+        bne @found
+        dex
+        bne @second
+@none:  lda SSKCTL                ; SKCTL as the OS keeps it
+        sta SKCTL
+        clc
+        rts
+@found: sec
+        rts
+
+; Writes the text record at (A, X) (a length, then screen codes) at (dst),y.
+put_text:
+        sta src
+        stx src+1
+        sty count2
+        ldy #0
+        lda (src),y
+        tax
+@ch:    iny
+        lda (src),y
+        sty nib
+        ldy count2
+        sta (dst),y
+        inc count2
+        ldy nib
+        dex
+        bne @ch
+        ldy count2
+        rts
+
+; Writes the number A x 256 + tmp (0-9999) in decimal at (dst),y.
+put_dec:
+        sta tmp+1
+        lda #0
+        sta nib                 ; non-zero once a digit is written
+        ldx #3
+@digit: lda #0
+        sta count
+@sub:   lda tmp
+        sec
+        sbc dec_lo,x
+        pha
+        lda tmp+1
+        sbc dec_hi,x
+        bcc @done
+        sta tmp+1
+        pla
+        sta tmp
+        inc count
+        bne @sub
+@done:  pla
+        lda count
+        ora nib
+        beq @skip
+        lda count
+        ora #$10                ; '0'
+        sta (dst),y
+        iny
+        sta nib
+@skip:  dex
+        bne @digit
+        lda tmp
+        ora #$10
+        sta (dst),y
+        iny
+        lda #0
+        sta tmp+1
+        rts
+dec_lo: .byte <1, <10, <100, <1000
+dec_hi: .byte >1, >10, >100, >1000
+
+; The 64 candidates: bit i of the index goes to PORTB bit 2, 3, 5, 6, 7, 1.
+bank_portb:
+        .repeat 64, i
+        .byte $01 | ((i & 1) << 2) | ((i & 2) << 2) | ((i & 4) << 3) | ((i & 8) << 3) | ((i & 16) << 3) | ((i & 32) >> 4)
+        .endrepeat
+
+.macro LTEXT s
+  .byte .strlen(s)
+  SCODES s, 0
+.endmacro
+pal_text:    LTEXT "PAL, 312 LINES, 50 FRAMES A SECOND"
+ntsc_text:   LTEXT "NTSC, 262 LINES, 60 FRAMES A SECOND"
+kb_text:     LTEXT " KB"
+banks_text:  LTEXT " BANKS OF 16 KB AT $4000"
+mono_text:   LTEXT "1 (MONO)"
+stereo_text: LTEXT "2 (STEREO: THE SECOND AT $D210)"
+
+text8:  TEXT SCR+(0)*ROWB + 19, "MACHINE", $80
+        TEXT SCR+(2)*ROWB + 1, "VIDEO STANDARD (GTIA'S PAL REGISTER):"
+        TEXT SCR+(5)*ROWB + 1, "MEMORY (PORTB'S BANKS MARKED AT $4000):"
+        TEXT SCR+(9)*ROWB + 1, "POKEY CHIPS (A SECOND ONE AT $D210):"
+        TEXT SCR+(12)*ROWB + 1, "FOUND AS PROGRAMS FIND THEM, EACH TIME"
+        TEXT SCR+(13)*ROWB + 1, "THE PAGE IS SHOWN."
         .word 0
 
 ; Work tables (not loaded): after page 7's player/missile areas.

@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 loaded=300   # frames: boot and second stage, with room to spare
-shot() {     # shot <page 1-7> <name> [extra korvex-run options]
+shot() {     # shot <page 1-8> <name> [extra korvex-run options]
     local page=$1 name=$2 keys=() frame=$loaded
     shift 2
     for ((i = 1; i < page; i++)); do
@@ -32,4 +32,5 @@ shot 4 scrolling
 shot 5 input --type "$((loaded + 50)):A" --key "$((loaded + 60)):up:40" --key "$((loaded + 60)):left alt:40"
 shot 6 sound --type "$((loaded + 80)):5"
 shot 7 players -x
+shot 8 machine -x
 ls -l "$here"/docs/demo-*.png

@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "chips/antic.h"
+#include "chips/atx_drive.h"
 #include "chips/cartridge.h"
 #include "chips/gtia.h"
 #include "chips/pia.h"
 #include "chips/players.h"
 #include "chips/pokey.h"
+#include "chips/pokey_stereo.h"
 #include "chips/registers.h"
 #include "chips/sio.h"
 #include "devices/disk_device.h"
@@ -167,16 +169,16 @@ bool Atari_ReadRomFile(const char *pName, uint8_t *pBuffer, size_t lBytes) {
 // built-in system ROM. Each replacement prints one line. Returns true when
 // the built-in system ROM is the one in use.
 bool Atari_LoadRomImages(_6502_Context *pContext, AtariState *pAtari, int lFlags) {
-    pAtari->usBasicFirst = kBasicFirst;
-    pAtari->cBasicBanks = 1;
-    pAtari->cBasicBank = 0;
+    pAtari->basic.usFirst = kBasicFirst;
+    pAtari->basic.cBanks = 1;
+    pAtari->basic.cBank = 0;
     if (!Atari_ReadRomFile(kBasicRomFile, pAtari->pBasicRom, kBasicRomBytes)) {
         if (lFlags & kAtariFlagBasic) {
             _6502_Log(k6502LogMessage, "using the built-in BASIC instead\n");
             static_assert(kBuiltinBasicRomBytes == kBuiltinBasicBanks * kBasicRomBytes &&
                               kBuiltinBasicRomBytes <= kBasicRomBufferBytes,
                           "the built-in BASIC's banks fit");
-            pAtari->cBasicBanks = kBuiltinBasicBanks;
+            pAtari->basic.cBanks = kBuiltinBasicBanks;
             memcpy(pAtari->pBasicRom, AtariBuiltinBasicRom(), kBuiltinBasicRomBytes);
         } else {
             _6502_Log(k6502LogMessage, "the BASIC area is left as an empty cartridge slot\n");
@@ -218,14 +220,11 @@ void Atari_NoCaption(const char *, const char *) {}
 
 void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &description, int lFlags,
                       const char *pDiskPath, const AtariFrameBuffer &frame) {
-    // Set both ways so that a second machine in the same process starts clean.
-    m_cConsolHack = (lFlags & kAtariFlagBasic) ? kConsolBasic : kConsolNoBasic;
     _6502_SetHaltHook(Atari_Halted);
-
-    Atari_BuildPalette();
 
     AtariState *pAtari = static_cast<AtariState *>(calloc(1, sizeof(AtariState)));
     pContext->pAtari = pAtari;
+    pAtari->gtia.cConsolHack = (lFlags & kAtariFlagBasic) ? kConsolBasic : kConsolNoBasic;
     // The drive idle and write-protected, its host file not yet known.
     Pokey_SioReset(pContext);
     AtariDriveFile_Open(pContext);
@@ -239,10 +238,17 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
         pAtari->frame.pRelease = nullptr;
     }
     pAtari->description = description;
-    if (description == kAtariFullMachine) {
+    pAtari->pPalette = Atari_Palette(description.videoStandard);
+    // One line says what machine runs: the full machine, and each machine
+    // option that changes it.
+    if (description.bPlayers) {
         _6502_Log(k6502LogMessage,
                   "Full machine (-x): players and missiles, collisions, CHACTL; POKEY sound and "
-                  "free-running timers; the exact NMOS processor\n");
+                  "free-running timers; the exact NMOS processor%s%s\n",
+                  description.videoStandard == AtariVideoStandard::kNtsc
+                      ? "; NTSC (--ntsc): 262 lines, 60 frames a second"
+                      : "",
+                  description.cPokeys > 1 ? "; stereo (--stereo): a second POKEY at $D210" : "");
     }
 
     pAtari->pBasicRom = static_cast<uint8_t *>(malloc(kBasicRomBufferBytes));
@@ -251,7 +257,7 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     pAtari->pOsRomD800 = static_cast<uint8_t *>(malloc(kOsRomD800Bytes));
     const bool bBuiltinRom = Atari_LoadRomImages(pContext, pAtari, lFlags);
 
-    _6502_SetRom(pContext, pAtari->usBasicFirst, kBasicLast);
+    _6502_SetRom(pContext, pAtari->basic.usFirst, kBasicLast);
     _6502_SetRom(pContext, kOsC000First, kOsC000Last);
     _6502_SetRom(pContext, kIoFirst, kIoLast);
     _6502_SetRom(pContext, kOsD800First, kOsD800Last);
@@ -260,7 +266,7 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     pAtari->llClock = kStartCycle;
     _6502_SetExact(pContext, description.bExactProcessor);
     pAtari->llDliCycle = kNoEvent;
-    pAtari->llPlayerDmaCycle = kNoEvent;
+    pAtari->antic.llPlayerDmaCycle = kNoEvent;
     pAtari->llSerialOutputNeededCycle = kNoEvent;
     pAtari->llSerialOutputDoneCycle = kNoEvent;
     pAtari->llSerialInputReadyCycle = kNoEvent;
@@ -268,7 +274,14 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     pAtari->llTimer2Cycle = kNoEvent;
     pAtari->llTimer4Cycle = kNoEvent;
     AtariTimedEventUpdate(pContext);
-    if (description.bPokeySound) PokeySound_Reset(&pAtari->sound, kStartCycle, kPokeyDefaultRate);
+    if (description.bPokeySound) {
+        PokeySound_Reset(&pAtari->pokey.sound, kStartCycle, kPokeyDefaultRate);
+        PokeySound_SetClock(&pAtari->pokey.sound, AtariPacedClock(description.videoStandard));
+    }
+    if (description.cPokeys > 1) {
+        PokeySound_Reset(&pAtari->pokey.stereoSound, kStartCycle, kPokeyDefaultRate);
+        PokeySound_SetClock(&pAtari->pokey.stereoSound, AtariPacedClock(description.videoStandard));
+    }
 
     for (const AtariIoInitValue *pRow = m_aIoInitValues; pRow->usAddress != 0; pRow++) {
         pContext->pWriteShadow[pRow->usAddress] = pRow->cWriteValue;
@@ -278,18 +291,19 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     // Each chip takes its part of the description once, over the register
     // table's handlers and values.
     if (description.bPlayers) {
-        pAtari->pPlayfieldClass =
+        pAtari->gtia.pPlayfieldClass =
             static_cast<uint8_t *>(calloc(size_t(kSurfaceWidth) * kSurfaceHeight, 1));
         Gtia_InstallPlayers(pContext);
     }
-    Gtia_Install(pContext, description.bPokeySound);
+    Gtia_Install(pContext, description.bPokeySound, description.videoStandard);
     Pokey_Install(pContext, description.bPokeySound, description.cPotUnplugged);
+    if (description.cPokeys > 1) PokeyStereo_Install(pContext, description.cPotUnplugged);
     // Without a window there is no caption to show: the SDL layer puts the
     // window's in after the open (frontend/common/sdl_machine.cpp), a test
     // its own.
     Sio_Install(pContext, description.bWritableDrive,
-                description == kAtariFullMachine ? kAtariCaptionFullMachine : kAtariCaption,
-                Atari_NoCaption, AtariDriveFile_Changed);
+                description.bPlayers ? kAtariCaptionFullMachine : kAtariCaption, Atari_NoCaption,
+                AtariDriveFile_Changed);
 
     // The built-in BASIC's bank switch in the cartridge control area.
     Cartridge_InstallBasicBanks(pContext);
@@ -304,7 +318,7 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
 }
 
 void AtariSetRandomSeed(_6502_Context *pContext, uint64_t llSeed) {
-    pContext->pAtari->llRandomState = llSeed;
+    pContext->pAtari->pokey.llRandomState = llSeed;
 }
 
 void AtariClose(_6502_Context *pContext) {
@@ -314,20 +328,21 @@ void AtariClose(_6502_Context *pContext) {
     Cartridge_Remove(pContext);
     AtariDos_Close(pContext);
     AtariDriveFile_Close(pContext);
+    AtxDrive_Insert(pContext, nullptr);
     free(pAtari->pDiskImage);
     free(pAtari->pBasicRom);
     free(pAtari->pOsRomC000);
     free(pAtari->pSelfTestRom);
     free(pAtari->pOsRomD800);
     free(pAtari->pExecutablePath);
-    free(pAtari->pPlayfieldClass);
+    free(pAtari->gtia.pPlayfieldClass);
     if (pAtari->frame.pRelease) {
         pAtari->frame.pRelease(pAtari);
     } else {
         free(pAtari->frame.pPixels);
     }
     pAtari->frame = AtariFrameBuffer{};
-    pAtari->pPlayfieldClass = nullptr;
+    pAtari->gtia.pPlayfieldClass = nullptr;
     pAtari->pSurface = nullptr;
     pAtari->pDiskImage = nullptr;
     pAtari->pExecutablePath = nullptr;

@@ -9,6 +9,8 @@
 // AtariOpen flags.
 constexpr int kAtariFlagBasic = 1;        // BASIC on
 constexpr int kAtariFlagFullMachine = 2;  // the full machine (-x): players and missiles, sound...
+constexpr int kAtariFlagNtsc = 4;         // the full machine as NTSC (implies the full machine)
+constexpr int kAtariFlagStereo = 8;       // a second POKEY (implies the full machine)
 
 // Window caption, and the same with the full machine on; the drive adds the
 // sector it reads. KORVEX_VERSION is the project's version, handed in by the
@@ -22,8 +24,22 @@ constexpr const char *kAtariCaptionFullMachine = "Korvex " KORVEX_VERSION " (ful
 // The machine AtariOpen (frontend/common/sdl_machine.h) builds for lFlags: the full machine with
 // kAtariFlagFullMachine, else the design's.
 inline AtariDescription AtariDescribe(int lFlags) {
-    return (lFlags & kAtariFlagFullMachine) ? kAtariFullMachine : kAtariDefaultMachine;
+    if (!(lFlags & (kAtariFlagFullMachine | kAtariFlagNtsc | kAtariFlagStereo)))
+        return kAtariDefaultMachine;
+    AtariDescription description = kAtariFullMachine;
+    if (lFlags & kAtariFlagNtsc) description.videoStandard = AtariVideoStandard::kNtsc;
+    if (lFlags & kAtariFlagStereo) description.cPokeys = 2;
+    return description;
 }
+
+// The machine's sound (machine/sound_output.cpp): 0 channels without POKEY's
+// sound, 1 for the full machine, 2 for a stereo one (left the first POKEY,
+// right the second). The rate applies to every chip; a read takes up to
+// lMaxFrames sample frames, a sample per channel, interleaved, and returns
+// the frames read.
+uint32_t AtariSoundChannels(const _6502_Context *pContext);
+void AtariSetSoundRate(_6502_Context *pContext, uint32_t lRate);
+uint32_t AtariReadSound(_6502_Context *pContext, int16_t *pSamples, uint32_t lMaxFrames);
 
 // Builds the machine on a fresh context, drawing into frame (a null pPixels:
 // pixels of its own; pSurface stays null). Of lFlags only kAtariFlagBasic

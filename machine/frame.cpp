@@ -1,11 +1,13 @@
 // Frame driver: one PAL frame of 312 scan lines x 114 cycles (35 568 machine
-// cycles), with ANTIC's display-list walk.
+// cycles), or an NTSC frame of 262 (29 868), with ANTIC's display-list walk.
 //
 // Lines 0-7: bare cycles. Lines 8-247: one display-list instruction after the
 // other, each handed with its whole run of lines to its mode's draw function,
 // which steps the machine 114 cycles per line and ends each line. Line 248:
 // bare cycles; then the vertical-blank NMI (when NMIEN bit 6 is set) enters at
-// the first cycle of line 249, when VCOUNT reads 124; lines 249-311: bare.
+// the first cycle of line 249, when VCOUNT reads 124; lines 249-311 (NTSC:
+// 249-261): bare. Both standards put the vertical blank at line 248
+// (TODO(verify): the facts at hand give NTSC's and say PAL's is the same).
 //
 // Display-list fetches read pMemory directly and cost the processor one cycle
 // each (llCycle += 1); the instruction rules, the counter's 1 KiB wrap and the
@@ -40,12 +42,16 @@
 
 #include "devices/drive_file.h"
 #include "machine/atari_step.h"
+#include "machine/harness.h"
 #include "video/display_list.h"
 
 namespace {
 
-constexpr uint32_t kTopLines = kFirstDisplayLine;                           // 0-7
-constexpr uint32_t kBottomLines = kLinesPerFrame - kVerticalBlankLine - 1;  // 249-311
+constexpr uint32_t kTopLines = kFirstDisplayLine;  // 0-7
+// The lines after the vertical blank's: 249-311 (PAL), 249-261 (NTSC).
+constexpr uint32_t BottomLines(AtariVideoStandard e) {
+    return AtariLinesPerFrame(e) - kVerticalBlankLine - 1;
+}
 
 // How a frame runs: fast (the scan lines of video/scanline.cpp), cycle by
 // cycle (the reference, video/draw.cpp), or cycle by cycle with the trace.
@@ -141,11 +147,13 @@ void Atari_RunFrame(_6502_Context *pContext) {
         pContext->pMemory[kNMIST] |= kNmiVerticalBlank;
         _6502_NmiAt(pContext, pAtari->llClock);
     }
-    Atari_RunBareLines<kKind>(pContext, pAtari, kBottomLines);
+    Atari_RunBareLines<kKind>(pContext, pAtari, BottomLines(pAtari->description.videoStandard));
 
     // The sound catches up once a frame, so a frame's samples are ready when
     // it ends; a writable drive's changed disk goes back to its file when due.
-    if (pAtari->description.bPokeySound) PokeySound_Run(&pAtari->sound, pAtari->llClock);
+    if (pAtari->description.bPokeySound) PokeySound_Run(&pAtari->pokey.sound, pAtari->llClock);
+    if (pAtari->description.cPokeys > 1)
+        PokeySound_Run(&pAtari->pokey.stereoSound, pAtari->llClock);
     if (pAtari->description.bWritableDrive) AtariDriveFile_FrameEnd(pContext, pAtari->llClock);
 
     if (pAtari->frame.pUnlock) pAtari->frame.pUnlock(pAtari);
@@ -177,11 +185,15 @@ void AtariExecuteOneFrameVerbose(_6502_Context *pContext) {
 
 // Called by the tracing step whenever the processor gets a cycle. A stalled
 // step and the entry into a waiting IRQ run no instruction and print nothing.
+// A test run's harness looks at the instruction first and says whether the
+// trace line is wanted.
 void Atari_TraceStep(_6502_Context *pContext) {
     if (pContext->llStallCycle > pContext->llCycle) return;
     if (pContext->cExact ? pContext->cJammed || pContext->cNmiDue || pContext->cIrqDue
                          : pContext->cIrqPending && !pContext->cI)
         return;
+    AtariHarness *pHarness = pContext->pAtari->pHarness;
+    if (pHarness != nullptr && !AtariHarness_Step(pContext, pHarness)) return;
     _6502_Status(pContext);
     _6502_Log(k6502LogTrace, " ");
     _6502_DisassembleLive(pContext, pContext->usPC);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include "chips/atx_drive.h"
 #include "chips/cartridge.h"
 #include "chips/gtia.h"
 #include "chips/players.h"
@@ -41,12 +42,18 @@ static_assert(sizeof(_6502_Context) == 384, "the processor's context changed: se
 // AtariState's description is no section's: the header's kind of machine
 // stands for it. Of the drive's record (drive) the DISK section holds its
 // state; the rest comes from the description and the machine, as does
-// pDriveFile (the host's file, not the machine's). Its frame is the host's
-// (where the pixels are): the PICT section saves the pixels themselves.
-static_assert(sizeof(AtariState) == 36328, "AtariState changed: see the MACH section");
-static_assert(sizeof(PokeySoundState) == 34960, "the sound generator changed: see the SND section");
+// pDriveFile (the host's file, not the machine's) and pHarness (a test
+// run's watch, detached before a save); a disk under the drive's head (pAtx,
+// an ATX or PRO image) is not kept: a state resumes with its plain sectors.
+// Its frame is the host's (where the pixels are): the PICT section saves the
+// pixels themselves.
+static_assert(sizeof(AtariState) == 71344, "AtariState changed: see the MACH section");
+static_assert(sizeof(PokeySoundState) == 34968,
+              "the sound generator changed: see the SND section (lClock is not saved: the "
+              "machine's standard gives it)");
 static_assert(sizeof(SioDriveState) == 1056, "the drive's record changed: see the DISK section");
-static_assert(sizeof(AtariPlayerState) == 16, "the players' record changed: see the PLAY section");
+static_assert(sizeof(GtiaState) == 32,
+              "GTIA's record changed: see the MACH (cConsolHack) and PLAY sections");
 
 constexpr char kMagic[8] = {'K', 'O', 'R', 'V', 'E', 'X', 'S', 'T'};
 constexpr uint32_t kRegisterBytes = 11;  // A X Y S N V B D I Z C
@@ -63,7 +70,8 @@ bool Atari_UnitOwnsAddress(uint32_t l) {
 }
 
 struct AtariStaged {
-    uint32_t lVersion = 0;  // the state's format version
+    uint32_t lVersion = 0;     // the state's format version
+    uint32_t lSoundClock = 0;  // the running machine's sound clock (not saved: its standard's)
     // processor
     uint8_t aRegisters[kRegisterBytes] = {};
     uint16_t usPC = 0, usAddress = 0;
@@ -87,7 +95,7 @@ struct AtariStaged {
     AtariDosDevice dos;
     // full machine
     std::unique_ptr<PokeySoundState> pSound;
-    AtariPlayerState players = {};
+    std::unique_ptr<PokeySoundState> pStereoSound;  // a stereo machine's second chip
 };
 
 // --- processor ---------------------------------------------------------------
@@ -158,21 +166,28 @@ void Atari_ApplyExact(_6502_Context *p, const AtariStaged &staged) {
 // --- the machine record --------------------------------------------------------
 
 // The timed-event slots (llEventCycle is their minimum, recomputed).
-constexpr uint64_t AtariState::*m_aEventSlots[] = {
-    &AtariState::llDliCycle,
-    &AtariState::llPlayerDmaCycle,
-    &AtariState::llSerialOutputNeededCycle,
-    &AtariState::llSerialOutputDoneCycle,
-    &AtariState::llSerialInputReadyCycle,
-    &AtariState::llTimer1Cycle,
-    &AtariState::llTimer2Cycle,
-    &AtariState::llTimer4Cycle,
-};
+constexpr uint32_t kEventSlots = 8;
+
+// The event slots in the order a state holds them.
+uint64_t *Atari_EventSlot(AtariState *p, uint32_t i) {
+    uint64_t *const aSlots[kEventSlots] = {
+        &p->llDliCycle,
+        &p->antic.llPlayerDmaCycle,
+        &p->llSerialOutputNeededCycle,
+        &p->llSerialOutputDoneCycle,
+        &p->llSerialInputReadyCycle,
+        &p->llTimer1Cycle,
+        &p->llTimer2Cycle,
+        &p->llTimer4Cycle,
+    };
+    return aSlots[i];
+}
 
 void Atari_SaveMachine(const _6502_Context *pContext, StateWriter &out) {
     const AtariState *p = pContext->pAtari;
     out.U64(p->llClock);
-    for (uint64_t AtariState::*pSlot : m_aEventSlots) out.U64(p->*pSlot);
+    for (uint32_t i = 0; i < kEventSlots; i++)
+        out.U64(*Atari_EventSlot(const_cast<AtariState *>(p), i));
     out.U32(p->lScanline);
     out.U16(p->usDisplayListAddress);
     out.U16(p->usScanAddress);
@@ -180,19 +195,19 @@ void Atari_SaveMachine(const _6502_Context *pContext, StateWriter &out) {
     out.U8(p->cPortBDirection);
     out.U32(p->lKeysDown);
     out.U32(p->lDiskImageSize);
-    out.U16(p->usBasicFirst);
-    out.U64(p->llRandomState);
-    out.U8(m_cConsolHack);
+    out.U16(p->basic.usFirst);
+    out.U64(p->pokey.llRandomState);
+    out.U8(p->gtia.cConsolHack);
     // Added after the first states were written: a state without them has
     // one bank of BASIC, shown.
-    out.U8(p->cBasicBanks);
-    out.U8(p->cBasicBank);
+    out.U8(p->basic.cBanks);
+    out.U8(p->basic.cBank);
 }
 
 bool Atari_ReadMachine(StateReader &in, AtariStaged *pStaged) {
     AtariState &m = pStaged->machine;
     m.llClock = in.U64();
-    for (uint64_t AtariState::*pSlot : m_aEventSlots) m.*pSlot = in.U64();
+    for (uint32_t i = 0; i < kEventSlots; i++) *Atari_EventSlot(&m, i) = in.U64();
     m.lScanline = in.U32();
     m.usDisplayListAddress = in.U16();
     m.usScanAddress = in.U16();
@@ -200,34 +215,35 @@ bool Atari_ReadMachine(StateReader &in, AtariStaged *pStaged) {
     m.cPortBDirection = in.U8();
     m.lKeysDown = in.U32();
     m.lDiskImageSize = in.U32();
-    m.usBasicFirst = in.U16();
-    m.llRandomState = in.U64();
+    m.basic.usFirst = in.U16();
+    m.pokey.llRandomState = in.U64();
     pStaged->cConsolHack = in.U8();
-    m.cBasicBanks = 1;
-    m.cBasicBank = 0;
+    m.basic.cBanks = 1;
+    m.basic.cBank = 0;
     if (in.lPos < in.lSize) {
-        m.cBasicBanks = in.U8();
-        m.cBasicBank = in.U8();
+        m.basic.cBanks = in.U8();
+        m.basic.cBank = in.U8();
     }
-    const bool bBanksOk = (m.cBasicBanks == 1 || (m.cBasicBanks == kBuiltinBasicBanks &&
-                                                  m.usBasicFirst == kBasicFirst)) &&
-                          m.cBasicBank < m.cBasicBanks;
+    const bool bBanksOk = (m.basic.cBanks == 1 || (m.basic.cBanks == kBuiltinBasicBanks &&
+                                                   m.basic.usFirst == kBasicFirst)) &&
+                          m.basic.cBank < m.basic.cBanks;
     // The processor's clock stays within a frame of the machine's (it may
     // run ahead by an instruction, or be stalled to a line's end).
     const auto Near = [&](uint64_t ll) {
         return ll + kCyclesPerFrame >= m.llClock && ll <= m.llClock + kCyclesPerFrame;
     };
-    return !in.bFailed && bBanksOk && m.lScanline <= kLinesPerFrame &&
+    return !in.bFailed && bBanksOk && m.lScanline <= kPalLinesPerFrame &&
            m.lDiskImageSize <= kDiskImageBytes &&
-           (m.usBasicFirst == kBasicFirst || m.usBasicFirst == 0x8000) && Near(pStaged->llCycle) &&
-           pStaged->llStallCycle <= m.llClock + kCyclesPerFrame;
+           (m.basic.usFirst == kBasicFirst || m.basic.usFirst == 0x8000) &&
+           Near(pStaged->llCycle) && pStaged->llStallCycle <= m.llClock + kCyclesPerFrame;
 }
 
 void Atari_ApplyMachine(_6502_Context *pContext, const AtariStaged &staged) {
     AtariState *p = pContext->pAtari;
     const AtariState &m = staged.machine;
     p->llClock = m.llClock;
-    for (uint64_t AtariState::*pSlot : m_aEventSlots) p->*pSlot = m.*pSlot;
+    for (uint32_t i = 0; i < kEventSlots; i++)
+        *Atari_EventSlot(p, i) = *Atari_EventSlot(const_cast<AtariState *>(&m), i);
     p->lScanline = m.lScanline;
     p->usDisplayListAddress = m.usDisplayListAddress;
     p->usScanAddress = m.usScanAddress;
@@ -235,11 +251,11 @@ void Atari_ApplyMachine(_6502_Context *pContext, const AtariStaged &staged) {
     p->cPortBDirection = m.cPortBDirection;
     p->lKeysDown = m.lKeysDown;
     p->lDiskImageSize = m.lDiskImageSize;
-    p->usBasicFirst = m.usBasicFirst;
-    p->cBasicBanks = m.cBasicBanks;
-    p->cBasicBank = m.cBasicBank;
-    p->llRandomState = m.llRandomState;
-    m_cConsolHack = staged.cConsolHack;
+    p->basic.usFirst = m.basic.usFirst;
+    p->basic.cBanks = m.basic.cBanks;
+    p->basic.cBank = m.basic.cBank;
+    p->pokey.llRandomState = m.pokey.llRandomState;
+    p->gtia.cConsolHack = staged.cConsolHack;
     AtariTimedEventUpdate(pContext);
 }
 
@@ -412,6 +428,7 @@ void Atari_ApplyDisk(_6502_Context *pContext, const AtariStaged &staged) {
     // What the disk in the drive owes its file goes there first; the resumed
     // disk has no file of its own (its writes stay in the machine).
     AtariDriveFile_Detach(pContext);
+    AtxDrive_Insert(pContext, nullptr);  // a state holds the plain sectors only
     AtariState *pAtari = pContext->pAtari;
     memcpy(pAtari->pDiskImage, staged.aDisk.data(), staged.aDisk.size());
     memset(pAtari->pDiskImage + staged.aDisk.size(), 0, kDiskImageBytes - staged.aDisk.size());
@@ -421,7 +438,7 @@ void Atari_ApplyDisk(_6502_Context *pContext, const AtariStaged &staged) {
 // --- the cartridge slot and D: --------------------------------------------------------
 
 bool Atari_ReadCartridge(StateReader &in, AtariStaged *pStaged) {
-    return Cartridge_ReadState(in, pStaged->machine.usBasicFirst, &pStaged->cartridge);
+    return Cartridge_ReadState(in, pStaged->machine.basic.usFirst, &pStaged->cartridge);
 }
 
 void Atari_ApplyCartridge(_6502_Context *pContext, const AtariStaged &staged) {
@@ -448,12 +465,13 @@ constexpr int32_t kSoundLoudest = kPokeySpeakerLevel + 4 * 15;
 constexpr uint64_t kSoundLongestWait = 65536ull * kCyclesPerLine;  // 15 kHz: a tick a line
 constexpr uint8_t kSoundSpeakerBit = 0x08;
 // Machine cycles in one sample at the lowest rate, rounded up.
-constexpr uint32_t kSoundCyclesPerSlowestSample = kPokeySoundClock / kPokeyMinRate + 1;
+constexpr uint32_t kSoundFastestClock = AtariPacedClock(AtariVideoStandard::kNtsc);
+static_assert(kSoundFastestClock >= kPokeySoundClock);
+constexpr uint32_t kSoundCyclesPerSlowestSample = kSoundFastestClock / kPokeyMinRate + 1;
 constexpr float kSoundLargestRipple =
     2.0f * 2 * kSoundLoudest * kPokeyBlepTaps * float(kSoundCyclesPerSlowestSample);
 
-void Atari_SaveSound(const _6502_Context *pContext, StateWriter &out) {
-    const PokeySoundState &s = pContext->pAtari->sound;
+void Atari_SaveGenerator(const PokeySoundState &s, StateWriter &out) {
     out.U64(s.llCycle);
     out.U64(s.llClockOrigin);
     for (const PokeyChannel &c : s.aChannel) {
@@ -481,9 +499,10 @@ void Atari_SaveSound(const _6502_Context *pContext, StateWriter &out) {
     for (int16_t s16 : s.aOutput) out.U16(uint16_t(s16));
 }
 
-bool Atari_ReadSound(StateReader &in, AtariStaged *pStaged) {
-    pStaged->pSound = std::make_unique<PokeySoundState>();
-    PokeySoundState &s = *pStaged->pSound;
+bool Atari_ReadGenerator(StateReader &in, uint32_t lSoundClock, uint64_t llClock,
+                         std::unique_ptr<PokeySoundState> *ppSound) {
+    *ppSound = std::make_unique<PokeySoundState>();
+    PokeySoundState &s = **ppSound;
     s.llCycle = in.U64();
     s.llClockOrigin = in.U64();
     for (PokeyChannel &c : s.aChannel) {
@@ -516,7 +535,6 @@ bool Atari_ReadSound(StateReader &in, AtariStaged *pStaged) {
     if (in.bFailed) return false;
     // The generator has caught up to the frame's end; its output windows
     // lie where its own steps keep them.
-    const uint64_t llClock = pStaged->machine.llClock;
     if (s.llCycle != llClock || s.llClockOrigin > s.llCycle || s.llSampleOrigin > s.llCycle)
         return false;
     if (s.lRate < kPokeyMinRate || s.lRate > kPokeyMaxRate || s.lLevel < 0 ||
@@ -548,15 +566,47 @@ bool Atari_ReadSound(StateReader &in, AtariStaged *pStaged) {
     // them so, and nothing makes later ones final).
     const uint64_t llSpan = s.llCycle - s.llSampleOrigin;
     if (llSpan > (~uint64_t(0)) / s.lRate) return false;
-    return s.llFinal == llSpan * s.lRate / kPokeySoundClock;
+    return s.llFinal == llSpan * s.lRate / lSoundClock;
+}
+
+void Atari_ApplyGenerator(const PokeySoundState &staged, uint32_t lSoundClock,
+                          PokeySoundState *pSound) {
+    *pSound = staged;
+    pSound->lClock = lSoundClock;
+}
+
+// The first POKEY's generator (SND) and a stereo machine's second (SND2).
+void Atari_SaveSound(const _6502_Context *pContext, StateWriter &out) {
+    Atari_SaveGenerator(pContext->pAtari->pokey.sound, out);
+}
+
+bool Atari_ReadSound(StateReader &in, AtariStaged *pStaged) {
+    return Atari_ReadGenerator(in, pStaged->lSoundClock, pStaged->machine.llClock,
+                               &pStaged->pSound);
 }
 
 void Atari_ApplySound(_6502_Context *pContext, const AtariStaged &staged) {
-    pContext->pAtari->sound = *staged.pSound;
+    Atari_ApplyGenerator(*staged.pSound, staged.lSoundClock, &pContext->pAtari->pokey.sound);
 }
 
+void Atari_SaveStereoSound(const _6502_Context *pContext, StateWriter &out) {
+    Atari_SaveGenerator(pContext->pAtari->pokey.stereoSound, out);
+}
+
+bool Atari_ReadStereoSound(StateReader &in, AtariStaged *pStaged) {
+    return Atari_ReadGenerator(in, pStaged->lSoundClock, pStaged->machine.llClock,
+                               &pStaged->pStereoSound);
+}
+
+void Atari_ApplyStereoSound(_6502_Context *pContext, const AtariStaged &staged) {
+    Atari_ApplyGenerator(*staged.pStereoSound, staged.lSoundClock,
+                         &pContext->pAtari->pokey.stereoSound);
+}
+
+bool Atari_HasStereo(const AtariDescription &description) { return description.cPokeys > 1; }
+
 void Atari_SavePlayers(const _6502_Context *pContext, StateWriter &out) {
-    const AtariPlayerState &p = pContext->pAtari->players;
+    const GtiaState &p = pContext->pAtari->gtia;
     out.U64(p.llComposedLineStart);
     out.U32(p.lComposedX);
 }
@@ -575,7 +625,7 @@ constexpr uint32_t kPlayersLastComposedX = kFirstCyclePixel + 4 * kCyclesPerLine
 constexpr uint64_t kPlayersLineOrigin = 8;  // machine/atari.h: lines start at 8 modulo 114
 
 bool Atari_ReadPlayers(StateReader &in, AtariStaged *pStaged) {
-    AtariPlayerState &p = pStaged->players;
+    GtiaState &p = pStaged->machine.gtia;
     p.llComposedLineStart = in.U64();
     p.lComposedX = in.U32();
     if (in.bFailed) return false;
@@ -588,7 +638,9 @@ bool Atari_ReadPlayers(StateReader &in, AtariStaged *pStaged) {
 }
 
 void Atari_ApplyPlayers(_6502_Context *pContext, const AtariStaged &staged) {
-    pContext->pAtari->players = staged.players;
+    GtiaState &p = pContext->pAtari->gtia;
+    p.llComposedLineStart = staged.machine.gtia.llComposedLineStart;
+    p.lComposedX = staged.machine.gtia.lComposedX;
 }
 
 // --- the section table -------------------------------------------------------------------
@@ -600,6 +652,9 @@ struct AtariStateSection {
     void (*Save)(const _6502_Context *, StateWriter &);
     bool (*Read)(StateReader &, AtariStaged *);
     void (*Apply)(_6502_Context *, const AtariStaged &);
+    // Where a part is more than one field's bool: whether the machine has it
+    // (then in place of pPart).
+    bool (*pfnHas)(const AtariDescription &) = nullptr;
 };
 
 // clang-format off
@@ -614,6 +669,8 @@ const AtariStateSection m_aSections[] = {
     {"DOS ", nullptr,                        "D:",                     AtariDos_SaveState,  Atari_ReadDos,       Atari_ApplyDos},
     {"SND ", &AtariDescription::bPokeySound, "the sound generator",    Atari_SaveSound,     Atari_ReadSound,     Atari_ApplySound},
     {"PLAY", &AtariDescription::bPlayers,    "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
+    {"SND2", nullptr, "the second POKEY's sound", Atari_SaveStereoSound, Atari_ReadStereoSound, Atari_ApplyStereoSound, Atari_HasStereo},
+    // Last, so that a state from before it ends where it would begin.
     {"EXCT", &AtariDescription::bExactProcessor, "the exact processor", Atari_SaveExact,  Atari_ReadExact,     Atari_ApplyExact},
 };
 // clang-format on
@@ -628,17 +685,44 @@ uint64_t Atari_GetU64(const uint8_t *p) {
 
 // The sections a machine of this description saves and loads.
 bool Atari_MachineHas(const AtariDescription &description, const AtariStateSection &section) {
+    if (section.pfnHas != nullptr) return section.pfnHas(description);
     return section.pPart == nullptr || description.*section.pPart;
 }
 
 // The header's kind: the two machines AtariOpen builds. A state loads only
 // into a machine of its own kind, whose parts, and so sections, are its own.
+// The default machine is kind 0; a full machine is kind 1 with a bit for
+// each machine option that changes it (machine/save_state.h).
 uint32_t Atari_KindOf(const AtariDescription &description) {
-    return description == kAtariFullMachine ? kSaveStateKindFull : kSaveStateKindDefault;
+    if (!description.bPlayers) return kSaveStateKindDefault;
+    uint32_t lKind = kSaveStateKindFull;
+    if (description.videoStandard == AtariVideoStandard::kNtsc) lKind |= kSaveStateKindNtscBit;
+    if (description.cPokeys > 1) lKind |= kSaveStateKindStereoBit;
+    return lKind;
 }
 
-const char *Atari_KindName(uint32_t lKind) {
-    return lKind == kSaveStateKindFull ? "the full machine (-x)" : "the default machine";
+bool Atari_KnownKind(uint32_t lKind) {
+    return lKind == kSaveStateKindDefault ||
+           (lKind & ~(kSaveStateKindNtscBit | kSaveStateKindStereoBit)) == kSaveStateKindFull;
+}
+
+// "the full machine (-x)", with its options: "the full machine (-x, --ntsc,
+// --stereo)".
+std::string Atari_KindName(uint32_t lKind) {
+    if (lKind == kSaveStateKindDefault) return "the default machine";
+    std::string s = "the full machine (-x";
+    if (lKind & kSaveStateKindNtscBit) s += ", --ntsc";
+    if (lKind & kSaveStateKindStereoBit) s += ", --stereo";
+    return s + ")";
+}
+
+// How to start the machine a state needs.
+std::string Atari_KindSwitch(uint32_t lKind) {
+    if (lKind == kSaveStateKindDefault) return ": start without -x";
+    std::string s = ": start with -x";
+    if (lKind & kSaveStateKindNtscBit) s += " --ntsc";
+    if (lKind & kSaveStateKindStereoBit) s += " --stereo";
+    return s;
 }
 
 }  // namespace
@@ -705,14 +789,13 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
     const uint32_t lKind = Atari_GetU32(pData + 12);
     const AtariDescription &description = pContext->pAtari->description;
     const uint32_t lRunning = Atari_KindOf(description);
-    if (lKind != kSaveStateKindDefault && lKind != kSaveStateKindFull) {
+    if (!Atari_KnownKind(lKind)) {
         *pError = "is a save state of an unknown kind of machine (" + std::to_string(lKind) + ")";
         return false;
     }
     if (lKind != lRunning) {
-        *pError = std::string("is a state of ") + Atari_KindName(lKind) + ", and this is " +
-                  Atari_KindName(lRunning) +
-                  (lKind == kSaveStateKindFull ? ": start with -x" : ": start without -x");
+        *pError = "is a state of " + Atari_KindName(lKind) + ", and this is " +
+                  Atari_KindName(lRunning) + Atari_KindSwitch(lKind);
         return false;
     }
     const uint64_t llBody = Atari_GetU64(pData + 16);
@@ -730,6 +813,7 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
     // Every section, in the table's order, read and checked into the staging.
     AtariStaged staged;
     staged.lVersion = lVersion;
+    staged.lSoundClock = AtariPacedClock(description.videoStandard);
     StateReader body(pBody, size_t(llBody));
     const uint32_t lCount = Atari_GetU32(pData + 28);
     uint32_t lExpected = 0;

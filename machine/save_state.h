@@ -50,6 +50,9 @@ constexpr uint32_t kSaveStateVersion = 2;
 constexpr size_t kSaveStateHeaderBytes = 32;
 constexpr uint32_t kSaveStateKindDefault = 0;
 constexpr uint32_t kSaveStateKindFull = 1;
+// A full machine's options: its kind is kSaveStateKindFull with these bits.
+constexpr uint32_t kSaveStateKindNtscBit = 0x100;    // --ntsc
+constexpr uint32_t kSaveStateKindStereoBit = 0x200;  // --stereo
 // Larger than any state: the disk buffer, a cartridge, D:'s buffers.
 constexpr uint64_t kSaveStateMaxBytes = 64ull * 1024 * 1024;
 

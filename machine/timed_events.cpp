@@ -12,7 +12,7 @@
 void AtariTimedEventUpdate(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     uint64_t llMin = pAtari->llDliCycle;
-    if (pAtari->llPlayerDmaCycle < llMin) llMin = pAtari->llPlayerDmaCycle;
+    if (pAtari->antic.llPlayerDmaCycle < llMin) llMin = pAtari->antic.llPlayerDmaCycle;
     if (pAtari->llSerialOutputNeededCycle < llMin) llMin = pAtari->llSerialOutputNeededCycle;
     if (pAtari->llSerialOutputDoneCycle < llMin) llMin = pAtari->llSerialOutputDoneCycle;
     if (pAtari->llSerialInputReadyCycle < llMin) llMin = pAtari->llSerialInputReadyCycle;
@@ -36,6 +36,6 @@ void Atari_TimedEvent(_6502_Context *pContext) {
             _6502_NmiAt(pContext, pAtari->llClock);
         }
     }
-    if (pAtari->llPlayerDmaCycle <= pAtari->llClock) Gtia_PlayerDmaEvent(pContext);
+    if (pAtari->antic.llPlayerDmaCycle <= pAtari->llClock) Gtia_PlayerDmaEvent(pContext);
     Pokey_TimedEvent(pContext);
 }

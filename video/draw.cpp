@@ -274,7 +274,7 @@ inline __attribute__((always_inline)) void PutClass(uint8_t *p, ptrdiff_t lClass
 template <bool kFull>
 inline ptrdiff_t ClassDelta(AtariState *pAtari) {
     if constexpr (!kFull) return 0;
-    return pAtari->pPlayfieldClass - pAtari->frame.pPixels;
+    return pAtari->gtia.pPlayfieldClass - pAtari->frame.pPixels;
 }
 
 template <bool kTrace>

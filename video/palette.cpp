@@ -10,8 +10,6 @@
 
 #include <cmath>
 
-AtariColor m_aAtariColors[256];
-
 namespace {
 
 // Hue angle in degrees, by hue number ($0-$F). Hue 0 (grey) has no chroma,
@@ -22,6 +20,13 @@ constexpr double m_aHueAngles[16] = {
     -26,  -53,  -80,  -107,  // $8-$B
     -134, -161, -188, -197,  // $C-$F
 };
+
+// NTSC: each hue a fixed step of chroma phase further than the one before,
+// set by GTIA's delay line, from hue 1 at PAL's hue-1 angle, so that hue 15
+// ends almost a full turn on, next to hue 1 as on PAL. The step (about
+// 24-25.7 degrees in common palettes) is unconfirmed: TODO(verify).
+constexpr double kNtscHueStepDegrees = 25.7;
+constexpr double kNtscHue1Degrees = 163.0;
 
 constexpr double kGreyLumaScale = 15.0;    // luminance 15 -> 1.0
 constexpr double kColourLumaOffset = 0.9;  // colour luma = (l + 0.9) / 15.9
@@ -39,9 +44,7 @@ uint8_t ToByte(double dValue) {
     return uint8_t(d);  // truncation toward zero
 }
 
-}  // namespace
-
-void Atari_BuildPalette() {
+void BuildPalette(AtariColor *aColors, const double *aHueAngles) {
     for (int l = 0; l < 16; l++) {
         for (int h = 0; h < 16; h++) {
             double dY, dS;
@@ -52,14 +55,36 @@ void Atari_BuildPalette() {
                 dY = (l + kColourLumaOffset) / kColourLumaScale;
                 dS = kChroma;
             }
-            double dTheta = m_aHueAngles[h] / 180.0 * kPi;
+            double dTheta = aHueAngles[h] / 180.0 * kPi;
             double dV = dS * std::sin(dTheta);
             double dU = dS * std::cos(dTheta);
-            AtariColor &colour = m_aAtariColors[h * 16 + l];
+            AtariColor &colour = aColors[h * 16 + l];
             colour.r = ToByte(dY + dV);
             colour.g = ToByte(dY - kGreenFromV * dV - kGreenFromU * dU);
             colour.b = ToByte(dY + dU);
             colour.unused = 0;
         }
     }
+}
+
+struct AtariPaletteTable {
+    AtariColor aColors[256];
+    explicit AtariPaletteTable(AtariVideoStandard eStandard) {
+        if (eStandard == AtariVideoStandard::kPal) {
+            BuildPalette(aColors, m_aHueAngles);
+            return;
+        }
+        double aNtscAngles[16] = {0};
+        for (int h = 1; h < 16; h++)
+            aNtscAngles[h] = kNtscHue1Degrees - (h - 1) * kNtscHueStepDegrees;
+        BuildPalette(aColors, aNtscAngles);
+    }
+};
+
+}  // namespace
+
+const AtariColor *Atari_Palette(AtariVideoStandard eStandard) {
+    static const AtariPaletteTable m_palPalette(AtariVideoStandard::kPal);
+    static const AtariPaletteTable m_ntscPalette(AtariVideoStandard::kNtsc);
+    return eStandard == AtariVideoStandard::kNtsc ? m_ntscPalette.aColors : m_palPalette.aColors;
 }

@@ -426,7 +426,7 @@ template <bool kFull>
 inline ptrdiff_t ClassDelta(_6502_Context *pContext) {
     if constexpr (!kFull) return 0;
     AtariState *pAtari = pContext->pAtari;
-    return pAtari->pPlayfieldClass - pAtari->frame.pPixels;
+    return pAtari->gtia.pPlayfieldClass - pAtari->frame.pPixels;
 }
 
 // --- drawing one line ---------------------------------------------------------------

@@ -41,10 +41,9 @@ void AtariOpenMachine(_6502_Context *pContext, const AtariDescription &descripti
         puts("SDL_CreateRGBSurface() failed!");
         exit(-1);
     }
-    Atari_BuildPalette();
+    const AtariColor *aPalette = Atari_Palette(description.videoStandard);
     SDL_Color aColors[256];
-    for (int i = 0; i < 256; i++)
-        aColors[i] = {m_aAtariColors[i].r, m_aAtariColors[i].g, m_aAtariColors[i].b, 0};
+    for (int i = 0; i < 256; i++) aColors[i] = {aPalette[i].r, aPalette[i].g, aPalette[i].b, 0};
     SDL_SetPalette(pSurface, SDL_LOGPAL | SDL_PHYSPAL, aColors, 0, 256);
 
     const AtariFrameBuffer frame = {static_cast<uint8_t *>(pSurface->pixels),

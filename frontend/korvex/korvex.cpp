@@ -18,6 +18,7 @@
 #include <SDL.h>
 
 #include "chips/pokey.h"
+#include "devices/program_file.h"
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
@@ -48,7 +49,13 @@ constexpr int kStatusDiskNotWritten = 6;
 extern "C" int SDL_main(int argc, char *argv[]) {
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);  // a failure shows at SDL_SetVideoMode
 
-    const KorvexOptions options = KorvexReadCommandLine(argc, argv);
+    KorvexOptions options = KorvexReadCommandLine(argc, argv);
+    // A disk whose timing only the full machine's drive serves implies -x.
+    std::string sFullLine;
+    if (!options.cFullMachine && AtariFileNeedsFullMachine(options.pDiskPath, &sFullLine)) {
+        puts(sFullLine.c_str());
+        options.cFullMachine = 1;
+    }
     const KorvexVideoMode mode = KorvexChooseVideoMode(options);
 
     // SDL 1.2 dereferences its missing video device when GL attributes are set
@@ -83,7 +90,7 @@ extern "C" int SDL_main(int argc, char *argv[]) {
 
     // The sound, when the full machine makes it and a device takes it.
     static KorvexAudio audio;
-    PokeySoundState *pSound = &pContext->pAtari->sound;
+    PokeySoundState *pSound = &pContext->pAtari->pokey.sound;
     if (options.cFullMachine && KorvexAudio_Open(&audio)) PokeySound_SetRate(pSound, audio.lRate);
 
     const char *pCaption = options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption;

@@ -12,9 +12,12 @@
 
 #include <SDL.h>
 
+#include "video/artifact.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr uint32_t kDefaultRunFrames = 250;    // five seconds of machine time
@@ -32,10 +35,37 @@ struct KorvexRunKeyEvent {
     bool bDown;
 };
 
+// Joystick 0 moved at frame llFrame (or, for a waiting input, when the
+// program waits for a key): the directions of cMask (kAtariJoystick...) and
+// the trigger with bFire, for lHold frames.
+struct KorvexRunJoystick {
+    uint64_t llFrame;
+    uint8_t cMask;
+    bool bFire;
+    uint64_t llHold;
+};
+
+// An input given without a frame number: delivered from the moment the
+// program first waits for a key (reads the keyboard with no key pending),
+// each later one when the program next waits after the one before it.
+struct KorvexRunWaitingInput {
+    bool bJoystick;                              // false: typed text
+    std::vector<std::pair<SDLKey, bool>> aKeys;  // the text's keys, with shift
+    KorvexRunJoystick joystick;                  // llFrame unused
+};
+
+// --peek ADDR[:LEN]
+struct KorvexRunPeek {
+    uint16_t usAddress;
+    uint32_t lLength;
+};
+
 struct KorvexRunOptions {
     bool bHelp = false;
     int lBasicFlag = 0;         // AtariOpen flags: bit 0 BASIC
     bool bFullMachine = false;  // -x: AtariOpen's kAtariFlagFullMachine
+    bool bNtsc = false;         // --ntsc: kAtariFlagNtsc (the full machine as NTSC)
+    bool bStereo = false;       // --stereo: kAtariFlagStereo (a second POKEY)
     std::string sDiskPath;      // empty: korvex's default image name
     bool bDiskPathGiven = false;
     uint32_t lFrames = kDefaultRunFrames;
@@ -54,14 +84,31 @@ struct KorvexRunOptions {
     std::string sWavPath;  // empty: no WAV file (needs bFullMachine)
     uint32_t lWavRate = 44100;
     bool bWavRateGiven = false;
+    bool bExitOnWrite = false;  // --exit-on-write: stop at a write of usExitAddress
+    uint16_t usExitAddress = 0;
+    bool bArmAt = false;  // --arm-at: writes count from the first time PC = usArmAt
+    uint16_t usArmAt = 0;
+    bool bUntilPc = false;  // --until-pc
+    uint16_t usUntilPc = 0;
+    std::vector<KorvexRunPeek> aPeeks;                  // in the order given
+    bool bPrint = false;                                // E:'s text to standard output
+    std::vector<KorvexRunJoystick> aJoystick;           // --joy FRAME:DIRS[:N]
+    std::vector<KorvexRunWaitingInput> aWaitingInputs;  // --type TEXT, --joy DIRS, in order
+    std::string sReportPath;                            // empty: no JSON report
+    std::string sVideoPath;                             // empty: no video
+    AtariArtifact eArtifact = AtariArtifact::kNone;     // screenshots' and the video's colours
 };
+
+// An address as every option reads it: "$" and 1-4 hexadecimal digits, or
+// a decimal number, 0-65535. False for anything else.
+bool KorvexParseAddress(const std::string &sText, uint16_t *pAddress);
 
 // Reads argv[1..argc-1]. Returns false with a one-line *pError on a bad
 // option or value.
 bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOptions,
                            std::string *pError);
 
-// Checks every output named (--screenshot, --wav, --save-state) by the
+// Checks every output named (--screenshot, --wav, --save-state, --report) by the
 // output rule (media/output_file.h) before anything runs: a folder, a
 // block device, a name in a missing folder or one that cannot be written is
 // refused with a one-line *pError naming the file and the option.
@@ -77,7 +124,9 @@ const char *KorvexRunUsage();
 struct KorvexRunParse;  // the parse under way (run_options.cpp)
 struct KorvexRunOptionRow {
     const char *pName;
-    const char *pValueName;  // as the usage shows it; nullptr: takes no value
+    // As the usage shows it; nullptr: takes no value; "[=...]": a value only
+    // after '=' ("--artifact", "--artifact=ntsc").
+    const char *pValueName;
     // Takes the value ("" without one) into the parse; false with a one-line
     // *pError when it is refused.
     bool (*pfnApply)(const std::string &sValue, KorvexRunParse *pParse, std::string *pError);

@@ -8,8 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include <SDL.h>
-
 #include "machine/atari.h"
 #include "media/output_file.h"
 
@@ -37,31 +35,20 @@ void PngFlush(png_structp) {}
 }  // namespace
 
 bool KorvexWriteScreenshot(const _6502_Context *pContext, const char *pPath, bool bFull,
-                           std::string *pError) {
-    const SDL_Surface *pSurface = pContext->pAtari->pSurface;
+                           AtariArtifact eArtifact, std::string *pError) {
+    const AtariState *pAtari = pContext->pAtari;
     const int lLeft = bFull ? 0 : kScreenshotLeft;
     const int lTop = bFull ? 0 : kScreenshotTop;
     const int lWidth = bFull ? int(kSurfaceWidth) : kScreenshotWidth;
     const int lHeight = bFull ? int(kSurfaceHeight) : kScreenshotHeight;
-    const SDL_Palette *pPalette = pSurface->format->palette;
-    if (pPalette == nullptr || pPalette->ncolors < 256) {
-        *pError = "the frame surface has no 256-colour palette";
-        return false;
-    }
 
     // Convert first, so that a failure to write leaves no half-made rows.
     std::vector<png_byte> aRgb(size_t(lWidth) * size_t(lHeight) * 3);
-    const uint8_t *pPixels = static_cast<const uint8_t *>(pSurface->pixels);
-    for (int y = 0; y < lHeight; y++) {
-        const uint8_t *pRow = pPixels + size_t(lTop + y) * kSurfaceWidth + size_t(lLeft);
-        png_byte *pOut = &aRgb[size_t(y) * size_t(lWidth) * 3];
-        for (int x = 0; x < lWidth; x++) {
-            const SDL_Color &color = pPalette->colors[pRow[x]];
-            pOut[3 * x] = color.r;
-            pOut[3 * x + 1] = color.g;
-            pOut[3 * x + 2] = color.b;
-        }
-    }
+    if (pAtari->frame.pLock) pAtari->frame.pLock(const_cast<AtariState *>(pAtari));
+    AtariArtifact_Rgb(pAtari->frame.pPixels, pAtari->frame.lPitch, pAtari->pPalette,
+                      uint32_t(lLeft), uint32_t(lTop), uint32_t(lWidth), uint32_t(lHeight),
+                      eArtifact, aRgb.data());
+    if (pAtari->frame.pUnlock) pAtari->frame.pUnlock(const_cast<AtariState *>(pAtari));
 
     // The file is made in memory and then written by the output rule, as
     // every output is (a regular file whole, a FIFO or device in place).

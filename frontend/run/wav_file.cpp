@@ -15,10 +15,12 @@ bool Wav_Fail(KorvexWavWriter *pWav, const std::string &sWhy, std::string *pErro
 }  // namespace
 
 bool KorvexWav_Open(KorvexWavWriter *pWav, const char *pPath, uint32_t lRate,
-                    uint64_t llMostSamples, std::string *pError, uint64_t llRiffLimit) {
+                    uint64_t llMostSamples, std::string *pError, uint64_t llRiffLimit,
+                    uint32_t lChannels) {
     *pWav = KorvexWavWriter{};
     pWav->sPath = pPath;
     pWav->lRate = lRate;
+    pWav->lChannels = lChannels;
     const uint64_t llPlainSamples = llRiffLimit > kWavRiffHeaderBytes
                                         ? (llRiffLimit - kWavRiffHeaderBytes) / kWavSampleBytes
                                         : 0;
@@ -30,7 +32,7 @@ bool KorvexWav_Open(KorvexWavWriter *pWav, const char *pPath, uint32_t lRate,
     SF_INFO info;
     memset(&info, 0, sizeof info);
     info.samplerate = int(lRate);
-    info.channels = 1;
+    info.channels = int(lChannels);
     info.format = (pWav->bRf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
     pWav->pSound = sf_open_fd(pWav->stream.lFd, SFM_WRITE, &info, SF_FALSE);
     if (pWav->pSound == nullptr) {
@@ -55,7 +57,8 @@ bool KorvexWav_Append(KorvexWavWriter *pWav, const int16_t *pSamples, size_t lCo
     pWav->llSamples += llTaken;
     if (pWav->bFull) {
         char aSeconds[32];
-        snprintf(aSeconds, sizeof aSeconds, "%.1f", double(pWav->llSamples) / pWav->lRate);
+        snprintf(aSeconds, sizeof aSeconds, "%.1f",
+                 double(pWav->llSamples) / pWav->lChannels / pWav->lRate);
         return Wav_Fail(pWav,
                         std::string("the sound passes the 4 GiB a WAV file can hold; the file "
                                     "ends after ") +

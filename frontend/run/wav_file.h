@@ -1,4 +1,5 @@
-// The sound of a korvex-run run as a WAV file: 16-bit PCM, mono, at the rate
+// The sound of a korvex-run run as a WAV file: 16-bit PCM, mono (stereo for
+// a machine with two POKEYs: left the first, right the second), at the rate
 // the run was synthesised at, written by libsndfile while the run goes, so
 // that memory stays the same however long it runs. The file is written by
 // the output rule (media/output_file.h): a regular file goes to a
@@ -34,20 +35,21 @@ struct KorvexWavWriter {
     SNDFILE *pSound = nullptr;
     std::string sPath;
     uint32_t lRate = 0;
+    uint32_t lChannels = 1;
     bool bRf64 = false;
     bool bFull = false;          // samples came past what the file holds
-    uint64_t llSamples = 0;      // written so far
+    uint64_t llSamples = 0;      // written so far (for stereo: left and right each one)
     uint64_t llMostSamples = 0;  // what the file's form holds
 };
 
 // Opens pPath for a recording of at most llMostSamples samples at lRate
-// (RF64 when they could pass llRiffLimit, the plain RIFF limit but for
-// tests). False with a one-line *pError naming the file.
+// in lChannels channels (RF64 when they could pass llRiffLimit, the plain
+// RIFF limit but for tests). False with a one-line *pError naming the file.
 bool KorvexWav_Open(KorvexWavWriter *pWav, const char *pPath, uint32_t lRate,
                     uint64_t llMostSamples, std::string *pError,
-                    uint64_t llRiffLimit = kWavRiffLimitBytes);
+                    uint64_t llRiffLimit = kWavRiffLimitBytes, uint32_t lChannels = 1);
 
-// Writes lCount samples. False with *pError when they cannot be written, or
+// Writes lCount samples (interleaved, a multiple of the channels). False with *pError when they cannot be written, or
 // when they pass what the file holds (those that fit are written, the rest
 // and all later ones are not).
 bool KorvexWav_Append(KorvexWavWriter *pWav, const int16_t *pSamples, size_t lCount,

@@ -160,13 +160,13 @@ TEST_F(PokeyFullMachineTest, RegisterWritesReachTheSoundGenerator) {
     Write(kAUDF1, 100);
     Write(kAUDC1, 0xAF);
     Write(kSTIMER, 0);
-    EXPECT_EQ(pAtari->sound.aChannel[0].cAudf, 100);
-    EXPECT_EQ(pAtari->sound.aChannel[0].cAudc, 0xAF);
-    EXPECT_NE(pAtari->sound.aChannel[0].llNext, kPokeyNever);
+    EXPECT_EQ(pAtari->pokey.sound.aChannel[0].cAudf, 100);
+    EXPECT_EQ(pAtari->pokey.sound.aChannel[0].cAudc, 0xAF);
+    EXPECT_NE(pAtari->pokey.sound.aChannel[0].llNext, kPokeyNever);
     // A frame later, a frame of samples is there: a 314 Hz tone, not silence.
     RunFrames(1);
     int16_t aSamples[2000];
-    const uint32_t n = PokeySound_Read(&pAtari->sound, aSamples, 2000);
+    const uint32_t n = PokeySound_Read(&pAtari->pokey.sound, aSamples, 2000);
     EXPECT_GE(n, 800u);
     int16_t sMin = 32767, sMax = -32768;
     for (uint32_t i = 0; i < n; i++) {
@@ -183,7 +183,7 @@ TEST_F(PokeyFullMachineTest, TheDefaultMachineLeavesTheGeneratorAlone) {
     Write(kSTIMER, 0);
     Write(kCONSOL, 0);
     RunFrames(2);
-    const PokeySoundState &sound = Atari()->sound;
+    const PokeySoundState &sound = Atari()->pokey.sound;
     EXPECT_EQ(sound.llCycle, 0u);
     EXPECT_EQ(sound.aChannel[0].cAudc, 0);
     EXPECT_EQ(sound.lRate, 0u);

@@ -127,7 +127,7 @@ protected:
         uint64_t llMin =
             std::min({p->llDliCycle, p->llSerialOutputNeededCycle, p->llSerialOutputDoneCycle,
                       p->llSerialInputReadyCycle, p->llTimer1Cycle, p->llTimer2Cycle,
-                      p->llTimer4Cycle, p->llPlayerDmaCycle});
+                      p->llTimer4Cycle, p->antic.llPlayerDmaCycle});
         EXPECT_EQ(p->llEventCycle, llMin);
     }
 

@@ -101,20 +101,19 @@ std::vector<int> RowStarts(const std::vector<int> &aHeights) {
 
 class DemoTest : public ::testing::Test {
 protected:
-    void SetUp() override { Atari_BuildPalette(); }
-
     // Checks surface pixel (x, y) against machine colour value c.
     ::testing::AssertionResult IsColour(const DemoRun &run, int x, int y, uint8_t c) const {
         if (run.aRgb.empty()) return ::testing::AssertionFailure() << "no screenshot";
         const uint8_t *p = &run.aRgb[(size_t(y) * kWidth + x) * 3];
-        const AtariColor &want = m_aAtariColors[c];
+        const AtariColor &want = Atari_Palette(AtariVideoStandard::kPal)[c];
         if (p[0] == want.r && p[1] == want.g && p[2] == want.b)
             return ::testing::AssertionSuccess();
         // Name the colour value the pixel has, when it has one.
         int lHave = -1;
         for (int i = 0; i < 256; i++) {
-            if (m_aAtariColors[i].r == p[0] && m_aAtariColors[i].g == p[1] &&
-                m_aAtariColors[i].b == p[2]) {
+            if (Atari_Palette(AtariVideoStandard::kPal)[i].r == p[0] &&
+                Atari_Palette(AtariVideoStandard::kPal)[i].g == p[1] &&
+                Atari_Palette(AtariVideoStandard::kPal)[i].b == p[2]) {
                 lHave = i;
                 break;
             }
@@ -140,8 +139,9 @@ protected:
     int ColourAt(const DemoRun &run, int x, int y) const {
         const uint8_t *p = &run.aRgb[(size_t(y) * kWidth + x) * 3];
         for (int i = 0; i < 256; i++) {
-            if (m_aAtariColors[i].r == p[0] && m_aAtariColors[i].g == p[1] &&
-                m_aAtariColors[i].b == p[2]) {
+            if (Atari_Palette(AtariVideoStandard::kPal)[i].r == p[0] &&
+                Atari_Palette(AtariVideoStandard::kPal)[i].g == p[1] &&
+                Atari_Palette(AtariVideoStandard::kPal)[i].b == p[2]) {
                 return i;
             }
         }
@@ -169,24 +169,24 @@ TEST_F(DemoTest, BootsToTheFirstPageWithinTwoSeconds) {
     DemoRun run =
         RunDemo({"--frames", "100", "--until-text", "TEXT MODES", "--screen-text"}, false);
     EXPECT_EQ(run.lStatus, 0) << "page 1 not on screen after 100 frames; screen:\n" << run.sText;
-    EXPECT_NE(run.sText.find("KORVEX DEMO  1/7"), std::string::npos) << run.sText;
+    EXPECT_NE(run.sText.find("KORVEX DEMO  1/8"), std::string::npos) << run.sText;
 }
 
 TEST_F(DemoTest, SecondStageLoadsWithinSixSeconds) {
     DemoRun run = RunDemo({"--frames", std::to_string(kFramesToLoad), "--until-text",
                            "F3 SELECT: NEXT PAGE", "--screen-text"},
                           false);
-    EXPECT_EQ(run.lStatus, 0) << "pages 2-7 not loaded after " << kFramesToLoad
+    EXPECT_EQ(run.lStatus, 0) << "pages 2-8 not loaded after " << kFramesToLoad
                               << " frames; screen:\n"
                               << run.sText;
 }
 
-// SELECT while pages 2-7 are still loading is kept and acted on once they are in.
+// SELECT while pages 2-8 are still loading is kept and acted on once they are in.
 TEST_F(DemoTest, SelectWhileLoadingTurnsThePageOnceLoaded) {
     DemoRun run = RunDemo(
         {"--key", "90:f3:10", "--frames", std::to_string(kFramesToLoad), "--screen-text"}, false);
     ASSERT_EQ(run.lStatus, 0);
-    EXPECT_NE(run.sText.find("KORVEX DEMO  2/7  BITMAP MODES"), std::string::npos) << run.sText;
+    EXPECT_NE(run.sText.find("KORVEX DEMO  2/8  BITMAP MODES"), std::string::npos) << run.sText;
 }
 
 // Page 1: one line per character mode and per playfield width.
@@ -524,7 +524,7 @@ TEST_F(DemoTest, SoundPagePlaysATuneAndEachDistortionKey) {
         DemoRun run = RunDemo(aRun, false);
         ASSERT_EQ(run.lStatus, 0);
         const std::string &s = run.sText;
-        ASSERT_NE(s.find("KORVEX DEMO  6/7  SOUND"), std::string::npos) << s;
+        ASSERT_NE(s.find("KORVEX DEMO  6/8  SOUND"), std::string::npos) << s;
         // Channel 3 plays distortion 5 (pure) at volume 10 on AUDF $30.
         EXPECT_NE(s.find(" 3       $30    $AA"), std::string::npos) << s;
         EXPECT_NE(s.find("PLAYING:  PURE"), std::string::npos) << s;
@@ -563,7 +563,7 @@ TEST_F(DemoTest, PlayersPageShowsSizesResolutionsPrioritiesAndCollisions) {
         DemoRun run = RunDemo(aArgs, true);
         ASSERT_EQ(run.lStatus, 0);
         const std::string &s = run.sText;
-        ASSERT_NE(s.find("KORVEX DEMO  7/7  PLAYERS"), std::string::npos) << s;
+        ASSERT_NE(s.find("KORVEX DEMO  7/8  PLAYERS"), std::string::npos) << s;
         const int h = HexAfter(s, "P0 AT");
         ASSERT_GE(h, 0x40) << s;
         ASSERT_LE(h, 0x5F) << s;
@@ -615,3 +615,31 @@ TEST_F(DemoTest, PlayersPageShowsSizesResolutionsPrioritiesAndCollisions) {
 }
 
 }  // namespace
+
+// Page 8: the machine, found by the program: the standard from GTIA's PAL
+// register, the banks PORTB switches in, a second POKEY.
+TEST_F(DemoTest, MachinePageFindsTheMachineItRunsOn) {
+    const struct {
+        const char *pOption;  // nullptr: the default machine
+        const char *pVideo;
+        const char *pMemory;
+        const char *pPokeys;
+    } aCases[] = {
+        {nullptr, "PAL, 312 LINES, 50 FRAMES A SECOND", "64 KB\n", "1 (MONO)"},
+        {"-x", "PAL, 312 LINES, 50 FRAMES A SECOND", "64 KB\n", "1 (MONO)"},
+        {"--ntsc", "NTSC, 262 LINES, 60 FRAMES A SECOND", "64 KB\n", "1 (MONO)"},
+        {"--stereo", "PAL, 312 LINES, 50 FRAMES A SECOND", "64 KB\n", "2 (STEREO"},
+    };
+    for (const auto &c : aCases) {
+        SCOPED_TRACE(c.pOption ? c.pOption : "default machine");
+        std::vector<std::string> aArgs = PageScript(7, false);
+        if (c.pOption) aArgs.insert(aArgs.begin(), c.pOption);
+        DemoRun run = RunDemo(aArgs, false);
+        ASSERT_EQ(run.lStatus, 0);
+        const std::string &s = run.sText;
+        ASSERT_NE(s.find("KORVEX DEMO  8/8  MACHINE"), std::string::npos) << s;
+        EXPECT_NE(s.find(std::string("\n   ") + c.pVideo), std::string::npos) << s;
+        EXPECT_NE(s.find(std::string("\n   ") + c.pMemory), std::string::npos) << s;
+        EXPECT_NE(s.find(std::string("\n   ") + c.pPokeys), std::string::npos) << s;
+    }
+}

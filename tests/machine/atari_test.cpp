@@ -84,9 +84,9 @@ TEST_F(AtariOpenTest, StartUpStateAndClocks) {
     EXPECT_EQ(p->llEventCycle, kNoEvent);
     for (uint64_t llSlot : {p->llDliCycle, p->llSerialOutputNeededCycle, p->llSerialOutputDoneCycle,
                             p->llSerialInputReadyCycle, p->llTimer1Cycle, p->llTimer2Cycle,
-                            p->llTimer4Cycle, p->llPlayerDmaCycle})
+                            p->llTimer4Cycle, p->antic.llPlayerDmaCycle})
         EXPECT_EQ(llSlot, kNoEvent);
-    EXPECT_EQ(p->pPlayfieldClass, nullptr) << "the default machine records no classes";
+    EXPECT_EQ(p->gtia.pPlayfieldClass, nullptr) << "the default machine records no classes";
     EXPECT_EQ(p->lScanline, 0u);
     EXPECT_EQ(p->usDisplayListAddress, 0u);
     EXPECT_EQ(p->usScanAddress, 0u);
@@ -195,17 +195,17 @@ TEST_F(AtariOpenTest, ProcessorReadsStartUpRegisterValues) {
 
 TEST_F(AtariOpenTest, BasicFlagOnlyChangesTheConsolDecisionByte) {
     Boot(0);
-    EXPECT_EQ(m_cConsolHack, 3);
+    EXPECT_EQ(Atari()->gtia.cConsolHack, 3);
     std::vector<uint8_t> aWithout(Memory(), Memory() + 0x10000);
     Boot(1);
-    EXPECT_EQ(m_cConsolHack, 7);
+    EXPECT_EQ(Atari()->gtia.cConsolHack, 7);
     std::vector<uint8_t> aWith(Memory(), Memory() + 0x10000);
     EXPECT_EQ(aWithout, aWith) << "BASIC is mapped whatever the flag";
     EXPECT_EQ(memcmp(Memory() + 0xA000, BasicImage().data(), 8192), 0);
     Boot(2);  // other bits are ignored
-    EXPECT_EQ(m_cConsolHack, 3);
+    EXPECT_EQ(Atari()->gtia.cConsolHack, 3);
     Boot(3);
-    EXPECT_EQ(m_cConsolHack, 7);
+    EXPECT_EQ(Atari()->gtia.cConsolHack, 7);
 }
 
 TEST_F(AtariOpenTest, LongerRomFilesUseTheirFirstBytes) {

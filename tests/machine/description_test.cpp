@@ -129,7 +129,7 @@ TEST_P(DescriptionTest, EachPartReachesItsChipsAndNoOther) {
     // The speaker (CONSOL bit 3) as the sound generator last heard it.
     Write(kCONSOL, 0x00);
     if (d.bPokeySound) {
-        EXPECT_EQ(Atari()->sound.cSpeaker, 0x00);
+        EXPECT_EQ(Atari()->pokey.sound.cSpeaker, 0x00);
     }
 
     // A put command frame for sector 1 with no disk: a writable drive

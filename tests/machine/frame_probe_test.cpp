@@ -69,7 +69,7 @@ Probe TakeProbe(const _6502_Context *p) {
                                  a->llTimer1Cycle,
                                  a->llTimer2Cycle,
                                  a->llTimer4Cycle,
-                                 a->llPlayerDmaCycle};
+                                 a->antic.llPlayerDmaCycle};
     std::copy(aEvents, aEvents + 9, probe.aEvents);
     const uint8_t aExact[6] = {p->cJammed,   p->cNmiLatched, p->cNmiDue,
                                p->cIrqLines, p->cIrqDue,     p->cExactSampledI};
@@ -84,15 +84,19 @@ Probe TakeProbe(const _6502_Context *p) {
     probe.llSurface = Hash(static_cast<const uint8_t *>(a->pSurface->pixels),
                            size_t(kSurfaceWidth) * kSurfaceHeight);
     // The sound: where it has got to, each channel, and every sample made.
-    const PokeySoundState &sound = a->sound;
-    uint64_t aSound[3 + 4 * 2] = {sound.llCycle, sound.llFinal, uint64_t(uint32_t(sound.lLevel))};
-    for (int i = 0; i < 4; i++) {
-        const PokeyChannel &channel = sound.aChannel[i];
-        aSound[3 + 2 * i] = channel.llNext;
-        aSound[4 + 2 * i] = channel.cAudf | channel.cAudc << 8 | channel.cOutput << 16;
-    }
-    probe.llSound = Hash(reinterpret_cast<const uint8_t *>(aSound), sizeof aSound) ^
-                    Hash(reinterpret_cast<const uint8_t *>(sound.aOutput), sizeof sound.aOutput);
+    // Both generators: the first POKEY's, and a stereo machine's second.
+    const auto HashSound = [](const PokeySoundState &sound) {
+        uint64_t aSound[3 + 4 * 2] = {sound.llCycle, sound.llFinal,
+                                      uint64_t(uint32_t(sound.lLevel))};
+        for (int i = 0; i < 4; i++) {
+            const PokeyChannel &channel = sound.aChannel[i];
+            aSound[3 + 2 * i] = channel.llNext;
+            aSound[4 + 2 * i] = channel.cAudf | channel.cAudc << 8 | channel.cOutput << 16;
+        }
+        return Hash(reinterpret_cast<const uint8_t *>(aSound), sizeof aSound) ^
+               Hash(reinterpret_cast<const uint8_t *>(sound.aOutput), sizeof sound.aOutput);
+    };
+    probe.llSound = HashSound(a->pokey.sound) ^ (HashSound(a->pokey.stereoSound) * 3);
     return probe;
 }
 
@@ -360,6 +364,23 @@ TEST_F(FrameProbeTest, RandomRegisterCodeOnTheExactProcessorRunsTheSameFrames) {
     }
 }
 
+// A stereo machine: the tune and the players with a second POKEY beside.
+TEST_F(FrameProbeTest, StereoWorkloadsRunTheSameFrames) {
+    for (const char *pName : {"tune", "players"}) {
+        SCOPED_TRACE(pName);
+        ExpectSameRun(Workload(pName, kAtariFlagStereo), kWorkloadFrames);
+    }
+}
+
+// The NTSC machine: 262-line frames under the same workloads, the players'
+// DMA in its shorter frames and the sound on its clock.
+TEST_F(FrameProbeTest, NtscWorkloadsRunTheSameFrames) {
+    for (const char *pName : {"text", "mixed", "raster", "tune", "players"}) {
+        SCOPED_TRACE(pName);
+        ExpectSameRun(Workload(pName, kAtariFlagNtsc), kWorkloadFrames);
+    }
+}
+
 // CHACTL over inverse characters with the objects idle, where the full
 // machine draws mode 2 without playfield classes: the text workload's screen
 // moved onto its own code (most bytes with bit 7), every value of bits 0-2.
@@ -398,7 +419,7 @@ TEST_F(FrameProbeTest, EveryDemoPageRunsTheSameFrames) {
     // typing on the last page.
     std::vector<KeyStep> aKeys;
     int lFrame = 300;
-    for (int lPage = 0; lPage < 6; lPage++) {
+    for (int lPage = 0; lPage < 7; lPage++) {
         aKeys.push_back({lFrame, SDLK_F3, true, 0});
         aKeys.push_back({lFrame + 3, SDLK_F3, false, 0});
         lFrame += 60;
@@ -412,8 +433,10 @@ TEST_F(FrameProbeTest, EveryDemoPageRunsTheSameFrames) {
     }
     lFrame = AddTyping(aKeys, lFrame, "KORVEX 1");
     ExpectSameRun(BuiltinRom(sDisk.c_str()), lFrame + 30, aKeys);
-    // The full machine: the sound page heard, the players page drawn.
+    // The full machine: the sound page heard, the players page drawn; and
+    // the NTSC machine.
     ExpectSameRun(BuiltinRom(sDisk.c_str(), kAtariFlagFullMachine), lFrame + 30, aKeys);
+    ExpectSameRun(BuiltinRom(sDisk.c_str(), kAtariFlagNtsc), lFrame + 30, aKeys);
 }
 
 // The probe is not blind to timing: one cycle off fails it. On the mixed

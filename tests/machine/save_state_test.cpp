@@ -54,7 +54,7 @@ protected:
             const std::vector<uint8_t> aState = AtariSaveState(Context());
             Frame frame = {AtariCrc32(aState.data(), aState.size()), aState.size(), {}};
             if (Atari()->description.bPokeySound) {
-                PokeySoundState *pSound = &Atari()->sound;
+                PokeySoundState *pSound = &Atari()->pokey.sound;
                 frame.aSound.resize(PokeySound_Available(pSound));
                 frame.aSound.resize(
                     PokeySound_Read(pSound, frame.aSound.data(), uint32_t(frame.aSound.size())));
@@ -315,8 +315,8 @@ protected:
             // Saved after Run has read the frame's sound, as the front ends
             // take it: the loaded machine has no samples of its own to give.
             aStates.push_back(AtariSaveState(Context()));
-            if (pMostComposed && Atari()->players.lComposedX > *pMostComposed)
-                *pMostComposed = Atari()->players.lComposedX;
+            if (pMostComposed && Atari()->gtia.lComposedX > *pMostComposed)
+                *pMostComposed = Atari()->gtia.lComposedX;
         }
 
         open();
@@ -626,7 +626,7 @@ TEST_F(FullMachineStateRefusalTest, PlayersAndSoundOutsideTheirRangesAreRefused)
     std::string sError;
     ASSERT_TRUE(AtariLoadState(Context(), a.data(), a.size(), &sError)) << sError;
     RunFrames(3);
-    EXPECT_EQ(Atari()->players.llComposedLineStart,
+    EXPECT_EQ(Atari()->gtia.llComposedLineStart,
               Atari()->llClock - (kLinesPerFrame - 247) * kCyclesPerLine)
         << "line 247 of the last frame";
 }
@@ -657,10 +657,10 @@ TEST_F(SaveStateRefusalTest, TheBasicBankIsCheckedAndOlderStatesWithoutItLoad) {
     for (int i = 0; i < 4; i++) a[lAt + 4 + size_t(i)] = uint8_t(lSize >> (8 * i));
     for (int i = 0; i < 8; i++) a[16 + size_t(i)] = uint8_t(llBody >> (8 * i));
     Reseal(a);
-    Atari()->cBasicBanks = 2;  // as a built-in BASIC would leave it
+    Atari()->basic.cBanks = 2;  // as a built-in BASIC would leave it
     std::string sError;
     ASSERT_TRUE(AtariLoadState(Context(), a.data(), a.size(), &sError)) << sError;
-    EXPECT_EQ(Atari()->cBasicBanks, 1);
+    EXPECT_EQ(Atari()->basic.cBanks, 1);
     EXPECT_EQ(AtariSaveState(Context()), m_aState);
 }
 

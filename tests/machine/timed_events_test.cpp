@@ -35,7 +35,7 @@ protected:
     uint64_t MinimumOfSlots() {
         uint64_t ll = kNoEvent;
         for (int i = 0; i < 7; i++) ll = std::min(ll, *Slots(i));
-        ll = std::min(ll, Atari()->llPlayerDmaCycle);  // the full machine's slot
+        ll = std::min(ll, Atari()->antic.llPlayerDmaCycle);  // the full machine's slot
         return ll;
     }
     uint16_t ReturnAddressOnStack() {

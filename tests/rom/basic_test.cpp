@@ -374,8 +374,8 @@ TEST_F(BasicTest, ResetAndBreakInEitherBankComeBackToReady) {
             Program({"10 LIST", "20 GOTO 10"});
             Type("RUN\n");
             RunFrames(30);
-            for (int i = 0; i < 100000 && Atari()->cBasicBank != cBank; i++) RunCycles(1);
-            ASSERT_EQ(Atari()->cBasicBank, cBank);
+            for (int i = 0; i < 100000 && Atari()->basic.cBank != cBank; i++) RunCycles(1);
+            ASSERT_EQ(Atari()->basic.cBank, cBank);
             Press(eKey);
             RunFrames(30);
             EXPECT_EQ(Command("PRINT 1+1"), "2") << Screen();
@@ -399,17 +399,17 @@ TEST_F(BasicTest, AStateSavedInTheMiddleOfListGoesOnFromThere) {
     Program({"10 FOR I=1 TO 4:LIST:NEXT I", "20 PRINT \"DONE\""});
     Type("RUN\n");
     RunFrames(20);
-    for (int i = 0; i < 300 && Atari()->cBasicBank != 1; i++) RunFrames(1);
-    ASSERT_EQ(Atari()->cBasicBank, 1);
+    for (int i = 0; i < 300 && Atari()->basic.cBank != 1; i++) RunFrames(1);
+    ASSERT_EQ(Atari()->basic.cBank, 1);
     const std::vector<uint8_t> aState = AtariSaveState(Context());
     RunFrames(400);
     const std::string sAfter = Screen();
     ASSERT_THAT(sAfter, testing::HasSubstr("DONE\n\nREADY"));
     Write(kBasicBankSelect, 0);  // a write there: bank 0 in
-    ASSERT_EQ(Atari()->cBasicBank, 0);
+    ASSERT_EQ(Atari()->basic.cBank, 0);
     std::string sError;
     ASSERT_TRUE(AtariLoadState(Context(), aState.data(), aState.size(), &sError)) << sError;
-    EXPECT_EQ(Atari()->cBasicBank, 1);
+    EXPECT_EQ(Atari()->basic.cBank, 1);
     RunFrames(400);
     EXPECT_EQ(Screen(), sAfter);
 }

@@ -19,7 +19,7 @@
 // The BASIC image is all $EA apart from what the test puts there.
 //
 // TearDown (and a second Boot) runs AtariClose and _6502_Close.
-// AtariOpen sets m_cConsolHack from the flags on every Boot.
+// AtariOpen sets gtia.cConsolHack from the flags on every Boot.
 //
 // The OS image is indexed by address: byte (address - $C000) of ATARIXL.ROM
 // belongs at address, for $C000-$CFFF and $D800-$FFFF; offsets for

@@ -16,7 +16,7 @@ std::ostream &operator<<(std::ostream &out, const Rgb &c) {
 }
 
 bool Picture::IsColour(uint32_t x, uint32_t y, uint8_t cColour) const {
-    const AtariColor &c = m_aAtariColors[cColour];
+    const AtariColor &c = Atari_Palette(AtariVideoStandard::kPal)[cColour];
     return At(x, y) == Rgb{c.r, c.g, c.b};
 }
 

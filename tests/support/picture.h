@@ -28,7 +28,7 @@ struct Picture {
         return {p[0], p[1], p[2]};
     }
     // The pixel is the palette's entry for colour value cColour
-    // (m_aAtariColors: Atari_BuildPalette must have run).
+    // (Atari_Palette(AtariVideoStandard::kPal)).
     bool IsColour(uint32_t x, uint32_t y, uint8_t cColour) const;
 };
 

@@ -20,9 +20,8 @@ constexpr PaletteEntry m_aCheckEntries[] = {
 };
 
 TEST(PaletteTest, CheckEntriesComeOutByteForByte) {
-    Atari_BuildPalette();
     for (const PaletteEntry &e : m_aCheckEntries) {
-        const AtariColor &c = m_aAtariColors[e.lIndex];
+        const AtariColor &c = Atari_Palette(AtariVideoStandard::kPal)[e.lIndex];
         SCOPED_TRACE(testing::Message() << "index $" << std::hex << e.lIndex);
         EXPECT_EQ(c.r, e.r);
         EXPECT_EQ(c.g, e.g);
@@ -32,20 +31,18 @@ TEST(PaletteTest, CheckEntriesComeOutByteForByte) {
 }
 
 TEST(PaletteTest, GreyRowRunsInStepsOfSeventeenAndClampsWhite) {
-    Atari_BuildPalette();
     for (int l = 0; l < 16; l++) {
         uint8_t cExpected = l == 15 ? 0xFF : uint8_t(l * 0x11);
-        EXPECT_EQ(m_aAtariColors[l].r, cExpected) << l;
-        EXPECT_EQ(m_aAtariColors[l].g, cExpected) << l;
-        EXPECT_EQ(m_aAtariColors[l].b, cExpected) << l;
+        EXPECT_EQ(Atari_Palette(AtariVideoStandard::kPal)[l].r, cExpected) << l;
+        EXPECT_EQ(Atari_Palette(AtariVideoStandard::kPal)[l].g, cExpected) << l;
+        EXPECT_EQ(Atari_Palette(AtariVideoStandard::kPal)[l].b, cExpected) << l;
     }
 }
 
 TEST(PaletteTest, HuesOneAndFifteenAreTheSameColours) {
-    Atari_BuildPalette();
     for (int l = 0; l < 16; l++) {
-        const AtariColor &a = m_aAtariColors[0x10 + l];
-        const AtariColor &b = m_aAtariColors[0xF0 + l];
+        const AtariColor &a = Atari_Palette(AtariVideoStandard::kPal)[0x10 + l];
+        const AtariColor &b = Atari_Palette(AtariVideoStandard::kPal)[0xF0 + l];
         EXPECT_EQ(a.r, b.r) << l;
         EXPECT_EQ(a.g, b.g) << l;
         EXPECT_EQ(a.b, b.b) << l;
@@ -60,9 +57,9 @@ TEST_F(PaletteSurfaceTest, FrameSurfaceCarriesThePalette) {
     ASSERT_NE(pPalette, nullptr);
     ASSERT_EQ(pPalette->ncolors, 256);
     for (int i = 0; i < 256; i++) {
-        EXPECT_EQ(pPalette->colors[i].r, m_aAtariColors[i].r) << i;
-        EXPECT_EQ(pPalette->colors[i].g, m_aAtariColors[i].g) << i;
-        EXPECT_EQ(pPalette->colors[i].b, m_aAtariColors[i].b) << i;
+        EXPECT_EQ(pPalette->colors[i].r, Atari_Palette(AtariVideoStandard::kPal)[i].r) << i;
+        EXPECT_EQ(pPalette->colors[i].g, Atari_Palette(AtariVideoStandard::kPal)[i].g) << i;
+        EXPECT_EQ(pPalette->colors[i].b, Atari_Palette(AtariVideoStandard::kPal)[i].b) << i;
     }
     EXPECT_EQ(pPalette->colors[0x34].r, 0xC7);
 }

@@ -67,10 +67,10 @@ int WriteAtr(const char *pSectors, const char *pData, const char *pDisk) {
 }
 
 int WritePalette(const char *pPath) {
-    Atari_BuildPalette();
     std::vector<uint8_t> aRgb;
-    for (const AtariColor &colour : m_aAtariColors)
-        aRgb.insert(aRgb.end(), {colour.r, colour.g, colour.b});
+    const AtariColor *aPalette = Atari_Palette(AtariVideoStandard::kPal);
+    for (int i = 0; i < 256; i++)
+        aRgb.insert(aRgb.end(), {aPalette[i].r, aPalette[i].g, aPalette[i].b});
     if (!WriteWhole(pPath, aRgb)) {
         fprintf(stderr, "korvex-test-kit: cannot write %s\n", pPath);
         return kStatusFailed;
