@@ -640,8 +640,11 @@ void _6502_ExactExecute(_6502_Context *pContext) {
         bus.Read(p->usPC);
         bus.Read(p->usPC);
         if (bNmi) {
+            // An IRQ seen with it waits: the sequence sets I, and the line is
+            // sampled again after the handler's instructions.
             p->cNmiLatched = 0;
             p->cNmiDue = 0;
+            p->cIrqDue = 0;
         } else {
             p->cIrqDue = 0;
             p->cIrqLines &= uint8_t(~kExactIrqRequest);

@@ -507,6 +507,18 @@ TEST_F(ExactInterruptTest, AnNmiTakesOverTheVectorOfABrkOrIrqUpToItsFourthCycle)
     }
 }
 
+TEST_F(ExactInterruptTest, NmiWinsOverAnIrqSeenAtTheSameSampleAndTheHandlerRunsFirst) {
+    Load(kCodeStart, {0xEA, 0xEA});
+    p->cI = 0;
+    _6502_IrqLine(p, k6502IrqSourcePokey, true, p->llCycle);
+    _6502_Nmi(p);
+    _6502_Execute(p);  // NOP
+    _6502_Execute(p);  // the NMI
+    EXPECT_EQ(p->usPC, 0x0900);
+    _6502_Execute(p);  // the handler's first instruction: I is set, no IRQ
+    EXPECT_EQ(p->usPC, 0x0901);
+}
+
 TEST_F(ExactInterruptTest, JamStopsTheProcessorUntilReset) {
     Load(kCodeStart, {0xA9, 0x01, 0x02, 0xEA});
     SetVector(0xFFFC, 0x0700);
