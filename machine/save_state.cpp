@@ -38,7 +38,11 @@ namespace {
 // The records a section covers field by field. A new field changes the
 // size: write and read it in its section, bump kSaveStateVersion if the
 // section's layout changes, then put the new size here.
-static_assert(sizeof(_6502_Context) == 384, "the processor's context changed: see the CPU section");
+// (The context's aQuietReads and aPlainReads, 8 KiB each, follow the access
+// table as its page flags do: the open sets them, a state needs none. The
+// exact processor's fields after them are the EXCT section's.)
+static_assert(sizeof(_6502_Context) == 344 + 2 * 8192 + 40,
+              "the processor's context changed: see the CPU section");
 // AtariState's description is no section's: the header's kind of machine
 // stands for it. Of the drive's record (drive) the DISK section holds its
 // state; the rest comes from the description and the machine, as does

@@ -11,9 +11,13 @@
 // messages (undocumented opcodes, serial commands, the halt dump) still go to
 // standard output, and a halt still ends the process with status -1.
 //
+// The settings file (frontend/common/settings.h) is read first, unless
+// --no-config is given: its full_machine, basic, ntsc, stereo and
+// rom_folder are -x, -b, --ntsc, --stereo and --rom-folder.
+//
 // Exit status: 0 done (or --until-text found, or --until-pc reached); with
 // --exit-on-write the value the program wrote; 1 --until-text, --until-pc or
-// --exit-on-write not met before the frames ran out; 2 bad command line, or the file named on it
+// --exit-on-write not met before the frames ran out; 2 bad command line or settings file, or the file named on it
 // refused (missing, unreadable, not a program or disk, malformed), or the
 // state of --load-state refused, or an output named that is no file to
 // write (media/output_file.h: a folder, a block device, a missing folder)
@@ -47,6 +51,7 @@
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
+#include "frontend/common/settings.h"
 #include "frontend/common/video_file.h"
 #include "frontend/run/run_options.h"
 #include "frontend/run/screen_text.h"
@@ -196,6 +201,14 @@ bool ScreenContains(const std::vector<std::string> &aLines, const std::string &s
 
 int main(int argc, char *argv[]) {
     KorvexRunOptions options;
+    // The settings file's switches first; the command line adds to them.
+    KorvexSettings settings;
+    if (!KorvexLoadSettings("korvex-run", argc, argv, &settings)) return kStatusUsage;
+    options.bFullMachine = settings.bFullMachine;
+    options.lBasicFlag = settings.bBasic ? 1 : 0;
+    options.sRomFolder = settings.sRomFolder;
+    options.bNtsc = settings.bNtsc;
+    options.bStereo = settings.bStereo;
     std::string sError;
     if (!KorvexParseRunOptions(argc, argv, &options, &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
@@ -212,8 +225,8 @@ int main(int argc, char *argv[]) {
     }
 
     if (options.bPrint) _6502_SetLogHook(LogToStandardError);
-    // No window and no timer: SDL is only needed for the frame surface.
-    SDL_Init(SDL_INIT_NOPARACHUTE);
+    // No window, no sound device, no SDL: the machine draws into pixels of
+    // its own, and SDL is loaded only to name keys (key_names.cpp).
     const bool bLoadState = !options.sLoadStatePath.empty();
     // A state brings its own disk: the default image is not looked for.
     const char *pDiskPath = options.bDiskPathGiven ? options.sDiskPath.c_str()
@@ -228,8 +241,9 @@ int main(int argc, char *argv[]) {
                        (options.bNtsc ? kAtariFlagNtsc : 0) |
                        (options.bStereo ? kAtariFlagStereo : 0);
     bool bRefused = false;
-    _6502_Context *pContext =
-        KorvexStartMachine(lFlags, pDiskPath, options.bDiskPathGiven, &bRefused);
+    AtariSetRomFolder(options.sRomFolder);
+    _6502_Context *pContext = KorvexStartMachine(lFlags, pDiskPath, options.bDiskPathGiven,
+                                                 &bRefused, KorvexOpenWithoutWindow);
     if (pContext == nullptr) return kStatusStartFailed;
     if (!bRefused && bLoadState &&
         !AtariLoadStateFile(pContext, options.sLoadStatePath.c_str(), &sError)) {
@@ -239,7 +253,6 @@ int main(int argc, char *argv[]) {
     if (bRefused) {
         // The file was named and refused (one line on standard error).
         KorvexStopMachine(pContext);
-        SDL_Quit();
         return kStatusUsage;
     }
 
@@ -289,18 +302,18 @@ int main(int argc, char *argv[]) {
     size_t lNextWaiting = 0;     // the next of options.aWaitingInputs
     uint64_t llWaitingFree = 0;  // the first frame after the last waiting input given
 
-    AtariHarnessSettings settings;
-    settings.bWatchWrite = options.bExitOnWrite;
-    settings.usWriteAddress = options.usExitAddress;
-    settings.bArmAt = options.bArmAt;
-    settings.usArmAt = options.usArmAt;
-    settings.bUntilPc = options.bUntilPc;
-    settings.usUntilPc = options.usUntilPc;
-    settings.bStarted = bLoadState;
-    if (options.bPrint) settings.pfnPrint = PrintToStandardOutput;
-    settings.bWatchKeyWait = !options.aWaitingInputs.empty();
+    AtariHarnessSettings harnessSettings;
+    harnessSettings.bWatchWrite = options.bExitOnWrite;
+    harnessSettings.usWriteAddress = options.usExitAddress;
+    harnessSettings.bArmAt = options.bArmAt;
+    harnessSettings.usArmAt = options.usArmAt;
+    harnessSettings.bUntilPc = options.bUntilPc;
+    harnessSettings.usUntilPc = options.usUntilPc;
+    harnessSettings.bStarted = bLoadState;
+    if (options.bPrint) harnessSettings.pfnPrint = PrintToStandardOutput;
+    harnessSettings.bWatchKeyWait = !options.aWaitingInputs.empty();
     AtariHarness harness;
-    AtariHarness_Attach(pContext, &harness, settings);
+    AtariHarness_Attach(pContext, &harness, harnessSettings);
 
     // The display list and scan counter the last frame started from, so that
     // the screen text reads the picture that frame drew.
@@ -451,6 +464,5 @@ int main(int argc, char *argv[]) {
             lStatus = kStatusReportFailed;
         }
     }
-    SDL_Quit();
     return lStatus;
 }

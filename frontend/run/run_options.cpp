@@ -492,6 +492,13 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
      "trace every instruction from the first frame on"},
     {"bench", nullptr, ApplyFlag<&KorvexRunOptions::bBench>,
      "after the run, print frames, seconds and speed"},
+    {"rom-folder", "DIR",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--rom-folder", &pParse->pOptions->sRomFolder, pError);
+     },
+     "read ATARIXL.ROM and ATARIBAS.ROM from DIR"},
+    {"no-config", nullptr, ApplyFlag<&KorvexRunOptions::bNoConfig>,
+     "do not read the settings file (korvex.conf)"},
     {"help", nullptr, ApplyFlag<&KorvexRunOptions::bHelp>, "print this help"},
 };
 // clang-format on

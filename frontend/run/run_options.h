@@ -97,6 +97,8 @@ struct KorvexRunOptions {
     std::string sReportPath;                            // empty: no JSON report
     std::string sVideoPath;                             // empty: no video
     AtariArtifact eArtifact = AtariArtifact::kNone;     // screenshots' and the video's colours
+    bool bNoConfig = false;  // --no-config: the settings file was not read
+    std::string sRomFolder;  // --rom-folder; empty: the working directory
 };
 
 // An address as every option reads it: "$" and 1-4 hexadecimal digits, or

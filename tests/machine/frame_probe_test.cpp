@@ -11,6 +11,7 @@
 // variant one cycle off must not pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -227,11 +228,17 @@ TEST_F(FrameProbeTest, EveryBenchmarkWorkloadRunsTheSameFrames) {
 // The full machine, its exact processor included: every workload, with
 // free-running timers and the sound generator fed by the POKEY writes of the
 // tune; players and missiles with their DMA, mid-line moves, every kind of
-// PRIOR and the collision registers read back.
+// PRIOR and the collision registers read back; players moved or reshaped
+// every 4 cycles, AUDC1 at audio rates, every channel at the top pitch, timer
+// IRQs at audio rates; RANDOM from POKEY's counter.
 TEST_F(FrameProbeTest, FullMachineWorkloadsRunTheSameFrames) {
-    std::vector<std::string> aNames = korvex_workloads::WorkloadNames();
-    for (const std::string &sName : korvex_workloads::FullMachineWorkloadNames())
-        aNames.push_back(sName);
+    std::vector<std::string> aNames = {"tune", "mixed", "players", "moves", "shapes",
+                                       "audc", "high",  "timers",  "poll",  "dli"};
+    for (const auto *pList :
+         {&korvex_workloads::WorkloadNames(), &korvex_workloads::FullMachineWorkloadNames()})
+        for (const std::string &sName : *pList)
+            if (std::find(aNames.begin(), aNames.end(), sName) == aNames.end())
+                aNames.push_back(sName);
     for (const std::string &sName : aNames) {
         SCOPED_TRACE(sName);
         ExpectSameRun(Workload(sName, kAtariFlagFullMachine), kWorkloadFrames);
