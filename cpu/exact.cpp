@@ -42,7 +42,9 @@
 //   processor: each later step is one idle cycle, interrupts are ignored,
 //   and only _6502_Reset starts it again. Nothing is printed, nothing halts.
 // - Reset: the 7-cycle sequence with the stack writes turned into reads (S
-//   drops by 3), I set, PC from $FFFC.
+//   drops by 3), I set, PC from $FFFC (TODO(verify): that this processor
+//   suppresses the writes). While jammed the processor makes no bus access
+//   (TODO(verify): what the buses show then).
 // - A stall (_6502_Stall) holds the processor between instructions, one
 //   cycle a step, as on the design's processor.
 //
