@@ -452,8 +452,8 @@ TEST_F(FrameProbeTest, EveryDemoPageRunsTheSameFrames) {
     // A 130XE's memory and a 1088 KiB one: the machine page counts the banks.
     ExpectSameRun(BuiltinRom(sDisk.c_str(), AtariMemoryFlag(AtariMemoryLayout::k130Xe)),
                   lFrame + 30, aKeys);
-    ExpectSameRun(BuiltinRom(sDisk.c_str(), AtariMemoryFlag(AtariMemoryLayout::k1088)),
-                  lFrame + 30, aKeys);
+    ExpectSameRun(BuiltinRom(sDisk.c_str(), AtariMemoryFlag(AtariMemoryLayout::k1088)), lFrame + 30,
+                  aKeys);
 }
 
 // The probe is not blind to timing: one cycle off fails it. On the mixed
