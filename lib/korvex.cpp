@@ -25,6 +25,19 @@
 #include "machine/save_state.h"
 #include "video/palette.h"
 
+// Under AddressSanitizer the switches between the caller's stack and a
+// debugger frame's are announced to it (sanitizer/common_interface_defs.h).
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEX_FIBER_NOTES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEX_FIBER_NOTES 1
+#endif
+#endif
+#if KORVEX_FIBER_NOTES
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace {
 
 // Typing as korvex-run types: each key held this many frames, then up as
@@ -106,6 +119,11 @@ struct korvex_machine {
     bool bFrameDone = false;                      // the frame's function returned
     bool bFinishing = false;                      // running the frame to its end: no stops
     const AtariStepHooks *pFrameHooks = nullptr;  // the frame's hooks while out of it
+    // The caller's stack as the sanitizer knows it, and its bookkeeping.
+    const void *pCallerStack = nullptr;
+    size_t lCallerStackBytes = 0;
+    void *pCallerFake = nullptr;
+    void *pFrameFake = nullptr;
 };
 
 namespace {
@@ -243,6 +261,47 @@ void DebugOutput(void *pUser, const char *pText) {
     static_cast<korvex_machine *>(pUser)->sDebugText += pText;
 }
 
+// Announcing the switches (nothing without the sanitizer): into the
+// frame's stack, back to the caller's, and the end of the frame's.
+void SwitchToFrame(korvex_machine *pMachine) {
+#if KORVEX_FIBER_NOTES
+    __sanitizer_start_switch_fiber(&pMachine->pCallerFake, pMachine->aFrameStack.data(),
+                                   pMachine->aFrameStack.size());
+#endif
+    swapcontext(&pMachine->callerContext, &pMachine->frameContext);
+#if KORVEX_FIBER_NOTES
+    __sanitizer_finish_switch_fiber(pMachine->pCallerFake, nullptr, nullptr);
+#endif
+}
+
+void SwitchToCaller(korvex_machine *pMachine) {
+#if KORVEX_FIBER_NOTES
+    __sanitizer_start_switch_fiber(&pMachine->pFrameFake, pMachine->pCallerStack,
+                                   pMachine->lCallerStackBytes);
+#endif
+    swapcontext(&pMachine->frameContext, &pMachine->callerContext);
+#if KORVEX_FIBER_NOTES
+    __sanitizer_finish_switch_fiber(pMachine->pFrameFake, &pMachine->pCallerStack,
+                                    &pMachine->lCallerStackBytes);
+#endif
+}
+
+void EnteredFrame(korvex_machine *pMachine) {
+#if KORVEX_FIBER_NOTES
+    __sanitizer_finish_switch_fiber(nullptr, &pMachine->pCallerStack, &pMachine->lCallerStackBytes);
+#else
+    (void)pMachine;
+#endif
+}
+
+void LeavingFrameForGood(korvex_machine *pMachine) {
+#if KORVEX_FIBER_NOTES
+    __sanitizer_start_switch_fiber(nullptr, pMachine->pCallerStack, pMachine->lCallerStackBytes);
+#else
+    (void)pMachine;
+#endif
+}
+
 korvex_stop StopOf(DebuggerStop eWhy) {
     switch (eWhy) {
     case kDebuggerStopBreakpoint: return KORVEX_STOP_BREAK;
@@ -276,7 +335,7 @@ void DebuggerStopped(void *pUser, DebuggerStop eWhy) {
     pMachine->stopRegisters = ToRegisters(AtariHarness_Registers(pContext));
     pMachine->sDebugText.clear();
     pMachine->pFrameHooks = AtariExchangeStepHooks(nullptr);
-    swapcontext(&pMachine->frameContext, &pMachine->callerContext);
+    SwitchToCaller(pMachine);
     AtariExchangeStepHooks(pMachine->pFrameHooks);
 }
 
@@ -284,8 +343,10 @@ korvex_machine *s_pEntering = nullptr;  // the machine whose frame starts
 
 void FrameEntry() {
     korvex_machine *pMachine = s_pEntering;
+    EnteredFrame(pMachine);
     Debugger_RunFrame(pMachine->pDebugger.get());
     pMachine->bFrameDone = true;
+    LeavingFrameForGood(pMachine);
     // Returning goes to callerContext (uc_link).
 }
 
@@ -303,7 +364,7 @@ bool RunDebuggerFrame(korvex_machine *pMachine) {
         pMachine->bFrameDone = false;
         s_pEntering = pMachine;
     }
-    swapcontext(&pMachine->callerContext, &pMachine->frameContext);
+    SwitchToFrame(pMachine);
     if (!pMachine->bFrameDone) return true;
     pMachine->bInFrame = false;
     return false;
