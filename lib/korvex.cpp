@@ -379,6 +379,18 @@ void FinishFrame(korvex_machine *pMachine) {
     pMachine->llFrames++;
 }
 
+// A jammed processor's stop: where it stands.
+korvex_stop HaltStop(korvex_machine *pMachine) {
+    const _6502_Context *pContext = pMachine->pContext;
+    korvex_stop_info &stop = pMachine->lastStop;
+    stop = korvex_stop_info{};
+    stop.reason = KORVEX_STOP_HALT;
+    stop.address = pContext->usPC;
+    stop.cycle = pContext->llCycle;
+    stop.clock = pContext->pAtari->llClock;
+    return KORVEX_STOP_HALT;
+}
+
 Debugger *DebuggerOf(korvex_machine *pMachine) {
     if (!pMachine->pDebugger) {
         pMachine->pSymbols = std::make_unique<DebugSymbols>();
@@ -491,7 +503,7 @@ korvex_stop korvex_run(korvex_machine *machine, uint32_t frames) {
     _6502_Context *pContext = machine->pContext;
     AtariState *pAtari = pContext->pAtari;
     for (uint32_t i = 0; i < frames; i++) {
-        if (machine->bHalted) return KORVEX_STOP_HALT;
+        if (machine->bHalted) return HaltStop(machine);
         if (!machine->bInFrame) {
             size_t lDone = 0;
             for (const TypedKey &key : machine->aTyped) {
@@ -534,7 +546,7 @@ korvex_stop korvex_run(korvex_machine *machine, uint32_t frames) {
             stop.clock = harness.llStopClock;
             return korvex_stop(stop.reason);
         }
-        if (machine->bHalted) return KORVEX_STOP_HALT;
+        if (machine->bHalted) return HaltStop(machine);
     }
     return KORVEX_STOP_FRAMES;
 }

@@ -335,6 +335,11 @@ TEST_F(KorvexLibraryTest, StepsHistoryAndCommands) {
     korvex_debug(pMachine, "b $2008", nullptr, 0);
     EXPECT_EQ(korvex_run(pMachine, 5), KORVEX_STOP_BREAK);  // the loop comes back
     EXPECT_EQ(LastStop(pMachine).address, 0x2008);
+    // A state is taken between frames: the frame stopped in runs to its end
+    // first, past the breakpoint it meets on every loop.
+    const uint64_t llFrames = korvex_frames(pMachine);
+    State(pMachine);
+    EXPECT_EQ(korvex_frames(pMachine), llFrames + 1);
     EXPECT_EQ(korvex_close(pMachine), 1);
 }
 
