@@ -38,9 +38,10 @@ namespace {
 // The records a section covers field by field. A new field changes the
 // size: write and read it in its section, bump kSaveStateVersion if the
 // section's layout changes, then put the new size here.
-// (The context's aQuietReads and aPlainReads, 8 KiB each, follow the access
-// table as its page flags do: the open sets them, a state needs none.)
-static_assert(sizeof(_6502_Context) == 344 + 2 * 8192,
+// (The context's aQuietReads, aPlainReads and aLoggedWrites, 8 KiB each,
+// follow the access table as its page flags do: the open sets them, a state
+// needs none; its writeLog is empty between frames.)
+static_assert(sizeof(_6502_Context) == 344 + 3 * 8192 + sizeof(_6502_WriteLog),
               "the processor's context changed: see the CPU section");
 // AtariState's description is no section's: the header's kind of machine
 // stands for it. Of the drive's record (drive) the DISK section holds its

@@ -179,6 +179,38 @@ void RunLineByCycle(_6502_Context *pContext, AtariState *pAtari, const AtariStea
     Atari_EndScanline(pContext, pAtari);
 }
 
+// The writes the block logged (the registers that are only drawn, machine/
+// atari.cpp's table), each as its single step would have made it: the
+// picture drawn through the cycle its instruction began at, the clocks of
+// that cycle, the register's own handler. Out of line: most blocks log none.
+template <class Draw>
+__attribute__((noinline)) void ApplyLoggedWrites(_6502_Context *pContext, AtariState *pAtari,
+                                                 const AtariStealLayout &t, uint64_t llStart,
+                                                 Draw &draw) {
+    _6502_WriteLog &log = pContext->writeLog;
+    const uint64_t llCycle = pContext->llCycle;
+    for (uint32_t i = 0; i < log.lCount; i++) {
+        const _6502_LoggedWrite &write = log.aWrite[i];
+        const uint32_t c = t.aFirst[write.llCycle - llStart + 1];
+        draw.Through(pContext, c);
+        pAtari->llClock = llStart + c;
+        pContext->llCycle = write.llCycle + t.aStolen[c];
+        uint8_t cValue = write.cValue;
+        pContext->pAccessTable[write.usAddress](pContext, &cValue);
+    }
+    pContext->llCycle = llCycle;
+    log.lCount = 0;
+}
+
+// A block up to llLimit, then what it logged.
+template <class Draw>
+inline void RunBlock(_6502_Context *pContext, AtariState *pAtari, const AtariStealLayout &t,
+                     uint64_t llStart, Draw &draw, uint64_t llLimit) {
+    _6502_RunBlock(pContext, llLimit);
+    if (pContext->writeLog.lCount) [[unlikely]]
+        ApplyLoggedWrites(pContext, pAtari, t, llStart, draw);
+}
+
 // One scan line from its cycle 0 (pAtari->llClock) to its end step.
 template <class Draw>
 inline void RunLine(_6502_Context *pContext, AtariState *pAtari, const AtariStealLayout &t,
@@ -189,6 +221,7 @@ inline void RunLine(_6502_Context *pContext, AtariState *pAtari, const AtariStea
         return;
     }
     draw.Watch(pContext);
+    pContext->writeLog.lRoom = k6502WriteLogLength;
     uint32_t lEventFrom = 0;
     for (;;) {
         uint32_t lEvent = NextEvent(pAtari, llStart, lEventFrom);
@@ -204,10 +237,10 @@ inline void RunLine(_6502_Context *pContext, AtariState *pAtari, const AtariStea
                 llStall <=
                     pContext->llCycle + t.aStolen[t.aFirst[pContext->llCycle - llStart + 1]]) {
                 pContext->llStallCycle = 0;
-                _6502_RunBlock(pContext, llLimit);
+                RunBlock(pContext, pAtari, t, llStart, draw, llLimit);
                 pContext->llStallCycle = llStall;
             } else {
-                _6502_RunBlock(pContext, llLimit);
+                RunBlock(pContext, pAtari, t, llStart, draw, llLimit);
             }
             if (pContext->llCycle >= llLimit) break;
             // The block stopped before a step of its own: the one at cycle c.
@@ -252,6 +285,7 @@ inline void RunLine(_6502_Context *pContext, AtariState *pAtari, const AtariStea
     }
     draw.Through(pContext, kCyclesPerLine - 1);
     draw.Unwatch(pContext);
+    pContext->writeLog.lRoom = 0;
     pContext->llCycle += t.aStolen[kCyclesPerLine - 1];
     pAtari->llClock = llStart + kCyclesPerLine;
     Atari_EndScanline(pContext, pAtari);
