@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chips/atari_state.h"
+#include "chips/extended_memory.h"
 
 // AtariOpen flags.
 constexpr int kAtariFlagBasic = 1;        // BASIC on
@@ -23,14 +24,30 @@ constexpr int kAtariFlagStereo = 8;       // a second POKEY (implies the full ma
 constexpr const char *kAtariCaption = "Korvex " KORVEX_VERSION;
 constexpr const char *kAtariCaptionFullMachine = "Korvex " KORVEX_VERSION " (full machine)";
 
+// The memory (--memory): an AtariMemoryLayout other than kXl in these bits
+// gives the full machine with that memory.
+constexpr int kAtariFlagMemoryShift = 4;
+constexpr int kAtariFlagMemoryMask = 0xF << kAtariFlagMemoryShift;
+inline int AtariMemoryFlag(AtariMemoryLayout layout) {
+    return int(layout) << kAtariFlagMemoryShift;
+}
+// Both clocks when the machine is opened: frame 0 starts there, and every
+// scan line starts at this value modulo kCyclesPerLine.
+constexpr uint64_t kAtariStartClock = 8;
+
 // The machine AtariOpen (frontend/common/sdl_machine.h) builds for lFlags: the full machine with
-// kAtariFlagFullMachine, else the design's.
+// kAtariFlagFullMachine, kAtariFlagNtsc or a memory flag, else the design's.
 inline AtariDescription AtariDescribe(int lFlags) {
-    if (!(lFlags & (kAtariFlagFullMachine | kAtariFlagNtsc | kAtariFlagStereo)))
+    const AtariMemoryLayout layout =
+        AtariMemoryLayout((lFlags & kAtariFlagMemoryMask) >> kAtariFlagMemoryShift);
+    if (!(lFlags & (kAtariFlagFullMachine | kAtariFlagNtsc | kAtariFlagStereo)) &&
+        layout == AtariMemoryLayout::kXl)
         return kAtariDefaultMachine;
     AtariDescription description = kAtariFullMachine;
     if (lFlags & kAtariFlagNtsc) description.videoStandard = AtariVideoStandard::kNtsc;
     if (lFlags & kAtariFlagStereo) description.cPokeys = 2;
+    description.memoryLayout = layout;
+    description.lMemoryBytes = ExtendedMemory_Bytes(layout);
     return description;
 }
 
@@ -53,6 +70,11 @@ uint32_t AtariReadSound(_6502_Context *pContext, int16_t *pSamples, uint32_t lMa
 // (frontend/common/sdl_machine.h) come here with an SDL surface's pixels.
 void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &description, int lFlags,
                       const char *pDiskPath, const AtariFrameBuffer &frame);
+// The full machine's chip registers repeated over their pages ($D000-$D0FF,
+// $D200-$D2FF, $D400-$D4FF; the PIA's own install does $D300-$D3FF), and
+// what their addresses without a read register read. AtariOpen calls it
+// once every register's handler is in; a state from before the mirrors too.
+void AtariInstallMirrors(_6502_Context *pContext);
 // The folder every later open reads the ROM images (ATARIXL.ROM,
 // ATARIBAS.ROM) from, for the whole process (the front ends' --rom-folder);
 // empty, as at the start: the working directory. Their messages then name
@@ -66,6 +88,20 @@ void AtariClose(_6502_Context *pContext);
 // One whole frame; the verbose form also traces every instruction.
 void AtariExecuteOneFrame(_6502_Context *pContext);
 void AtariExecuteOneFrameVerbose(_6502_Context *pContext);
+// The same frame cycle by cycle with a hook before every processor step (an
+// instruction, a stalled cycle or an IRQ's entry), in place of the verbose
+// frame's trace line, and one after it: a debugger's or profiler's run loop.
+// The machine runs exactly as AtariExecuteOneFrame runs it; the hooks may
+// read everything, and stop (they are called from inside the frame). They
+// hold for this call on this thread only, so machines on other threads run
+// apart.
+typedef void (*AtariStepHook)(_6502_Context *pContext, void *pUser);
+struct AtariStepHooks {
+    AtariStepHook pBefore = nullptr;
+    AtariStepHook pAfter = nullptr;
+    void *pUser = nullptr;
+};
+void AtariExecuteOneFrameStepped(_6502_Context *pContext, const AtariStepHooks &hooks);
 
 // RANDOM's generator on the default machine (the full machine reads POKEY's
 // polynomial counter instead): a generator of our own whose whole state is

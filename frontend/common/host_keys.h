@@ -23,13 +23,14 @@ enum KorvexHostKey : uint8_t {
     kKorvexKeyStart,
     kKorvexKeyReset,   // F5: processor reset
     kKorvexKeyBreak,   // F8: BREAK
-    kKorvexKeyReload,  // F11: drive 1 reloaded from D1.ATR
+    kKorvexKeyReload,  // F11: drive 1 reloaded from D1.ATR; Shift+F11: drive 2 from D2.ATR
     kKorvexKeyUp,      // the arrows: joystick 0
     kKorvexKeyDown,
     kKorvexKeyLeft,
     kKorvexKeyRight,
-    kKorvexKeyTrigger,  // left Alt: joystick 0's trigger
-    kKorvexKeyShift,    // either shift key: the machine's shift
+    kKorvexKeyTrigger,   // left Alt: joystick 0's trigger
+    kKorvexKeyShift,     // either shift key: the machine's shift
+    kKorvexKeyDebugger,  // Pause: korvex stops and opens the debugger on its terminal
 };
 
 // The meaning of eKey.

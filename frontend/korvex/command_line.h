@@ -10,8 +10,13 @@
 // "--" are the long options, one table (command_line.cpp): "--scale N" (or
 // "--scale=N", N from 1 to 8), "--rom-folder DIR", "--mouse-paddles",
 // "--no-config" (frontend/common/settings.h), the machine options "--ntsc"
-// and "--stereo" (each gives the full machine), "--artifact[=MODEL]"
-// (video/artifact.h); any other "--" word is ignored as before.
+// and "--stereo" and "--memory N" (each gives the full machine),
+// "--artifact[=MODEL]" (video/artifact.h), "--d2 FILE", "--d3 FILE", "--d4
+// FILE" (drives 2-4: a disk image or a folder) and "--printer FILE" (each
+// gives the full machine, whose serial bus has them), "--debug" (the
+// debugger opens on the terminal before the first instruction) and
+// "--symbols FILE" (symbols for the debugger, repeatable); any other "--"
+// word is ignored as before.
 //
 // The settings file, when given, sets the starting values; the command line
 // only adds to them (switches on, the scale replaced).
@@ -21,7 +26,9 @@
 #include <cstdint>
 
 #include <string>
+#include <vector>
 
+#include "chips/description.h"
 #include "frontend/common/session.h"
 #include "frontend/common/settings.h"
 #include "video/artifact.h"
@@ -34,12 +41,18 @@ struct KorvexOptions {
     uint8_t cFullMachine = 0;         // 0 or 1: AtariOpen's kAtariFlagFullMachine
     int lScale = 0;                   // --scale: 1-8; 0: the design's window
     bool bMousePaddles = false;
-    std::string sRomFolder;                          // --rom-folder; empty: the working directory
-    bool bNtsc = false;                              // --ntsc: kAtariFlagNtsc
-    bool bStereo = false;                            // --stereo: kAtariFlagStereo
+    std::string sRomFolder;  // --rom-folder; empty: the working directory
+    bool bNtsc = false;      // --ntsc: kAtariFlagNtsc
+    bool bStereo = false;    // --stereo: kAtariFlagStereo
+    AtariMemoryLayout memoryLayout = AtariMemoryLayout::kXl;  // --memory: AtariMemoryFlag
+    bool bMemoryGiven = false;
     AtariArtifact eArtifact = AtariArtifact::kNone;  // --artifact: the window's colours
     bool bArtifactOfStandard = false;                // --artifact without a model
-    std::string sError;  // a bad long option's value: the program stops (status 2)
+    std::string sError;             // a bad long option's value: the program stops (status 2)
+    KorvexPeripherals peripherals;  // --d2, --d3, --d4, --printer (into argv)
+    const char *pFullMachineBy = nullptr;   // the option that turned cFullMachine on, or null
+    bool bDebug = false;                    // --debug: the debugger before the first instruction
+    std::vector<std::string> aSymbolPaths;  // --symbols FILE, in order
 };
 
 struct KorvexVideoMode {

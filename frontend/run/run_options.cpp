@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "chips/extended_memory.h"
 #include "chips/pokey_sound.h"
 #include "frontend/common/video_file.h"
 #include "frontend/run/key_names.h"
@@ -192,12 +193,25 @@ bool ParseJoystick(const std::string &sValue, KorvexRunOptions *pOptions, std::s
     return true;
 }
 
-// --peek ADDR[:LEN], LEN 1-65536 bytes inside the address space.
+// An address option's value: $hex or decimal, or a symbol of a --symbols
+// file given before it (maybe +N or -N).
+bool ParseAddressOrSymbol(const std::string &sText, const KorvexRunOptions &options,
+                          uint16_t *pAddress) {
+    if (KorvexParseAddress(sText, pAddress)) return true;
+    std::string sWhy;
+    return !options.symbols.aSymbols.empty() &&
+           DebugSymbols_ParseAddress(options.symbols, sText, pAddress, &sWhy);
+}
+
+// --peek ADDR[:LEN], LEN 1-65536 bytes inside the address space. The length
+// follows the last colon that is not part of a scoped name ("proc::label").
 bool ParsePeek(const std::string &sValue, KorvexRunOptions *pOptions, std::string *pError) {
-    const size_t lColon = sValue.find(':');
+    size_t lColon = sValue.rfind(':');
+    if (lColon != std::string::npos && lColon > 0 && sValue[lColon - 1] == ':')
+        lColon = std::string::npos;
     KorvexRunPeek peek{0, 1};
     uint64_t llLength = 1;
-    if (!KorvexParseAddress(sValue.substr(0, lColon), &peek.usAddress) ||
+    if (!ParseAddressOrSymbol(sValue.substr(0, lColon), *pOptions, &peek.usAddress) ||
         (lColon != std::string::npos &&
          (!ParseNumber(sValue.substr(lColon + 1), 65536, &llLength) || llLength == 0)) ||
         peek.usAddress + llLength > 65536) {
@@ -288,8 +302,8 @@ bool TakePath(const std::string &sValue, const char *pOption, std::string *pPath
 }
 
 bool TakeAddress(const std::string &sValue, const char *pOption, bool *pGiven, uint16_t *pAddress,
-                 std::string *pError) {
-    if (!KorvexParseAddress(sValue, pAddress)) {
+                 const KorvexRunOptions &options, std::string *pError) {
+    if (!ParseAddressOrSymbol(sValue, options, pAddress)) {
         *pError = std::string(pOption) + " wants an address ($hex or decimal, 0-65535), got '" +
                   Atari_QuoteForMessage(sValue) + "'";
         return false;
@@ -341,6 +355,17 @@ bool ApplyWavRate(const std::string &sValue, KorvexRunParse *pParse, std::string
     return true;
 }
 
+// --memory N: the memory, and the full machine with it.
+bool ApplyMemory(const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+    if (!ExtendedMemory_Parse(sValue.c_str(), &pParse->pOptions->memoryLayout)) {
+        *pError = std::string("--memory wants ") + kExtendedMemoryChoices + " (KiB), got '" +
+                  Atari_QuoteForMessage(sValue) + "'";
+        return false;
+    }
+    pParse->pOptions->bFullMachine = true;
+    return true;
+}
+
 bool ApplyArtifact(const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
     // Without a model: the machine's own standard's (PAL).
     if (sValue.empty()) {
@@ -379,6 +404,32 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
     {"stereo", nullptr, ApplyFlag<&KorvexRunOptions::bStereo>,
      "the full machine with a second POKEY at $D210: stereo\n"
      "sound, a two-channel WAV and video"},
+    {"d2", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--d2", &pParse->pOptions->asDrivePaths[0], pError);
+     },
+     "drive 2: a disk image or a folder served as D2:\n"
+     "(the full machine's bus: implies -x)"},
+    {"d3", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--d3", &pParse->pOptions->asDrivePaths[1], pError);
+     },
+     "drive 3, as --d2"},
+    {"d4", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--d4", &pParse->pOptions->asDrivePaths[2], pError);
+     },
+     "drive 4, as --d2"},
+    {"printer", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--printer", &pParse->pOptions->sPrinterPath, pError);
+     },
+     "append what the printer (P:) prints to FILE\n"
+     "(implies -x)"},
+    {"memory", "N", ApplyMemory,
+     "the full machine (-x) with N KiB: 64, 128 (130XE),\n"
+     "320 (Rambo), 320c (Compy-Shop), 576 or 1088; the\n"
+     "banks show at $4000-$7FFF"},
     {"frames", "N", ApplyFrames, "run N frames, then stop (default 250)"},
     {"until-text", "TEXT", ApplyUntilText,
      "stop with status 0 once the screen text contains TEXT;\n"
@@ -409,7 +460,7 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
     {"exit-on-write", "ADDR",
      [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
          return TakeAddress(sValue, "--exit-on-write", &pParse->pOptions->bExitOnWrite,
-                            &pParse->pOptions->usExitAddress, pError);
+                            &pParse->pOptions->usExitAddress, *pParse->pOptions, pError);
      },
      "stop when the program writes ADDR ($hex or decimal)\n"
      "and exit with the value written (writes count from\n"
@@ -418,14 +469,14 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
     {"arm-at", "ADDR",
      [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
          return TakeAddress(sValue, "--arm-at", &pParse->pOptions->bArmAt,
-                            &pParse->pOptions->usArmAt, pError);
+                            &pParse->pOptions->usArmAt, *pParse->pOptions, pError);
      },
      "with --exit-on-write: writes count from the first time\n"
      "the processor reaches ADDR"},
     {"until-pc", "ADDR",
      [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
          return TakeAddress(sValue, "--until-pc", &pParse->pOptions->bUntilPc,
-                            &pParse->pOptions->usUntilPc, pError);
+                            &pParse->pOptions->usUntilPc, *pParse->pOptions, pError);
      },
      "stop with status 0 when the processor reaches ADDR;\n"
      "status 1 when the frames run out first"},
@@ -490,6 +541,28 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
      "after the run, save the machine's state to FILE"},
     {"trace", nullptr, ApplyFlag<&KorvexRunOptions::bTrace>,
      "trace every instruction from the first frame on"},
+    {"symbols", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         std::string sPath, sWhy;
+         if (!TakePath(sValue, "--symbols", &sPath, pError)) return false;
+         if (!DebugSymbols_Load(&pParse->pOptions->symbols, sPath.c_str(), &sWhy)) {
+             *pError = "--symbols: " + sWhy;
+             return false;
+         }
+         pParse->pOptions->aSymbolPaths.push_back(sPath);
+         return true;
+     },
+     "read symbols (ld65 -Ln or --dbgfile, MADS -t) for the\n"
+     "debugger, the profile and the address options after it;\n"
+     "repeatable"},
+    {"debug", nullptr, ApplyFlag<&KorvexRunOptions::bDebug>,
+     "stop before the first instruction and read debugger\n"
+     "commands from standard input, one a line"},
+    {"profile", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--profile", &pParse->pOptions->sProfilePath, pError);
+     },
+     "after the run, write the cycles per routine to FILE"},
     {"bench", nullptr, ApplyFlag<&KorvexRunOptions::bBench>,
      "after the run, print frames, seconds and speed"},
     {"rom-folder", "DIR",
@@ -674,6 +747,15 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         const KorvexRunOptionRow *pRow = RowOfCode(lCode);
         if (pRow != nullptr && !pRow->pfnApply(sValue, &parse, pError)) return false;
     }
+    // Drives 2-4 and the printer are on the full machine's bus.
+    static const char *const apBusOptions[] = {"--d2", "--d3", "--d4", "--printer"};
+    const std::string *apBusPaths[] = {&pOptions->asDrivePaths[0], &pOptions->asDrivePaths[1],
+                                       &pOptions->asDrivePaths[2], &pOptions->sPrinterPath};
+    for (size_t i = 0; i < 4 && !pOptions->bFullMachine; i++) {
+        if (apBusPaths[i]->empty()) continue;
+        pOptions->bFullMachine = true;
+        pOptions->sFullMachineBy = apBusOptions[i];
+    }
     if (pOptions->bFullScreenshot && pOptions->sScreenshotPath.empty()) {
         *pError = "--full needs --screenshot FILE.png";
         return false;
@@ -704,9 +786,14 @@ bool KorvexCheckRunOutputs(const KorvexRunOptions &options, std::string *pError)
         const char *pOption;
         const std::string &sPath;
     } aOutputs[] = {
-        {"--screenshot", options.sScreenshotPath}, {"--wav", options.sWavPath},
-        {"--video", options.sVideoPath},           {"--save-state", options.sSaveStatePath},
+        // clang-format off
+        {"--screenshot", options.sScreenshotPath},
+        {"--wav", options.sWavPath},
+        {"--video", options.sVideoPath},
+        {"--save-state", options.sSaveStatePath},
         {"--report", options.sReportPath},
+        {"--profile", options.sProfilePath},
+        // clang-format on
     };
     std::string sWhy;
     if (!options.sVideoPath.empty() &&

@@ -20,6 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "chips/description.h"
+#include "debug/symbols.h"
+
 constexpr uint32_t kDefaultRunFrames = 250;    // five seconds of machine time
 constexpr uint32_t kDefaultKeyHoldFrames = 3;  // --key without a length
 // --type holds each key this many frames and leaves as many frames before the
@@ -66,7 +69,9 @@ struct KorvexRunOptions {
     bool bFullMachine = false;  // -x: AtariOpen's kAtariFlagFullMachine
     bool bNtsc = false;         // --ntsc: kAtariFlagNtsc (the full machine as NTSC)
     bool bStereo = false;       // --stereo: kAtariFlagStereo (a second POKEY)
-    std::string sDiskPath;      // empty: korvex's default image name
+    // --memory (implies -x): AtariOpen's memory flag (AtariMemoryFlag)
+    AtariMemoryLayout memoryLayout = AtariMemoryLayout::kXl;
+    std::string sDiskPath;  // empty: korvex's default image name
     bool bDiskPathGiven = false;
     uint32_t lFrames = kDefaultRunFrames;
     bool bUntilText = false;
@@ -81,6 +86,11 @@ struct KorvexRunOptions {
     std::string sLoadStatePath;  // empty: a cold start
     bool bSeedGiven = false;     // --seed: RANDOM's seed instead of the time
     uint64_t llSeed = 0;
+    std::string asDrivePaths[3];  // --d2, --d3, --d4: drives 2-4 (empty: none)
+    std::string sPrinterPath;     // --printer: the printer's file (empty: no printer)
+    // The option that turned the full machine on without -x ("--d2" ...),
+    // or empty.
+    std::string sFullMachineBy;
     std::string sWavPath;  // empty: no WAV file (needs bFullMachine)
     uint32_t lWavRate = 44100;
     bool bWavRateGiven = false;
@@ -97,8 +107,12 @@ struct KorvexRunOptions {
     std::string sReportPath;                            // empty: no JSON report
     std::string sVideoPath;                             // empty: no video
     AtariArtifact eArtifact = AtariArtifact::kNone;     // screenshots' and the video's colours
-    bool bNoConfig = false;  // --no-config: the settings file was not read
-    std::string sRomFolder;  // --rom-folder; empty: the working directory
+    bool bNoConfig = false;                 // --no-config: the settings file was not read
+    std::string sRomFolder;                 // --rom-folder; empty: the working directory
+    std::vector<std::string> aSymbolPaths;  // --symbols, in the order given
+    DebugSymbols symbols;                   // what they hold, read as they come
+    bool bDebug = false;                    // --debug: the debugger's commands from stdin
+    std::string sProfilePath;               // empty: no profile written
 };
 
 // An address as every option reads it: "$" and 1-4 hexadecimal digits, or

@@ -126,9 +126,9 @@ namespace {
 TEST(KorvexAudioFifo, StereoKeepsItsChannelsApart) {
     auto pFifo = std::make_unique<KorvexAudioFifo>();
     KorvexAudioFifo_Init(pFifo.get(), 44100, 2, 60);
-    constexpr uint32_t kFrame = 44100 / 60;
-    std::vector<int16_t> aIn(2 * kFrame);
-    for (uint32_t i = 0; i < kFrame; i++) {
+    constexpr uint32_t kStereoFrame = 44100 / 60;
+    std::vector<int16_t> aIn(2 * kStereoFrame);
+    for (uint32_t i = 0; i < kStereoFrame; i++) {
         aIn[2 * i] = 1000;
         aIn[2 * i + 1] = -2000;
     }
@@ -136,8 +136,8 @@ TEST(KorvexAudioFifo, StereoKeepsItsChannelsApart) {
     // Frames pushed faster than pulled make the FIFO stretch them shorter;
     // the start is padded with the silent level, both channels at once.
     for (int f = 0; f < 30; f++) {
-        KorvexAudioFifo_Push(pFifo.get(), aIn.data(), kFrame);
-        KorvexAudioFifo_Push(pFifo.get(), aIn.data(), kFrame);
+        KorvexAudioFifo_Push(pFifo.get(), aIn.data(), kStereoFrame);
+        KorvexAudioFifo_Push(pFifo.get(), aIn.data(), kStereoFrame);
         KorvexAudioFifo_Pull(pFifo.get(), aOut.data(), kAudioDeviceSamples);
         for (uint32_t i = 0; i < kAudioDeviceSamples; i++) {
             const bool bPad = aOut[2 * i] == 0 && aOut[2 * i + 1] == 0;
