@@ -296,10 +296,23 @@ constexpr AtariLoggedWrite m_aLoggedWriteTable[] = {
     {kVSCROL, Antic_VSCROL},
 };
 
+bool Atari_LoggedWrite(const _6502_Context *pContext, uint32_t lAddress) {
+    return (pContext->aLoggedWrites[lAddress >> 3] >> (lAddress & 7)) & 1;
+}
+
+// After the mirrors are in: a mirror with its register's handler is logged
+// as the register is.
 void Atari_MarkLoggedWrites(_6502_Context *pContext) {
     for (const AtariLoggedWrite &row : m_aLoggedWriteTable)
         if (pContext->pAccessTable[row.usAddress] == row.pAccess)
             _6502_SetLoggedWrite(pContext, row.usAddress);
+    for (const AtariMirroredPage &page : m_aMirroredPages)
+        for (uint32_t l = page.usFirst; l <= uint32_t(page.usFirst) + 0xFF; l++) {
+            const uint32_t lRegister = page.usFirst + (l & (page.usRegisters - 1u));
+            if (Atari_LoggedWrite(pContext, lRegister) &&
+                pContext->pAccessTable[l] == pContext->pAccessTable[lRegister])
+                _6502_SetLoggedWrite(pContext, uint16_t(l));
+        }
 }
 
 }  // namespace

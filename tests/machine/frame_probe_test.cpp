@@ -313,9 +313,11 @@ TEST_F(FrameProbeTest, EveryDemoPageRunsTheSameFrames) {
 std::vector<uint8_t> LoggedWriteRom(uint32_t lSeed) {
     using namespace korvex_rom;
     static const uint16_t aLogged[] = {
-        kCOLPF0, kCOLPF1, kCOLPF2, kCOLPF3, kCOLBK,  kCOLPM0, kCOLPM1, kCOLPM2, kCOLPM3,
-        kPRIOR,  kCHACTL, kHSCROL, kVSCROL, kHPOSP0, kHPOSP1, kHPOSP2, kHPOSP3, kHPOSM0,
-        kHPOSM1, kHPOSM2, kHPOSM3, kSIZEP0, kSIZEP1, kSIZEP2, kSIZEP3, kSIZEM};
+        kCOLPF0, kCOLPF1, kCOLPF2, kCOLPF3, kCOLBK, kCOLPM0, kCOLPM1, kCOLPM2, kCOLPM3, kPRIOR,
+        kCHACTL, kHSCROL, kVSCROL, kHPOSP0, kHPOSP1, kHPOSP2, kHPOSP3, kHPOSM0, kHPOSM1, kHPOSM2,
+        kHPOSM3, kSIZEP0, kSIZEP1, kSIZEP2, kSIZEP3, kSIZEM,
+        // and mirrors (the full machine's chips repeat over their pages)
+        uint16_t(kCOLBK + 0x40), uint16_t(kHPOSP1 + 0xE0), uint16_t(kHSCROL + 0x10)};
     std::mt19937 random(lSeed);
     const auto Pick = [&random](uint32_t n) { return uint32_t(random() % n); };
     Assembler a;
