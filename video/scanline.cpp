@@ -41,7 +41,9 @@
 // 3. The renderer catches up whole stretches. Pixels of cycle c show the
 //    registers as they stand before the step at cycle c, so drawing is only
 //    needed before something that changes what the renderer reads: a chip
-//    register write (always a slow step), a timed event, and a processor
+//    register write (a slow step; or, for the registers that are only drawn,
+//    a store the block logs and ApplyLoggedWrites applies at its cycle once
+//    the block is back, drawing up to it first), a timed event, and a processor
 //    write into memory that the rest of the line still fetches (screen bytes,
 //    character data). Those pages are flagged k6502PageWatched while the line
 //    runs, so such a write stops the block and becomes a slow step too. The
