@@ -137,6 +137,7 @@ KorvexOptions KorvexReadCommandLine(int argc, char *const argv[], const KorvexSe
         options.bMousePaddles = pSettings->controllers.bMousePaddles;
         options.sRomFolder = pSettings->sRomFolder;
         options.bNtsc = pSettings->bNtsc;
+        options.memoryLayout = pSettings->memoryLayout;
         options.bStereo = pSettings->bStereo;
     }
     for (int i = 1; i < argc && options.sError.empty(); i++) {

@@ -211,6 +211,7 @@ int main(int argc, char *argv[]) {
     options.lBasicFlag = settings.bBasic ? 1 : 0;
     options.sRomFolder = settings.sRomFolder;
     options.bNtsc = settings.bNtsc;
+    options.memoryLayout = settings.memoryLayout;
     options.bStereo = settings.bStereo;
     std::string sError;
     if (!KorvexParseRunOptions(argc, argv, &options, &sError)) {
