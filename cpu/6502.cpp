@@ -133,8 +133,12 @@ void _6502_SetQuietRead(_6502_Context *pContext, uint16_t usAddress, bool bPlain
     if (bPlain) pContext->aPlainReads[usAddress >> 3] |= uint8_t(1u << (usAddress & 7));
 }
 
-void _6502_SetLoggedWrite(_6502_Context *pContext, uint16_t usAddress) {
-    pContext->aLoggedWrites[usAddress >> 3] |= uint8_t(1u << (usAddress & 7));
+void _6502_SetLoggedWrite(_6502_Context *pContext, uint16_t usAddress, bool bLogged) {
+    const uint8_t cBit = uint8_t(1u << (usAddress & 7));
+    if (bLogged)
+        pContext->aLoggedWrites[usAddress >> 3] |= cBit;
+    else
+        pContext->aLoggedWrites[usAddress >> 3] &= uint8_t(~cBit);
 }
 
 uint8_t _6502_AccessKind(const _6502_Context *pContext, uint16_t usAddress) {

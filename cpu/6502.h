@@ -122,8 +122,9 @@ void _6502_SetQuietRead(_6502_Context *pContext, uint16_t usAddress, bool bPlain
 // step would have. Only for a register whose write changes nothing the block
 // or the rest of the machine reads before then (for the frame: what is only
 // drawn). A watched page still stops the block; read-modify-writes too. Any
-// later _6502_SetIo, _6502_SetRam or _6502_SetRom of the address ends it.
-void _6502_SetLoggedWrite(_6502_Context *pContext, uint16_t usAddress);
+// later _6502_SetIo, _6502_SetRam or _6502_SetRom of the address ends it, as
+// does bLogged false.
+void _6502_SetLoggedWrite(_6502_Context *pContext, uint16_t usAddress, bool bLogged = true);
 
 // What the access table holds at an address: the core's RAM or ROM access,
 // or a function of its own (a chip register). For save states, which keep

@@ -74,6 +74,7 @@
 #include <bit>
 #include <cstring>
 
+#include "chips/players.h"
 #include "machine/atari_step.h"
 #include "video/display_list.h"
 #include "video/mode_traits.h"
@@ -208,6 +209,11 @@ __attribute__((noinline)) void ApplyLoggedWrites(_6502_Context *pContext, AtariS
 template <class Draw>
 inline void RunBlock(_6502_Context *pContext, AtariState *pAtari, const AtariStealLayout &t,
                      uint64_t llStart, Draw &draw, uint64_t llLimit) {
+    // The full machine's shape stores: logged while the objects' event is
+    // armed (on the default machine it never is, nor are they logged).
+    const bool bArmed = pAtari->antic.llPlayerDmaCycle != kNoEvent;
+    if (bArmed != bool((pContext->aLoggedWrites[kGRAFP0 >> 3] >> (kGRAFP0 & 7)) & 1)) [[unlikely]]
+        Gtia_LogShapes(pContext, bArmed);
     _6502_RunBlock(pContext, llLimit);
     if (pContext->writeLog.lCount) [[unlikely]]
         ApplyLoggedWrites(pContext, pAtari, t, llStart, draw);
