@@ -307,8 +307,8 @@ TEST_F(FrameProbeTest, EveryDemoPageRunsTheSameFrames) {
     // A 130XE's memory and a 1088 KiB one: the machine page counts the banks.
     ExpectSameRun(BuiltinRom(sDisk.c_str(), AtariMemoryFlag(AtariMemoryLayout::k130Xe)),
                   lFrame + 30, aKeys);
-    ExpectSameRun(BuiltinRom(sDisk.c_str(), AtariMemoryFlag(AtariMemoryLayout::k1088)),
-                  lFrame + 30, aKeys);
+    ExpectSameRun(BuiltinRom(sDisk.c_str(), AtariMemoryFlag(AtariMemoryLayout::k1088)), lFrame + 30,
+                  aKeys);
 }
 
 // Stores to the registers the block logs rather than stops for (colours,
