@@ -527,6 +527,19 @@ struct AtariLineDraw {
     uint32_t lWatched;
     uint32_t lWatchedBase;  // the character base page the watched pages were marked for
     ptrdiff_t lClassDelta;  // the full machine's classes: from pixel to class
+    bool bReflectRead;      // the full machine's CHACTL bit 2 taken for this line
+
+    // CHACTL bit 2 (rows upside down), read as the playfield begins, when
+    // the reference's line sets its rows up.
+    void ReadReflect(const _6502_Context *pContext) {
+        bReflectRead = true;
+        if (!(pContext->pWriteShadow[kCHACTL] & kChactlReflect)) return;
+        row.lRowOffset = Atari_ReflectRow(row.lRowOffset);
+        if constexpr (kMode == 3) {
+            row.aOffset[0] = Atari_ReflectRow(row.aOffset[0]);
+            row.aOffset[1] = Atari_ReflectRow(row.aOffset[1]);
+        }
+    }
 
     // The data byte of the unit with screen byte s: the screen byte itself,
     // or (character modes) the character data at lCharBase, as the reference
@@ -676,6 +689,8 @@ struct AtariLineDraw {
         }
         const uint32_t lPlayfieldTo = lTo < lEnd ? lTo : lEnd;
         if (x < lPlayfieldTo) {
+            if constexpr (kFull && T::kCharacter)
+                if (!bReflectRead) ReadReflect(pContext);
             const uint8_t *pM = pContext->pMemory;
             constexpr uint32_t kUnit = T::kCyclesPerUnit;
             // CHBASE cannot change within a stretch (a write to it ends one),
@@ -795,10 +810,8 @@ void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t
         draw.bFirstLine = i == 0;
         draw.pBase = &lBase;
         draw.row.lRowOffset = T::kDoubleHeight ? r >> 1 : r;
-        // The full machine's CHACTL bit 2, read as each scan line starts.
-        const bool bReflect =
-            kFull && T::kCharacter && (pContext->pWriteShadow[kCHACTL] & kChactlReflect);
-        if (bReflect) draw.row.lRowOffset = Atari_ReflectRow(draw.row.lRowOffset);
+        // The full machine's CHACTL bit 2: ReadReflect, as the playfield begins.
+        draw.bReflectRead = !(kFull && T::kCharacter);
         if constexpr (kMode == 3) {
             // Descenders: codes $60-$7F are blank in rows 0-1 and show their
             // data rows 0-1 again in rows 8-9; other codes are blank from row
@@ -807,10 +820,6 @@ void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t
             draw.row.aMask[0] = r < 8 ? 0xFF : 0x00;
             draw.row.aOffset[1] = r >= 8 ? r - 8 : r;
             draw.row.aMask[1] = r >= 2 ? 0xFF : 0x00;
-            if (bReflect) {
-                draw.row.aOffset[0] = Atari_ReflectRow(draw.row.aOffset[0]);
-                draw.row.aOffset[1] = Atari_ReflectRow(draw.row.aOffset[1]);
-            }
         }
         draw.lScreenFirst = lOffset;
         draw.lUnits = lUnits;

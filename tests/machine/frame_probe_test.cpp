@@ -316,10 +316,7 @@ TEST_F(FrameProbeTest, EveryDemoPageRunsTheSameFrames) {
 // generator picks, mixed with what must keep its own cycle or reads what a
 // logged store precedes: shapes, HITCLR, collision and VCOUNT reads, WSYNC,
 // stores through X. Players and missiles on, shapes in their DMA area, some
-// lines horizontally scrolled; the default machine and the full one. CHACTL
-// keeps to bits 0-1 here: the full machine's CHACTL
-// bit 2 (rows reflected) written at random cycles already parts the fast
-// frame from the reference without logged stores, a fault of its own.
+// lines horizontally scrolled; the default machine and the full one.
 std::vector<uint8_t> LoggedWriteRom(uint32_t lSeed) {
     using namespace korvex_rom;
     static const uint16_t aLogged[] = {
@@ -358,12 +355,10 @@ std::vector<uint8_t> LoggedWriteRom(uint32_t lSeed) {
         const uint8_t cValue = uint8_t(random());
         if (lKind < 8) {
             const uint16_t usRegister = aLogged[Pick(std::size(aLogged))];
-            a.Op(LDA_IMM, usRegister == kPRIOR    ? uint8_t(cValue & 0x3F)
-                          : usRegister == kCHACTL ? uint8_t(cValue & 0x03)
-                                                  : cValue);
+            a.Op(LDA_IMM, cValue);
             a.OpW(STA_ABS, usRegister);
         } else if (lKind == 8) {
-            a.Op(LDX_IMM, uint8_t(cValue & 0x3B));
+            a.Op(LDX_IMM, cValue);
             a.OpW(STX_ABS, aLogged[Pick(std::size(aLogged))]);
         } else if (lKind == 9) {
             a.Op(LDX_IMM, uint8_t(Pick(5)));
