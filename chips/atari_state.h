@@ -45,6 +45,7 @@ constexpr uint64_t kNoEvent = ~uint64_t(0);  // an empty timed-event slot
 struct AtariCartridgeSlot;
 struct AtariDosDevice;
 struct AtariDriveFile;
+struct AtariCassette;
 struct AtariState;
 // The window's frame surface; the machine itself draws through
 // AtariFrameBuffer and never looks inside it (frontend/common/sdl_machine.h).
@@ -174,6 +175,7 @@ struct AtariState {
     AtariBasicState basic;
     AtariCartridgeSlot *pCartridge;  // cartridge in the slot (chips/cartridge.h), or null
     SioDrive drive;                  // drive 1 on the serial bus (chips/sio.h)
+    AtariCassette *pCassette;        // full machine: the tape deck (devices/cassette.h), or null
 };
 
 // What BASIC shows from basic.usFirst when it is in: the bank at $A000.

@@ -25,6 +25,7 @@
 #include "chips/pokey_stereo.h"
 #include "chips/registers.h"
 #include "chips/sio.h"
+#include "devices/cassette.h"
 #include "devices/disk_device.h"
 #include "devices/drive_file.h"
 #include "devices/program_file.h"
@@ -322,6 +323,7 @@ void AtariSetRandomSeed(_6502_Context *pContext, uint64_t llSeed) {
 void AtariClose(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     AtariDriveFile_Flush(pContext);
+    Cassette_Remove(pContext);
     _6502_SetHaltHook(nullptr);
     Cartridge_Remove(pContext);
     AtariDos_Close(pContext);

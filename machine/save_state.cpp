@@ -41,9 +41,10 @@ static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: se
 // AtariState's description is no section's: the header's kind of machine
 // stands for it. Of the drive's record (drive) the DISK section holds its
 // state; the rest comes from the description and the machine, as does
-// pDriveFile (the host's file, not the machine's). Its frame is the host's
+// pDriveFile (the host's file, not the machine's) and pCassette (the deck
+// and its tape: a state does not hold the tape's place). Its frame is the host's
 // (where the pixels are): the PICT section saves the pixels themselves.
-static_assert(sizeof(AtariState) == 71320, "AtariState changed: see the MACH section");
+static_assert(sizeof(AtariState) == 71328, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34968,
               "the sound generator changed: see the SND section (lClock is not saved: the "
               "machine's standard gives it)");

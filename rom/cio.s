@@ -32,17 +32,17 @@ HATABS_LAST = 30                ; offset of the last of the 11 entries
         .word   DevNotThere-1, NoFunction-1
         jmp     PrinterInit
         .byte   0
-        .word   DevNotThere-1, JustOk-1, DevNotThere-1, DevNotThere-1
-        .word   DevNotThere-1, NoFunction-1
+        .word   CasOpen-1, CasClose-1, CasGet-1, CasPut-1
+        .word   JustOk-1, NoFunction-1
         jmp     CassetteInit
         .byte   0
         .assert * = $E450, error, "handler tables must end at $E450"
 
 .segment "DCODE"
 
-; P: and C:: this machine has neither a printer nor a cassette. OPEN and
-; transfers answer 138 (no answer from the device), as an absent printer
-; does; CLOSE succeeds.
+; P:: this machine has no printer. OPEN and transfers answer 138 (no
+; answer from the device), as an absent printer does; CLOSE succeeds. C: is
+; cassette.s.
 PrinterInit:
 CassetteInit:
         rts

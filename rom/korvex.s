@@ -6,11 +6,12 @@
 
 .include "reset.s"          ; reset, cold and warm start, jump table, vectors
 .include "interrupts.s"     ; NMI/IRQ dispatch, VBI, SETVBV, keyboard IRQ
-.include "cio.s"            ; CIO, IOCBs, handler tables, P: and C:
+.include "cio.s"            ; CIO, IOCBs, handler tables, P:
 .include "editor.s"         ; E: screen editor on the text screen
 .include "screen.s"         ; S: display modes, text window
 .include "keyboard.s"       ; K: and the key table
 .include "sio.s"            ; SIOV and DSKINV
+.include "cassette.s"       ; C:, the cassette recorder
 .include "dos.s"            ; D: (the file system runs in the host)
 .include "boot.s"           ; disk boot, start screen, monitor entry
 .include "monitor.s"        ; the monitor in the self-test part

@@ -33,9 +33,14 @@ inline constexpr const char *kDefaultDiskPath = "d1.atr";
 _6502_Context *KorvexStartMachine(int lFlags, const char *pPath, bool bNamed = false,
                                   bool *pRefused = nullptr);
 
+// Puts the CAS tape pPath in a full machine's cassette recorder
+// (devices/cassette.h) and says so in one line on standard output; false,
+// with one line on standard error, when the file is refused.
+bool KorvexInsertCassette(_6502_Context *pContext, const char *pPath);
+
 // Orderly shut-down of a context from KorvexStartMachine; null is ignored.
 // Returns false when changes to the disk were lost: a write-back of the
-// drive failed, during the run or at this last one (each reported on
+// drive or of the tape failed, during the run or at this last one (each reported on
 // standard error as it happened), for the front end's exit status.
 bool KorvexStopMachine(_6502_Context *pContext);
 

@@ -3,12 +3,19 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 KorvexOptions KorvexReadCommandLine(int argc, char *const argv[]) {
-    KorvexOptions options = {kDefaultDiskPath, 0, 0, 0, 0};
+    KorvexOptions options = {kDefaultDiskPath, 0, 0, 0, 0, nullptr};
     for (int i = 1; i < argc; i++) {
         const char *pArgument = argv[i];
         if (pArgument[0] != '-') {
             options.pDiskPath = pArgument;
+            continue;
+        }
+        if (strcmp(pArgument, "--cassette") == 0 && i + 1 < argc) {
+            options.pCassettePath = argv[++i];
+            options.cFullMachine = 1;
             continue;
         }
         // Only the letter after the dash counts: "-basic" is "-b".

@@ -6,7 +6,8 @@
 // at, case-insensitively: b = BASIC, f = full screen, o = OpenGL, x = the
 // full machine (POKEY sound, free-running timers and the other hardware
 // beyond the default machine); any other
-// letter and a lone "-" are ignored without a message.
+// letter and a lone "-" are ignored without a message. "--cassette FILE"
+// puts a CAS tape in the cassette recorder (and implies -x).
 #ifndef KORVEX_FRONTEND_KORVEX_COMMAND_LINE_H
 #define KORVEX_FRONTEND_KORVEX_COMMAND_LINE_H
 
@@ -15,11 +16,12 @@
 #include "frontend/common/session.h"
 
 struct KorvexOptions {
-    const char *pDiskPath;  // drive-1 image, points into argv or kDefaultDiskPath
-    int lBasicFlag;         // 0 or 1: AtariOpen flags, bit 0 = BASIC on
-    uint8_t cOpenGl;        // 0 or 1: present through an OpenGL texture
-    uint32_t lVideoFlags;   // SDL_FULLSCREEN when full screen was asked for
-    uint8_t cFullMachine;   // 0 or 1: AtariOpen's kAtariFlagFullMachine
+    const char *pDiskPath;      // drive-1 image, points into argv or kDefaultDiskPath
+    int lBasicFlag;             // 0 or 1: AtariOpen flags, bit 0 = BASIC on
+    uint8_t cOpenGl;            // 0 or 1: present through an OpenGL texture
+    uint32_t lVideoFlags;       // SDL_FULLSCREEN when full screen was asked for
+    uint8_t cFullMachine;       // 0 or 1: AtariOpen's kAtariFlagFullMachine
+    const char *pCassettePath;  // --cassette FILE: the CAS tape (implies -x), or null
 };
 
 struct KorvexVideoMode {

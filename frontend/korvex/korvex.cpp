@@ -18,6 +18,7 @@
 #include <SDL.h>
 
 #include "chips/pokey.h"
+#include "devices/cassette.h"
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
@@ -80,6 +81,10 @@ extern "C" int SDL_main(int argc, char *argv[]) {
     if (pContext == nullptr) {
         exit(-1);  // KorvexStartMachine has said why
     }
+    if (options.pCassettePath && !KorvexInsertCassette(pContext, options.pCassettePath)) {
+        KorvexStopMachine(pContext);
+        exit(2);
+    }
 
     // The sound, when the full machine makes it and a device takes it.
     static KorvexAudio audio;
@@ -140,6 +145,12 @@ extern "C" int SDL_main(int argc, char *argv[]) {
                 SDL_WM_SetCaption((std::string(pCaption) + "  " + sMessage).c_str(), nullptr);
                 lStateCaptionUntil = SDL_GetTicks() + 1000;
                 if (lStateCaptionUntil == 0) lStateCaptionUntil = 1;
+                continue;
+            }
+            // Ctrl+F11: the tape back to its start.
+            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 &&
+                (event.key.keysym.mod & KMOD_CTRL)) {
+                Cassette_Rewind(pContext);
                 continue;
             }
             if (KorvexHandleEvent(pContext, &event, &cVerbose, AtariKeyboardEvent)) {

@@ -146,6 +146,9 @@ int main(int argc, char *argv[]) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
         bRefused = true;
     }
+    if (!bRefused && !options.sCassettePath.empty() &&
+        !KorvexInsertCassette(pContext, options.sCassettePath.c_str()))
+        bRefused = true;
     if (bRefused) {
         // The file was named and refused (one line on standard error).
         KorvexStopMachine(pContext);

@@ -258,6 +258,13 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
     {"stereo", nullptr, ApplyFlag<&KorvexRunOptions::bStereo>,
      "the full machine with a second POKEY at $D210: stereo\n"
      "sound, a two-channel WAV and video"},
+    {"cassette", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--cassette", &pParse->pOptions->sCassettePath, pError);
+     },
+     "the full machine with the CAS tape FILE in the cassette\n"
+     "recorder (C:, CLOAD, START held at power-on); a\n"
+     "recording goes back into FILE"},
     {"frames", "N", ApplyFrames, "run N frames, then stop (default 250)"},
     {"until-text", "TEXT", ApplyUntilText,
      "stop with status 0 once the screen text contains TEXT;\n"
@@ -477,7 +484,8 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         *pError = "--full needs --screenshot FILE.png";
         return false;
     }
-    if (pOptions->bNtsc || pOptions->bStereo) pOptions->bFullMachine = true;
+    if (pOptions->bNtsc || pOptions->bStereo || !pOptions->sCassettePath.empty())
+        pOptions->bFullMachine = true;
     if (!pOptions->sWavPath.empty() && !pOptions->bFullMachine) {
         *pError = "--wav needs -x: only the full machine makes sound";
         return false;
