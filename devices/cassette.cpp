@@ -61,6 +61,10 @@ uint64_t Cassette_ByteCycles(const _6502_Context *pContext, uint16_t usBaud) {
 void Cassette_Schedule(_6502_Context *pContext, AtariCassette *pDeck) {
     AtariState *pAtari = pContext->pAtari;
     pDeck->llNextByte = kNoEvent;
+    // A record without bytes is only its gap: passed over.
+    while (pDeck->lRecord < pDeck->tape.aRecords.size() &&
+           pDeck->tape.aRecords[pDeck->lRecord].aBytes.empty())
+        pDeck->lRecord++;
     if (pDeck->lRecord >= pDeck->tape.aRecords.size()) return;
     const CasRecord &record = pDeck->tape.aRecords[pDeck->lRecord];
     if (pDeck->lByte == 0 && !pDeck->bGapTaken) {
@@ -201,18 +205,21 @@ void Cassette_SerialEvent(_6502_Context *pContext) {
     AtariCassette *pDeck = Cassette_Deck(pContext);
     if (!pDeck) return;
     AtariState *pAtari = pContext->pAtari;
-    Cassette_FollowMotor(pContext, pDeck);
-    if (pDeck->llNextByte == kNoEvent || pDeck->llNextByte > pAtari->llClock) return;
-    // The byte is whole: POKEY has raised its interrupt; SERIN holds it.
-    const CasRecord &record = pDeck->tape.aRecords[pDeck->lRecord];
-    if (pDeck->lByte < record.aBytes.size())
+    if (pDeck->llNextByte != kNoEvent && pDeck->llNextByte <= pAtari->llClock) {
+        // The byte is whole: POKEY has raised its interrupt; SERIN holds it
+        // (the motor ran as far as the deck knew, so it counts even when
+        // the line has changed since).
+        const CasRecord &record = pDeck->tape.aRecords[pDeck->lRecord];
         pContext->pMemory[kSERIN] = record.aBytes[pDeck->lByte];
-    if (++pDeck->lByte >= record.aBytes.size()) {
-        pDeck->lRecord++;
-        pDeck->lByte = 0;
-        pDeck->bGapTaken = false;
+        if (++pDeck->lByte >= record.aBytes.size()) {
+            pDeck->lRecord++;
+            pDeck->lByte = 0;
+            pDeck->bGapTaken = false;
+        }
+        pDeck->llNextByte = kNoEvent;
+        if (pDeck->bMotor) Cassette_Schedule(pContext, pDeck);
     }
-    Cassette_Schedule(pContext, pDeck);
+    Cassette_FollowMotor(pContext, pDeck);
 }
 
 bool Cassette_Serout(_6502_Context *pContext, uint8_t cValue) {
