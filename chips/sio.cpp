@@ -47,7 +47,6 @@
 #include "chips/atari_state.h"
 #include "chips/pokey.h"
 #include "chips/registers.h"
-#include "devices/cassette.h"
 
 namespace {
 
@@ -406,8 +405,6 @@ bool Sio_WriteProtected(const _6502_Context *pContext) {
 // SEROUT is not stored on the write side: the byte goes straight to the drive.
 uint8_t *Pokey_SEROUT_SERIN(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) {
-        if (pContext->pAtari->pCassette && Cassette_Serout(pContext, *pValue))
-            return &pContext->pMemory[kSERIN];  // onto the tape
         Sio_Serout(pContext, *pValue);
     } else {
         Sio_Serin(pContext);

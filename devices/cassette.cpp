@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "chips/atari_state.h"
+#include "chips/pokey.h"
 #include "chips/registers.h"
 #include "media/cas_file.h"
 #include "media/input_file.h"
 #include "media/safe_file.h"
+#include "rom/builtin_rom.h"
+#include "rom/shared_equates.h"
 
 struct AtariCassette {
     std::string sPath;
@@ -40,6 +43,7 @@ constexpr uint32_t kBitsPerByte = 10;  // start, 8 data, stop
 constexpr uint8_t kPactlCa2Mask = 0x38;
 constexpr uint8_t kPactlCa2Low = 0x30;
 constexpr uint8_t kSkctlTwoTone = 0x08;
+constexpr uint32_t kPokeyPageFirst = 0xD200, kPokeyPageLast = 0xD2FF;  // POKEY and its mirrors
 
 AtariCassette *Cassette_Deck(const _6502_Context *pContext) { return pContext->pAtari->pCassette; }
 
@@ -137,6 +141,39 @@ void Cassette_FollowMotor(_6502_Context *pContext, AtariCassette *pDeck) {
     }
 }
 
+// The built-in ROM's C: answers 138 at once, as on a machine without a
+// recorder, until a recorder is attached: then its handler table comes from
+// kCassetteVectors. Another ROM is left as it is.
+void Cassette_ConnectHandler(_6502_Context *pContext) {
+    AtariState *pAtari = pContext->pAtari;
+    const uint8_t *pBuiltin = AtariBuiltinOsRom() + kOsRomC000Bytes + kSelfTestRomBytes;
+    uint8_t *pRom = pAtari->pOsRomD800;
+    const uint32_t lTable = kCassetteTable - kOsD800First;
+    const uint32_t lVectors = kCassetteVectors - kOsD800First;
+    if (memcmp(pRom + lTable, pBuiltin + lTable, kCassetteTableBytes) != 0 ||
+        memcmp(pRom + lVectors, pBuiltin + lVectors, kCassetteTableBytes) != 0)
+        return;
+    uint8_t *pShown = pContext->pMemory + kCassetteTable;
+    const bool bShown = memcmp(pShown, pRom + lTable, kCassetteTableBytes) == 0;
+    memcpy(pRom + lTable, pRom + lVectors, kCassetteTableBytes);
+    if (bShown) memcpy(pShown, pRom + lTable, kCassetteTableBytes);
+}
+
+// SEROUT/SERIN with a recorder attached: a byte written while the tape
+// records goes onto it, anything else to the serial bus as before.
+uint8_t *Cassette_SeroutSerin(_6502_Context *pContext, uint8_t *pValue) {
+    if (pValue && Cassette_Serout(pContext, *pValue)) return &pContext->pMemory[kSERIN];
+    return Pokey_SEROUT_SERIN(pContext, pValue);
+}
+
+// The handler above in place of POKEY's at SEROUT and each of its mirrors.
+void Cassette_ConnectSerout(_6502_Context *pContext) {
+    for (uint32_t a = kPokeyPageFirst; a <= kPokeyPageLast; a++) {
+        if (pContext->pAccessTable[a] == Pokey_SEROUT_SERIN)
+            _6502_SetIo(pContext, uint16_t(a), Cassette_SeroutSerin);
+    }
+}
+
 }  // namespace
 
 bool Cassette_Insert(_6502_Context *pContext, const char *pPath, std::string *pError) {
@@ -159,6 +196,8 @@ bool Cassette_Insert(_6502_Context *pContext, const char *pPath, std::string *pE
     pDeck->sPath = pPath;
     pDeck->tape = std::move(tape);
     pContext->pAtari->pCassette = pDeck;
+    Cassette_ConnectHandler(pContext);
+    Cassette_ConnectSerout(pContext);
     return true;
 }
 

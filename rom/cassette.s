@@ -35,6 +35,13 @@ CAS_SHORTGAP = 13               ; with short gaps
 PACTL_MOTOR  = $34              ; CA2 low: motor on
 PACTL_STOP   = $3C
 
+; C:'s handler table, as at CASETV_TAB: the machine copies it there when a
+; cassette recorder is attached (devices/cassette.h); without one C: is
+; absent, as before.
+.segment "CASVEC"
+        .word   CasOpen-1, CasClose-1, CasGet-1, CasPut-1
+        .word   JustOk-1, NoFunction-1
+
 .segment "CASCODE"
 
 ; OPEN: ICAX1 4 read, 8 write.
@@ -350,4 +357,61 @@ loop:   clc
         cpx     #CAS_RECORD
         bne     loop
         rts
+.endproc
+
+; Cassette boot, at cold start with START held: the first record's first
+; six bytes are flags, the number of 128-byte records, the load address
+; and the init address (into CASINI). Every record goes to the load
+; address on, then JSR load address + 6 (carry set: failure), BOOT? bit 1
+; set and JSR (CASINI); the cold start then goes through DOSVEC as after a
+; disk boot. A failed read gives up silently.
+.proc CasBoot
+        lda     CONSOL
+        lsr     a               ; bit 0 clear: START held
+        bcs     done
+        lda     #0
+        sta     WMODE
+        jsr     CasReadRecord
+        bmi     done
+        lda     CASBUF+4
+        sta     BOOTCNT
+        lda     CASBUF+5
+        sta     BUFADR
+        sta     RAMLO
+        lda     CASBUF+6
+        sta     BUFADR+1
+        sta     RAMLO+1
+        lda     CASBUF+7
+        sta     CASINI
+        lda     CASBUF+8
+        sta     CASINI+1
+record: ldy     #127
+copy:   lda     CASBUF+3,y
+        sta     (BUFADR),y
+        dey
+        bpl     copy
+        dec     BOOTCNT
+        beq     loaded
+        bmi     loaded          ; a count of 0 is taken as 1
+        lda     BUFADR
+        clc
+        adc     #128
+        sta     BUFADR
+        bcc     read
+        inc     BUFADR+1
+read:   jsr     CasReadRecord
+        bpl     record
+done:   rts
+loaded: lda     RAMLO
+        clc
+        adc     #6
+        sta     RAMLO
+        bcc     call
+        inc     RAMLO+1
+call:   jsr     CallRamlo
+        bcs     done
+        lda     BOOTQ
+        ora     #$02
+        sta     BOOTQ
+        jmp     CallCasini
 .endproc

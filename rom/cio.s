@@ -32,17 +32,18 @@ HATABS_LAST = 30                ; offset of the last of the 11 entries
         .word   DevNotThere-1, NoFunction-1
         jmp     PrinterInit
         .byte   0
-        .word   CasOpen-1, CasClose-1, CasGet-1, CasPut-1
-        .word   JustOk-1, NoFunction-1
+        .word   DevNotThere-1, JustOk-1, DevNotThere-1, DevNotThere-1
+        .word   DevNotThere-1, NoFunction-1
         jmp     CassetteInit
         .byte   0
         .assert * = $E450, error, "handler tables must end at $E450"
 
 .segment "DCODE"
 
-; P:: this machine has no printer. OPEN and transfers answer 138 (no
-; answer from the device), as an absent printer does; CLOSE succeeds. C: is
-; cassette.s.
+; P: and C:: this machine has neither a printer nor a cassette. OPEN and
+; transfers answer 138 (no answer from the device), as an absent printer
+; does; CLOSE succeeds. A machine with a cassette recorder puts C:'s table
+; of cassette.s (CAS_VECTORS) in place of this one.
 PrinterInit:
 CassetteInit:
         rts
