@@ -92,4 +92,26 @@ BENCHMARK_CAPTURE(Frames, tune_x, "tune", kAtariFlagFullMachine)->Unit(benchmark
 BENCHMARK_CAPTURE(Frames, players_x, "players", kAtariFlagFullMachine)
     ->Unit(benchmark::kMicrosecond);
 
+// Programs that touch the chips all the time (bench/workloads.h), each
+// beside the cycle-by-cycle frame of the same run: register polling, a
+// VCOUNT wait, COLBK every 4 cycles, a display-list interrupt on every line;
+// and with -x players moved and reshaped all line long, AUDC1 at audio
+// rates, every channel at the top pitch, timer IRQs at audio rates.
+#define KORVEX_BENCH_PAIR(name, workload, flags)                                                 \
+    BENCHMARK_CAPTURE(Frames, name, workload, flags)->Unit(benchmark::kMicrosecond);             \
+    BENCHMARK_CAPTURE(Frames, name##_cycles, workload, flags, Atari_ExecuteOneFrameCycleByCycle) \
+        ->Unit(benchmark::kMicrosecond)
+KORVEX_BENCH_PAIR(poll, "poll", 0);
+KORVEX_BENCH_PAIR(vwait, "vwait", 0);
+KORVEX_BENCH_PAIR(colbk, "colbk", 0);
+KORVEX_BENCH_PAIR(dli, "dli", 0);
+BENCHMARK_CAPTURE(Frames, players_x_cycles, "players", kAtariFlagFullMachine,
+                  Atari_ExecuteOneFrameCycleByCycle)
+    ->Unit(benchmark::kMicrosecond);
+KORVEX_BENCH_PAIR(moves_x, "moves", kAtariFlagFullMachine);
+KORVEX_BENCH_PAIR(shapes_x, "shapes", kAtariFlagFullMachine);
+KORVEX_BENCH_PAIR(audc_x, "audc", kAtariFlagFullMachine);
+KORVEX_BENCH_PAIR(high_x, "high", kAtariFlagFullMachine);
+KORVEX_BENCH_PAIR(timers_x, "timers", kAtariFlagFullMachine);
+
 BENCHMARK_MAIN();

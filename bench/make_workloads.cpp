@@ -3,7 +3,7 @@
 // (ATARIXL.ROM with the workload's program, display list, font and vectors;
 // ATARIBAS.ROM all NOPs).
 //
-//   make_workloads OUTPUT-DIR   writes OUTPUT-DIR/{text,mixed,dma-off,mode-f,raster,tune,players}/
+//   make_workloads OUTPUT-DIR   writes OUTPUT-DIR/NAME/ for every workload
 #include <sys/stat.h>
 
 #include <cstdio>

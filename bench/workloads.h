@@ -23,9 +23,27 @@
 //          collision registers to RAM before HITCLR; each display-list
 //          interrupt moves player 1 and widens missile 0 in the middle of a
 //          line; for the full machine (-x).
+//
+// Programs that touch the chips all the time (the text screen and nothing
+// else unless said):
+// poll     VCOUNT and RANDOM read every 4 cycles, the result stored;
+// vwait    a VCOUNT wait loop: the value stored each time it changes;
+// colbk    COLBK written every 4 cycles, new values each round;
+// dli      192 lines of mode E, a display-list interrupt on every one whose
+//          handler changes COLBK and COLPF2 at once (no WSYNC);
+// and for the full machine (-x):
+// moves    players on (DMA, text screen), HPOSP0-3 written every 4 cycles;
+// shapes   players placed, no player DMA, GRAFP0-3 written every 4 cycles;
+// audc     channel 1 at 64 kHz / 11, AUDC1 written every 4 cycles;
+// high     all four channels at the top pitch (1 and 3 at 1.79 MHz, 2 and
+//          4 at 64 kHz, dividers 0), no writes at all;
+// timers   timer 1 at 1.79 MHz / 66 (539 IRQs a frame, silent), each IRQ
+//          only acknowledged and counted.
 #ifndef KORVEX_BENCH_WORKLOADS_H
 #define KORVEX_BENCH_WORKLOADS_H
 
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,7 +60,47 @@ inline constexpr uint16_t kMapScreen = 0x4000;   // 4 KiB of patterns for all mo
 
 // Start-up shared by all workloads: stack, font, display list, colours, the
 // screen memory filled, then the busy loop. cDmactl 0 leaves DMA off.
-enum class WorkloadLoop { kBusy, kRaster, kTune, kPlayers };
+enum class WorkloadLoop {
+    kBusy,
+    kRaster,
+    kTune,
+    kPlayers,
+    kPoll,
+    kVcountWait,
+    kColours,
+    kDli,
+    kMoves,
+    kShapes,
+    kAudc,
+    kHigh,
+    kTimers
+};
+
+// An unrolled run of lCount 4-cycle accesses (absolute addressing) cycling
+// through the opcodes and registers given.
+inline void EmitAccesses(Assembler &a, int lCount, std::initializer_list<Opcode> aOpcodes,
+                         std::initializer_list<uint16_t> aRegisters) {
+    for (int i = 0; i < lCount; i++) {
+        a.OpW(aOpcodes.begin()[size_t(i) % aOpcodes.size()],
+              aRegisters.begin()[size_t(i) % aRegisters.size()]);
+    }
+}
+
+// The sound set-up of the workloads that play: SKCTL out of its reset
+// state, AUDCTL, then each channel's AUDF and AUDC (AUDC 0 leaves it off).
+inline void EmitSound(Assembler &a, uint8_t cAudctl, const uint8_t (&aAudf)[4],
+                      const uint8_t (&aAudc)[4]) {
+    a.Op(LDA_IMM, 3);
+    a.OpW(STA_ABS, kSKCTL);
+    a.Op(LDA_IMM, cAudctl);
+    a.OpW(STA_ABS, kAUDCTL);
+    for (uint16_t i = 0; i < 4; i++) {
+        a.Op(LDA_IMM, aAudf[i]);
+        a.OpW(STA_ABS, uint16_t(kAUDF1 + 2 * i));
+        a.Op(LDA_IMM, aAudc[i]);
+        a.OpW(STA_ABS, uint16_t(kAUDC1 + 2 * i));
+    }
+}
 
 // Start-up shared by all workloads: stack, font, display list, colours,
 // cScreenPages of screen memory filled, then the main loop. cDmactl 0 leaves
@@ -53,6 +111,10 @@ inline void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t 
     const bool bTune = eLoop == WorkloadLoop::kTune;
     const bool bRaster = eLoop == WorkloadLoop::kRaster;
     const bool bPlayers = eLoop == WorkloadLoop::kPlayers;
+    const bool bShapes = eLoop == WorkloadLoop::kShapes;
+    const bool bObjects = bPlayers || eLoop == WorkloadLoop::kMoves || bShapes;
+    const bool bDli = eLoop == WorkloadLoop::kDli;
+    const bool bTimers = eLoop == WorkloadLoop::kTimers;
     a.Org(0xC000);
     a.Label("reset");
     a.Op(SEI);
@@ -92,7 +154,7 @@ inline void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t 
     a.Op(INC_ZP, 0x81);
     a.Op(DEX);
     a.Branch(BNE, "fill");
-    if (bPlayers) {
+    if (bObjects) {
         // P/M area $5000-$57FF: a pattern in every byte, then DMA into GTIA.
         a.Op(LDA_IMM, 0x50);
         a.Op(STA_ZP, 0x81);
@@ -109,11 +171,13 @@ inline void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t 
         a.Branch(BNE, "pm_fill");
         a.Op(LDA_IMM, 0x50);
         a.OpW(STA_ABS, kPMBASE);
-        a.Op(LDA_IMM, 0x03);
+        a.Op(LDA_IMM, bShapes ? 0x00 : 0x03);
         a.OpW(STA_ABS, kGRACTL);
         for (uint16_t i = 0; i < 4; i++) {
             a.Op(LDA_IMM, uint8_t(0x16 + 0x32 * i));
             a.OpW(STA_ABS, uint16_t(kCOLPM0 + i));
+            a.Op(LDA_IMM, uint8_t(0x50 + 0x18 * i));
+            a.OpW(STA_ABS, uint16_t(kHPOSP0 + i));
         }
     }
     a.Op(LDA_IMM, cDmactl);
@@ -136,7 +200,55 @@ inline void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t 
         a.OpW(STA_ABS, kIRQEN);
         a.OpW(STA_ABS, kSTIMER);
     }
+    if (eLoop == WorkloadLoop::kAudc) EmitSound(a, 0x00, {10, 0, 0, 0}, {0xA8, 0, 0, 0});
+    if (eLoop == WorkloadLoop::kHigh) EmitSound(a, 0x60, {0, 0, 0, 0}, {0xA8, 0xA6, 0xA4, 0xA2});
+    if (bTimers) {
+        EmitSound(a, 0x40, {62, 0, 0, 0}, {0xA0, 0, 0, 0});
+        a.Op(LDA_IMM, 0x01);
+        a.OpW(STA_ABS, kIRQEN);
+        a.OpW(STA_ABS, kSTIMER);
+    }
     a.Op(CLI);
+    if (eLoop == WorkloadLoop::kPoll) {
+        a.Op(LDX_IMM, 0);
+        a.Label("poll");
+        a.OpW(LDA_ABS, kVCOUNT);
+        EmitAccesses(a, 15, {EOR_ABS}, {kRANDOM, kVCOUNT});
+        a.OpW(STA_ABSX, 0x0600);
+        a.Op(INX);
+        a.OpL(JMP_ABS, "poll");
+    }
+    if (eLoop == WorkloadLoop::kVcountWait) {
+        a.Op(LDX_IMM, 0);
+        a.Label("vwait");
+        a.OpW(LDA_ABS, kVCOUNT);
+        a.Label("vwait_same");
+        a.OpW(CMP_ABS, kVCOUNT);
+        a.Branch(BEQ, "vwait_same");
+        a.OpW(STA_ABSX, 0x0600);
+        a.Op(INX);
+        a.OpL(JMP_ABS, "vwait");
+    }
+    if (eLoop == WorkloadLoop::kColours || eLoop == WorkloadLoop::kMoves || bShapes ||
+        eLoop == WorkloadLoop::kAudc) {
+        // Three values from A, X and Y in turn, 24 writes a round.
+        static const std::map<WorkloadLoop, std::vector<uint16_t>> kTargets = {
+            {WorkloadLoop::kColours, {kCOLBK}},
+            {WorkloadLoop::kMoves, {kHPOSP0, kHPOSP1, kHPOSP2, kHPOSP3}},
+            {WorkloadLoop::kShapes, {kGRAFP0, kGRAFP1, kGRAFP2, kGRAFP3}},
+            {WorkloadLoop::kAudc, {kAUDC1}}};
+        const std::vector<uint16_t> &aTargets = kTargets.at(eLoop);
+        a.Op(LDA_IMM, 0x40);
+        a.Op(LDX_IMM, 0x80);
+        a.Op(LDY_IMM, 0xC0);
+        a.Label("writes");
+        static const Opcode aStores[3] = {STA_ABS, STX_ABS, STY_ABS};
+        for (size_t i = 0; i < 24; i++) a.OpW(aStores[i % 3], aTargets[i % aTargets.size()]);
+        a.Op(ADC_IMM, 0x07);
+        a.Op(INX);
+        a.Op(DEY);
+        a.OpL(JMP_ABS, "writes");
+    }
     if (bRaster) {
         // The raster loop: wait for the end of the line, then a colour for
         // the next one from the scan line and the frame's phase.
@@ -175,6 +287,14 @@ inline void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t 
     a.Op(CLC);
     a.Op(ADC_IMM, 0x13);
     a.Op(STA_ZP, 0x84);
+    if (bDli) {
+        // At once, wherever on the line the interrupt came.
+        a.OpW(STA_ABS, kCOLBK);
+        a.Op(EOR_IMM, 0xFF);
+        a.OpW(STA_ABS, kCOLPF2);
+        a.Op(PLA);
+        a.Op(RTI);
+    }
     if (bPlayers) {
         // In the middle of the line: player 1 moves, missile 0 widens.
         a.OpW(STA_ABS, kHPOSP1);
@@ -256,6 +376,16 @@ inline void EmitProgram(Assembler &a, uint8_t cDmactl, uint8_t cNmien, uint16_t 
         a.Op(INC_ZP, 0x87);
         a.Op(PLA);
     }
+    if (bTimers) {
+        // Timer 1: acknowledged, counted.
+        a.Op(PHA);
+        a.Op(LDA_IMM, 0);
+        a.OpW(STA_ABS, kIRQEN);
+        a.Op(LDA_IMM, 0x01);
+        a.OpW(STA_ABS, kIRQEN);
+        a.Op(INC_ZP, 0x87);
+        a.Op(PLA);
+    }
     a.Op(RTI);
 
     // Font: any 1 KiB of changing bytes.
@@ -303,28 +433,42 @@ inline void EmitMixedDisplayList(Assembler &a) {
 }
 
 // 192 lines of mode F: 102 lines from kMapScreen (4 080 bytes, the most a
-// 4 KiB block holds), then a second LMS for the other 90.
-inline void EmitModeFDisplayList(Assembler &a) {
+// 4 KiB block holds), then a second LMS for the other 90. cLine is each
+// line's instruction without LMS (mode E with a display-list interrupt:
+// $8E, the same 40 bytes a line).
+inline void EmitModeFDisplayList(Assembler &a, uint8_t cLine = 0x0F) {
     a.Org(kDisplayList);
-    a.Bytes({0x70, 0x70, 0x70, 0x4F});
+    a.Bytes({0x70, 0x70, 0x70, uint8_t(0x40 | cLine)});
     a.Word(kMapScreen);
-    for (int i = 1; i < 102; i++) a.Byte(0x0F);
-    a.Byte(0x4F);
+    for (int i = 1; i < 102; i++) a.Byte(cLine);
+    a.Byte(uint8_t(0x40 | cLine));
     a.Word(uint16_t(kMapScreen + 0x1000));
-    for (int i = 1; i < 90; i++) a.Byte(0x0F);
+    for (int i = 1; i < 90; i++) a.Byte(cLine);
     a.Byte(0x41);
     a.Word(kDisplayList);
 }
 
 inline const std::vector<std::string> &WorkloadNames() {
-    static const std::vector<std::string> aNames = {"text", "mixed", "dma-off", "mode-f", "raster"};
+    static const std::vector<std::string> aNames = {"text", "mixed", "dma-off", "mode-f", "raster",
+                                                    "poll", "vwait", "colbk",   "dli"};
     return aNames;
 }
 
 // The workloads made for the full machine (-x).
 inline const std::vector<std::string> &FullMachineWorkloadNames() {
-    static const std::vector<std::string> aNames = {"tune", "players"};
+    static const std::vector<std::string> aNames = {"tune", "players", "moves", "shapes",
+                                                    "audc", "high",    "timers"};
     return aNames;
+}
+
+// The workloads on the text screen with their main loop alone.
+inline const std::map<std::string, WorkloadLoop> &WorkloadLoops() {
+    static const std::map<std::string, WorkloadLoop> aLoops = {
+        {"poll", WorkloadLoop::kPoll},     {"vwait", WorkloadLoop::kVcountWait},
+        {"colbk", WorkloadLoop::kColours}, {"shapes", WorkloadLoop::kShapes},
+        {"audc", WorkloadLoop::kAudc},     {"high", WorkloadLoop::kHigh},
+        {"timers", WorkloadLoop::kTimers}};
+    return aLoops;
 }
 
 // The ATARIXL.ROM image of a workload (empty for an unknown name).
@@ -350,6 +494,15 @@ inline std::vector<uint8_t> WorkloadOsRom(const std::string &sName) {
         EmitMixedDisplayList(a);
     } else if (sName == "raster") {
         EmitProgram(a, 0x22, 0x40, kTextScreen, 16, WorkloadLoop::kRaster);
+        EmitTextDisplayList(a);
+    } else if (sName == "dli") {
+        EmitProgram(a, 0x22, 0xC0, kMapScreen, 32, WorkloadLoop::kDli);
+        EmitModeFDisplayList(a, 0x8E);
+    } else if (sName == "moves") {
+        EmitProgram(a, 0x3E, 0x00, kTextScreen, 16, WorkloadLoop::kMoves);
+        EmitTextDisplayList(a);
+    } else if (WorkloadLoops().count(sName)) {
+        EmitProgram(a, 0x22, 0x00, kTextScreen, 16, WorkloadLoops().at(sName));
         EmitTextDisplayList(a);
     } else {
         return {};

@@ -46,6 +46,7 @@ struct AtariCartridgeSlot;
 struct AtariDosDevice;
 struct AtariDriveFile;
 struct AtariCassette;
+struct AtariHarness;
 struct AtariState;
 // The window's frame surface; the machine itself draws through
 // AtariFrameBuffer and never looks inside it (frontend/common/sdl_machine.h).
@@ -88,6 +89,8 @@ struct SioDriveState {
 typedef void (*SioCaptionFunction)(const char *pTitle, const char *pIcon);
 typedef void (*SioChangedFunction)(_6502_Context *pContext);
 
+struct AtariAtxDrive;
+
 // The drive's whole record. state is what a save state holds; the rest is
 // what the machine's description and its owner give the drive (Sio_Install),
 // so a save state neither holds nor changes it.
@@ -97,6 +100,11 @@ struct SioDrive {
     const char *pCaption;            // the window caption the sector number goes after
     SioCaptionFunction pSetCaption;  // SDL_WM_SetCaption, a test's, or one that shows nothing
     SioChangedFunction pChanged;     // the image was written or formatted, or null
+    // Full machine: the disk as its head sees it (chips/atx_drive.h), or
+    // null; owned. A read from it holds its COMPLETE back until
+    // llCompleteCycle (0: no hold).
+    AtariAtxDrive *pAtx;
+    uint64_t llCompleteCycle;
 };
 
 // ANTIC beyond the counters above (chips/antic.h).
@@ -168,6 +176,7 @@ struct AtariState {
     char *pExecutablePath;         // executable started (malloc), or null
     AtariDosDevice *pDosDevice;    // D: of the built-in ROM (devices/disk_device.h)
     AtariDriveFile *pDriveFile;    // drive 1's host file (devices/drive_file.h), or null
+    AtariHarness *pHarness;        // what a test run watches (machine/harness.h), or null
     // The chips' own, one record each.
     AnticState antic;
     GtiaState gtia;

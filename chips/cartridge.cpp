@@ -21,10 +21,11 @@ struct AtariCartridgeSlot {
     AtariCartridgeScheme eScheme;
     const AtariCartridgeSchemeRow *pScheme;  // its row (null: a type not built)
     std::vector<uint8_t> aRom;
-    uint32_t lBanks;  // 8 KiB banks in aRom
-    int lBank8000;    // bank wanted at $8000 (-1: none)
-    int lBankA000;    // bank wanted at $A000 (-1: none)
-    bool bOn;         // false: switched off by its control area
+    uint32_t lBanks;       // 8 KiB banks in aRom
+    int lBank8000;         // bank wanted at $8000 (-1: none)
+    int lBankA000;         // bank wanted at $A000 (-1: none)
+    bool bOn;              // false: switched off by its control area
+    uint8_t cSicRegister;  // SIC!: the register as last written (it reads back)
     // What each window shows now: a ROM image of 8 KiB, or null for RAM.
     const uint8_t *pShown8000;
     const uint8_t *pShownA000;
@@ -88,20 +89,57 @@ void Cartridge_Remap(_6502_Context *pContext) {
     Cartridge_Map(pContext, Cartridge_Slot(pContext), pContext->pWriteShadow[kPORTB]);
 }
 
+// SIC!: the register's bank and window bits (media/car_file.h) put into
+// the slot: the 16 KiB bank's halves at $8000 and $A000.
+void Cartridge_SetSicRegister(AtariCartridgeSlot *pSlot, uint8_t cValue) {
+    constexpr uint8_t kSicBank = 0x1F, kSicShow8000 = 0x20, kSicHideA000 = 0x40;
+    pSlot->cSicRegister = cValue;
+    const int lBank = int(cValue & kSicBank & (pSlot->lBanks / 2 - 1)) * 2;
+    pSlot->lBank8000 = (cValue & kSicShow8000) ? lBank : -1;
+    pSlot->lBankA000 = (cValue & kSicHideA000) ? -1 : lBank + 1;
+    pSlot->bOn = pSlot->lBank8000 >= 0 || pSlot->lBankA000 >= 0;
+}
+
+// The register a SIC! slot read from a state had (its banks and windows;
+// the flash's write enable is not kept).
+uint8_t Cartridge_SicRegisterOf(const AtariCartridgeSlot &slot) {
+    const int lBank = slot.lBankA000 >= 0   ? slot.lBankA000
+                      : slot.lBank8000 >= 0 ? slot.lBank8000
+                                            : 0;
+    return uint8_t((lBank / 2) | (slot.lBank8000 >= 0 ? 0x20 : 0) |
+                   (slot.lBankA000 < 0 ? 0x40 : 0));
+}
+
 // A control address of a bank-switched cartridge: the access chooses as
-// the scheme's rule says (machine/cartridge.h); reads return the area's
-// plain bytes.
+// the scheme's rule says (media/car_file.h); reads return the area's
+// plain bytes (SIC!: its register).
 uint8_t *Cartridge_BankControl(_6502_Context *pContext, uint8_t *pValue) {
     AtariCartridgeSlot *pSlot = Cartridge_Slot(pContext);
     const AtariCartridgeBankRule &rule = pSlot->pScheme->rule;
-    if (pValue || rule.eSelect == kCartSelectAccess) {
+    if (rule.eSelect == kCartSelectSic) {
+        if (pValue) {
+            Cartridge_SetSicRegister(pSlot, *pValue);
+            Cartridge_Remap(pContext);
+        }
+        return &pSlot->cSicRegister;
+    }
+    const bool bChooses =
+        pValue ? rule.eSelect != kCartSelectNone : rule.eSelect == kCartSelectAccess;
+    if (bChooses) {
         const uint8_t cChoice = rule.eSelect == kCartSelectWrite
                                     ? *pValue
-                                    : uint8_t(pContext->usAddress - kControlFirst);
-        pSlot->bOn = !(cChoice & rule.cOff);
+                                    : uint8_t(pContext->usAddress - rule.usFirst);
+        int lChosen;
+        if (rule.pMap) {
+            lChosen = rule.pMap[cChoice % kCartMapEntries];
+            pSlot->bOn = lChosen != kCartMapOff;
+        } else {
+            lChosen = cChoice & rule.cBank;
+            pSlot->bOn = !(cChoice & rule.cOff);
+        }
         if (pSlot->bOn) {
             int &lBank = rule.eWindow == kCartWindow8000 ? pSlot->lBank8000 : pSlot->lBankA000;
-            lBank = int(cChoice & rule.cBank & (pSlot->lBanks - 1));
+            lBank = int(uint32_t(lChosen) & (pSlot->lBanks - 1));
         }
         Cartridge_Remap(pContext);
     }
@@ -129,7 +167,7 @@ uint8_t *Cartridge_BasicBankControl(_6502_Context *pContext, uint8_t *pValue) {
 void Cartridge_InstallSchemeControl(_6502_Context *pContext,
                                     const AtariCartridgeSchemeRow *pScheme) {
     if (!pScheme || pScheme->rule.eSelect == kCartSelectNone) return;
-    for (uint32_t l = kControlFirst; l <= pScheme->rule.usLast; l++) {
+    for (uint32_t l = pScheme->rule.usFirst; l <= pScheme->rule.usLast; l++) {
         _6502_SetIo(pContext, uint16_t(l), Cartridge_BankControl);
     }
 }
@@ -153,6 +191,19 @@ const uint8_t *Cartridge_ShownImage(const AtariCartridgeSlot *pSlot, int32_t lCo
     if (lCode == kCartShownRam) return nullptr;
     if (lCode == kCartShownBasic) return pBasic;
     return pSlot->aRom.data() + size_t(lCode) * kBankBytes;
+}
+
+// The slot's 8 KiB banks of a ROM of 4 KiB banks (media/car_file.h): bank
+// n is 4 KiB bank n, then the fixed one.
+std::vector<uint8_t> Cartridge_HalfBanks(const std::vector<uint8_t> &aRom, int lFixedHalf) {
+    constexpr size_t kHalf = kBankBytes / 2;
+    const size_t lHalves = aRom.size() / kHalf;
+    std::vector<uint8_t> aSlot(lHalves * kBankBytes);
+    for (size_t n = 0; n < lHalves; n++) {
+        memcpy(&aSlot[n * kBankBytes], &aRom[n * kHalf], kHalf);
+        memcpy(&aSlot[n * kBankBytes + kHalf], &aRom[size_t(lFixedHalf) * kHalf], kHalf);
+    }
+    return aSlot;
 }
 
 }  // namespace
@@ -226,6 +277,7 @@ void Cartridge_RestoreState(_6502_Context *pContext, const AtariCartridgeSaved &
     pSlot->bOn = saved.bOn;
     pSlot->pShown8000 = Cartridge_ShownImage(pSlot, saved.lShown8000, Cartridge_Basic8000(pAtari));
     pSlot->pShownA000 = Cartridge_ShownImage(pSlot, saved.lShownA000, Cartridge_BasicA000(pAtari));
+    if (pSlot->eScheme == kCartSic) pSlot->cSicRegister = Cartridge_SicRegisterOf(*pSlot);
     Cartridge_InstallSchemeControl(pContext, pSlot->pScheme);
     pAtari->pCartridge = pSlot;
 }
@@ -236,7 +288,9 @@ void Cartridge_Insert(_6502_Context *pContext, const AtariCartridgeImage &image)
     AtariCartridgeSlot *pSlot = new AtariCartridgeSlot{};
     pSlot->eScheme = image.pType->eScheme;
     pSlot->pScheme = Atari_CartridgeScheme(pSlot->eScheme);
-    pSlot->aRom = image.aRom;
+    const bool bHalves = pSlot->pScheme && pSlot->pScheme->lFixedHalf != kCartNoFixedHalf;
+    pSlot->aRom =
+        bHalves ? Cartridge_HalfBanks(image.aRom, pSlot->pScheme->lFixedHalf) : image.aRom;
     pSlot->lBanks = uint32_t(pSlot->aRom.size() / kBankBytes);
     pSlot->bOn = true;
     pSlot->lBank8000 = -1;
@@ -248,6 +302,7 @@ void Cartridge_Insert(_6502_Context *pContext, const AtariCartridgeImage &image)
     if (pSlot->pScheme) {  // the parser refuses the types without one
         pSlot->lBank8000 = Cartridge_PowerOnBank(pSlot->pScheme->lPowerOn8000, pSlot->lBanks);
         pSlot->lBankA000 = Cartridge_PowerOnBank(pSlot->pScheme->lPowerOnA000, pSlot->lBanks);
+        if (pSlot->eScheme == kCartSic) pSlot->cSicRegister = Cartridge_SicRegisterOf(*pSlot);
     }
     Cartridge_InstallSchemeControl(pContext, pSlot->pScheme);
     pAtari->pCartridge = pSlot;

@@ -20,6 +20,18 @@
 //   Atarimax 128  any access to $D500-$D50F: bank at $A000 = address AND $0F;
 //                 $D510-$D51F: off
 //   Atarimax 1 MB $D500-$D57F: bank = address AND $7F; $D580-$D5FF: off
+//   Williams      any access to $D500-$D507: bank at $A000 = address AND 7
+//                 (AND 3 for 32 KiB); $D508-$D50F: off
+//   Express, Diamond, SpartaDOS X 64
+//                 the same at $D570-$D57F, $D5D0-$D5DF, $D5E0-$D5EF
+//   SpartaDOS X 128  $D5E0-$D5E7 banks 0-7, $D5F0-$D5F7 banks 8-15, else off
+//   Turbosoft     any access to $D500-$D50F: bank = address AND $0F;
+//                 $D510-$D51F: off
+//   OSS           a write to $D5xx: address bits 0-3 choose the 4 KiB bank
+//                 at $A000-$AFFF ($B000-$BFFF fixed) or off ($D508)
+//   SIC!          a write to $D500-$D51F sets its register (a 16 KiB bank in
+//                 both windows, each on or off); reads return it
+//   Blizzard, Phoenix  any access to $D500-$D5FF: off until power-on
 // Power-on: bank 0 and on; the older Atarimax 1 MB in bank 127. An access
 // that switches off leaves the bank as it was.
 //

@@ -146,6 +146,10 @@ struct RuleCache {
 };
 thread_local RuleCache t_ruleCache;
 
+// Per object combination of one composed stretch: bit 7 met, bits 0-3 the
+// playfields it met; all 0 outside Gtia_ComposePlayers.
+thread_local uint8_t t_aSeen[256];
+
 }  // namespace
 
 uint32_t Gtia_PrioritySelect(uint8_t cPrior, uint32_t lPlayers, uint32_t lPlayfields) {
@@ -159,24 +163,48 @@ void Gtia_ComposePlayers(const uint8_t *pW, const uint8_t *pClass, uint8_t *pRow
     if (lFromX >= lToX) return;
 
     // Which objects cover each pixel: bits 0-3 players, 4-7 missiles.
-    // Objects whose shape register is 0 show and collide nowhere.
-    uint8_t aObject[kObjectMaskBytes];
-    std::memset(aObject, 0, sizeof aObject);
-    uint32_t lLow = kObjectMaskBytes, lHigh = 0;  // the pixels objects cover
+    // Objects whose shape register is 0 show and collide nowhere, and an
+    // object outside the stretch takes no part in it, so a short stretch
+    // (the part of a line between two register writes) costs what its own
+    // pixels and objects do. The masks are cleared over the stretch and the
+    // objects met: 8 bytes past the stretch are read by the runs below, and
+    // an object is marked a whole word (8 pixels) at a time.
+    struct Placed {
+        uint32_t lShape, lBits, lShift, cPosition, cBit;
+    };
+    Placed aPlaced[8];
+    uint32_t lPlaced = 0;
+    uint32_t lClearFrom = lFromX, lClearTo = lToX + 8;
+    const auto Place = [&](uint32_t lShape, uint32_t lBits, uint32_t lShift, uint32_t cPosition,
+                           uint32_t cBit) {
+        const uint32_t lStart = 2 * cPosition, lPixels = (2 * lBits) << lShift;
+        if (lStart >= lToX || lStart + lPixels <= lFromX) return;
+        const uint32_t lMarkedTo = lStart + ((lPixels + 7) & ~7u);
+        if (lStart < lClearFrom) lClearFrom = lStart;
+        if (lMarkedTo > lClearTo) lClearTo = lMarkedTo;
+        aPlaced[lPlaced++] = {lShape, lBits, lShift, cPosition, cBit};
+    };
     for (uint32_t n = 0; n < 4; n++) {
         const uint32_t cShape = pW[kGRAFP0 + n];
         if (!cShape) continue;
-        MarkObject(aObject, cShape, 8, m_aObjectPixelShiftTable[pW[kSIZEP0 + n] & 3],
-                   pW[kHPOSP0 + n], 1u << n, lLow, lHigh);
+        Place(cShape, 8, m_aObjectPixelShiftTable[pW[kSIZEP0 + n] & 3], pW[kHPOSP0 + n], 1u << n);
     }
     const uint32_t cMissiles = pW[kGRAFM], cSizes = pW[kSIZEM];
     if (cMissiles) {
         for (uint32_t m = 0; m < 4; m++) {
             const uint32_t cShape = (cMissiles >> (2 * m)) & 3;
             if (!cShape) continue;
-            MarkObject(aObject, cShape, 2, m_aObjectPixelShiftTable[(cSizes >> (2 * m)) & 3],
-                       pW[kHPOSM0 + m], 0x10u << m, lLow, lHigh);
+            Place(cShape, 2, m_aObjectPixelShiftTable[(cSizes >> (2 * m)) & 3], pW[kHPOSM0 + m],
+                  0x10u << m);
         }
+    }
+    if (lPlaced == 0) return;
+    uint8_t aObject[kObjectMaskBytes];
+    std::memset(aObject + lClearFrom, 0, lClearTo - lClearFrom);
+    uint32_t lLow = kObjectMaskBytes, lHigh = 0;  // the pixels objects cover
+    for (uint32_t i = 0; i < lPlaced; i++) {
+        const Placed &o = aPlaced[i];
+        MarkObject(aObject, o.lShape, o.lBits, o.lShift, o.cPosition, o.cBit, lLow, lHigh);
     }
     // Only the stretch is composed.
     if (lLow < lFromX) lLow = lFromX;
@@ -192,7 +220,8 @@ void Gtia_ComposePlayers(const uint8_t *pW, const uint8_t *pClass, uint8_t *pRow
 
     // Per object combination: bit 7 seen, bits 0-3 the playfields it met;
     // and the combinations seen, in order.
-    uint8_t aSeen[256] = {};
+    // (aSeen is all 0 between calls: the entries set are cleared at the end.)
+    uint8_t *aSeen = t_aSeen;
     uint8_t aCombination[256];
     uint32_t lCombinations = 0;
     // The colour rule of each (objects, class) pair met in this stretch, the
@@ -308,6 +337,7 @@ void Gtia_ComposePlayers(const uint8_t *pW, const uint8_t *pClass, uint8_t *pRow
     for (uint32_t i = 0; i < lCombinations; i++) {
         const uint32_t o = aCombination[i];
         const uint8_t cPf = aSeen[o] & kClassPfMask;
+        aSeen[o] = 0;
         const uint8_t cPlayers = uint8_t(o & 0x0F);
         for (uint32_t n = 0; n < 4; n++) {
             if (o & (0x10u << n)) {
@@ -504,11 +534,15 @@ uint8_t *Gtia_FullStore(_6502_Context *pContext, uint8_t *pValue) {
 }
 
 // A shape register: also wakes the DMA event up when the objects were idle.
+// While the event is armed it already fires no later than any slot a new
+// shape could ask for (a shape only decides whether the objects are idle;
+// the slots follow DMACTL, whose writes arm the event themselves), so only
+// a sleeping event needs the search.
 template <uint16_t kAddress>
 uint8_t *Gtia_FullShape(_6502_Context *pContext, uint8_t *pValue) {
     Gtia_PlayersCatchUp(pContext);
     uint8_t *pRead = Chip_Store<kAddress>(pContext, pValue);
-    if (pValue) Gtia_PlayersRearm(pContext);
+    if (pValue && pContext->pAtari->antic.llPlayerDmaCycle == kNoEvent) Gtia_PlayersRearm(pContext);
     return pRead;
 }
 

@@ -62,32 +62,35 @@ struct Tables {
 };
 
 // A Fibonacci shift register shifting right from all ones; the new top bit
-// is bit 0 XOR bit lTap. aBits[n] is bit 0 after n steps.
+// is bit 0 XOR bit lTap. aBits[n] is bit 0 after n steps. After n steps bit
+// j of the state is the bit that reaches bit 0 at step n + j, so the
+// sequence is the register itself: lWidth ones, then each bit the XOR of the
+// bits lWidth and lWidth - lTap before it.
 void Pokey_BuildPoly(uint8_t *aBits, uint32_t lLength, uint32_t lWidth, uint32_t lTap) {
-    uint32_t lState = (1u << lWidth) - 1;
     for (uint32_t n = 0; n < lLength; n++) {
-        aBits[n] = uint8_t(lState & 1);
-        const uint32_t lFeedback = (lState ^ (lState >> lTap)) & 1;
-        lState = (lState >> 1) | (lFeedback << (lWidth - 1));
+        aBits[n] = n < lWidth ? 1 : uint8_t(aBits[n - lWidth] ^ aBits[n - lWidth + lTap]);
     }
 }
 
+// The series stops where its terms no longer change the sum (they only
+// shrink from there): the same double as every term of it would give.
 double Pokey_BesselI0(double x) {
     double dSum = 1.0, dTerm = 1.0;
     for (int k = 1; k < 40; k++) {
         dTerm *= (x / (2.0 * k)) * (x / (2.0 * k));
+        if (dSum + dTerm == dSum && 2.0 * k > x) break;
         dSum += dTerm;
     }
     return dSum;
 }
 
-// The impulse: a Kaiser-windowed sinc, u in samples from its centre.
-double Pokey_Impulse(double u) {
+// The impulse: a Kaiser-windowed sinc, u in samples from its centre;
+// dWindowPeak is I0(kKaiserBeta).
+double Pokey_Impulse(double u, double dWindowPeak) {
     const double dHalf = kPokeyBlepTaps / 2.0;
     if (std::fabs(u) >= dHalf) return 0;
     const double r = u / dHalf;
-    const double dWindow =
-        Pokey_BesselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / Pokey_BesselI0(kKaiserBeta);
+    const double dWindow = Pokey_BesselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / dWindowPeak;
     const double x = 2.0 * kCutoff * u;
     const double dSinc = x == 0 ? 1.0 : std::sin(M_PI * x) / (M_PI * x);
     return 2.0 * kCutoff * dSinc * dWindow;
@@ -104,12 +107,18 @@ void Pokey_BuildTaps(Tables *pTables) {
     constexpr double dCell = 1.0 / kPokeyBlepPhases;
     const double dStart = -(kPokeyBlepTaps / 2.0);
     static double aIntegral[kCells + 1];  // from the impulse's start to each grid point
+    // Grid points are exact in a double (dCell is a power of two), so the end
+    // of one cell is the start of the next, and its impulse is taken once.
+    const double dWindowPeak = Pokey_BesselI0(kKaiserBeta);
+    double dAtStart = Pokey_Impulse(dStart, dWindowPeak);
     aIntegral[0] = 0;
     for (uint32_t n = 0; n < kCells; n++) {
         const double u = dStart + n * dCell;
-        aIntegral[n + 1] = aIntegral[n] + dCell / 6 *
-                                              (Pokey_Impulse(u) + 4 * Pokey_Impulse(u + dCell / 2) +
-                                               Pokey_Impulse(u + dCell));
+        const double dAtEnd = Pokey_Impulse(u + dCell, dWindowPeak);
+        aIntegral[n + 1] =
+            aIntegral[n] +
+            dCell / 6 * (dAtStart + 4 * Pokey_Impulse(u + dCell / 2, dWindowPeak) + dAtEnd);
+        dAtStart = dAtEnd;
     }
     const double dTotal = aIntegral[kCells];
     for (uint32_t p = 0; p <= kPokeyBlepPhases; p++) {

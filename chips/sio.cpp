@@ -22,6 +22,13 @@
 // abandons it and starts a command frame. Writes change the image in
 // memory; the machine's pChanged (devices/drive_file.h) writes it back.
 //
+// Full machine with a disk as its head sees it (an ATX or protected PRO
+// image, drive.pAtx): read answers ACK at the usual time and its COMPLETE
+// (ERROR for a bad or missing sector, the bytes after it all the same) only
+// once the sector has passed the head, as chips/atx_drive.h works it out;
+// status reports that read's controller status. Writes are refused as on a
+// write-protected disk.
+//
 // Timing, machine cycles from llClock at the access (writes keep the read
 // commands' pacing):
 //   900    SEROUT byte written -> serial output needed (IRQ $10)
@@ -45,6 +52,7 @@
 #include <cstring>
 
 #include "chips/atari_state.h"
+#include "chips/atx_drive.h"
 #include "chips/pokey.h"
 #include "chips/registers.h"
 
@@ -123,6 +131,7 @@ void Sio_Respond(_6502_Context *pContext, uint16_t sSize) {
     SioDriveState &state = Sio_State(pContext);
     state.usInIndex = 0;
     state.usInSize = sSize;
+    pAtari->drive.llCompleteCycle = 0;
     pAtari->llSerialInputReadyCycle = pAtari->llClock + kFirstInputDelay;
     AtariTimedEventUpdate(pContext);
 }
@@ -160,11 +169,35 @@ void Sio_SectorPlace(uint32_t lSector, uint32_t lSectorSize, uint64_t *pStart, u
     }
 }
 
+// Full machine, a disk as its head sees it (chips/atx_drive.h): the same
+// answer, ERROR for a sector read with an error, and the COMPLETE or ERROR
+// held back until the sector has passed the head.
+void Sio_ReadUnderHead(_6502_Context *pContext, uint32_t lSector, uint32_t lSectorSize) {
+    SioDriveState &state = Sio_State(pContext);
+    const uint32_t lLength = lSector <= kBootSectors ? kBootSectorBytes : lSectorSize;
+    uint8_t *pBuffer = state.aBuffer;
+    AtxDriveRead read;
+    if (lLength + kResponseFramingBytes > kSioBufferBytes ||
+        !AtxDrive_Read(pContext, lSector, &pBuffer[2], lLength, &read)) {
+        Sio_Refuse(pContext);
+        return;
+    }
+    pBuffer[0] = kAck;
+    pBuffer[1] = read.bError ? kError : kComplete;
+    pBuffer[2 + lLength] = Sio_Checksum(&pBuffer[2], lLength);
+    Sio_Respond(pContext, uint16_t(lLength + kResponseFramingBytes));
+    Sio_Drive(pContext).llCompleteCycle = read.llComplete;
+}
+
 void Sio_ReadSector(_6502_Context *pContext, uint32_t lSectorSize) {
     AtariState *pAtari = pContext->pAtari;
     SioDriveState &state = Sio_State(pContext);
     const uint32_t lSector = Sio_FrameSector(pContext);
     Sio_ShowSector(pContext, lSector);
+    if (pAtari->drive.pAtx) {
+        Sio_ReadUnderHead(pContext, lSector, lSectorSize);
+        return;
+    }
 
     uint64_t llLength, llStart;
     Sio_SectorPlace(lSector, lSectorSize, &llStart, &llLength);
@@ -203,6 +236,7 @@ void Sio_Status(_6502_Context *pContext, uint32_t lSectorSize) {
                              (bProtected ? kStatusWriteProtected : 0));
         pBuffer[3] = uint8_t(kControllerIdle & ~(bProtected ? kControllerWriteProtected : 0));
         pBuffer[4] = kStatusFormatTimeout;
+        if (drive.pAtx) AtxDrive_Status(pContext, &pBuffer[2], &pBuffer[3]);
         pBuffer[6] = Sio_Checksum(&pBuffer[2], 4);
     }
     if (pAtari->pDiskImage[0] != 0) {
@@ -349,7 +383,12 @@ void Sio_Serin(_6502_Context *pContext) {
         state.usInIndex = 0;
         return;
     }
-    pAtari->llSerialInputReadyCycle = pAtari->llClock + kNextInputDelay;
+    uint64_t llNext = pAtari->llClock + kNextInputDelay;
+    if (pAtari->drive.llCompleteCycle) {  // a read from under the head: its COMPLETE waits
+        if (pAtari->drive.llCompleteCycle > llNext) llNext = pAtari->drive.llCompleteCycle;
+        pAtari->drive.llCompleteCycle = 0;
+    }
+    pAtari->llSerialInputReadyCycle = llNext;
     AtariTimedEventUpdate(pContext);
 }
 

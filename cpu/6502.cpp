@@ -94,9 +94,17 @@ static void _6502_UpdatePageFlags(_6502_Context *pContext, uint32_t lFirst, uint
 }
 
 // Counted in 32 bits so that a range ending at $FFFF stops there.
+static inline void _6502_EndQuietRead(_6502_Context *pContext, uint32_t lAddress) {
+    pContext->aQuietReads[lAddress >> 3] &= uint8_t(~(1u << (lAddress & 7)));
+    pContext->aPlainReads[lAddress >> 3] &= uint8_t(~(1u << (lAddress & 7)));
+}
+
 static void _6502_SetRange(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast,
                            _6502_AccessFunction pFunction) {
-    for (uint32_t l = usFirst; l <= usLast; l++) pContext->pAccessTable[l] = pFunction;
+    for (uint32_t l = usFirst; l <= usLast; l++) {
+        pContext->pAccessTable[l] = pFunction;
+        _6502_EndQuietRead(pContext, l);
+    }
     if (usFirst <= usLast) _6502_UpdatePageFlags(pContext, usFirst, usLast);
 }
 
@@ -110,12 +118,18 @@ void _6502_SetRam(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast) {
 
 void _6502_SetIo(_6502_Context *pContext, uint16_t usAddress, _6502_AccessFunction pFunction) {
     pContext->pAccessTable[usAddress] = pFunction;
+    _6502_EndQuietRead(pContext, usAddress);
     // A chip register sets both table bits, whatever else is on the page.
     const uint8_t cFlags = _6502_FunctionFlags(pFunction);
     if (cFlags == (k6502PageWriteThroughTable | k6502PageReadThroughTable))
         pContext->aPageFlags[usAddress >> 8] |= cFlags;
     else
         _6502_UpdatePageFlags(pContext, usAddress, usAddress);
+}
+
+void _6502_SetQuietRead(_6502_Context *pContext, uint16_t usAddress, bool bPlain) {
+    pContext->aQuietReads[usAddress >> 3] |= uint8_t(1u << (usAddress & 7));
+    if (bPlain) pContext->aPlainReads[usAddress >> 3] |= uint8_t(1u << (usAddress & 7));
 }
 
 uint8_t _6502_AccessKind(const _6502_Context *pContext, uint16_t usAddress) {

@@ -29,7 +29,8 @@
 // before the step, at anything it does not do itself: a stalled processor, a
 // waiting IRQ that can enter (also right after CLI, PLP or RTI let one in),
 // an instruction whose data operand lies on a page flagged for the access
-// table (or, for a write, watched), a push while page 1 is watched, BRK and
+// table (or, for a write, watched; a quiet read, _6502_SetQuietRead, does
+// not stop it), a push while page 1 is watched, BRK and
 // every undocumented or halt opcode. The caller then runs that one step with
 // _6502_Execute. pAccess and usAddress are left as the last _6502_Execute
 // step set them.
@@ -68,6 +69,8 @@ struct _6502_Context {
     uint8_t cIrqPending;                 // IRQ requests held back while cI was set
     AtariState *pAtari;                  // machine state, owned by the context
     uint8_t aPageFlags[256];             // per 256-byte page: k6502Page... bits
+    uint8_t aQuietReads[8192];           // bit a % 8 of byte a / 8: _6502_SetQuietRead
+    uint8_t aPlainReads[8192];           // the same: a quiet read without the call
 };
 
 // Page flags, for _6502_RunBlock. The first two follow the access table
@@ -83,6 +86,17 @@ void _6502_Close(_6502_Context *pContext);
 void _6502_SetRom(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast);
 void _6502_SetRam(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast);
 void _6502_SetIo(_6502_Context *pContext, uint16_t usAddress, _6502_AccessFunction pFunction);
+// A quiet read: _6502_RunBlock reads usAddress itself, by calling its access
+// function (pValue null), though its page reads through the table. Only for
+// a function whose read returns &pMemory[usAddress] with the value put
+// there, and which takes nothing from the context that a block keeps in
+// locals or leaves as it was (the clocks, the registers, pAccess and
+// usAddress): a value that follows from the chips' state alone, not from
+// the cycle. bPlain: the read changes nothing either (the value is the
+// byte already there), so the block reads the byte without the call.
+// Writes and read-modify-writes of the address still stop the block. Any
+// later _6502_SetIo, _6502_SetRam or _6502_SetRom of the address ends it.
+void _6502_SetQuietRead(_6502_Context *pContext, uint16_t usAddress, bool bPlain = false);
 
 // What the access table holds at an address: the core's RAM or ROM access,
 // or a function of its own (a chip register). For save states, which keep

@@ -155,6 +155,28 @@ inline __attribute__((always_inline)) uint8_t Modify(Registers &r, uint8_t cM) {
     return cM;
 }
 
+// A read the block may take itself (_6502_SetQuietRead; never a jump's,
+// whose operand is code): the access function puts the value in pMemory (a
+// plain one has it there already), where the instruction then reads it.
+// False: the step stops, nothing done. A plain one is looked up in line,
+// the rest out of line, so that the block's hot path keeps its registers.
+__attribute__((noinline)) bool QuietReadTaken(_6502_Context *p, uint32_t lAddress) {
+    if (!((p->aQuietReads[lAddress >> 3] >> (lAddress & 7)) & 1)) return false;
+    p->pAccessTable[lAddress](p, nullptr);
+    return true;
+}
+
+template <uint8_t kInstruction>
+inline __attribute__((always_inline)) bool QuietRead(_6502_Context *p, uint16_t usAddress) {
+    if constexpr (kInstruction == k6502JMP || kInstruction == k6502JSR) {
+        return false;
+    } else {
+        const uint32_t lAddress = usAddress;
+        if ((p->aPlainReads[lAddress >> 3] >> (lAddress & 7)) & 1) return true;
+        return QuietReadTaken(p, lAddress);
+    }
+}
+
 // One instruction at r.usPC (its opcode byte is kOpcode). kStop: nothing
 // changed, the step is the caller's; or (after CLI, PLP, RTI) the instruction
 // ran and a waiting IRQ may now enter.
@@ -206,7 +228,8 @@ inline __attribute__((always_inline)) int Step(Registers &r, uint8_t *pM) {
         constexpr bool kMemory = kMode != k6502Accumulator && kMode != k6502Implicit;
         const uint8_t cPage = pFlags[usAddress >> 8];
         if constexpr (kMemory && Reads(kIns))
-            if (cPage & k6502PageReadThroughTable) return kStop;
+            if (cPage & k6502PageReadThroughTable)
+                if (!QuietRead<kIns>(r.p, usAddress)) return kStop;
         if constexpr (kMemory && Writes(kIns))
             if (cPage & (k6502PageWriteThroughTable | k6502PageWatched)) return kStop;
         if constexpr (kMemory && Modifies(kIns))

@@ -10,16 +10,26 @@
 #include <vector>
 
 #include "chips/atari_state.h"
+#include "chips/atx_drive.h"
 #include "chips/cartridge.h"
 #include "devices/disk_device.h"
 #include "devices/drive_file.h"
+#include "media/atx_image.h"
 #include "media/car_file.h"
+#include "media/dcm_image.h"
 #include "media/disk_image.h"
 #include "media/dos2.h"
 #include "media/executable.h"
 #include "media/input_file.h"
+#include "media/pro_image.h"
 
 namespace {
+
+void Atari_SetExecutablePath(_6502_Context *pContext, const char *pPath) {
+    AtariState *pAtari = pContext->pAtari;
+    free(pAtari->pExecutablePath);
+    pAtari->pExecutablePath = pPath ? strdup(pPath) : nullptr;
+}
 
 // Puts an ATR-form image into drive 1. Bytes past its end keep what an
 // earlier image left there (the drive refuses sectors that start there).
@@ -36,14 +46,36 @@ void Atari_LoadDrive(_6502_Context *pContext, const std::vector<uint8_t> &aImage
     } else {
         AtariDriveFile_Detach(pContext);
     }
+    AtxDrive_Insert(pContext, nullptr);
     memcpy(pAtari->pDiskImage, aImage.data(), aImage.size());
     pAtari->lDiskImageSize = uint32_t(aImage.size());
 }
 
-void Atari_SetExecutablePath(_6502_Context *pContext, const char *pPath) {
-    AtariState *pAtari = pContext->pAtari;
-    free(pAtari->pExecutablePath);
-    pAtari->pExecutablePath = pPath ? strdup(pPath) : nullptr;
+// A disk read from a converted file (DCM, ATX, PRO): the ATR form in the
+// drive, write-protected, no file to write back to.
+void Atari_LoadConverted(_6502_Context *pContext, const std::vector<uint8_t> &aImage, int *pFd) {
+    Atari_LoadDrive(pContext, aImage, nullptr, pFd, false);
+    Atari_SetExecutablePath(pContext, nullptr);
+    AtariSetHostFolder(pContext, nullptr);
+}
+
+// An ATX or PRO disk: its plain sectors in the drive and, when it needs
+// them (an ATX image always: its timing) and the machine's drive can (the
+// full machine), the sectors as the head finds them.
+std::string Atari_LoadUnderHead(_6502_Context *pContext, const AtariAtxDisk &disk, bool bAtx,
+                                int *pFd) {
+    AtariDiskImage image;
+    std::vector<uint8_t> aAtr;
+    Atari_AtxToAtr(disk, &image, &aAtr);
+    Atari_LoadConverted(pContext, aAtr, pFd);
+    const bool bTiming = bAtx || Atari_AtxNeedsTiming(disk);
+    if (bTiming && pContext->pAtari->drive.bWritable) AtxDrive_Insert(pContext, &disk);
+    std::string s = std::to_string(kAtxTracks) + " tracks of " +
+                    std::to_string(disk.lSectorsPerTrack) + " sectors of " +
+                    std::to_string(disk.lSectorSize) + " bytes";
+    if (!bTiming) return s + ", no protection (read-only)";
+    if (!pContext->pAtari->drive.bWritable) return s + ", its timing lost without -x (read-only)";
+    return s + ", served as the drive's head finds them (read-only)";
 }
 
 std::string Atari_Hex4(uint32_t l) {
@@ -98,6 +130,34 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
         *pText = Atari_DescribeDisk("ATR", disk);
         return true;
     }
+    if (Atari_LooksLikeAtx(p, lSize)) {
+        AtariAtxDisk disk;
+        if (!Atari_ParseAtx(p, lSize, &disk, pText)) return false;
+        *pText = "ATX disk image, " + Atari_LoadUnderHead(pContext, disk, true, pFd);
+        return true;
+    }
+    if (Atari_LooksLikePro(p, lSize)) {
+        AtariAtxDisk disk;
+        if (!Atari_ParsePro(p, lSize, &disk, pText)) return false;
+        *pText = "PRO disk image, " + Atari_LoadUnderHead(pContext, disk, false, pFd);
+        return true;
+    }
+    // A DCM archive of a raw cartridge's size is taken as an archive when
+    // it decodes as one.
+    if (Atari_LooksLikeDcm(p, lSize)) {
+        AtariDiskImage disk;
+        std::vector<uint8_t> aDisk;
+        std::string sDcmError;
+        if (Atari_BuildDcmDisk(p, lSize, &disk, &aDisk, &sDcmError)) {
+            Atari_LoadConverted(pContext, aDisk, pFd);
+            *pText = Atari_DescribeDisk("DCM", disk) + " (read-only)";
+            return true;
+        }
+        if (!Atari_LooksLikeRawCartridge(lSize)) {
+            *pText = sDcmError;
+            return false;
+        }
+    }
     // A raw 8 or 16 KiB cartridge dump may start with $FF $FF too: it is
     // taken as a cartridge when it is no valid executable.
     AtariExecutable executable;
@@ -134,7 +194,7 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
         *pText = Atari_DescribeDisk("XFD", disk);
         return true;
     }
-    *pText = "is not a disk image (ATR, XFD), an executable or a cartridge image (" +
+    *pText = "is not a disk image (ATR, XFD, ATX, DCM, PRO), an executable or a cartridge image (" +
              Atari_Plural(uint32_t(lSize), "byte", "bytes") + ")";
     return false;
 }
@@ -152,6 +212,7 @@ AtariInsertResult AtariInsertFile(_6502_Context *pContext, const char *pPath, in
         // A folder is a disk of its files: D: serves it, the drive is empty.
         AtariState *pAtari = pContext->pAtari;
         AtariDriveFile_Detach(pContext);
+        AtxDrive_Insert(pContext, nullptr);
         memset(pAtari->pDiskImage, 0, kDos2AtrHeaderBytes);
         pAtari->lDiskImageSize = 0;
         Atari_SetExecutablePath(pContext, nullptr);
@@ -187,6 +248,28 @@ AtariInsertResult AtariInsertFileAndSay(_6502_Context *pContext, const char *pPa
         _6502_Log(k6502LogError, "%s\n", sLine.c_str());
     }
     return eResult;
+}
+
+bool AtariFileNeedsFullMachine(const char *pPath, std::string *pLine) {
+    std::vector<uint8_t> aBytes;
+    std::string sText;
+    if (Atari_ReadInputFile(pPath, kDiskImageBytes, true, &aBytes, &sText) != kInputFileRead) {
+        return false;
+    }
+    const uint8_t *p = aBytes.data();
+    const size_t lSize = aBytes.size();
+    AtariAtxDisk disk;
+    const char *pKind = nullptr;
+    if (Atari_LooksLikeAtx(p, lSize) && Atari_ParseAtx(p, lSize, &disk, &sText)) {
+        pKind = "an ATX image";
+    } else if (Atari_LooksLikePro(p, lSize) && Atari_ParsePro(p, lSize, &disk, &sText) &&
+               Atari_AtxNeedsTiming(disk)) {
+        pKind = "a PRO image with phantom or bad sectors";
+    }
+    if (!pKind) return false;
+    *pLine = Atari_QuoteForMessage(pPath) + ": " + pKind +
+             " needs the full machine's drive timing: running as -x";
+    return true;
 }
 
 const char *AtariExecutablePath(const _6502_Context *pContext) {

@@ -3,6 +3,11 @@
 //
 //   ATR disk image ($96 $02 header)        -> drive 1
 //   XFD disk image (92 160 or 133 120 bytes) -> drive 1, in ATR form
+//   ATX disk image ("AT8X" header)         -> drive 1, read-only: in ATR form and,
+//                                             on the full machine, as the head
+//                                             finds it (chips/atx_drive.h)
+//   PRO disk image ('P', '2' or '3' at 2-3) -> the same
+//   DCM archive ($FA or $F9, pass 1)       -> drive 1, read-only, in ATR form
 //   executable ($FF $FF header)            -> drive 1, as a boot disk of its own
 //                                             (media/executable.h)
 //   cartridge image ("CART" header, or a raw 8 or 16 KiB dump)
@@ -36,6 +41,12 @@ AtariInsertResult AtariInsertFile(_6502_Context *pContext, const char *pPath, in
 // AtariInsertFile, with the line printed: standard output for what the file
 // is, standard error for a refusal. Returns the result.
 AtariInsertResult AtariInsertFileAndSay(_6502_Context *pContext, const char *pPath, int lOptions);
+
+// True when pPath is a disk only the full machine's drive serves as it is
+// (an ATX image with protection, a PRO image with phantom or bad sectors);
+// *pLine is then the one line that says it runs as -x. Files that cannot be
+// read or are no such disk give false (AtariInsertFile says what they are).
+bool AtariFileNeedsFullMachine(const char *pPath, std::string *pLine);
 
 // Path of the executable last started (as it was named), or null when the
 // machine runs none; its folder ("." for a bare file name).

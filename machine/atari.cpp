@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "chips/antic.h"
+#include "chips/atx_drive.h"
 #include "chips/cartridge.h"
 #include "chips/gtia.h"
 #include "chips/pia.h"
@@ -126,12 +127,22 @@ const AtariIoInitValue m_aIoInitValues[] = {
     {0x0000, 0x00, 0x00, nullptr},
 };
 
-// Reads the first lBytes of a ROM image file into pBuffer. Returns false when
-// the file is missing, refused (a directory, FIFO or device; unreadable) or
-// shorter; the start of a line is then printed, which the caller ends with
+// The ROM images' folder (AtariSetRomFolder), one for the process like the
+// log hook; empty: the working directory.
+std::string &Atari_RomFolder() {
+    static std::string sFolder;
+    return sFolder;
+}
+
+// Reads the first lBytes of a ROM image file (in the ROM folder) into
+// pBuffer. Returns false when the file is missing, refused (a directory, FIFO
+// or device; unreadable) or shorter; the start of a line is then printed, which the caller ends with
 // the replacement it puts in pBuffer. A longer file's extra bytes are
 // ignored and said so in a line of its own.
-bool Atari_ReadRomFile(const char *pName, uint8_t *pBuffer, size_t lBytes) {
+bool Atari_ReadRomFile(const char *pFileName, uint8_t *pBuffer, size_t lBytes) {
+    const std::string &sFolder = Atari_RomFolder();
+    const std::string sPath = sFolder.empty() ? std::string(pFileName) : sFolder + "/" + pFileName;
+    const char *pName = sPath.c_str();
     // A ROM file past 16 MiB is surely no ROM: refused unread.
     std::vector<uint8_t> aFile;
     std::string sError;
@@ -215,6 +226,34 @@ void Atari_Halted(_6502_Context *pContext) {
 }
 
 void Atari_NoCaption(const char *, const char *) {}
+
+// The read registers whose value follows from the chips' state alone, not
+// from the cycle or the picture (each handler's read returns its pMemory
+// byte): the processor's blocks read them themselves (_6502_SetQuietRead)
+// instead of ending for them; bPlain where the read changes nothing (all but
+// RANDOM, which draws the generator's next byte). Only where the handler in
+// place is the plain one below: a machine whose chip answers otherwise
+// (POKEY's RANDOM from its counters on the full machine) keeps those reads
+// as single steps.
+struct AtariQuietRead {
+    uint16_t usAddress;
+    _6502_AccessFunction pAccess;
+    bool bPlain;
+};
+constexpr AtariQuietRead m_aQuietReadTable[] = {
+    {kVCOUNT, Antic_VCOUNT, true},
+    {kPENH, Antic_PENH, true},
+    {kPENV, Antic_PENV, true},
+    {kRANDOM, Pokey_SKREST_RANDOM, false},
+    {kKBCODE, Pokey_STIMER_KBCODE, true},
+    {kIRQST, Pokey_IRQEN_IRQST, true},
+};
+
+void Atari_MarkQuietReads(_6502_Context *pContext) {
+    for (const AtariQuietRead &row : m_aQuietReadTable)
+        if (pContext->pAccessTable[row.usAddress] == row.pAccess)
+            _6502_SetQuietRead(pContext, row.usAddress, row.bPlain);
+}
 
 }  // namespace
 
@@ -309,6 +348,7 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
 
     // D: of the built-in ROM (its trap addresses join the I/O area).
     AtariDos_Open(pContext, bBuiltinRom);
+    Atari_MarkQuietReads(pContext);
 
     pAtari->pDiskImage = static_cast<uint8_t *>(calloc(kDiskImageBytes, 1));
     if (pDiskPath) AtariInsertFileAndSay(pContext, pDiskPath, kInsertMissingIsEmpty);
@@ -320,6 +360,8 @@ void AtariSetRandomSeed(_6502_Context *pContext, uint64_t llSeed) {
     pContext->pAtari->pokey.llRandomState = llSeed;
 }
 
+void AtariSetRomFolder(const std::string &sFolder) { Atari_RomFolder() = sFolder; }
+
 void AtariClose(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     AtariDriveFile_Flush(pContext);
@@ -328,6 +370,7 @@ void AtariClose(_6502_Context *pContext) {
     Cartridge_Remove(pContext);
     AtariDos_Close(pContext);
     AtariDriveFile_Close(pContext);
+    AtxDrive_Insert(pContext, nullptr);
     free(pAtari->pDiskImage);
     free(pAtari->pBasicRom);
     free(pAtari->pOsRomC000);

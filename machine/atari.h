@@ -4,6 +4,8 @@
 #ifndef KORVEX_MACHINE_ATARI_H
 #define KORVEX_MACHINE_ATARI_H
 
+#include <string>
+
 #include "chips/atari_state.h"
 
 // AtariOpen flags.
@@ -51,6 +53,12 @@ uint32_t AtariReadSound(_6502_Context *pContext, int16_t *pSamples, uint32_t lMa
 // (frontend/common/sdl_machine.h) come here with an SDL surface's pixels.
 void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &description, int lFlags,
                       const char *pDiskPath, const AtariFrameBuffer &frame);
+// The folder every later open reads the ROM images (ATARIXL.ROM,
+// ATARIBAS.ROM) from, for the whole process (the front ends' --rom-folder);
+// empty, as at the start: the working directory. Their messages then name
+// the file with its folder.
+void AtariSetRomFolder(const std::string &sFolder);
+
 // Frees what the open made (the frame's pixels and every buffer in the
 // record) and writes back a changed drive file; _6502_Close frees the record.
 void AtariClose(_6502_Context *pContext);

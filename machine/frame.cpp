@@ -43,6 +43,7 @@
 #include "devices/cassette.h"
 #include "devices/drive_file.h"
 #include "machine/atari_step.h"
+#include "machine/harness.h"
 #include "video/display_list.h"
 
 namespace {
@@ -186,9 +187,13 @@ void AtariExecuteOneFrameVerbose(_6502_Context *pContext) {
 
 // Called by the tracing step whenever the processor gets a cycle. A stalled
 // step and the entry into a waiting IRQ run no instruction and print nothing.
+// A test run's harness looks at the instruction first and says whether the
+// trace line is wanted.
 void Atari_TraceStep(_6502_Context *pContext) {
     if (pContext->llStallCycle > pContext->llCycle) return;
     if (pContext->cIrqPending && !pContext->cI) return;
+    AtariHarness *pHarness = pContext->pAtari->pHarness;
+    if (pHarness != nullptr && !AtariHarness_Step(pContext, pHarness)) return;
     _6502_Status(pContext);
     _6502_Log(k6502LogTrace, " ");
     _6502_DisassembleLive(pContext, pContext->usPC);

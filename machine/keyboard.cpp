@@ -43,6 +43,28 @@ void AtariTrigger(_6502_Context *pContext, bool bPressed) {
     pContext->pMemory[kTRIG0] = bPressed ? 0 : 1;
 }
 
+void AtariPortStick(_6502_Context *pContext, int lPort, uint8_t cMask, bool bPressed) {
+    if (lPort != 0 && lPort != 1) return;
+    Atari_SetBits(pContext->pMemory[kPORTA], uint8_t((cMask & 0x0F) << (4 * lPort)), bPressed);
+}
+
+void AtariPortTrigger(_6502_Context *pContext, int lPort, bool bPressed) {
+    if (lPort != 0 && lPort != 1) return;
+    pContext->pMemory[kTRIG0 + lPort] = bPressed ? 0 : 1;
+}
+
+void AtariPaddle(_6502_Context *pContext, int lPaddle, uint8_t cValue) {
+    if (lPaddle < 0 || lPaddle > 3) return;
+    pContext->pMemory[kPOT0 + lPaddle] = cValue;
+}
+
+void AtariPaddleButton(_6502_Context *pContext, int lPaddle, bool bPressed) {
+    if (lPaddle < 0 || lPaddle > 3) return;
+    // Paddles 0 and 1 press port 0's left and right lines, 2 and 3 port 1's.
+    const uint8_t cLine = (lPaddle & 1) ? kAtariJoystickRight : kAtariJoystickLeft;
+    AtariPortStick(pContext, lPaddle >> 1, cLine, bPressed);
+}
+
 void AtariReloadDisk(_6502_Context *pContext) {
     AtariInsertFileAndSay(pContext, kReloadImageName, kInsertDriveOnly);
 }

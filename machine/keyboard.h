@@ -1,7 +1,8 @@
 // The machine's side of its keyboard and controls, as plain calls: a key of
 // the matrix into KBCODE with the keyboard IRQ and SKSTAT's key-held bit,
 // the shift key, BREAK, the console keys on CONSOL, joystick 0 on PORTA
-// bits 0-3 and its trigger on TRIG0, and the disk reload. Which host key
+// bits 0-3 and its trigger on TRIG0, both ports' sticks, triggers and
+// paddles, and the disk reload. Which host key
 // does what is the front end's (frontend/common/host_keys.h).
 //
 // Called between frames, so interrupts raised here are entered (or
@@ -46,6 +47,23 @@ void AtariConsoleKeys(_6502_Context *pContext, uint8_t cMask, bool bPressed);
 void AtariJoystick(_6502_Context *pContext, uint8_t cMask, bool bPressed);
 // Joystick 0's trigger.
 void AtariTrigger(_6502_Context *pContext, bool bPressed);
+
+// The two ports as a whole, for the front ends' gamepads, second stick and
+// paddles. lPort 0 or 1 (others are ignored): port 0's directions are
+// PORTA bits 0-3 (what AtariJoystick sets), port 1's bits 4-7, cMask in
+// kAtariJoystick... terms for either; the triggers are TRIG0 and TRIG1.
+void AtariPortStick(_6502_Context *pContext, int lPort, uint8_t cMask, bool bPressed);
+void AtariPortTrigger(_6502_Context *pContext, int lPort, bool bPressed);
+
+// Paddles 0-3 (0 and 1 on port 0, 2 and 3 on port 1; others are ignored).
+// cValue is what the paddle's POT register reads, 1 (turned fully right) to
+// 228 (fully left); it goes to the read side of POT0-3 as it is. A paddle's
+// button is a direction line of its port: paddle 0 PORTA bit 2, 1 bit 3,
+// 2 bit 6, 3 bit 7.
+constexpr uint8_t kAtariPaddleMin = 1;
+constexpr uint8_t kAtariPaddleMax = 228;
+void AtariPaddle(_6502_Context *pContext, int lPaddle, uint8_t cValue);
+void AtariPaddleButton(_6502_Context *pContext, int lPaddle, bool bPressed);
 // Refills the disk image buffer from "D1.ATR" in the working directory, in
 // place (a disk image, or an executable as its boot disk); bytes past the
 // new size keep what an earlier image left there. A missing or refused file

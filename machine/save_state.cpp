@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include "chips/atx_drive.h"
 #include "chips/cartridge.h"
 #include "chips/gtia.h"
 #include "chips/players.h"
@@ -37,14 +38,20 @@ namespace {
 // The records a section covers field by field. A new field changes the
 // size: write and read it in its section, bump kSaveStateVersion if the
 // section's layout changes, then put the new size here.
-static_assert(sizeof(_6502_Context) == 344, "the processor's context changed: see the CPU section");
+// (The context's aQuietReads and aPlainReads, 8 KiB each, follow the access
+// table as its page flags do: the open sets them, a state needs none.)
+static_assert(sizeof(_6502_Context) == 344 + 2 * 8192,
+              "the processor's context changed: see the CPU section");
 // AtariState's description is no section's: the header's kind of machine
 // stands for it. Of the drive's record (drive) the DISK section holds its
 // state; the rest comes from the description and the machine, as does
-// pDriveFile (the host's file, not the machine's) and pCassette (the deck
-// and its tape: a state does not hold the tape's place). Its frame is the host's
-// (where the pixels are): the PICT section saves the pixels themselves.
-static_assert(sizeof(AtariState) == 71328, "AtariState changed: see the MACH section");
+// pDriveFile (the host's file, not the machine's) and pHarness (a test
+// run's watch, detached before a save), pCassette (the recorder and its
+// tape: a state does not hold the tape's place); a disk under the drive's head (pAtx,
+// an ATX or PRO image) is not kept: a state resumes with its plain sectors.
+// Its frame is the host's (where the pixels are): the PICT section saves the
+// pixels themselves.
+static_assert(sizeof(AtariState) == 71352, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34968,
               "the sound generator changed: see the SND section (lClock is not saved: the "
               "machine's standard gives it)");
@@ -395,6 +402,7 @@ void Atari_ApplyDisk(_6502_Context *pContext, const AtariStaged &staged) {
     // What the disk in the drive owes its file goes there first; the resumed
     // disk has no file of its own (its writes stay in the machine).
     AtariDriveFile_Detach(pContext);
+    AtxDrive_Insert(pContext, nullptr);  // a state holds the plain sectors only
     AtariState *pAtari = pContext->pAtari;
     memcpy(pAtari->pDiskImage, staged.aDisk.data(), staged.aDisk.size());
     memset(pAtari->pDiskImage + staged.aDisk.size(), 0, kDiskImageBytes - staged.aDisk.size());

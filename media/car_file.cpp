@@ -9,63 +9,140 @@
 
 namespace {
 
+// Maps of the schemes whose choice is no plain bit field: the choice (the
+// address - the rule's first) AND 31 gives the bank or kCartMapOff.
+constexpr int8_t kOff = kCartMapOff;
+// OSS, 4 KiB banks (the slot's banks, see car_file.h) from address bits
+// A0-A3 of a write to $D5xx; A3 with A0 clear switches off ($D508).
+// 034M: chips A (4 KiB banks 0, 1) and B (2, 3); $B000 shows A's upper
+// half; A0 chooses A's lower half, else A1 chip B with A2 its half.
+// TODO(verify): the full 034M map, what a write with A0-A2 clear chooses,
+// and 043M's map, taken here as 034M's with the two chips swapped.
+constexpr AtariCartridgeMap m_aOss034MMap = {
+    0, 0, 2, 0, 0, 0, 3, 0, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff,
+    0, 0, 2, 0, 0, 0, 3, 0, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff};
+constexpr AtariCartridgeMap m_aOss043MMap = {
+    2, 2, 0, 2, 2, 2, 1, 2, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff,
+    2, 2, 0, 2, 2, 2, 1, 2, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff};
+// M091: one chip of banks A-D (0-3), A fixed at $B000; only A0 and A3
+// count: $D500 B, $D501 D, $D509 C, $D508 off.
+constexpr AtariCartridgeMap m_aOssM091Map = {1, 3,    1,    3,    1,    3, 1,    3, kOff, 2, kOff,
+                                             2, kOff, 2,    kOff, 2,    1, 3,    1, 3,    1, 3,
+                                             1, 3,    kOff, 2,    kOff, 2, kOff, 2, kOff, 2};
+// SpartaDOS X 128 KB: $D5E0-$D5E7 banks 0-7, $D5F0-$D5F7 banks 8-15, the
+// addresses between off. TODO(verify): the second group's addresses.
+constexpr AtariCartridgeMap m_aSdx128Map = {
+    0, 1, 2,  3,  4,  5,  6,  7,  kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff,
+    8, 9, 10, 11, 12, 13, 14, 15, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff};
+// Blizzard and Phoenix: any access to $D500-$D5FF switches them off, and
+// nothing on again but a power-on (the cartridge sees no RESET).
+constexpr AtariCartridgeMap m_aAllOffMap = {
+    kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff,
+    kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOff};
+
 // The schemes this machine runs, by their first CAR type. Power-on banks and
 // control addresses as chips/cartridge.h describes them. TODO(verify): the
 // power-on banks of the XEGS and Atarimax schemes, and type 75, come from
-// one list only.
+// one list only; so do the power-on banks of OSS, Williams, Express,
+// Diamond, SpartaDOS X, SIC! and Turbosoft (bank 0, or for OSS the bank a
+// write to $D500 chooses), the type numbers 45 and 50-56, and the bank
+// order of Express, Diamond and SpartaDOS X images (taken as address
+// order: $D5x0 + n shows bank n).
 // clang-format off
 constexpr AtariCartridgeSchemeRow m_aCartridgeSchemeTable[] = {
     // scheme, name,
     // {CAR type, KB, name}...,
     // power-on $8000-$9FFF, $A000-$BFFF,
-    // {selected by, $D500 to, off bits, bank bits, the window it banks}
+    // {selected by, from, to, off bits, bank bits, the window it banks, map},
+    // fixed 4 KiB bank at $B000
     {kCartStandard8, "standard 8 KB",
      {{1, 8, "standard 8 KB"}},
      kCartNoBank, 0,
-     {kCartSelectNone, 0, 0x00, 0x00, kCartWindowA000}},
+     {kCartSelectNone, 0, 0, 0x00, 0x00, kCartWindowA000, nullptr}, kCartNoFixedHalf},
     {kCartStandard16, "standard 16 KB",
      {{2, 16, "standard 16 KB"}},
      0, 1,
-     {kCartSelectNone, 0, 0x00, 0x00, kCartWindowA000}},
+     {kCartSelectNone, 0, 0, 0x00, 0x00, kCartWindowA000, nullptr}, kCartNoFixedHalf},
     {kCartXegs, "XEGS",
      {{12, 32, "XEGS 32 KB"}, {13, 64, "XEGS 64 KB"}, {14, 128, "XEGS 128 KB"},
       {23, 256, "XEGS 256 KB"}, {24, 512, "XEGS 512 KB"}, {25, 1024, "XEGS 1 MB"}},
      0, kCartLastBank,
-     {kCartSelectWrite, 0xD5FF, 0x00, 0xFF, kCartWindow8000}},
+     {kCartSelectWrite, 0xD500, 0xD5FF, 0x00, 0xFF, kCartWindow8000, nullptr}, kCartNoFixedHalf},
     {kCartXegsSwitchable, "switchable XEGS",
      {{33, 32, "switchable XEGS 32 KB"}, {34, 64, "switchable XEGS 64 KB"},
       {35, 128, "switchable XEGS 128 KB"}, {36, 256, "switchable XEGS 256 KB"},
       {37, 512, "switchable XEGS 512 KB"}, {38, 1024, "switchable XEGS 1 MB"}},
      0, kCartLastBank,
-     {kCartSelectWrite, 0xD5FF, 0x80, 0x7F, kCartWindow8000}},
-    {kCartAtarimax128, "Atarimax 128 KB",
+     {kCartSelectWrite, 0xD500, 0xD5FF, 0x80, 0x7F, kCartWindow8000, nullptr}, kCartNoFixedHalf},
+    {kCartAtarimax128, "Atarimax (MaxFlash) 1 Mbit",
      {{41, 128, "Atarimax 128 KB Flash"}},
      kCartNoBank, 0,
-     {kCartSelectAccess, 0xD51F, 0x10, 0x0F, kCartWindowA000}},
-    {kCartAtarimax1M, "Atarimax 1 MB",
+     {kCartSelectAccess, 0xD500, 0xD51F, 0x10, 0x0F, kCartWindowA000, nullptr}, kCartNoFixedHalf},
+    {kCartAtarimax1M, "Atarimax (MaxFlash) 8 Mbit",
      {{42, 1024, "Atarimax 1 MB Flash"}},
      kCartNoBank, kCartLastBank,
-     {kCartSelectAccess, 0xD5FF, 0x80, 0x7F, kCartWindowA000}},
-    {kCartAtarimax1MBank0, "Atarimax 1 MB, bank 0 first",
+     {kCartSelectAccess, 0xD500, 0xD5FF, 0x80, 0x7F, kCartWindowA000, nullptr}, kCartNoFixedHalf},
+    {kCartAtarimax1MBank0, "Atarimax (MaxFlash) 8 Mbit, bank 0 first",
      {{75, 1024, "Atarimax 1 MB Flash (new)"}},
      kCartNoBank, 0,
-     {kCartSelectAccess, 0xD5FF, 0x80, 0x7F, kCartWindowA000}},
+     {kCartSelectAccess, 0xD500, 0xD5FF, 0x80, 0x7F, kCartWindowA000, nullptr}, kCartNoFixedHalf},
+    {kCartOss034M, "OSS 034M",
+     {{3, 16, "OSS two chip 16 KB (034M)"}},
+     kCartNoBank, 0,
+     {kCartSelectWriteAddress, 0xD500, 0xD5FF, 0, 0, kCartWindowA000, m_aOss034MMap}, 1},
+    {kCartOss043M, "OSS 043M",
+     {{45, 16, "OSS two chip 16 KB (043M)"}},
+     kCartNoBank, 2,
+     {kCartSelectWriteAddress, 0xD500, 0xD5FF, 0, 0, kCartWindowA000, m_aOss043MMap}, 3},
+    {kCartOssM091, "OSS M091",
+     {{15, 16, "OSS one chip 16 KB (M091)"}},
+     kCartNoBank, 1,
+     {kCartSelectWriteAddress, 0xD500, 0xD5FF, 0, 0, kCartWindowA000, m_aOssM091Map}, 0},
+    {kCartWilliams, "Williams",
+     {{22, 32, "Williams 32 KB"}, {8, 64, "Williams 64 KB"}},
+     kCartNoBank, 0,
+     {kCartSelectAccess, 0xD500, 0xD50F, 0x08, 0x07, kCartWindowA000, nullptr}, kCartNoFixedHalf},
+    {kCartExpress, "Express",
+     {{9, 64, "Express 64 KB"}},
+     kCartNoBank, 0,
+     {kCartSelectAccess, 0xD570, 0xD57F, 0x08, 0x07, kCartWindowA000, nullptr}, kCartNoFixedHalf},
+    {kCartDiamond, "Diamond",
+     {{10, 64, "Diamond 64 KB"}},
+     kCartNoBank, 0,
+     {kCartSelectAccess, 0xD5D0, 0xD5DF, 0x08, 0x07, kCartWindowA000, nullptr}, kCartNoFixedHalf},
+    {kCartSpartaDosX64, "SpartaDOS X 64 KB",
+     {{11, 64, "SpartaDOS X 64 KB"}},
+     kCartNoBank, 0,
+     {kCartSelectAccess, 0xD5E0, 0xD5EF, 0x08, 0x07, kCartWindowA000, nullptr}, kCartNoFixedHalf},
+    {kCartSpartaDosX128, "SpartaDOS X 128 KB",
+     {{43, 128, "SpartaDOS X 128 KB"}},
+     kCartNoBank, 0,
+     {kCartSelectAccess, 0xD5E0, 0xD5FF, 0, 0, kCartWindowA000, m_aSdx128Map}, kCartNoFixedHalf},
+    {kCartSic, "SIC!",
+     {{54, 128, "SIC! 128 KB"}, {55, 256, "SIC! 256 KB"}, {56, 512, "SIC! 512 KB"}},
+     kCartNoBank, 1,
+     {kCartSelectSic, 0xD500, 0xD51F, 0, 0, kCartWindowA000, nullptr}, kCartNoFixedHalf},
+    {kCartTurbosoft, "Turbosoft",
+     {{50, 64, "Turbosoft 64 KB"}, {51, 128, "Turbosoft 128 KB"}},
+     kCartNoBank, 0,
+     {kCartSelectAccess, 0xD500, 0xD51F, 0x10, 0x0F, kCartWindowA000, nullptr}, kCartNoFixedHalf},
+    {kCartBlizzard, "Blizzard",
+     {{40, 16, "Blizzard 16 KB"}},
+     0, 1,
+     {kCartSelectAccess, 0xD500, 0xD5FF, 0, 0, kCartWindowA000, m_aAllOffMap}, kCartNoFixedHalf},
+    {kCartPhoenix, "Phoenix",
+     {{39, 8, "Phoenix 8 KB"}},
+     kCartNoBank, 0,
+     {kCartSelectAccess, 0xD500, 0xD5FF, 0, 0, kCartWindowA000, m_aAllOffMap}, kCartNoFixedHalf},
 };
 
 // The computer's other cartridge types (the console's omitted), known so
 // that an image of one is named as not run yet. 67 comes from one list only.
 constexpr AtariCartridgeTypeRow m_aNotBuiltTypes[] = {
-    { 3,   16, "OSS two chip 16 KB"},
     { 5,   32, "DB 32 KB"},
-    { 8,   64, "Williams 64 KB"},
-    { 9,   64, "Express 64 KB"},
-    {10,   64, "Diamond 64 KB"},
-    {11,   64, "SpartaDOS X 64 KB"},
-    {15,   16, "OSS one chip 16 KB"},
     {17,  128, "Atrax 128 KB"},
     {18,   40, "Bounty Bob Strikes Back 40 KB"},
     {21,    8, "right slot 8 KB"},
-    {22,   32, "Williams 32 KB"},
     {26,   16, "MegaCart 16 KB"},
     {27,   32, "MegaCart 32 KB"},
     {28,   64, "MegaCart 64 KB"},
@@ -73,9 +150,6 @@ constexpr AtariCartridgeTypeRow m_aNotBuiltTypes[] = {
     {30,  256, "MegaCart 256 KB"},
     {31,  512, "MegaCart 512 KB"},
     {32, 1024, "MegaCart 1 MB"},
-    {39,    8, "Phoenix 8 KB"},
-    {40,   16, "Blizzard 16 KB"},
-    {43,  128, "SpartaDOS X 128 KB"},
     {67,   64, "XEGS 64 KB (banks 8-15)"},
 };
 // clang-format on
@@ -122,7 +196,14 @@ constexpr bool Atari_TablesAgree() {
         if (scheme.eScheme == kCartNotBuilt || scheme.aTypes[0].lType == 0) return false;
         uint32_t lBanks = UINT32_MAX;
         for (const AtariCartridgeTypeRow &type : scheme.aTypes) {
-            if (type.lType) lBanks = std::min(lBanks, type.lKilobytes / 8);
+            if (type.lType) {
+                const size_t lSlot = Atari_CartridgeSlotBytes(scheme, type.lKilobytes * 1024);
+                lBanks = std::min(lBanks, uint32_t(lSlot / 8192));
+            }
+        }
+        if (scheme.lFixedHalf != kCartNoFixedHalf &&
+            (scheme.lFixedHalf < 0 || uint32_t(scheme.lFixedHalf) >= lBanks)) {
+            return false;
         }
         for (const int lBank : {scheme.lPowerOn8000, scheme.lPowerOnA000}) {
             if (lBank != kCartNoBank && lBank != kCartLastBank &&
@@ -131,7 +212,8 @@ constexpr bool Atari_TablesAgree() {
             }
         }
         const AtariCartridgeBankRule &rule = scheme.rule;
-        if (rule.eSelect != kCartSelectNone && (rule.usLast < 0xD500 || rule.usLast > 0xD5FF)) {
+        if (rule.eSelect != kCartSelectNone &&
+            (rule.usFirst < 0xD500 || rule.usLast > 0xD5FF || rule.usFirst > rule.usLast)) {
             return false;
         }
     }
@@ -157,7 +239,10 @@ const AtariCartridgeSchemeRow *Atari_CartridgeScheme(uint32_t lScheme) {
 
 bool Atari_CartridgeSchemeHolds(const AtariCartridgeSchemeRow &scheme, size_t lBytes) {
     for (const AtariCartridgeTypeRow &type : scheme.aTypes) {
-        if (type.lType && size_t(type.lKilobytes) * 1024 == lBytes) return true;
+        if (type.lType &&
+            Atari_CartridgeSlotBytes(scheme, size_t(type.lKilobytes) * 1024) == lBytes) {
+            return true;
+        }
     }
     return false;
 }

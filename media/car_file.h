@@ -29,6 +29,18 @@ enum AtariCartridgeScheme {
     kCartAtarimax128,
     kCartAtarimax1M,
     kCartAtarimax1MBank0,
+    kCartOss034M,
+    kCartOss043M,
+    kCartOssM091,
+    kCartWilliams,
+    kCartExpress,
+    kCartDiamond,
+    kCartSpartaDosX64,
+    kCartSpartaDosX128,
+    kCartSic,
+    kCartTurbosoft,
+    kCartBlizzard,
+    kCartPhoenix,
 };
 
 struct AtariCartridgeType {
@@ -40,9 +52,11 @@ struct AtariCartridgeType {
 
 // What selects a bank in the control area $D500-$D5FF.
 enum AtariCartridgeSelect {
-    kCartSelectNone,    // nothing: the area keeps its plain access
-    kCartSelectWrite,   // a write; the value written chooses (reads do nothing)
-    kCartSelectAccess,  // any access, read or write; the address - $D500 chooses
+    kCartSelectNone,          // nothing: the area keeps its plain access
+    kCartSelectWrite,         // a write; the value written chooses (reads do nothing)
+    kCartSelectAccess,        // any access, read or write; the address - usFirst chooses
+    kCartSelectWriteAddress,  // a write; the address - usFirst chooses (reads do nothing)
+    kCartSelectSic,           // SIC!: a write sets the register (below), a read returns it
 };
 
 enum AtariCartridgeWindow {
@@ -50,17 +64,30 @@ enum AtariCartridgeWindow {
     kCartWindowA000,  // $A000-$BFFF
 };
 
-// The bank-write rule: an access that selects (eSelect, at $D500-usLast)
+// A choice's bank through a map (below): kCartMapOff switches off.
+constexpr int8_t kCartMapOff = -1;
+constexpr size_t kCartMapEntries = 32;
+using AtariCartridgeMap = int8_t[kCartMapEntries];
+
+// The bank-write rule: an access that selects (eSelect, at usFirst-usLast)
 // makes a choice of 8 bits. With any of cOff's bits set it switches both
 // windows off (the machine's RAM or BASIC shows, TRIG3 reads 0); otherwise
 // it switches them on and puts bank (choice AND cBank AND (banks - 1)) in
-// eWindow, so that no choice reaches past the ROM.
+// eWindow, so that no choice reaches past the ROM. With pMap the choice
+// (AND 31) looks its bank up there instead, kCartMapOff for off.
+//
+// SIC! (kCartSelectSic) has a register of its own: bits 0-4 a 16 KiB bank
+// (AND its banks - 1) whose halves show at $8000 and $A000, bit 5 = 1 shows
+// $8000-$9FFF, bit 6 = 1 hides $A000-$BFFF, bit 7 the flash's write enable
+// (kept, not used: the image is ROM here).
 struct AtariCartridgeBankRule {
     AtariCartridgeSelect eSelect;
+    uint16_t usFirst;
     uint16_t usLast;
     uint8_t cOff;
     uint8_t cBank;
     AtariCartridgeWindow eWindow;
+    const int8_t *pMap;
 };
 
 // A power-on bank: a bank number, or one of these.
@@ -75,8 +102,15 @@ struct AtariCartridgeTypeRow {
     const char *pName;
 };
 
+// Cartridges of 4 KiB banks (OSS): $A000-$AFFF shows the chosen 4 KiB
+// bank, $B000-$BFFF one fixed 4 KiB bank. The slot keeps them as 8 KiB
+// banks, bank n = 4 KiB bank n then the fixed one, so that the slot's banks
+// are 8 KiB for every scheme.
+constexpr int kCartNoFixedHalf = -1;  // the ROM is 8 KiB banks as it stands
+
 // One scheme: its CAR types and their sizes, the windows it shows with the
-// bank each shows at power-on (kCartNoBank: not shown), and its rule.
+// bank each shows at power-on (kCartNoBank: not shown), its rule, and for
+// 4 KiB banks the fixed one (kCartNoFixedHalf: none).
 struct AtariCartridgeSchemeRow {
     AtariCartridgeScheme eScheme;
     const char *pName;
@@ -84,13 +118,21 @@ struct AtariCartridgeSchemeRow {
     int lPowerOn8000;
     int lPowerOnA000;
     AtariCartridgeBankRule rule;
+    int lFixedHalf;
 };
+
+// The bytes the slot holds for a ROM of lRomBytes of the scheme: the same,
+// or twice as many for 4 KiB banks.
+constexpr size_t Atari_CartridgeSlotBytes(const AtariCartridgeSchemeRow &scheme, size_t lRomBytes) {
+    return scheme.lFixedHalf == kCartNoFixedHalf ? lRomBytes : lRomBytes * 2;
+}
 
 // The row of a scheme number (as a state holds it), or null for
 // kCartNotBuilt and numbers of no scheme.
 const AtariCartridgeSchemeRow *Atari_CartridgeScheme(uint32_t lScheme);
 
-// True when one of the scheme's CAR types has a ROM of lBytes.
+// True when one of the scheme's CAR types has a ROM whose slot holds lBytes
+// (Atari_CartridgeSlotBytes).
 bool Atari_CartridgeSchemeHolds(const AtariCartridgeSchemeRow &scheme, size_t lBytes);
 
 struct AtariCartridgeImage {

@@ -7,10 +7,11 @@ packages=(
   build-essential cmake pkg-config
   clang libclang-rt-14-dev clang-format-14 clang-tidy-14
   libsdl1.2-dev libgl-dev libgl1-mesa-dev libgl1-mesa-dri
-  libpng-dev libsndfile1-dev cc65
+  libpng-dev libsndfile1-dev libinih-dev cc65
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps imagemagick python3
+  python3-venv python3-pip python3-setuptools python3-pytest
 )
 
 missing=()

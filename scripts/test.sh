@@ -4,7 +4,8 @@
 # HEAD (none on a clean clone; the whole tree is `bash scripts/tidy.sh`) and
 # runs every test three times: in the optimised GCC build, in a Debug GCC
 # build under AddressSanitizer and UndefinedBehaviorSanitizer, and in the
-# optimised Clang build; then runs every fuzz target for a minute
+# optimised Clang build, with the Python module's example suite after the
+# first; then runs every fuzz target for a minute
 # (KORVEX_FUZZ_SECONDS, 0 to skip).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,14 @@ cmake --build build/release -j "$jobs"
 # seconds, where the whole tree takes processor-minutes.
 bash scripts/tidy.sh --build build/release --changed
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+# The Python module installed as a user installs it (offline: the system's
+# setuptools, no build isolation) into a fresh environment, and its example
+# suite (a cc65 program tested through libkorvex) over the release build.
+rm -rf build/python-venv
+/usr/bin/python3 -m venv --system-site-packages build/python-venv
+build/python-venv/bin/pip install --quiet --no-index --no-build-isolation ./python
+(cd build && KORVEX_LIBRARY="$PWD/release/libkorvex.so" \
+  python-venv/bin/python -m pytest -q -p no:cacheprovider ../python/tests)
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVEX_SANITIZE=ON -DKORVEX_WERROR=ON
 cmake --build build/sanitize -j "$jobs"

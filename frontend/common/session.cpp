@@ -7,11 +7,17 @@
 #include "devices/cassette.h"
 #include "devices/drive_file.h"
 #include "devices/program_file.h"
-#include "frontend/common/sdl_machine.h"
 #include "machine/atari.h"
 #include "media/input_file.h"
 
-_6502_Context *KorvexStartMachine(int lFlags, const char *pPath, bool bNamed, bool *pRefused) {
+void KorvexOpenWithoutWindow(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
+    AtariOpenOnFrame(pContext, AtariDescribe(lFlags), lFlags, pDiskPath, AtariFrameBuffer{});
+}
+
+// No call of AtariOpen here (it comes through pOpen), so a program that never
+// names it does not link SDL for it.
+_6502_Context *KorvexStartMachine(int lFlags, const char *pPath, bool bNamed, bool *pRefused,
+                                  KorvexOpenFunction pOpen) {
     if (pRefused) *pRefused = false;
     _6502_Init();
     _6502_Context *pContext = _6502_Open();
@@ -19,7 +25,7 @@ _6502_Context *KorvexStartMachine(int lFlags, const char *pPath, bool bNamed, bo
         puts("_6502_Open() failed!");
         return nullptr;
     }
-    AtariOpen(pContext, lFlags, nullptr);
+    pOpen(pContext, lFlags, nullptr);
     if (pPath) {
         const int lOptions = bNamed ? 0 : kInsertMissingIsEmpty;
         const bool bRefused = AtariInsertFileAndSay(pContext, pPath, lOptions) == kInsertRefused;

@@ -8,12 +8,16 @@
 //          disk image and ROM buffers), _6502_Close (machine state record,
 //          access table, write shadow, memory image, context).
 //
-// SDL must be initialised before KorvexStartMachine: AtariOpen creates an SDL
-// surface. ROM images are read from the working directory by AtariOpen.
+// With AtariOpen (the default) the machine draws into an SDL surface, and SDL
+// must be initialised before KorvexStartMachine; a program without a window
+// passes KorvexOpenWithoutWindow, which needs no SDL at all (the machine
+// draws into pixels of its own). ROM images are read from the working
+// directory.
 #ifndef KORVEX_FRONTEND_COMMON_SESSION_H
 #define KORVEX_FRONTEND_COMMON_SESSION_H
 
 #include "cpu/6502.h"
+#include "frontend/common/sdl_machine.h"
 
 // Disk image attached as drive 1 when none is named.
 inline constexpr const char *kDefaultDiskPath = "d1.atr";
@@ -30,8 +34,14 @@ inline constexpr const char *kDefaultDiskPath = "d1.atr";
 // "_6502_Open() failed!" on standard output and returns null; the caller then
 // ends with exit status -1. Failures inside AtariOpen (frame surface) end the
 // process there, as AtariOpen documents.
+// pOpen builds the machine (AtariOpen's arguments).
+using KorvexOpenFunction = void (*)(_6502_Context *pContext, int lFlags, const char *pDiskPath);
 _6502_Context *KorvexStartMachine(int lFlags, const char *pPath, bool bNamed = false,
-                                  bool *pRefused = nullptr);
+                                  bool *pRefused = nullptr, KorvexOpenFunction pOpen = AtariOpen);
+
+// AtariOpen without a frame surface: the machine on pixels of its own
+// (AtariOpenOnFrame), the drive's caption shown nowhere.
+void KorvexOpenWithoutWindow(_6502_Context *pContext, int lFlags, const char *pDiskPath);
 
 // Puts the CAS tape pPath in a full machine's cassette recorder
 // (devices/cassette.h) and says so in one line on standard output; false,

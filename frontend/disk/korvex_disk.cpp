@@ -12,6 +12,9 @@
 //   korvex-disk delete IMAGE PATTERN...
 //   korvex-disk check IMAGE                   status 0 when the file system is sound
 //
+// list, extract and check also read ATX, DCM and PRO images (read-only:
+// the commands that write refuse them), as their plain sectors.
+//
 // An image, and every host file add takes in, is read as the machine reads
 // the files it is given (a regular file, opened without waiting: a FIFO or
 // a device is refused at once). An image is written whole
@@ -72,11 +75,14 @@
 #include <string>
 #include <vector>
 
+#include "media/atx_image.h"
+#include "media/dcm_image.h"
 #include "media/disk_image.h"
 #include "media/dos2.h"
 #include "media/host_folder.h"
 #include "media/input_file.h"
 #include "media/output_file.h"
+#include "media/pro_image.h"
 #include "media/safe_file.h"
 
 namespace {
@@ -232,6 +238,37 @@ bool ReadDisk(const char *pPath, bool bLock, Disk *pDisk) {
     if (const int lError = SafeFile_Identify(pDisk->lFd, &pDisk->identity)) {
         Fail("%s: %s", pPath, strerror(lError));
         return false;
+    }
+    // ATX, DCM and PRO images are read as the machine reads them: turned
+    // into their plain sectors; nothing is written back to them.
+    const uint8_t *p = pDisk->aBytes.data();
+    const size_t lSize = pDisk->aBytes.size();
+    const char *pKind = Atari_LooksLikeAtx(p, lSize)                                    ? "ATX"
+                        : Atari_LooksLikePro(p, lSize)                                  ? "PRO"
+                        : !Atari_LooksLikeAtr(p, lSize) && Atari_LooksLikeDcm(p, lSize) ? "DCM"
+                                                                                        : nullptr;
+    if (pKind) {
+        if (bLock) {
+            Fail("%s: %s images are read-only here: list, extract and check read them", pPath,
+                 pKind);
+            return false;
+        }
+        std::vector<uint8_t> aAtr;
+        AtariDiskImage disk;
+        AtariAtxDisk atx;
+        bool bRead;
+        if (pKind[0] == 'D') {
+            bRead = Atari_BuildDcmDisk(p, lSize, &disk, &aAtr, &sError);
+        } else {
+            bRead = pKind[0] == 'A' ? Atari_ParseAtx(p, lSize, &atx, &sError)
+                                    : Atari_ParsePro(p, lSize, &atx, &sError);
+            if (bRead) Atari_AtxToAtr(atx, &disk, &aAtr);
+        }
+        if (!bRead) {
+            Fail("%s: %s", pPath, sError.c_str());
+            return false;
+        }
+        pDisk->aBytes = std::move(aAtr);
     }
     pDisk->sName = pPath;
     char *pReal = realpath(pPath, nullptr);

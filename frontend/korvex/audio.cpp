@@ -10,30 +10,41 @@
 namespace {
 
 constexpr uint32_t kRingMask = kAudioRingSamples - 1;
-constexpr uint32_t kFramesPerSecond = 50;
 constexpr uint32_t kMaxFrames = 8;  // more waiting than this is a stall
 
-inline void Fifo_Put(KorvexAudioFifo *pFifo, int16_t sSample) {
+inline void Fifo_Put(KorvexAudioFifo *pFifo, KorvexAudioSample sSample) {
     pFifo->aRing[pFifo->llWritten & kRingMask] = sSample;
     pFifo->llWritten++;
 }
 
 // The level the device will stand at when what waits has been played.
-inline int16_t Fifo_EndLevel(const KorvexAudioFifo *pFifo) {
+inline KorvexAudioSample Fifo_EndLevel(const KorvexAudioFifo *pFifo) {
     if (pFifo->llWritten == pFifo->llRead) return pFifo->sLast;
     return pFifo->aRing[(pFifo->llWritten - 1) & kRingMask];
 }
 
 void Audio_Callback(void *pUser, Uint8 *pStream, int lBytes) {
-    KorvexAudioFifo_Pull(static_cast<KorvexAudioFifo *>(pUser),
-                         reinterpret_cast<int16_t *>(pStream), uint32_t(lBytes) / sizeof(int16_t));
+    KorvexAudioFifo *pFifo = static_cast<KorvexAudioFifo *>(pUser);
+    KorvexAudioFifo_Pull(pFifo, reinterpret_cast<int16_t *>(pStream),
+                         uint32_t(lBytes) / uint32_t(sizeof(int16_t) * pFifo->lChannels));
+}
+
+// Sample i of a frame's interleaved values.
+inline KorvexAudioSample Fifo_Sample(const int16_t *pSamples, uint32_t lChannels, uint32_t i) {
+    return {pSamples[i * lChannels], pSamples[i * lChannels + lChannels - 1]};
+}
+
+inline int16_t Fifo_Between(int16_t a, int16_t b, int64_t llFraction, int64_t llDenominator) {
+    return int16_t(a + int32_t((int64_t(b - a) * llFraction) / llDenominator));
 }
 
 }  // namespace
 
-void KorvexAudioFifo_Init(KorvexAudioFifo *pFifo, uint32_t lRate) {
+void KorvexAudioFifo_Init(KorvexAudioFifo *pFifo, uint32_t lRate, uint32_t lChannels,
+                          uint32_t lFramesPerSecond) {
     memset(pFifo, 0, sizeof *pFifo);
-    const uint32_t lFrame = lRate / kFramesPerSecond;
+    pFifo->lChannels = lChannels == 2 ? 2 : 1;
+    const uint32_t lFrame = lRate / lFramesPerSecond;
     pFifo->lTarget = kAudioTargetFrames * lFrame;
     pFifo->lMax = kMaxFrames * lFrame;
     if (pFifo->lMax > kAudioRingSamples) pFifo->lMax = kAudioRingSamples;
@@ -45,7 +56,7 @@ void KorvexAudioFifo_Push(KorvexAudioFifo *pFifo, const int16_t *pSamples, uint3
     // Far behind (the start, a stall of the device's side): back to the
     // target, padded with the level the stream stands at.
     if (lFill + lCount + kAudioSlackSamples < pFifo->lTarget) {
-        const int16_t sPad = Fifo_EndLevel(pFifo);
+        const KorvexAudioSample sPad = Fifo_EndLevel(pFifo);
         while (lFill + lCount < pFifo->lTarget) {
             Fifo_Put(pFifo, sPad);
             lFill++;
@@ -67,8 +78,9 @@ void KorvexAudioFifo_Push(KorvexAudioFifo *pFifo, const int16_t *pSamples, uint3
     if (lError < -lSlack) lStretch = std::min<int32_t>(kAudioMaxStretch, -lError / lSlack);
     if (lStretch < 0 && uint32_t(-lStretch) >= lCount / 2) lStretch = 0;
     const uint32_t lOut = uint32_t(int32_t(lCount) + lStretch);
+    const uint32_t lChannels = pFifo->lChannels;
     if (lStretch == 0 || lCount < 3) {
-        for (uint32_t i = 0; i < lCount; i++) Fifo_Put(pFifo, pSamples[i]);
+        for (uint32_t i = 0; i < lCount; i++) Fifo_Put(pFifo, Fifo_Sample(pSamples, lChannels, i));
         return;
     }
     // Output sample j sits at input position j (lCount - 1) / (lOut - 1):
@@ -77,17 +89,19 @@ void KorvexAudioFifo_Push(KorvexAudioFifo *pFifo, const int16_t *pSamples, uint3
     for (uint32_t j = 0; j < lOut; j++) {
         const uint64_t llScaled = j * llNumerator;
         const uint32_t i = uint32_t(llScaled / llDenominator);
-        const int32_t lFraction = int32_t(llScaled % llDenominator);
-        int32_t lValue = pSamples[i];
-        if (lFraction != 0 && i + 1 < lCount) {
-            lValue += int32_t((int64_t(pSamples[i + 1] - pSamples[i]) * lFraction) /
-                              int64_t(llDenominator));
+        const int64_t llFraction = int64_t(llScaled % llDenominator);
+        KorvexAudioSample value = Fifo_Sample(pSamples, lChannels, i);
+        if (llFraction != 0 && i + 1 < lCount) {
+            const KorvexAudioSample next = Fifo_Sample(pSamples, lChannels, i + 1);
+            value.l = Fifo_Between(value.l, next.l, llFraction, int64_t(llDenominator));
+            value.r = Fifo_Between(value.r, next.r, llFraction, int64_t(llDenominator));
         }
-        Fifo_Put(pFifo, int16_t(lValue));
+        Fifo_Put(pFifo, value);
     }
 }
 
 void KorvexAudioFifo_Pull(KorvexAudioFifo *pFifo, int16_t *pSamples, uint32_t lCount) {
+    const uint32_t lChannels = pFifo->lChannels;
     for (uint32_t i = 0; i < lCount; i++) {
         if (!pFifo->bMuted && pFifo->llRead < pFifo->llWritten) {
             pFifo->sLast = pFifo->aRing[pFifo->llRead & kRingMask];
@@ -95,7 +109,8 @@ void KorvexAudioFifo_Pull(KorvexAudioFifo *pFifo, int16_t *pSamples, uint32_t lC
         } else if (!pFifo->bMuted) {
             pFifo->llUnderruns++;
         }
-        pSamples[i] = pFifo->sLast;
+        pSamples[i * lChannels] = pFifo->sLast.l;
+        if (lChannels == 2) pSamples[i * lChannels + 1] = pFifo->sLast.r;
     }
 }
 
@@ -104,7 +119,7 @@ void KorvexAudioFifo_SetMuted(KorvexAudioFifo *pFifo, bool bMuted) {
     pFifo->llRead = pFifo->llWritten;
 }
 
-bool KorvexAudio_Open(KorvexAudio *pAudio) {
+bool KorvexAudio_Open(KorvexAudio *pAudio, uint32_t lChannels, uint32_t lFramesPerSecond) {
     memset(pAudio, 0, sizeof *pAudio);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         printf("No audio device (%s): the machine runs silent\n", SDL_GetError());
@@ -112,12 +127,12 @@ bool KorvexAudio_Open(KorvexAudio *pAudio) {
         return false;
     }
     for (uint32_t lRate : kAudioRates) {
-        KorvexAudioFifo_Init(&pAudio->fifo, lRate);
+        KorvexAudioFifo_Init(&pAudio->fifo, lRate, lChannels, lFramesPerSecond);
         SDL_AudioSpec wanted;
         memset(&wanted, 0, sizeof wanted);
         wanted.freq = int(lRate);
         wanted.format = AUDIO_S16SYS;
-        wanted.channels = 1;
+        wanted.channels = Uint8(pAudio->fifo.lChannels);
         wanted.samples = kAudioDeviceSamples;
         wanted.callback = Audio_Callback;
         wanted.userdata = &pAudio->fifo;

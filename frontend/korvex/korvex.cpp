@@ -9,7 +9,11 @@
 // to the program's name after a second of drive idle. With the full machine
 // each frame's sound goes to SDL's audio callback (audio.h), which runs on
 // SDL's own thread. F9 and F10 save and load the machine's state
-// (state_keys.h); the caption says which for a second.
+// (state_keys.h); the caption says which for a second. The settings file
+// (frontend/common/settings.h) comes before the command line; gamepads, the
+// keypad's stick and the mouse's paddles go through
+// frontend/common/controllers.h; with --scale the window may be resized and
+// the picture keeps its aspect.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,13 +23,17 @@
 
 #include "chips/pokey.h"
 #include "devices/cassette.h"
+#include "devices/program_file.h"
+#include "frontend/common/controllers.h"
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
+#include "frontend/common/settings.h"
 #include "frontend/korvex/audio.h"
 #include "frontend/korvex/command_line.h"
 #include "frontend/korvex/pacing.h"
 #include "frontend/korvex/present.h"
+#include "frontend/korvex/record_key.h"
 #include "frontend/korvex/state_keys.h"
 #include "machine/atari.h"
 
@@ -41,15 +49,30 @@
 #endif
 
 constexpr int kStatusDiskNotWritten = 6;
+constexpr int kStatusRecordingNotWritten = 7;  // as korvex-run's --video
+constexpr int kStatusBadSettings = 2;          // as korvex-run's bad option
 
 // Returns 0 after an orderly quit (Escape or window close), or
 // kStatusDiskNotWritten when some of the disk's changes could not be written
 // back (as korvex-run's status 6); ends the process with status -1 when the
-// window or the machine cannot be set up.
+// window or the machine cannot be set up, with kStatusBadSettings on an
+// error in the settings file or a bad --scale.
 extern "C" int SDL_main(int argc, char *argv[]) {
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);  // a failure shows at SDL_SetVideoMode
 
-    const KorvexOptions options = KorvexReadCommandLine(argc, argv);
+    KorvexSettings settings;
+    if (!KorvexLoadSettings("korvex", argc, argv, &settings)) exit(kStatusBadSettings);
+    KorvexOptions options = KorvexReadCommandLine(argc, argv, &settings);
+    if (!options.sError.empty()) {
+        fprintf(stderr, "korvex: %s\n", options.sError.c_str());
+        exit(kStatusBadSettings);
+    }
+    // A disk whose timing only the full machine's drive serves implies -x.
+    std::string sFullLine;
+    if (!options.cFullMachine && AtariFileNeedsFullMachine(options.pDiskPath, &sFullLine)) {
+        puts(sFullLine.c_str());
+        options.cFullMachine = 1;
+    }
     const KorvexVideoMode mode = KorvexChooseVideoMode(options);
 
     // SDL 1.2 dereferences its missing video device when GL attributes are set
@@ -67,16 +90,30 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         exit(-1);
     }
     KorvexGlOutput glOutput = {};
-    if (options.cOpenGl && !KorvexGlOpen(&glOutput, mode.lWidth, mode.lHeight)) {
-        puts("SDL_CreateRGBSurface() failed for the OpenGL texture!");
-        exit(-1);
-    }
+    KorvexScaledOutput scaled = {};
+    // A window of the user's size keeps whole steps; full screen fills.
+    const bool bWholeSteps = (mode.lFlags & SDL_FULLSCREEN) == 0;
+    const auto openOutput = [&]() {
+        const SDL_Rect picture = KorvexFitPicture(pScreen->w, pScreen->h, bWholeSteps);
+        const bool bOpened =
+            !mode.bFitted ? !options.cOpenGl || KorvexGlOpen(&glOutput, mode.lWidth, mode.lHeight)
+            : options.cOpenGl ? KorvexGlOpenFitted(&glOutput, pScreen->w, pScreen->h, picture)
+                              : KorvexScaled_Open(&scaled, pScreen, picture);
+        if (!bOpened) {
+            puts(options.cOpenGl ? "SDL_CreateRGBSurface() failed for the OpenGL texture!"
+                                 : "SDL_CreateRGBSurface() failed for the picture!");
+            exit(-1);
+        }
+    };
+    openOutput();
     SDL_WM_SetCaption(options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption, nullptr);
 
-    const int lFlags = options.lBasicFlag | (options.cFullMachine ? kAtariFlagFullMachine : 0);
+    const int lFlags = KorvexMachineFlags(options);
+    KorvexSetPictureArtifact(options.eArtifact);
     // A refused file was reported; the window starts without it.
     bool bRefused = false;
     const bool bNamed = options.pDiskPath != kDefaultDiskPath;
+    AtariSetRomFolder(options.sRomFolder);
     _6502_Context *pContext = KorvexStartMachine(lFlags, options.pDiskPath, bNamed, &bRefused);
     if (pContext == nullptr) {
         exit(-1);  // KorvexStartMachine has said why
@@ -86,10 +123,23 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         exit(2);
     }
 
-    // The sound, when the full machine makes it and a device takes it.
+    // The sound, when the full machine makes it and a device takes it: one
+    // channel, or two for a stereo machine, at the machine's frame rate.
     static KorvexAudio audio;
-    PokeySoundState *pSound = &pContext->pAtari->pokey.sound;
-    if (options.cFullMachine && KorvexAudio_Open(&audio)) PokeySound_SetRate(pSound, audio.lRate);
+    const uint32_t lFramesPerSecond =
+        AtariFramesPerSecond(pContext->pAtari->description.videoStandard);
+    const uint32_t lChannels = AtariSoundChannels(pContext);
+    if (lChannels != 0 && KorvexAudio_Open(&audio, lChannels, lFramesPerSecond))
+        AtariSetSoundRate(pContext, audio.lRate);
+    static KorvexRecorder recorder;
+    uint64_t llFrame = 0;
+
+    // The game controllers beside the design's keys.
+    static KorvexControllers controllers;
+    KorvexControllerSettings controllerSettings = settings.controllers;
+    controllerSettings.bMousePaddles = options.bMousePaddles;
+    KorvexControllers_Init(&controllers, controllerSettings, pScreen->w);
+    KorvexControllers_OpenDevices(&controllers);
 
     const char *pCaption = options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption;
     const std::string sStateFile =
@@ -110,19 +160,26 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         const uint64_t llClock = pContext->pAtari->llClock;
         const uint64_t llDriveActivity = Pokey_SioLastActivity(pContext);
         const bool bLoading = KorvexDriveBusy(llClock, llDriveActivity);
-        if (audio.bOpen) {
-            static int16_t aSamples[kPokeyOutputSamples];
-            KorvexAudio_SetMuted(&audio, bLoading);
-            KorvexAudio_Push(&audio, aSamples,
-                             PokeySound_Read(pSound, aSamples, kPokeyOutputSamples));
+        {
+            static int16_t aSamples[2 * kPokeyOutputSamples];
+            const uint32_t lRead =
+                lChannels ? AtariReadSound(pContext, aSamples, kPokeyOutputSamples) : 0;
+            if (audio.bOpen) {
+                KorvexAudio_SetMuted(&audio, bLoading);
+                KorvexAudio_Push(&audio, aSamples, lRead);
+            }
+            KorvexRecorder_Frame(&recorder, pContext->pAtari, aSamples, lRead * lChannels);
         }
         const uint32_t lNow = SDL_GetTicks();
         if (!bLoading || KorvexPresentDue(lNow, lLastPresent)) {
             lLastPresent = lNow;
             if (options.cOpenGl) {
                 KorvexGlPresent(pContext, &glOutput);
+            } else if (mode.bFitted) {
+                KorvexScaled_Present(pContext, &scaled, pScreen);
+                SDL_Flip(pScreen);
             } else {
-                AtariDrawScreen(pContext, pScreen, mode.lWidth, mode.lHeight);
+                KorvexDrawPicture(pContext, pScreen, mode.lWidth, mode.lHeight);
                 SDL_Flip(pScreen);
             }
         }
@@ -135,13 +192,30 @@ extern "C" int SDL_main(int argc, char *argv[]) {
             lStateCaptionUntil = 0;
         }
 
+        KorvexControllers_Poll(&controllers, pContext, lNow);
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            if (KorvexControllers_HandleEvent(&controllers, pContext, &event)) continue;
+            if (event.type == SDL_VIDEORESIZE && (mode.lFlags & SDL_RESIZABLE)) {
+                // A new surface (and, with OpenGL, a new context) of the new size.
+                KorvexGlClose(&glOutput);
+                pScreen = SDL_SetVideoMode(event.resize.w, event.resize.h, 0, mode.lFlags);
+                if (pScreen == nullptr) {
+                    puts("SDL_SetVideoMode() failed!");
+                    exit(-1);
+                }
+                openOutput();
+                controllers.lWindowWidth = pScreen->w;
+                continue;
+            }
             std::string sMessage;
-            if (KorvexHandleStateKey(pContext, &event, sStateFile, &sMessage)) {
+            const uint32_t lRecordRate = audio.bOpen ? audio.lRate : kPokeyDefaultRate;
+            if (KorvexHandleRecordKey(pContext, &event, &recorder, options.pDiskPath, lRecordRate,
+                                      options.eArtifact, &sMessage) ||
+                KorvexHandleStateKey(pContext, &event, sStateFile, &sMessage)) {
                 // A loaded state brings its own sound generator: back to the
                 // device's rate.
-                if (audio.bOpen) PokeySound_SetRate(pSound, audio.lRate);
+                if (audio.bOpen) AtariSetSoundRate(pContext, audio.lRate);
                 SDL_WM_SetCaption((std::string(pCaption) + "  " + sMessage).c_str(), nullptr);
                 lStateCaptionUntil = SDL_GetTicks() + 1000;
                 if (lStateCaptionUntil == 0) lStateCaptionUntil = 1;
@@ -154,18 +228,25 @@ extern "C" int SDL_main(int argc, char *argv[]) {
                 continue;
             }
             if (KorvexHandleEvent(pContext, &event, &cVerbose, AtariKeyboardEvent)) {
+                std::string sRecording;
+                const bool bRecorded = KorvexRecorder_Stop(&recorder, &sRecording);
                 KorvexAudio_Close(&audio);
+                KorvexSetPictureArtifact(AtariArtifact::kNone);
+                KorvexControllers_Close(&controllers);
+                KorvexScaled_Close(&scaled);
                 const bool bKept = KorvexStopMachine(pContext);
                 KorvexGlClose(&glOutput);
-                if (bKept) return 0;
+                if (bKept) return bRecorded ? 0 : kStatusRecordingNotWritten;
                 fputs("korvex: some of the disk's changes were not written back (see above)\n",
                       stderr);
                 return kStatusDiskNotWritten;
             }
         }
 
-        lLastFrameTime =
-            bLoading ? SDL_GetTicks() : KorvexPace(lLastFrameTime, SDL_GetTicks, SDL_Delay);
+        lLastFrameTime = bLoading ? SDL_GetTicks()
+                                  : KorvexPace(lLastFrameTime, SDL_GetTicks, SDL_Delay,
+                                               KorvexFrameMilliseconds(lFramesPerSecond, llFrame));
+        llFrame++;
     }
 }
 

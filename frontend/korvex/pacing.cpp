@@ -1,12 +1,16 @@
 // Frame pacing by polling the clock with 1 ms sleeps.
 #include "frontend/korvex/pacing.h"
 
-uint32_t KorvexPace(uint32_t lLastFrameTime, KorvexTicksFunction pTicks,
-                    KorvexDelayFunction pDelay) {
-    while (uint32_t(pTicks() - lLastFrameTime) < kFrameMilliseconds) {
+uint32_t KorvexPace(uint32_t lLastFrameTime, KorvexTicksFunction pTicks, KorvexDelayFunction pDelay,
+                    uint32_t lFrameMilliseconds) {
+    while (uint32_t(pTicks() - lLastFrameTime) < lFrameMilliseconds) {
         pDelay(1);
     }
     return pTicks();
+}
+
+uint32_t KorvexFrameMilliseconds(uint32_t lFramesPerSecond, uint64_t llFrame) {
+    return uint32_t((llFrame + 1) * 1000 / lFramesPerSecond - llFrame * 1000 / lFramesPerSecond);
 }
 
 bool KorvexDriveBusy(uint64_t llClock, uint64_t llLastActivity) {

@@ -1,4 +1,5 @@
-// Frame pacing of the main loop: one emulated PAL frame per 20 ms.
+// Frame pacing of the main loop: one emulated PAL frame per 20 ms (an NTSC
+// machine's frames: 1000 / 60 ms, as 17, 17 and 16 ms in turn).
 //
 // After a frame the loop polls the millisecond clock, sleeping 1 ms at a
 // time, until 20 ms have passed since the previous frame (an unsigned 32-bit
@@ -17,8 +18,14 @@ typedef void (*KorvexDelayFunction)(uint32_t lMs);  // SDL_Delay in the program
 // Waits until kFrameMilliseconds have passed since lLastFrameTime and returns
 // the new last frame time: a fresh clock reading taken after the wait, not the
 // one that ended it.
-uint32_t KorvexPace(uint32_t lLastFrameTime, KorvexTicksFunction pTicks,
-                    KorvexDelayFunction pDelay);
+uint32_t KorvexPace(uint32_t lLastFrameTime, KorvexTicksFunction pTicks, KorvexDelayFunction pDelay,
+                    uint32_t lFrameMilliseconds = kFrameMilliseconds);
+
+// How long frame llFrame lasts at lFramesPerSecond: the whole milliseconds
+// between its start and the next one's, each at llFrame x 1000 /
+// lFramesPerSecond rounded down, so that every second holds exactly
+// lFramesPerSecond frames (50: always 20; 60: 16 or 17).
+uint32_t KorvexFrameMilliseconds(uint32_t lFramesPerSecond, uint64_t llFrame);
 
 // Loading fast. While the disk drive transfers, the loop runs frames back
 // to back, as fast as the host allows, and shows a picture only when

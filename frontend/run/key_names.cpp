@@ -1,17 +1,23 @@
 // SDL 1.2 key names and the ASCII typing map (see key_names.h).
 //
 // The names are SDL 1.2's own, read once from SDL_GetKeyName over the whole
-// key-symbol range. The typing map follows the host key table of the
+// key-symbol range, with SDL loaded for it then. The typing map follows the host key table of the
 // keyboard handler: each character goes to the host key whose machine key
 // code yields it, with SHIFT where the machine's keyboard needs SHIFT.
 #include "frontend/run/key_names.h"
 
+#include <dlfcn.h>
+
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
+
+// SDL 1.2's library, by its run-time name.
+constexpr const char *kSdlLibrary = "libSDL-1.2.so.0";
 
 // SDL 1.2 answers this for a key it has no name for, and for every key
 // before its key-name table is filled.
@@ -22,19 +28,38 @@ std::string m_aKeyNameTable[SDLK_LAST];
 bool m_bKeyNamesLoaded = false;
 
 // SDL 1.2 fills its key-name table when its event loop starts, that is with
-// the video subsystem. The runner has no window, so when the table is still
-// empty SDL's dummy video driver is brought up for the moment (the driver
-// only offers itself when SDL_VIDEODRIVER names it) and shut down again once
-// the names are copied.
+// the video subsystem. The runner has no window and does not link SDL (the
+// dynamic loader would spend more on SDL's own libraries than a short run
+// takes), so SDL is loaded here, the first time a key is named. When the
+// table is still empty SDL's dummy video driver is brought up for the
+// moment (the driver only offers itself when SDL_VIDEODRIVER names it) and
+// shut down again once the names are copied. Without SDL no key has a name.
 void LoadKeyNames() {
     if (m_bKeyNamesLoaded) return;
     m_bKeyNamesLoaded = true;
+    void *pSdl = dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (pSdl == nullptr) {
+        fprintf(stderr, "korvex-run: no key names without SDL: %s\n", dlerror());
+        return;
+    }
+    using GetKeyName = char *(*)(SDLKey);
+    using SubSystem = int (*)(Uint32);
+    using WasInit = Uint32 (*)(Uint32);
+    using QuitSubSystem = void (*)(Uint32);
+    const auto pGetKeyName = reinterpret_cast<GetKeyName>(dlsym(pSdl, "SDL_GetKeyName"));
+    const auto pInitSubSystem = reinterpret_cast<SubSystem>(dlsym(pSdl, "SDL_InitSubSystem"));
+    const auto pWasInit = reinterpret_cast<WasInit>(dlsym(pSdl, "SDL_WasInit"));
+    const auto pQuitSubSystem = reinterpret_cast<QuitSubSystem>(dlsym(pSdl, "SDL_QuitSubSystem"));
+    if (!pGetKeyName || !pInitSubSystem || !pWasInit || !pQuitSubSystem) {
+        fprintf(stderr, "korvex-run: no key names: %s lacks SDL_GetKeyName\n", kSdlLibrary);
+        return;
+    }
     bool bVideoForNames = false;
-    if (strcmp(SDL_GetKeyName(SDLK_a), kUnknownKeyName) == 0 && !SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (strcmp(pGetKeyName(SDLK_a), kUnknownKeyName) == 0 && !pWasInit(SDL_INIT_VIDEO)) {
         const char *pDriver = getenv("SDL_VIDEODRIVER");
         const std::string sDriver = pDriver != nullptr ? pDriver : "";
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        bVideoForNames = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        bVideoForNames = pInitSubSystem(SDL_INIT_VIDEO) == 0;
         if (pDriver != nullptr) {
             setenv("SDL_VIDEODRIVER", sDriver.c_str(), 1);
         } else {
@@ -42,10 +67,11 @@ void LoadKeyNames() {
         }
     }
     for (int lSym = SDLK_FIRST; lSym < SDLK_LAST; lSym++) {
-        const char *pName = SDL_GetKeyName(static_cast<SDLKey>(lSym));
+        const char *pName = pGetKeyName(static_cast<SDLKey>(lSym));
         if (pName != nullptr && strcmp(pName, kUnknownKeyName) != 0) m_aKeyNameTable[lSym] = pName;
     }
-    if (bVideoForNames) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (bVideoForNames) pQuitSubSystem(SDL_INIT_VIDEO);
+    // SDL stays loaded: a program that uses it itself holds it anyway.
 }
 
 // Case-insensitive comparison in which '_' in the given name matches a space.

@@ -11,18 +11,28 @@
 // messages (undocumented opcodes, serial commands, the halt dump) still go to
 // standard output, and a halt still ends the process with status -1.
 //
-// Exit status: 0 done (or --until-text found); 1 --until-text not found
-// before the frames ran out; 2 bad command line, or the file named on it
+// The settings file (frontend/common/settings.h) is read first, unless
+// --no-config is given: its full_machine, basic, ntsc, stereo and
+// rom_folder are -x, -b, --ntsc, --stereo and --rom-folder.
+//
+// Exit status: 0 done (or --until-text found, or --until-pc reached); with
+// --exit-on-write the value the program wrote; 1 --until-text, --until-pc or
+// --exit-on-write not met before the frames ran out; 2 bad command line or settings file, or the file named on it
 // refused (missing, unreadable, not a program or disk, malformed), or the
 // state of --load-state refused, or an output named that is no file to
 // write (media/output_file.h: a folder, a block device, a missing folder)
 // (then nothing runs); 3 screenshot not
 // written; 4 WAV file not written; 5 state of --save-state not written;
-// 7 video of --video not written;
+// 7 video of --video not written; 8 the --report file not written;
 // 6 the disk's changes not all written back (the drive's write-back failed
 // during the run or at its end, each said on standard error; this status
 // goes before the others, since data was lost); -1 halt or machine
 // start-up failure.
+//
+// The test harness (machine/harness.h) watches what --exit-on-write,
+// --until-pc and --print ask for, and notices the program waiting for a key
+// for --type TEXT and --joy DIRS without a frame. A stop it takes ends the
+// run after that frame; --report writes its summary last, with the status.
 //
 // --load-state: the machine is started as for a cold start (the file named
 // is inserted, so that a folder named is served by D:), then the state
@@ -37,16 +47,21 @@
 #include <string>
 #include <vector>
 
+#include "devices/program_file.h"
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
+#include "frontend/common/settings.h"
 #include "frontend/common/video_file.h"
 #include "frontend/run/run_options.h"
 #include "frontend/run/screen_text.h"
 #include "frontend/run/screenshot.h"
 #include "frontend/run/wav_file.h"
 #include "machine/atari.h"
+#include "machine/harness.h"
+#include "machine/keyboard.h"
 #include "machine/save_state.h"
+#include "media/output_file.h"
 
 namespace {
 
@@ -58,6 +73,7 @@ constexpr int kStatusWavFailed = 4;
 constexpr int kStatusStateNotSaved = 5;
 constexpr int kStatusDiskNotWritten = 6;
 constexpr int kStatusVideoFailed = 7;
+constexpr int kStatusReportFailed = 8;
 constexpr int kStatusStartFailed = -1;
 
 // The host keyboard as SDL would report it: a key's press is delivered when
@@ -99,6 +115,79 @@ struct HostKeyboard {
     }
 };
 
+// A joystick change due before frame llFrame.
+struct JoystickEvent {
+    uint64_t llFrame;
+    uint8_t cMask;
+    bool bFire;
+    bool bDown;
+};
+
+void AddJoystick(std::vector<JoystickEvent> *pEvents, const KorvexRunJoystick &joystick,
+                 uint64_t llFrame) {
+    pEvents->push_back({llFrame, joystick.cMask, joystick.bFire, true});
+    pEvents->push_back({llFrame + joystick.llHold, joystick.cMask, joystick.bFire, false});
+}
+
+// The waiting input's events from frame llFrame on; returns the first frame
+// after them (the last key's gap included).
+uint64_t ScheduleWaitingInput(const KorvexRunWaitingInput &input, uint64_t llFrame,
+                              std::vector<KorvexRunKeyEvent> *pKeys,
+                              std::vector<JoystickEvent> *pJoystick) {
+    if (input.bJoystick) {
+        AddJoystick(pJoystick, input.joystick, llFrame);
+        return llFrame + input.joystick.llHold + kTypeGapFrames;
+    }
+    for (const auto &[eSym, bShift] : input.aKeys) {
+        if (bShift) pKeys->push_back({llFrame, SDLK_LSHIFT, true});
+        pKeys->push_back({llFrame, eSym, true});
+        pKeys->push_back({llFrame + kTypeHoldFrames, eSym, false});
+        if (bShift) pKeys->push_back({llFrame + kTypeHoldFrames, SDLK_LSHIFT, false});
+        llFrame += kTypeHoldFrames + kTypeGapFrames;
+    }
+    return llFrame;
+}
+
+void SortByFrame(std::vector<KorvexRunKeyEvent> *pEvents, size_t lFrom) {
+    std::stable_sort(pEvents->begin() + long(lFrom), pEvents->end(),
+                     [](const KorvexRunKeyEvent &a, const KorvexRunKeyEvent &b) {
+                         return a.llFrame < b.llFrame;
+                     });
+}
+
+void PrintToStandardOutput(void *, const char *pText, size_t lBytes) {
+    fwrite(pText, 1, lBytes, stdout);
+    fflush(stdout);
+}
+
+// With --print the program's text alone is standard output: the machine's
+// own lines (what the file is, serial commands...) go to standard error.
+void LogToStandardError(_6502_LogKind eKind, const char *pText) {
+    fputs(pText, eKind == k6502LogTrace ? stdout : stderr);
+}
+
+// The --report summary: one JSON object.
+std::string ReportJson(uint32_t lFrames, uint64_t llCycles, const char *pStop,
+                       const AtariHarness &harness, const AtariHarnessRegisters &registers,
+                       int lStatus) {
+    char aText[512];
+    std::string sWritten;
+    if (harness.eStop == kAtariHarnessWrite) {
+        sWritten = ",\n  \"written\": " + std::to_string(harness.cWritten);
+    }
+    if (harness.eStop != kAtariHarnessRunning) {
+        sWritten += ",\n  \"stop_cycle\": " + std::to_string(harness.llStopCycle);
+    }
+    snprintf(aText, sizeof aText,
+             "{\n  \"frames\": %u,\n  \"cycles\": %llu,\n  \"stop\": \"%s\"%s,\n"
+             "  \"registers\": {\"a\": %u, \"x\": %u, \"y\": %u, \"s\": %u, \"p\": %u, "
+             "\"pc\": %u},\n  \"status\": %d\n}\n",
+             lFrames, static_cast<unsigned long long>(llCycles), pStop, sWritten.c_str(),
+             registers.cA, registers.cX, registers.cY, registers.cS, registers.cP, registers.usPC,
+             lStatus);
+    return aText;
+}
+
 bool ScreenContains(const std::vector<std::string> &aLines, const std::string &sText) {
     std::string sScreen;
     for (const std::string &sLine : aLines) {
@@ -112,6 +201,14 @@ bool ScreenContains(const std::vector<std::string> &aLines, const std::string &s
 
 int main(int argc, char *argv[]) {
     KorvexRunOptions options;
+    // The settings file's switches first; the command line adds to them.
+    KorvexSettings settings;
+    if (!KorvexLoadSettings("korvex-run", argc, argv, &settings)) return kStatusUsage;
+    options.bFullMachine = settings.bFullMachine;
+    options.lBasicFlag = settings.bBasic ? 1 : 0;
+    options.sRomFolder = settings.sRomFolder;
+    options.bNtsc = settings.bNtsc;
+    options.bStereo = settings.bStereo;
     std::string sError;
     if (!KorvexParseRunOptions(argc, argv, &options, &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
@@ -127,19 +224,26 @@ int main(int argc, char *argv[]) {
         return kStatusUsage;
     }
 
-    // No window and no timer: SDL is only needed for the frame surface.
-    SDL_Init(SDL_INIT_NOPARACHUTE);
+    if (options.bPrint) _6502_SetLogHook(LogToStandardError);
+    // No window, no sound device, no SDL: the machine draws into pixels of
+    // its own, and SDL is loaded only to name keys (key_names.cpp).
     const bool bLoadState = !options.sLoadStatePath.empty();
     // A state brings its own disk: the default image is not looked for.
     const char *pDiskPath = options.bDiskPathGiven ? options.sDiskPath.c_str()
                             : bLoadState           ? nullptr
                                                    : kDefaultDiskPath;
+    std::string sFullLine;
+    if (!options.bFullMachine && pDiskPath && AtariFileNeedsFullMachine(pDiskPath, &sFullLine)) {
+        puts(sFullLine.c_str());
+        options.bFullMachine = true;
+    }
     const int lFlags = options.lBasicFlag | (options.bFullMachine ? kAtariFlagFullMachine : 0) |
                        (options.bNtsc ? kAtariFlagNtsc : 0) |
                        (options.bStereo ? kAtariFlagStereo : 0);
     bool bRefused = false;
-    _6502_Context *pContext =
-        KorvexStartMachine(lFlags, pDiskPath, options.bDiskPathGiven, &bRefused);
+    AtariSetRomFolder(options.sRomFolder);
+    _6502_Context *pContext = KorvexStartMachine(lFlags, pDiskPath, options.bDiskPathGiven,
+                                                 &bRefused, KorvexOpenWithoutWindow);
     if (pContext == nullptr) return kStatusStartFailed;
     if (!bRefused && bLoadState &&
         !AtariLoadStateFile(pContext, options.sLoadStatePath.c_str(), &sError)) {
@@ -152,7 +256,6 @@ int main(int argc, char *argv[]) {
     if (bRefused) {
         // The file was named and refused (one line on standard error).
         KorvexStopMachine(pContext);
-        SDL_Quit();
         return kStatusUsage;
     }
 
@@ -191,12 +294,29 @@ int main(int argc, char *argv[]) {
         }
     }
 
-    std::stable_sort(options.aKeyEvents.begin(), options.aKeyEvents.end(),
-                     [](const KorvexRunKeyEvent &a, const KorvexRunKeyEvent &b) {
-                         return a.llFrame < b.llFrame;
-                     });
+    std::vector<KorvexRunKeyEvent> aKeyEvents = options.aKeyEvents;
+    SortByFrame(&aKeyEvents, 0);
+    std::vector<JoystickEvent> aJoystick;
+    for (const KorvexRunJoystick &joystick : options.aJoystick)
+        AddJoystick(&aJoystick, joystick, joystick.llFrame);
     HostKeyboard keyboard;
     size_t lNextEvent = 0;
+    size_t lNextJoystick = 0;
+    size_t lNextWaiting = 0;     // the next of options.aWaitingInputs
+    uint64_t llWaitingFree = 0;  // the first frame after the last waiting input given
+
+    AtariHarnessSettings harnessSettings;
+    harnessSettings.bWatchWrite = options.bExitOnWrite;
+    harnessSettings.usWriteAddress = options.usExitAddress;
+    harnessSettings.bArmAt = options.bArmAt;
+    harnessSettings.usArmAt = options.usArmAt;
+    harnessSettings.bUntilPc = options.bUntilPc;
+    harnessSettings.usUntilPc = options.usUntilPc;
+    harnessSettings.bStarted = bLoadState;
+    if (options.bPrint) harnessSettings.pfnPrint = PrintToStandardOutput;
+    harnessSettings.bWatchKeyWait = !options.aWaitingInputs.empty();
+    AtariHarness harness;
+    AtariHarness_Attach(pContext, &harness, harnessSettings);
 
     // The display list and scan counter the last frame started from, so that
     // the screen text reads the picture that frame drew.
@@ -210,19 +330,21 @@ int main(int argc, char *argv[]) {
     uint32_t lFramesRun = 0;
     const auto start = std::chrono::steady_clock::now();
     for (uint32_t lFrame = 0; lFrame < options.lFrames && !bQuit; lFrame++) {
-        while (!bQuit && lNextEvent < options.aKeyEvents.size() &&
-               options.aKeyEvents[lNextEvent].llFrame <= lFrame) {
-            const KorvexRunKeyEvent &key = options.aKeyEvents[lNextEvent++];
+        while (!bQuit && lNextEvent < aKeyEvents.size() &&
+               aKeyEvents[lNextEvent].llFrame <= lFrame) {
+            const KorvexRunKeyEvent &key = aKeyEvents[lNextEvent++];
             bQuit = keyboard.Deliver(pContext, key.eSym, key.bDown, &cVerbose);
         }
         if (bQuit) break;
+        while (lNextJoystick < aJoystick.size() && aJoystick[lNextJoystick].llFrame <= lFrame) {
+            const JoystickEvent &joystick = aJoystick[lNextJoystick++];
+            if (joystick.cMask != 0) AtariJoystick(pContext, joystick.cMask, joystick.bDown);
+            if (joystick.bFire) AtariTrigger(pContext, joystick.bDown);
+        }
         usFrameDisplayList = pAtari->usDisplayListAddress;
         usFrameScan = pAtari->usScanAddress;
-        if (cVerbose) {
-            AtariExecuteOneFrameVerbose(pContext);
-        } else {
-            AtariExecuteOneFrame(pContext);
-        }
+        harness.settings.bTrace = cVerbose != 0;
+        AtariHarness_RunFrame(&harness);
         lFramesRun++;
         if (bVideo && !KorvexVideo_AddFrame(&video, pAtari, &sError)) {
             fprintf(stderr, "korvex-run: %s: %s\n", options.sVideoPath.c_str(), sError.c_str());
@@ -249,19 +371,43 @@ int main(int argc, char *argv[]) {
                 if (!wav.bFull) KorvexWav_Abandon(&wav);
             }
         }
+        if (harness.eStop != kAtariHarnessRunning) break;
         if (options.bUntilText &&
             ScreenContains(KorvexScreenText(pContext, usFrameDisplayList, usFrameScan),
                            options.sUntilText)) {
             bFound = true;
             break;
         }
+        // A wait for a key once the last waiting input is through: the next
+        // one from the next frame on.
+        if (AtariHarness_TakeKeyWait(&harness) && lNextWaiting < options.aWaitingInputs.size() &&
+            lFrame + 1 >= llWaitingFree) {
+            llWaitingFree = ScheduleWaitingInput(options.aWaitingInputs[lNextWaiting++], lFrame + 1,
+                                                 &aKeyEvents, &aJoystick);
+            SortByFrame(&aKeyEvents, lNextEvent);
+            std::stable_sort(aJoystick.begin() + long(lNextJoystick), aJoystick.end(),
+                             [](const JoystickEvent &x, const JoystickEvent &y) {
+                                 return x.llFrame < y.llFrame;
+                             });
+        }
     }
+    AtariHarness_Detach(&harness);
     const double dSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     fflush(stdout);
 
     int lStatus = kStatusDone;
-    if (options.bUntilText && !bFound) lStatus = kStatusTextNotFound;
+    const char *pStop = bQuit ? "escape" : "frames";
+    if (harness.eStop == kAtariHarnessWrite) {
+        pStop = "exit-on-write";
+        lStatus = harness.cWritten;
+    } else if (harness.eStop == kAtariHarnessPc) {
+        pStop = "until-pc";
+    } else if (bFound) {
+        pStop = "until-text";
+    } else if (options.bUntilText || options.bUntilPc || options.bExitOnWrite) {
+        lStatus = kStatusTextNotFound;
+    }
     if (!options.sScreenshotPath.empty() &&
         !KorvexWriteScreenshot(pContext, options.sScreenshotPath.c_str(), options.bFullScreenshot,
                                options.eArtifact, &sError)) {
@@ -289,6 +435,14 @@ int main(int argc, char *argv[]) {
             puts(sLine.c_str());
         }
     }
+    for (const KorvexRunPeek &peek : options.aPeeks) {
+        for (uint32_t lLine = 0; lLine < peek.lLength; lLine += 16) {
+            printf("$%04X:", unsigned(peek.usAddress + lLine));
+            for (uint32_t i = lLine; i < std::min(peek.lLength, lLine + 16); i++)
+                printf(" %02X", pContext->pMemory[peek.usAddress + i]);
+            printf("\n");
+        }
+    }
     if (options.bBench) {
         const double dFramesPerSecond =
             AtariFramesPerSecond(pContext->pAtari->description.videoStandard);
@@ -296,7 +450,22 @@ int main(int argc, char *argv[]) {
         printf("%u frames, %.6f s, %.1f x real time\n", lFramesRun, dSeconds, dSpeed);
     }
     fflush(stdout);
+    const AtariHarnessRegisters registers = harness.eStop != kAtariHarnessRunning
+                                                ? harness.stopRegisters
+                                                : AtariHarness_Registers(pContext);
+    const uint64_t llCycles = pAtari->llClock;
     if (!KorvexStopMachine(pContext)) lStatus = kStatusDiskNotWritten;
-    SDL_Quit();
+    if (!options.sReportPath.empty()) {
+        const std::string sReport =
+            ReportJson(lFramesRun, llCycles, pStop, harness, registers, lStatus);
+        std::string sWhy;
+        if (!OutputFile_Write(options.sReportPath.c_str(),
+                              reinterpret_cast<const uint8_t *>(sReport.data()), sReport.size(),
+                              &sWhy)) {
+            fprintf(stderr, "korvex-run: cannot write %s: %s (--report)\n",
+                    options.sReportPath.c_str(), sWhy.c_str());
+            lStatus = kStatusReportFailed;
+        }
+    }
     return lStatus;
 }

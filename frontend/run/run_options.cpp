@@ -12,6 +12,7 @@
 #include "chips/pokey_sound.h"
 #include "frontend/common/video_file.h"
 #include "frontend/run/key_names.h"
+#include "machine/keyboard.h"
 #include "media/input_file.h"
 #include "media/output_file.h"
 
@@ -61,13 +62,19 @@ struct TypedText {
     std::vector<std::pair<SDLKey, bool>> aKeys;  // key, with shift
 };
 
-bool ParseType(const std::string &sValue, std::vector<TypedText> *pTexts, std::string *pError) {
-    TypedText text;
-    std::string sText;
-    if (!SplitFrame(sValue, &text.llFrame, &sText)) {
-        *pError = "--type wants FRAME:TEXT, got '" + Atari_QuoteForMessage(sValue) + "'";
-        return false;
+// "FRAME:..." given: a frame number of digits before the first colon.
+bool HasFrame(const std::string &sValue) {
+    const size_t lColon = sValue.find(':');
+    if (lColon == std::string::npos || lColon == 0) return false;
+    for (size_t i = 0; i < lColon; i++) {
+        if (sValue[i] < '0' || sValue[i] > '9') return false;
     }
+    return true;
+}
+
+// The keys that type sText, its escapes read.
+bool TextKeys(const std::string &sText, std::vector<std::pair<SDLKey, bool>> *pKeys,
+              std::string *pError) {
     for (size_t i = 0; i < sText.size(); i++) {
         char c = sText[i];
         if (c == '\\') {
@@ -94,9 +101,112 @@ bool ParseType(const std::string &sValue, std::vector<TypedText> *pTexts, std::s
                 std::string("--type: the machine's keyboard has no key for character ") + aCode;
             return false;
         }
-        text.aKeys.push_back({eSym, bShift});
+        pKeys->push_back({eSym, bShift});
     }
+    return true;
+}
+
+// --type FRAME:TEXT becomes a timed text, --type TEXT a waiting input.
+bool ParseType(const std::string &sValue, std::vector<TypedText> *pTexts,
+               KorvexRunOptions *pOptions, std::string *pError) {
+    if (!HasFrame(sValue)) {
+        KorvexRunWaitingInput input{};
+        input.bJoystick = false;
+        if (sValue.empty()) {
+            *pError = "--type wants a text";
+            return false;
+        }
+        if (!TextKeys(sValue, &input.aKeys, pError)) return false;
+        pOptions->aWaitingInputs.push_back(std::move(input));
+        return true;
+    }
+    TypedText text;
+    std::string sText;
+    if (!SplitFrame(sValue, &text.llFrame, &sText)) {
+        *pError = "--type wants [FRAME:]TEXT, got '" + Atari_QuoteForMessage(sValue) + "'";
+        return false;
+    }
+    if (!TextKeys(sText, &text.aKeys, pError)) return false;
     pTexts->push_back(std::move(text));
+    return true;
+}
+
+// --joy [FRAME:]DIRS[:N]: DIRS are up, down, left, right and fire joined by
+// '+', N the frames they are held (default 3).
+bool ParseJoystick(const std::string &sValue, KorvexRunOptions *pOptions, std::string *pError) {
+    const std::string sWants =
+        "--joy wants [FRAME:]DIRS[:N] (DIRS: up, down, left, right, fire "
+        "joined by '+'), got '" +
+        Atari_QuoteForMessage(sValue) + "'";
+    KorvexRunJoystick joystick{0, 0, false, kDefaultKeyHoldFrames};
+    std::string sRest = sValue;
+    const bool bFramed = HasFrame(sValue);
+    if (bFramed && !SplitFrame(sValue, &joystick.llFrame, &sRest)) {
+        *pError = sWants;
+        return false;
+    }
+    const size_t lColon = sRest.find(':');
+    if (lColon != std::string::npos) {
+        if (!ParseNumber(sRest.substr(lColon + 1), kMaxFrameNumber, &joystick.llHold) ||
+            joystick.llHold == 0) {
+            *pError = sWants;
+            return false;
+        }
+        sRest.resize(lColon);
+    }
+    static constexpr struct {
+        const char *pName;
+        uint8_t cMask;
+    } m_aDirections[] = {{"up", kAtariJoystickUp},
+                         {"down", kAtariJoystickDown},
+                         {"left", kAtariJoystickLeft},
+                         {"right", kAtariJoystickRight},
+                         {"fire", 0}};
+    size_t lStart = 0;
+    for (;;) {
+        const size_t lPlus = sRest.find('+', lStart);
+        const std::string sName =
+            sRest.substr(lStart, lPlus == std::string::npos ? std::string::npos : lPlus - lStart);
+        bool bKnown = false;
+        for (const auto &direction : m_aDirections) {
+            if (sName != direction.pName) continue;
+            bKnown = true;
+            joystick.cMask |= direction.cMask;
+            if (direction.cMask == 0) joystick.bFire = true;
+        }
+        if (!bKnown) {
+            *pError = sWants;
+            return false;
+        }
+        if (lPlus == std::string::npos) break;
+        lStart = lPlus + 1;
+    }
+    if (bFramed) {
+        pOptions->aJoystick.push_back(joystick);
+    } else {
+        KorvexRunWaitingInput input{};
+        input.bJoystick = true;
+        input.joystick = joystick;
+        pOptions->aWaitingInputs.push_back(std::move(input));
+    }
+    return true;
+}
+
+// --peek ADDR[:LEN], LEN 1-65536 bytes inside the address space.
+bool ParsePeek(const std::string &sValue, KorvexRunOptions *pOptions, std::string *pError) {
+    const size_t lColon = sValue.find(':');
+    KorvexRunPeek peek{0, 1};
+    uint64_t llLength = 1;
+    if (!KorvexParseAddress(sValue.substr(0, lColon), &peek.usAddress) ||
+        (lColon != std::string::npos &&
+         (!ParseNumber(sValue.substr(lColon + 1), 65536, &llLength) || llLength == 0)) ||
+        peek.usAddress + llLength > 65536) {
+        *pError = "--peek wants ADDR[:LEN] ($hex or decimal, inside $0000-$FFFF), got '" +
+                  Atari_QuoteForMessage(sValue) + "'";
+        return false;
+    }
+    peek.lLength = uint32_t(llLength);
+    pOptions->aPeeks.push_back(peek);
     return true;
 }
 
@@ -174,6 +284,17 @@ bool TakePath(const std::string &sValue, const char *pOption, std::string *pPath
         return false;
     }
     *pPath = sValue;
+    return true;
+}
+
+bool TakeAddress(const std::string &sValue, const char *pOption, bool *pGiven, uint16_t *pAddress,
+                 std::string *pError) {
+    if (!KorvexParseAddress(sValue, pAddress)) {
+        *pError = std::string(pOption) + " wants an address ($hex or decimal, 0-65535), got '" +
+                  Atari_QuoteForMessage(sValue) + "'";
+        return false;
+    }
+    *pGiven = true;
     return true;
 }
 
@@ -269,13 +390,22 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
     {"until-text", "TEXT", ApplyUntilText,
      "stop with status 0 once the screen text contains TEXT;\n"
      "status 1 when the frames run out first"},
-    {"type", "FRAME:TEXT",
+    {"type", "[FRAME:]TEXT",
      [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
-         return ParseType(sValue, &pParse->aTexts, pError);
+         return ParseType(sValue, &pParse->aTexts, pParse->pOptions, pError);
      },
      "type TEXT from frame FRAME on (\\n RETURN, \\t TAB,\n"
      "\\e ESC, \\b DELETE, \\\\ backslash), or after the\n"
-     "text before it when that is still being typed"},
+     "text before it when that is still being typed;\n"
+     "without FRAME: when the program first waits for a\n"
+     "key, each later one when it next waits"},
+    {"joy", "[FRAME:]DIRS[:N]",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return ParseJoystick(sValue, pParse->pOptions, pError);
+     },
+     "hold joystick 0 (DIRS: up, down, left, right, fire,\n"
+     "joined by '+') N frames (3) from frame FRAME, or\n"
+     "without FRAME as --type TEXT"},
     {"key", "FRAME:NAME[:N]",
      [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
          return ParseKey(sValue, pParse->pOptions, pError);
@@ -283,6 +413,45 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
      "press host key NAME (SDL name: f2, return, left, space,\n"
      "a, \"left shift\", ...) at frame FRAME for N frames (3);\n"
      "escape ends the run, f12 starts tracing, as in korvex"},
+    {"exit-on-write", "ADDR",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakeAddress(sValue, "--exit-on-write", &pParse->pOptions->bExitOnWrite,
+                            &pParse->pOptions->usExitAddress, pError);
+     },
+     "stop when the program writes ADDR ($hex or decimal)\n"
+     "and exit with the value written (writes count from\n"
+     "the program's start, or from --arm-at); status 1\n"
+     "when the frames run out first"},
+    {"arm-at", "ADDR",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakeAddress(sValue, "--arm-at", &pParse->pOptions->bArmAt,
+                            &pParse->pOptions->usArmAt, pError);
+     },
+     "with --exit-on-write: writes count from the first time\n"
+     "the processor reaches ADDR"},
+    {"until-pc", "ADDR",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakeAddress(sValue, "--until-pc", &pParse->pOptions->bUntilPc,
+                            &pParse->pOptions->usUntilPc, pError);
+     },
+     "stop with status 0 when the processor reaches ADDR;\n"
+     "status 1 when the frames run out first"},
+    {"peek", "ADDR[:LEN]",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return ParsePeek(sValue, pParse->pOptions, pError);
+     },
+     "after the run, print LEN bytes (1) from ADDR as\n"
+     "\"$ADDR: XX XX ...\" lines, 16 a line (repeatable)"},
+    {"print", nullptr, ApplyFlag<&KorvexRunOptions::bPrint>,
+     "what the program writes to E: through CIO, to standard\n"
+     "output as it is written (the machine's own lines go\n"
+     "to standard error then)"},
+    {"report", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--report", &pParse->pOptions->sReportPath, pError);
+     },
+     "after the run, a JSON summary: frames, cycles, why it\n"
+     "stopped, registers, status"},
     {"screenshot", "FILE.png",
      [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
          return TakePath(sValue, "--screenshot", &pParse->pOptions->sScreenshotPath, pError);
@@ -330,6 +499,13 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
      "trace every instruction from the first frame on"},
     {"bench", nullptr, ApplyFlag<&KorvexRunOptions::bBench>,
      "after the run, print frames, seconds and speed"},
+    {"rom-folder", "DIR",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--rom-folder", &pParse->pOptions->sRomFolder, pError);
+     },
+     "read ATARIXL.ROM and ATARIBAS.ROM from DIR"},
+    {"no-config", nullptr, ApplyFlag<&KorvexRunOptions::bNoConfig>,
+     "do not read the settings file (korvex.conf)"},
     {"help", nullptr, ApplyFlag<&KorvexRunOptions::bHelp>, "print this help"},
 };
 // clang-format on
@@ -339,6 +515,12 @@ constexpr size_t kRunOptionCount = sizeof m_aRunOptions / sizeof m_aRunOptions[0
 // getopt_long's code of a row: past every character, so that no code of a
 // long option is taken for a short one.
 constexpr int kFirstRowCode = 256;
+
+// "[=MODEL]": a value only after '=' ("[FRAME:]TEXT" is a value that must
+// be there, its first part optional).
+constexpr bool IsOptionalValue(const KorvexRunOptionRow &row) {
+    return row.pValueName[0] == '[' && row.pValueName[1] == '=';
+}
 
 constexpr bool IsFlagRow(const KorvexRunOptionRow &row) {
     return row.pName[0] != '\0' && row.pName[1] == '\0';
@@ -366,9 +548,9 @@ const GetoptTables &Getopt() {
                 t.aFlagWords.push_back(std::string("-") + row.pName[0]);
                 t.aFlagWords.push_back(std::string("-") + cUpper);
             } else {
-                const int lHas = row.pValueName == nullptr  ? no_argument
-                                 : row.pValueName[0] == '[' ? optional_argument
-                                                            : required_argument;
+                const int lHas = row.pValueName == nullptr ? no_argument
+                                 : IsOptionalValue(row)    ? optional_argument
+                                                           : required_argument;
                 t.aLong.push_back({row.pName, lHas, nullptr, kFirstRowCode + int(i)});
             }
         }
@@ -418,7 +600,7 @@ std::string MakeUsage() {
     for (const KorvexRunOptionRow &row : m_aRunOptions) {
         std::string sLine = std::string(IsFlagRow(row) ? "  -" : "  --") + row.pName;
         if (row.pValueName != nullptr)
-            sLine += std::string(row.pValueName[0] == '[' ? "" : " ") + row.pValueName;
+            sLine += std::string(IsOptionalValue(row) ? "" : " ") + row.pValueName;
         sLine.resize(std::max(sLine.size() + 2, kUsageHelpColumn), ' ');
         for (const char *p = row.pHelp; *p != '\0'; p++) {
             sLine += *p;
@@ -430,6 +612,25 @@ std::string MakeUsage() {
 }
 
 }  // namespace
+
+bool KorvexParseAddress(const std::string &sText, uint16_t *pAddress) {
+    uint64_t llValue = 0;
+    if (!sText.empty() && sText[0] == '$') {
+        if (sText.size() < 2 || sText.size() > 5) return false;
+        for (size_t i = 1; i < sText.size(); i++) {
+            const char c = char(tolower(static_cast<unsigned char>(sText[i])));
+            const int lDigit = c >= '0' && c <= '9'   ? c - '0'
+                               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                      : -1;
+            if (lDigit < 0) return false;
+            llValue = llValue * 16 + uint64_t(lDigit);
+        }
+    } else if (!ParseNumber(sText, 0xFFFF, &llValue)) {
+        return false;
+    }
+    *pAddress = uint16_t(llValue);
+    return true;
+}
 
 const KorvexRunOptionRow *KorvexRunOptionTable(size_t *pCount) {
     *pCount = kRunOptionCount;
@@ -498,6 +699,10 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         *pError = "--wav-rate needs --wav FILE or --video FILE";
         return false;
     }
+    if (pOptions->bArmAt && !pOptions->bExitOnWrite) {
+        *pError = "--arm-at needs --exit-on-write ADDR";
+        return false;
+    }
     AddTypedTexts(&parse.aTexts, pOptions);
     return true;
 }
@@ -507,10 +712,9 @@ bool KorvexCheckRunOutputs(const KorvexRunOptions &options, std::string *pError)
         const char *pOption;
         const std::string &sPath;
     } aOutputs[] = {
-        {"--screenshot", options.sScreenshotPath},
-        {"--wav", options.sWavPath},
-        {"--video", options.sVideoPath},
-        {"--save-state", options.sSaveStatePath},
+        {"--screenshot", options.sScreenshotPath}, {"--wav", options.sWavPath},
+        {"--video", options.sVideoPath},           {"--save-state", options.sSaveStatePath},
+        {"--report", options.sReportPath},
     };
     std::string sWhy;
     if (!options.sVideoPath.empty() &&

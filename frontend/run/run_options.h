@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr uint32_t kDefaultRunFrames = 250;    // five seconds of machine time
@@ -32,6 +33,31 @@ struct KorvexRunKeyEvent {
     uint64_t llFrame;
     SDLKey eSym;
     bool bDown;
+};
+
+// Joystick 0 moved at frame llFrame (or, for a waiting input, when the
+// program waits for a key): the directions of cMask (kAtariJoystick...) and
+// the trigger with bFire, for lHold frames.
+struct KorvexRunJoystick {
+    uint64_t llFrame;
+    uint8_t cMask;
+    bool bFire;
+    uint64_t llHold;
+};
+
+// An input given without a frame number: delivered from the moment the
+// program first waits for a key (reads the keyboard with no key pending),
+// each later one when the program next waits after the one before it.
+struct KorvexRunWaitingInput {
+    bool bJoystick;                              // false: typed text
+    std::vector<std::pair<SDLKey, bool>> aKeys;  // the text's keys, with shift
+    KorvexRunJoystick joystick;                  // llFrame unused
+};
+
+// --peek ADDR[:LEN]
+struct KorvexRunPeek {
+    uint16_t usAddress;
+    uint32_t lLength;
 };
 
 struct KorvexRunOptions {
@@ -59,16 +85,33 @@ struct KorvexRunOptions {
     std::string sWavPath;  // empty: no WAV file (needs bFullMachine)
     uint32_t lWavRate = 44100;
     bool bWavRateGiven = false;
-    std::string sVideoPath;                          // empty: no video
-    AtariArtifact eArtifact = AtariArtifact::kNone;  // screenshots' and the video's colours
+    bool bExitOnWrite = false;  // --exit-on-write: stop at a write of usExitAddress
+    uint16_t usExitAddress = 0;
+    bool bArmAt = false;  // --arm-at: writes count from the first time PC = usArmAt
+    uint16_t usArmAt = 0;
+    bool bUntilPc = false;  // --until-pc
+    uint16_t usUntilPc = 0;
+    std::vector<KorvexRunPeek> aPeeks;                  // in the order given
+    bool bPrint = false;                                // E:'s text to standard output
+    std::vector<KorvexRunJoystick> aJoystick;           // --joy FRAME:DIRS[:N]
+    std::vector<KorvexRunWaitingInput> aWaitingInputs;  // --type TEXT, --joy DIRS, in order
+    std::string sReportPath;                            // empty: no JSON report
+    std::string sVideoPath;                             // empty: no video
+    AtariArtifact eArtifact = AtariArtifact::kNone;     // screenshots' and the video's colours
+    bool bNoConfig = false;  // --no-config: the settings file was not read
+    std::string sRomFolder;  // --rom-folder; empty: the working directory
 };
+
+// An address as every option reads it: "$" and 1-4 hexadecimal digits, or
+// a decimal number, 0-65535. False for anything else.
+bool KorvexParseAddress(const std::string &sText, uint16_t *pAddress);
 
 // Reads argv[1..argc-1]. Returns false with a one-line *pError on a bad
 // option or value.
 bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOptions,
                            std::string *pError);
 
-// Checks every output named (--screenshot, --wav, --save-state) by the
+// Checks every output named (--screenshot, --wav, --save-state, --report) by the
 // output rule (media/output_file.h) before anything runs: a folder, a
 // block device, a name in a missing folder or one that cannot be written is
 // refused with a one-line *pError naming the file and the option.

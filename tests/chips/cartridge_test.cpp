@@ -117,6 +117,114 @@ TEST_P(CartridgePowerOnTest, BankAtA000AndTheOneByteRangeSwitch) {
 INSTANTIATE_TEST_SUITE_P(Atarimax1M, CartridgePowerOnTest,
                          testing::Values(PowerOnCase{42, 128, 127}, PowerOnCase{75, 128, 0}));
 
+// The schemes beyond XEGS and Atarimax, each by the accesses a program
+// makes to its control addresses: every 4 KiB of the ROM holds its own
+// number, so the bytes at $8000, $A000 and $B000 tell which part of the ROM
+// (or the RAM, or BASIC) each window shows after each access.
+constexpr uint8_t kRam = kRamMarker8000;
+constexpr uint8_t kBas = kBasicByte;
+
+struct SchemeStep {
+    char cKind;  // 'R' read, 'W' write, 'V' a read that must return cValue
+    uint16_t usAddress;
+    uint8_t cValue;
+    uint8_t c8000, cA000, cB000;  // what the windows show after it
+};
+
+struct SchemeCase {
+    const char *pName;
+    uint32_t lType;
+    uint8_t c8000, cA000, cB000;  // at power-on
+    std::vector<SchemeStep> aSteps;
+};
+
+class CartridgeSchemeTest : public CartridgeSlotTest,
+                            public testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(CartridgeSchemeTest, ControlAccessesChooseTheBanks) {
+    const SchemeCase &c = GetParam();
+    Boot();
+    const AtariCartridgeType *pType = Atari_CartridgeType(c.lType);
+    ASSERT_NE(pType, nullptr);
+    ASSERT_NE(pType->eScheme, kCartNotBuilt);
+    AtariCartridgeImage image;
+    image.pType = pType;
+    image.bRaw = false;
+    image.aRom.resize(size_t(pType->lKilobytes) * 1024);
+    for (size_t i = 0; i < image.aRom.size(); i++) image.aRom[i] = uint8_t(i / 4096);
+    WriteShadow()[0xA000] = kRamMarkerA000;
+    Memory()[0x8000] = kRamMarker8000;
+    Cartridge_Insert(Context(), image);
+    EXPECT_EQ(At8000(), c.c8000);
+    EXPECT_EQ(AtA000(), c.cA000);
+    EXPECT_EQ(Memory()[0xB000], c.cB000);
+    EXPECT_EQ(Trig3(), c.cA000 != kBas ? 1 : 0);
+    for (const SchemeStep &step : c.aSteps) {
+        SCOPED_TRACE(testing::Message() << step.cKind << " $" << std::hex << step.usAddress);
+        if (step.cKind == 'W') {
+            Write(step.usAddress, step.cValue);
+        } else {
+            const uint8_t cRead = Read(step.usAddress);
+            if (step.cKind == 'V') {
+                EXPECT_EQ(cRead, step.cValue);
+            }
+        }
+        EXPECT_EQ(At8000(), step.c8000);
+        EXPECT_EQ(AtA000(), step.cA000);
+        EXPECT_EQ(Memory()[0xB000], step.cB000);
+        EXPECT_EQ(Trig3(), step.cA000 != kBas ? 1 : 0);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Schemes, CartridgeSchemeTest, testing::Values(
+    SchemeCase{"Williams64", 8, kRam, 0, 1, {
+        {'R', 0xD503, 0, kRam, 6, 7}, {'W', 0xD507, 0, kRam, 14, 15},
+        {'R', 0xD508, 0, kRam, kBas, kBas}, {'R', 0xD501, 0, kRam, 2, 3},
+        {'R', 0xD510, 0, kRam, 2, 3}}},
+    SchemeCase{"Williams32", 22, kRam, 0, 1, {
+        {'R', 0xD503, 0, kRam, 6, 7}, {'R', 0xD505, 0, kRam, 2, 3},
+        {'R', 0xD50F, 0, kRam, kBas, kBas}}},
+    SchemeCase{"Express", 9, kRam, 0, 1, {
+        {'R', 0xD500, 0, kRam, 0, 1}, {'R', 0xD573, 0, kRam, 6, 7},
+        {'W', 0xD578, 0, kRam, kBas, kBas}, {'R', 0xD577, 0, kRam, 14, 15}}},
+    SchemeCase{"Diamond", 10, kRam, 0, 1, {
+        {'R', 0xD5D5, 0, kRam, 10, 11}, {'R', 0xD5DF, 0, kRam, kBas, kBas},
+        {'R', 0xD5E0, 0, kRam, kBas, kBas}, {'R', 0xD5D1, 0, kRam, 2, 3}}},
+    SchemeCase{"SpartaDosX64", 11, kRam, 0, 1, {
+        {'R', 0xD5E2, 0, kRam, 4, 5}, {'R', 0xD5E8, 0, kRam, kBas, kBas},
+        {'W', 0xD5E7, 0, kRam, 14, 15}}},
+    SchemeCase{"SpartaDosX128", 43, kRam, 0, 1, {
+        {'R', 0xD5F3, 0, kRam, 22, 23}, {'R', 0xD5E1, 0, kRam, 2, 3},
+        {'R', 0xD5F8, 0, kRam, kBas, kBas}, {'R', 0xD5F7, 0, kRam, 30, 31}}},
+    SchemeCase{"Turbosoft64", 50, kRam, 0, 1, {
+        {'R', 0xD505, 0, kRam, 10, 11}, {'R', 0xD50E, 0, kRam, 12, 13},
+        {'R', 0xD510, 0, kRam, kBas, kBas}}},
+    SchemeCase{"Turbosoft128", 51, kRam, 0, 1, {
+        {'R', 0xD50D, 0, kRam, 26, 27}, {'W', 0xD51F, 0, kRam, kBas, kBas}}},
+    SchemeCase{"Blizzard", 40, 0, 2, 3, {
+        {'R', 0xD5A0, 0, kRam, kBas, kBas}, {'W', 0xD500, 0, kRam, kBas, kBas}}},
+    SchemeCase{"Phoenix", 39, kRam, 0, 1, {
+        {'W', 0xD5FF, 0, kRam, kBas, kBas}, {'R', 0xD500, 0, kRam, kBas, kBas}}},
+    SchemeCase{"Sic128", 54, kRam, 2, 3, {
+        {'W', 0xD500, 0x22, 8, 10, 11}, {'V', 0xD510, 0x22, 8, 10, 11},
+        {'W', 0xD51F, 0x47, kRam, kBas, kBas}, {'W', 0xD500, 0x0F, kRam, 30, 31},
+        {'R', 0xD520, 0, kRam, 30, 31}}},
+    SchemeCase{"Sic512", 56, kRam, 2, 3, {
+        {'W', 0xD501, 0x3F, 124, 126, 127}, {'V', 0xD500, 0x3F, 124, 126, 127}}},
+    SchemeCase{"Oss034M", 3, kRam, 0, 1, {
+        {'W', 0xD502, 0, kRam, 2, 1}, {'W', 0xD506, 0, kRam, 3, 1},
+        {'W', 0xD508, 0, kRam, kBas, kBas}, {'R', 0xD501, 0, kRam, kBas, kBas},
+        {'W', 0xD501, 0, kRam, 0, 1}}},
+    SchemeCase{"Oss043M", 45, kRam, 2, 3, {
+        {'W', 0xD502, 0, kRam, 0, 3}, {'W', 0xD506, 0, kRam, 1, 3},
+        {'W', 0xD508, 0, kRam, kBas, kBas}, {'W', 0xD5F1, 0, kRam, 2, 3}}},
+    SchemeCase{"OssM091", 15, kRam, 1, 0, {
+        {'W', 0xD509, 0, kRam, 2, 0}, {'W', 0xD501, 0, kRam, 3, 0},
+        {'W', 0xD508, 0, kRam, kBas, kBas}, {'W', 0xD500, 0, kRam, 1, 0}}}),
+    [](const testing::TestParamInfo<SchemeCase> &info) { return std::string(info.param.pName); });
+// clang-format on
+
 TEST_F(CartridgeSlotTest, PortBDoesNotBringBasicOverACartridge) {
     Insert(2, 2);
     EXPECT_EQ(At8000(), 0);
@@ -195,10 +303,10 @@ TEST(CartridgeStateTest, ASavedSlotsRomMustBeASizeOfItsScheme) {
         uint32_t lScheme, lBanks;
         bool bTaken;
     } aCases[] = {
-        {kCartStandard16, 2, true},   {kCartXegs, 4, true},
-        {kCartXegs, 3, false},        {kCartAtarimax128, 16, true},
-        {kCartAtarimax128, 1, false}, {kCartAtarimax1M, 16, false},
-        {kCartNotBuilt, 1, false},    {kCartAtarimax1MBank0 + 1, 1, false},
+        {kCartStandard16, 2, true},   {kCartXegs, 4, true},         {kCartXegs, 3, false},
+        {kCartAtarimax128, 16, true}, {kCartAtarimax128, 1, false}, {kCartAtarimax1M, 16, false},
+        {kCartNotBuilt, 1, false},    {kCartPhoenix + 1, 1, false}, {kCartOssM091, 4, true},
+        {kCartOssM091, 2, false},
     };
     for (const auto &c : aCases) {
         SCOPED_TRACE(testing::Message() << "scheme " << c.lScheme << ", " << c.lBanks << " banks");

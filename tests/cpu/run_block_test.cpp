@@ -244,4 +244,79 @@ TEST_F(RunBlockTest, StopsBeforeWhatItMayNotDo) {
     }
 }
 
+// A register whose every read gives the next value of a sequence, as RANDOM
+// does: a quiet read (its value in pMemory, nothing taken from the clock).
+constexpr uint16_t kQuietRegister = 0xD00A;
+uint8_t *SequenceRead(_6502_Context *pContext, uint8_t *pValue) {
+    uint8_t &cValue = pContext->pMemory[kQuietRegister];
+    if (pValue)
+        pContext->pWriteShadow[kQuietRegister] = *pValue;
+    else
+        cValue = uint8_t(cValue * 5 + 1);
+    return &cValue;
+}
+
+// A register whose reads change nothing: a plain quiet read.
+uint8_t *LatchRead(_6502_Context *pContext, uint8_t *pValue) {
+    if (pValue) pContext->pWriteShadow[kQuietRegister] = *pValue;
+    return &pContext->pMemory[kQuietRegister];
+}
+
+// Quiet reads run inside the block, each a call of the register's function
+// in the order single steps make them; what else touches the register still
+// stops the block, and so does every read once the table changes there.
+TEST_F(RunBlockTest, QuietReadsRunInsideTheBlockAsSingleStepsDo) {
+    struct Case {
+        const char *pName;
+        std::vector<uint8_t> aCode;
+        bool bRemarked;       // _6502_SetIo again after the mark
+        uint16_t usStopPC;    // where the block stops
+        bool bPlain = false;  // LatchRead, marked plain, in place of SequenceRead
+    };
+    // LDA, EOR, ADC, CMP, BIT, LDX and LDY of the register, a store to RAM,
+    // then the case's last instruction at $0614.
+    const std::vector<uint8_t> aReads = {0xAD, 0x0A, 0xD0, 0x4D, 0x0A, 0xD0, 0x6D,
+                                         0x0A, 0xD0, 0xCD, 0x0A, 0xD0, 0x2C, 0x0A,
+                                         0xD0, 0xAE, 0x0A, 0xD0, 0x85, 0x80};
+    auto With = [&](std::vector<uint8_t> aLast) {
+        std::vector<uint8_t> a = aReads;
+        a.insert(a.end(), aLast.begin(), aLast.end());
+        return a;
+    };
+    const Case aCases[] = {
+        {"reads, then a write stops", With({0x8D, 0x0A, 0xD0}), false, 0x0614},
+        {"reads, then an increment stops", With({0xEE, 0x0A, 0xD0}), false, 0x0614},
+        {"no longer quiet after _6502_SetIo", With({0xEA}), true, 0x0600},
+        {"plain reads, then a write stops", With({0x8D, 0x0A, 0xD0}), false, 0x0614, true},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(c.pName);
+        _6502_Context *aSides[2] = {_6502_Open(), _6502_Open()};
+        for (_6502_Context *pSide : aSides) {
+            ASSERT_NE(pSide, nullptr);
+            pSide->cS = 0xFF;
+            pSide->usPC = kCodeStart;
+            for (size_t i = 0; i < c.aCode.size(); i++) pSide->pMemory[kCodeStart + i] = c.aCode[i];
+            pSide->pMemory[kQuietRegister] = 0x37;
+            const _6502_AccessFunction pRead = c.bPlain ? LatchRead : SequenceRead;
+            _6502_SetIo(pSide, kQuietRegister, pRead);
+            _6502_SetQuietRead(pSide, kQuietRegister, c.bPlain);
+            if (c.bRemarked) _6502_SetIo(pSide, kQuietRegister, pRead);
+        }
+        _6502_RunBlock(aSides[0], 1000);
+        EXPECT_EQ(aSides[0]->usPC, c.usStopPC);
+        while (aSides[1]->usPC != c.usStopPC) _6502_Execute(aSides[1]);
+        EXPECT_EQ(aSides[0]->llCycle, aSides[1]->llCycle);
+        EXPECT_EQ(aSides[0]->cA, aSides[1]->cA);
+        EXPECT_EQ(aSides[0]->cX, aSides[1]->cX);
+        EXPECT_EQ(aSides[0]->cN, aSides[1]->cN);
+        EXPECT_EQ(aSides[0]->cZ, aSides[1]->cZ);
+        EXPECT_EQ(aSides[0]->cC, aSides[1]->cC);
+        EXPECT_EQ(aSides[0]->cV, aSides[1]->cV);
+        EXPECT_EQ(aSides[0]->pMemory[0x80], aSides[1]->pMemory[0x80]);
+        EXPECT_EQ(aSides[0]->pMemory[kQuietRegister], aSides[1]->pMemory[kQuietRegister]);
+        for (_6502_Context *pSide : aSides) _6502_Close(pSide);
+    }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "chips/cartridge.h"
 #include "devices/program_file.h"
 #include "media/atr_image.h"
+#include "support/disk_formats.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FileKindTest, testing::Values(
     KindCase{"ExecutableBroken", {0xFF, 0xFF, 0x00, 0x20, 0xFF, 0x1F, 0x00}, kInsertRefused,
              "segment 1 ($2000-$1FFF) ends before it starts"},
     KindCase{"Unknown", {'h', 'e', 'l', 'l', 'o'}, kInsertRefused,
-             "is not a disk image (ATR, XFD), an executable or a cartridge image (5 bytes)"},
+             "is not a disk image (ATR, XFD, ATX, DCM, PRO), an executable or a cartridge image (5 bytes)"},
     KindCase{"Empty", {}, kInsertRefused, "is empty"},
     KindCase{"RawCartridge", std::vector<uint8_t>(16384, 0), kInsertDone,
              "cartridge, type 2 (standard 16 KB), a raw dump without a header"},
@@ -169,7 +170,19 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FileKindTest, testing::Values(
              Bytes(std::vector<uint8_t>(8192, 0xFF), 2, {0x00, 0x20, 0xF9, 0x3F}), kInsertDone,
              "executable, 1 segment, 0 init calls, run address $2000 (the first segment's start)"},
     KindCase{"CarCutShort", {'C', 'A', 'R', 'T', 0, 0}, kInsertRefused,
-             "CAR header cut short: 6 of 16 bytes"}),
+             "CAR header cut short: 6 of 16 bytes"},
+    KindCase{"Dcm", korvex_test::DcmArchive(korvex_atr::Image({1, 2, 3}, 720)), kInsertDone,
+             "DCM disk image, 720 sectors of 128 bytes (read-only)"},
+    KindCase{"DcmBroken", {0xFA, 0x81, 0x01, 0x00, 0x30}, kInsertRefused,
+             "DCM block of unknown type $30 at byte 5"},
+    KindCase{"ProPlain", korvex_test::ProImage({}), kInsertDone,
+             "PRO disk image, 40 tracks of 18 sectors of 128 bytes, no protection (read-only)"},
+    KindCase{"ProPhantoms", korvex_test::ProImage({{{1}, 0xFF, {{2}}}}), kInsertDone,
+             "PRO disk image, 40 tracks of 18 sectors of 128 bytes, its timing lost without -x "
+             "(read-only)"},
+    KindCase{"Atx", korvex_test::AtxImage(0, {{}}), kInsertDone,
+             "ATX disk image, 40 tracks of 18 sectors of 128 bytes, its timing lost without -x "
+             "(read-only)"}),
     [](const testing::TestParamInfo<KindCase> &info) { return std::string(info.param.pName); });
 // clang-format on
 

@@ -214,9 +214,12 @@ TEST_F(FrameProbeTest, EveryBenchmarkWorkloadRunsTheSameFrames) {
 
 // The full machine: free-running timers and the sound generator fed by the
 // POKEY writes of the tune; players and missiles with their DMA, mid-line
-// moves, every kind of PRIOR and the collision registers read back.
+// moves, every kind of PRIOR and the collision registers read back; players
+// moved or reshaped every 4 cycles, AUDC1 at audio rates, every channel at
+// the top pitch, timer IRQs at audio rates; RANDOM from POKEY's counter.
 TEST_F(FrameProbeTest, FullMachineWorkloadsRunTheSameFrames) {
-    for (const char *pName : {"tune", "mixed", "players"}) {
+    for (const char *pName :
+         {"tune", "mixed", "players", "moves", "shapes", "audc", "high", "timers", "poll", "dli"}) {
         SCOPED_TRACE(pName);
         ExpectSameRun(Workload(pName, kAtariFlagFullMachine), kWorkloadFrames);
     }

@@ -379,6 +379,8 @@ uint64_t Hash(const uint8_t *p, size_t lBytes) {
 // default machine $FF.
 TEST_F(PlayersMachineTest, WithoutObjectsTheFullMachineGivesTheDefaultFrames) {
     for (const std::string &sName : korvex_workloads::WorkloadNames()) {
+        // poll stores RANDOM, which the full machine takes from POKEY's counter.
+        if (sName == "poll") continue;
         SCOPED_TRACE(sName);
         uint64_t aResult[2][4] = {};
         for (int lRun = 0; lRun < 2; lRun++) {

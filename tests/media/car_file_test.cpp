@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Images, CartridgeParseTest, testing::Values(
             "CAR type 1 (standard 8 KB) needs 8192 bytes of ROM, the file holds 16384"},
     CarCase{"Checksum", Car(2, 16, 1), 0,
             "CAR checksum is $001FE001, the ROM bytes sum to $001FE000"},
-    CarCase{"NotBuilt", Car(3, 16), 0,
-            "CAR type 3 (OSS two chip 16 KB) is a cartridge type this machine does not run yet"},
+    CarCase{"NotBuilt", Car(5, 32), 0,
+            "CAR type 5 (DB 32 KB) is a cartridge type this machine does not run yet"},
     CarCase{"NoHeaderOddSize", std::vector<uint8_t>(4096, 0), 0,
             "is not a cartridge image: no CART header, and 4096 bytes are no raw 8 or 16 KiB "
             "dump"}),

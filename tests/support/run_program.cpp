@@ -38,6 +38,9 @@ ProgramRun RunProgramHere(const std::string &sProgram, const std::vector<std::st
     const pid_t pid = fork();
     if (pid == 0) {
         if (!freopen("run.stdout", "w", stdout) || !freopen("run.stderr", "w", stderr)) _exit(127);
+        // The user's settings file is never read: only the working
+        // directory's config/korvex/korvex.conf, which a test may write.
+        setenv("XDG_CONFIG_HOME", "config", 1);
         execv(sProgram.c_str(), aArgv.data());
         _exit(127);
     }

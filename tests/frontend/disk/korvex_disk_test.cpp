@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "media/dos2.h"
+#include "support/disk_formats.h"
 #include "support/fifo_reader.h"
 #include "support/machine_fixture.h"
 #include "support/run_program.h"
@@ -29,6 +30,40 @@ ProgramRun Disk(const std::vector<std::string> &aArgs) {
 }
 
 std::string Text(const std::vector<uint8_t> &a) { return std::string(a.begin(), a.end()); }
+
+// A DOS 2 disk with a file, as a DCM archive and as a PRO image: list and
+// extract read them; the commands that write refuse them and leave them.
+TEST(KorvexDiskTest, DcmAndProImagesAreReadOnly) {
+    TempWorkDir dir;
+    ASSERT_EQ(Disk({"create", "d.atr"}).lStatus, 0);
+    WriteFile("data.bin", Series(700, 13, 5));
+    ASSERT_EQ(Disk({"add", "d.atr", "data.bin"}).lStatus, 0);
+    const std::string sAtr = ReadWholeFile("d.atr");
+    const std::vector<uint8_t> aAtr(sAtr.begin(), sAtr.end());
+    WriteFile("d.dcm", korvex_test::DcmArchive(aAtr));
+    std::vector<korvex_test::ProSector> aPro(720);
+    for (size_t s = 0; s < 720; s++)
+        aPro[s].aData.assign(&aAtr[16 + s * 128], &aAtr[16 + s * 128 + 128]);
+    WriteFile("d.pro", korvex_test::ProImage(aPro));
+    for (const char *pImage : {"d.dcm", "d.pro"}) {
+        SCOPED_TRACE(pImage);
+        const std::string sBefore = ReadWholeFile(pImage);
+        ProgramRun run = Disk({"list", pImage});
+        EXPECT_EQ(run.lStatus, 0) << run.sErr;
+        EXPECT_EQ(run.sOut, "  DATA    BIN 006\n701 FREE SECTORS\n");
+        EXPECT_EQ(Disk({"check", pImage}).lStatus, 0);
+        ASSERT_EQ(mkdir("out", 0755), 0);
+        run = Disk({"extract", pImage, "--to", "out"});
+        EXPECT_EQ(run.lStatus, 0) << run.sErr;
+        EXPECT_EQ(ReadWholeFile("out/data.bin"), Text(Series(700, 13, 5)));
+        ASSERT_EQ(unlink("out/data.bin"), 0);
+        ASSERT_EQ(rmdir("out"), 0);
+        run = Disk({"add", pImage, "data.bin", "--as", "MORE.BIN"});
+        EXPECT_EQ(run.lStatus, 1);
+        EXPECT_NE(run.sErr.find("images are read-only here"), std::string::npos) << run.sErr;
+        EXPECT_EQ(ReadWholeFile(pImage), sBefore);
+    }
+}
 
 TEST(KorvexDiskTest, CreateAddListExtractDelete) {
     TempWorkDir dir;

@@ -103,7 +103,7 @@ TEST(KorvexAudioFifo, MutingHoldsTheLevelAndUnmutingResumes) {
     sim.Run(1.0, 0.0, 100.0);
     KorvexAudioFifo_SetMuted(sim.pFifo.get(), true);
     EXPECT_EQ(KorvexAudioFifo_Fill(sim.pFifo.get()), 0u);
-    const int16_t sHeld = sim.pFifo->sLast;
+    const int16_t sHeld = sim.pFifo->sLast.l;
     for (int i = 0; i < 10; i++) sim.PushFrame();
     EXPECT_EQ(KorvexAudioFifo_Fill(sim.pFifo.get()), 0u) << "pushes are ignored while muted";
     sim.Pull(true);
@@ -115,6 +115,41 @@ TEST(KorvexAudioFifo, MutingHoldsTheLevelAndUnmutingResumes) {
     sim.Run(10.0, 0.0, 2.0);
     EXPECT_EQ(sim.pFifo->llUnderruns, 0u);
     EXPECT_LT(sim.MaxStep(), 700);
+}
+
+}  // namespace
+
+namespace {
+
+// Stereo: each channel keeps its own samples through the FIFO, stretched
+// frames included.
+TEST(KorvexAudioFifo, StereoKeepsItsChannelsApart) {
+    auto pFifo = std::make_unique<KorvexAudioFifo>();
+    KorvexAudioFifo_Init(pFifo.get(), 44100, 2, 60);
+    constexpr uint32_t kStereoFrame = 44100 / 60;
+    std::vector<int16_t> aIn(2 * kStereoFrame);
+    for (uint32_t i = 0; i < kStereoFrame; i++) {
+        aIn[2 * i] = 1000;
+        aIn[2 * i + 1] = -2000;
+    }
+    std::vector<int16_t> aOut(2 * kAudioDeviceSamples);
+    // Frames pushed faster than pulled make the FIFO stretch them shorter;
+    // the start is padded with the silent level, both channels at once.
+    for (int f = 0; f < 30; f++) {
+        KorvexAudioFifo_Push(pFifo.get(), aIn.data(), kStereoFrame);
+        KorvexAudioFifo_Push(pFifo.get(), aIn.data(), kStereoFrame);
+        KorvexAudioFifo_Pull(pFifo.get(), aOut.data(), kAudioDeviceSamples);
+        for (uint32_t i = 0; i < kAudioDeviceSamples; i++) {
+            const bool bPad = aOut[2 * i] == 0 && aOut[2 * i + 1] == 0;
+            const bool bSound = aOut[2 * i] == 1000 && aOut[2 * i + 1] == -2000;
+            ASSERT_TRUE(bPad || bSound)
+                << f << " " << i << ": " << aOut[2 * i] << " " << aOut[2 * i + 1];
+            if (f >= 10) {
+                ASSERT_TRUE(bSound) << f << " " << i;
+            }
+        }
+    }
+    EXPECT_EQ(KorvexAudioFifo_Fill(pFifo.get()) <= pFifo->lMax, true);
 }
 
 }  // namespace

@@ -44,6 +44,14 @@ const CommandLineCase kCases[] = {
     {"FullMachine", {"-x"}, "d1.atr", 0, 0, 1, false, 336, 240, kPlain},
     {"FullMachineLongAndUpper", {"-X", "-basic", "-xl"}, "d1.atr", 1, 0, 1, false, 336, 240, kPlain},
     {"FileNameThenUnknown", {"game.atr", "-q", "-"}, "game.atr", 0, 0, 0, false, 336, 240, kPlain},
+    // --scale: a resizable window N times the picture, or the desktop's size.
+    {"Scale1", {"--scale", "1"}, "d1.atr", 0, 0, 0, false, 336, 240, kPlain | SDL_RESIZABLE},
+    {"Scale2", {"--scale", "2", "game.atr"}, "game.atr", 0, 0, 0, false, 672, 480, kPlain | SDL_RESIZABLE},
+    {"Scale3Joined", {"--scale=3"}, "d1.atr", 0, 0, 0, false, 1008, 720, kPlain | SDL_RESIZABLE},
+    {"ScaleOpenGl", {"-o", "--scale", "2"}, "d1.atr", 0, 1, 0, false, 672, 480, SDL_OPENGL | SDL_RESIZABLE},
+    {"ScaleFullScreen", {"--scale", "4", "-f"}, "d1.atr", 0, 0, 0, true, 0, 0, kPlain | SDL_FULLSCREEN},
+    {"ScaleOpenGlFullScreen", {"-f", "-o", "--scale", "4"}, "d1.atr", 0, 1, 0, true, 0, 0, SDL_OPENGL | SDL_FULLSCREEN},
+    {"NoConfigAndPaddlesAreNoFileNames", {"--no-config", "--mouse-paddles"}, "d1.atr", 0, 0, 0, false, 336, 240, kPlain},
 };
 // clang-format on
 
@@ -67,6 +75,8 @@ TEST_P(CommandLineTest, OptionsAndVideoMode) {
     EXPECT_EQ(mode.lWidth, c.lWidth);
     EXPECT_EQ(mode.lHeight, c.lHeight);
     EXPECT_EQ(mode.lFlags, c.lFlags);
+    EXPECT_EQ(mode.bFitted, options.lScale != 0);
+    EXPECT_EQ(options.sError, "");
 }
 
 // Printing a case would dump its bytes; the name says what it is.
@@ -76,6 +86,59 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<CommandLineCase> &c) {
                              return std::string(c.param.pName);
                          });
+
+KorvexOptions Read(std::vector<const char *> arguments, const KorvexSettings *pSettings) {
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>("korvex"));
+    for (const char *p : arguments) argv.push_back(const_cast<char *>(p));
+    argv.push_back(nullptr);
+    return KorvexReadCommandLine(int(argv.size() - 1), argv.data(), pSettings);
+}
+
+TEST(CommandLine, BadScalesAreRefused) {
+    for (const char *pValue : {"0", "9", "2x", "", "-1", "12"}) {
+        SCOPED_TRACE(pValue);
+        const KorvexOptions options = Read({"--scale", pValue}, nullptr);
+        EXPECT_EQ(options.sError,
+                  std::string("--scale wants a whole number from 1 to 8, got '") + pValue + "'");
+        EXPECT_EQ(options.lScale, 0);
+    }
+    EXPECT_EQ(Read({"--scale"}, nullptr).sError, "--scale needs a value");
+}
+
+TEST(CommandLine, SettingsGoFirstAndTheCommandLineWins) {
+    KorvexSettings settings;
+    settings.bFullMachine = true;
+    settings.bOpenGl = true;
+    settings.lScale = 2;
+    settings.controllers.bMousePaddles = true;
+    KorvexOptions options = Read({}, &settings);
+    EXPECT_EQ(options.cFullMachine, 1);
+    EXPECT_EQ(options.cOpenGl, 1);
+    EXPECT_EQ(options.lBasicFlag, 0);
+    EXPECT_EQ(options.lScale, 2);
+    EXPECT_TRUE(options.bMousePaddles);
+    options = Read({"--scale", "3", "-b"}, &settings);
+    EXPECT_EQ(options.lScale, 3);
+    EXPECT_EQ(options.lBasicFlag, 1);
+    const KorvexVideoMode mode = KorvexChooseVideoMode(options);
+    EXPECT_EQ(mode.lWidth, 1008);
+    EXPECT_EQ(mode.lFlags, SDL_OPENGL | SDL_RESIZABLE);
+
+    settings.sRomFolder = "from-settings";
+    EXPECT_EQ(Read({}, &settings).sRomFolder, "from-settings");
+    EXPECT_EQ(Read({"--rom-folder", "roms", "game.atr"}, &settings).sRomFolder, "roms");
+    EXPECT_STREQ(Read({"--rom-folder", "roms", "game.atr"}, &settings).pDiskPath, "game.atr");
+    EXPECT_EQ(Read({"--rom-folder=/my roms"}, &settings).sRomFolder, "/my roms");
+    EXPECT_EQ(Read({"--rom-folder"}, &settings).sError, "--rom-folder needs a folder");
+
+    settings = KorvexSettings();
+    settings.bBasic = true;
+    settings.bFullScreen = true;
+    options = Read({}, &settings);
+    EXPECT_EQ(options.lBasicFlag, 1);
+    EXPECT_EQ(KorvexChooseVideoMode(options).lWidth, 320) << "the design's full screen";
+}
 
 TEST(CommandLine, PathPointsIntoArguments) {
     char program[] = "korvex";

@@ -109,3 +109,21 @@ TEST(FastLoading, CaptionGoesBackOnceASecondAfterTheLastByte) {
     EXPECT_FALSE(KorvexCaptionIdle(5000 + 2 * kSecond, 5000, 5000)) << "already put back";
     EXPECT_TRUE(KorvexCaptionIdle(9000 + kSecond, 9000, 5000)) << "after new activity";
 }
+
+namespace {
+
+// A second holds exactly its frames: 50 of 20 ms, or 60 of 16 and 17 ms.
+TEST(Pacing, FramesOfEachStandardFillASecondExactly) {
+    for (uint32_t lFps : {50u, 60u}) {
+        uint32_t lTotal = 0;
+        for (uint64_t f = 0; f < 3 * lFps; f++) {
+            const uint32_t l = KorvexFrameMilliseconds(lFps, f);
+            EXPECT_TRUE(l == 1000 / lFps || l == 1000 / lFps + 1) << lFps << " " << f;
+            lTotal += l;
+        }
+        EXPECT_EQ(lTotal, 3000u) << lFps;
+    }
+    EXPECT_EQ(KorvexFrameMilliseconds(50, 7), kFrameMilliseconds);
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "frontend/korvex/present.h"
 #include "machine/atari.h"
 
@@ -85,6 +87,77 @@ TEST_F(PresentTest, TextureGetsThePictureInItsTopLeftCorner) {
     EXPECT_EQ(pRow[0] | pRow[1] | pRow[2], 0);
     EXPECT_EQ(static_cast<const Uint8 *>(pTexture->pixels)[336 * 4], 0);
     SDL_FreeSurface(pTexture);
+}
+
+TEST_F(PresentTest, ScaledWindowShowsEachPictureColumnWholeTimes) {
+    SDL_Surface *pScreen = Destination(1000, 700);
+    SDL_FillRect(pScreen, nullptr, 0x12345678);
+    KorvexScaledOutput scaled = {};
+    const SDL_Rect picture = KorvexFitPicture(pScreen->w, pScreen->h, true);
+    ASSERT_TRUE(KorvexScaled_Open(&scaled, pScreen, picture));
+    KorvexScaled_Present(&context, &scaled, pScreen);
+    // 2 x: 672 x 480 at (164, 110); every window pixel of it is picture pixel
+    // (x / 2, y / 2), the margins black.
+    for (int y = 0; y < 700; y += 7) {
+        for (int x = 0; x < 1000; x += 3) {
+            const bool bInside = x >= 164 && x < 164 + 672 && y >= 110 && y < 110 + 480;
+            if (bInside) {
+                ExpectPixel(pScreen, x, y, uint32_t(88 + (x - 164) / 2),
+                            uint32_t(8 + (y - 110) / 2));
+            } else {
+                const Uint8 *p =
+                    static_cast<const Uint8 *>(pScreen->pixels) + y * pScreen->pitch + x * 4;
+                ASSERT_EQ(p[0] | p[1] | p[2], 0) << x << "," << y;
+            }
+            if (HasFailure()) break;
+        }
+    }
+    KorvexScaled_Close(&scaled);
+    SDL_FreeSurface(pScreen);
+}
+
+// The scaler against the plain rule (column x * 336 / w, row y * 240 / h)
+// at sizes that are no whole multiple.
+TEST_F(PresentTest, StretchMatchesThePlainRule) {
+    SDL_Surface *pPicture = Destination(kPictureWidth, kPictureHeight);
+    ASSERT_EQ(AtariDrawScreen(&context, pPicture, kPictureWidth, kPictureHeight), 0);
+    const SDL_Rect aRects[] = {{0, 0, 200, 143}, {5, 9, 500, 357}, {1, 0, 336, 240}};
+    for (const SDL_Rect &rect : aRects) {
+        SCOPED_TRACE(rect.w);
+        SDL_Surface *pScreen = Destination(rect.x + rect.w, rect.y + rect.h);
+        KorvexStretch(pPicture, pScreen, rect, KorvexStretchColumns(kPictureWidth, rect.w));
+        for (int y = 0; y < rect.h && !HasFailure(); y++) {
+            for (int x = 0; x < rect.w && !HasFailure(); x++) {
+                ExpectPixel(pScreen, rect.x + x, rect.y + y, uint32_t(88 + x * 336 / rect.w),
+                            uint32_t(8 + y * 240 / rect.h));
+            }
+        }
+        SDL_FreeSurface(pScreen);
+    }
+    SDL_FreeSurface(pPicture);
+}
+
+TEST(Present, FitPictureKeepsTheAspect) {
+    const struct {
+        int lWidth, lHeight;
+        bool bWholeSteps;
+        SDL_Rect picture;
+    } aCases[] = {
+        {336, 240, true, {0, 0, 336, 240}},        {672, 480, true, {0, 0, 672, 480}},
+        {800, 400, true, {232, 80, 336, 240}},      // room for 1 x only: whole steps
+        {1920, 1080, true, {288, 60, 1344, 960}},   // 4 x
+        {1920, 1080, false, {204, 0, 1512, 1080}},  // full screen fills the height
+        {1280, 1024, false, {0, 55, 1280, 914}},    // or the width
+        {200, 300, true, {0, 79, 200, 142}},        // too small for 1 x: smaller
+    };
+    for (const auto &c : aCases) {
+        SCOPED_TRACE(std::to_string(c.lWidth) + "x" + std::to_string(c.lHeight));
+        const SDL_Rect picture = KorvexFitPicture(c.lWidth, c.lHeight, c.bWholeSteps);
+        EXPECT_EQ(picture.x, c.picture.x);
+        EXPECT_EQ(picture.y, c.picture.y);
+        EXPECT_EQ(picture.w, c.picture.w);
+        EXPECT_EQ(picture.h, c.picture.h);
+    }
 }
 
 TEST(Present, QuadCoversTheWindowWithThePictureCorner) {

@@ -22,6 +22,14 @@ writes what the device would play to a file, paced like a device) on a
 program that plays one tone, and measures that tone's frequency in the file;
 without any audio device korvex -x says so in one line and runs silent.
 
+A "paddles" scenario moves the pointer over a --mouse-paddles window and
+holds a mouse button and a keypad key, and checks what POT0 and PORTA read.
+
+A "scale" scenario opens korvex with --scale (plain and OpenGL), checks the
+window's size and the scaled picture, resizes the window and checks that the
+picture keeps its aspect in whole steps on black, then takes the scale from
+the settings file, the command line's over it, and an error in the file.
+
 Three more scenarios: "demo" boots the demo disk with the built-in system ROM
 (no ROM files in the working directory) and turns its pages with SELECT (F3)
 until the raster page shows; "fastload" starts a 40 KB executable, which at
@@ -308,7 +316,10 @@ class Session:
                     raise Failure("Xvfb did not start: " + open(os.path.join(work, "xvfb.log")).read())
                 number += chunk
         self.display = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.display, LIBGL_ALWAYS_SOFTWARE="1")
+        # The user's settings file is never read: only the working folder's
+        # config/korvex/korvex.conf, which a scenario may write.
+        self.env = dict(os.environ, DISPLAY=self.display, LIBGL_ALWAYS_SOFTWARE="1",
+                        XDG_CONFIG_HOME=os.path.join(work, "config"))
         # Mesa and the X libraries keep allocations to the end of the process.
         self.env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
         self.x = X(self.display)
@@ -417,6 +428,7 @@ class Session:
             self.program.wait()
         if self.x is not None:
             self.x.close()
+            self.x = None  # a second stop does nothing
         if self.xvfb is not None:
             self.xvfb.terminate()
             try:
@@ -424,6 +436,7 @@ class Session:
             except subprocess.TimeoutExpired:
                 self.xvfb.kill()
                 self.xvfb.wait()
+            self.xvfb = None
 
 
 # Sample points: (x, y) in window pixels, away from the ragged row where the
@@ -727,12 +740,243 @@ def fastload(korvex):
     return run_case("korvex-fastload-", body)
 
 
+def picture_samples(rect, bottom_code):
+    """Samples of the test picture drawn into rect (x, y, w, h) of the window:
+    the top half TOP_COLOUR, the bottom half the key code's colour."""
+    x, y, w, h = rect
+    top = [(x + 3, y + 3), (x + w - 4, y + 3), (x + w // 2, y + h // 4)]
+    bottom = [(x + 3, y + h - 4), (x + w - 4, y + h - 4), (x + w // 2, y + 3 * h // 4)]
+    return ([(sx, sy, TOP_COLOUR) for sx, sy in top] +
+            [(sx, sy, shown(bottom_code)) for sx, sy in bottom])
+
+
+def scaled(korvex, kit):
+    """--scale N: a window 336 N x 240 N showing the picture N times; resized,
+    the picture keeps its aspect in whole steps, centred on black. The
+    settings file's scale is taken, the command line's wins, --no-config
+    leaves the design's window, and an error in the file stops korvex with
+    status 2 and the file's name and line."""
+    def body(work, start):
+        with open(os.path.join(work, "ATARIXL.ROM"), "wb") as f:
+            f.write(os_rom())
+        with open(os.path.join(work, "ATARIBAS.ROM"), "wb") as f:
+            f.write(bytes([0xEA] * 8192))
+        write_atr_image(kit, os.path.join(work, "disk.atr"))
+        config = os.path.join(work, "config", "korvex")
+        os.makedirs(config)
+
+        def settings(text):
+            with open(os.path.join(config, "korvex.conf"), "w") as f:
+                f.write(text)
+
+        def expect_window(session, size, rect, tolerance, margins=()):
+            window = session.find_window() if session.window is None else session.window
+            got = poll("a %dx%d window" % size, lambda: session.x.size(window) == size and size,
+                       session.deadline, session.program)
+            del got
+            samples = picture_samples(rect, 0xFF) + [(mx, my, 0x00) for mx, my in margins]
+            session.wait_for_colours("the picture in %r of a %dx%d window" % ((rect,) + size),
+                                     samples, tolerance)
+
+        def resize(session, width, height):
+            result = session.xdotool("windowsize", str(session.window), str(width), str(height))
+            if result.returncode != 0:
+                raise Failure("xdotool windowsize failed: " + result.stderr)
+
+        def finish(session):
+            session.press("Escape")
+            status = session.wait_for_exit()
+            if status != 0:
+                raise Failure("korvex exited with status %d" % status)
+            session.stop()
+
+        for arguments, gl, tolerance in ((["--scale", "2", "disk.atr"], False, 0),
+                                         (["-o", "--scale", "2", "disk.atr"], True, 2)):
+            session = start(korvex, arguments)
+            expect_window(session, (672, 480), (0, 0, 672, 480), tolerance)
+            session.press("a")
+            session.wait_for_colours("key A's colour", picture_samples((0, 0, 672, 480), 0x3F),
+                                     tolerance)
+            # Room for 1 x only in 900 x 400; 2 x in 1000 x 500.
+            for size, rect in (((900, 400), (282, 80, 336, 240)),
+                               ((1000, 500), (164, 10, 672, 480))):
+                resize(session, *size)
+                poll("the window resized to %dx%d" % size, lambda: session.x.size(session.window) == size,
+                     session.deadline, session.program)
+                x, y, w, h = rect
+                samples = picture_samples(rect, 0x3F) + [
+                    (x // 2, y + h // 2, 0x00), (x + w + x // 2, y + h // 2, 0x00)]
+                if y > 4:
+                    samples.append((x + w // 2, y // 2, 0x00))
+                session.wait_for_colours("the picture in %r after the resize" % (rect,), samples,
+                                         tolerance)
+            finish(session)
+            print("PASS %s: 672x480, resized keeping the aspect" % " ".join(arguments))
+
+        settings("# window\nscale = 3\n")
+        session = start(korvex, ["disk.atr"])
+        expect_window(session, (1008, 720), (0, 0, 1008, 720), 0)
+        finish(session)
+        session = start(korvex, ["--scale", "1", "disk.atr"])
+        expect_window(session, (336, 240), (0, 0, 336, 240), 0)
+        finish(session)
+        session = start(korvex, ["--no-config", "disk.atr"])
+        expect_window(session, (336, 240), (0, 0, 336, 240), 0)
+        finish(session)
+        print("PASS the settings file's scale, the command line's over it, --no-config")
+
+        settings("scale = 3\nscale = big\n")
+        session = start(korvex, ["disk.atr"])
+        status = session.wait_for_exit()
+        message = "korvex: %s:2: 'big': scale wants a whole number from 1 to 8" % os.path.join(
+            work, "config", "korvex", "korvex.conf")
+        if status != 2 or message not in session.output():
+            raise Failure("a bad scale in the settings: status %d, output %r" % (status, session.output()))
+        print("PASS a bad setting: status 2 and the file's line")
+
+    return run_case("korvex-scale-", body)
+
+
+# Paddle 0 and the ports: the upper half of the picture shows POT0, the lower
+# half PORTA (the port selected first), both as COLBK.
+PADDLE_PROGRAM = bytes([
+    0x78,              # C000 SEI
+    0xD8,              # C001 CLD
+    0xA9, 0x00,        # C002 LDA #$00
+    0x8D, 0x0E, 0xD4,  # C004 STA NMIEN
+    0x8D, 0x00, 0xD4,  # C007 STA DMACTL
+    0xA9, 0x3C,        # C00A LDA #$3C
+    0x8D, 0x02, 0xD3,  # C00C STA PACTL   PORTA reads the ports
+    0xAD, 0x0B, 0xD4,  # C00F LDA VCOUNT  (loop)
+    0xC9, 0x40,        # C012 CMP #$40
+    0xB0, 0x09,        # C014 BCS $C01F
+    0xAD, 0x00, 0xD2,  # C016 LDA POT0
+    0x8D, 0x1A, 0xD0,  # C019 STA COLBK
+    0x4C, 0x0F, 0xC0,  # C01C JMP loop
+    0xAD, 0x00, 0xD3,  # C01F LDA PORTA
+    0x8D, 0x1A, 0xD0,  # C022 STA COLBK
+    0x4C, 0x0F, 0xC0,  # C025 JMP loop
+    0x40,              # C028 RTI
+])
+
+
+def paddles(korvex):
+    """--mouse-paddles in a real window: the pointer's column is paddle 0
+    (228 at the left edge, 1 at the right), the left button paddle 0's button
+    (PORTA bit 2); the keypad is stick 1 (8: PORTA bit 4)."""
+    def body(work, start):
+        image = bytearray([0xEA] * 16384)
+        image[0:len(PADDLE_PROGRAM)] = PADDLE_PROGRAM
+        for offset, address in ((0x3FFA, 0xC028), (0x3FFC, 0xC000), (0x3FFE, 0xC028)):
+            image[offset] = address & 0xFF
+            image[offset + 1] = address >> 8
+        with open(os.path.join(work, "ATARIXL.ROM"), "wb") as f:
+            f.write(bytes(image))
+        session = start(korvex, ["--mouse-paddles", "--scale", "2"])
+        window = session.find_window()
+        session.xdotool("windowfocus", "--sync", str(window))
+
+        def expect(what, top, bottom):
+            session.wait_for_colours(what, picture_samples_codes((0, 0, 672, 480), top, bottom), 0)
+
+        for column, value in ((0, 228), (671, 1), (336, 114)):
+            session.xdotool("mousemove", "--window", str(window), str(column), "240")
+            expect("POT0 %d with the pointer at column %d" % (value, column), value & 0xFE, 0xFE)
+        session.xdotool("mousedown", "1")
+        expect("paddle 0's button on PORTA bit 2", 114, 0xFA)
+        session.xdotool("mouseup", "1")
+        expect("paddle 0's button let go", 114, 0xFE)
+        session.xdotool("keydown", "KP_8")
+        expect("keypad 8: stick 1 up, PORTA bit 4", 114, 0xEE)
+        session.xdotool("keyup", "KP_8")
+        expect("keypad 8 let go", 114, 0xFE)
+        session.press("Escape")
+        status = session.wait_for_exit()
+        if status != 0:
+            raise Failure("korvex exited with status %d" % status)
+        print("PASS mouse paddle values and button, keypad stick 1")
+
+    return run_case("korvex-paddles-", body)
+
+
+def picture_samples_codes(rect, top_colour, bottom_colour):
+    """Samples of a picture whose upper half is top_colour and lower half
+    bottom_colour, drawn into rect (x, y, w, h)."""
+    x, y, w, h = rect
+    return ([(sx, sy, top_colour) for sx, sy in ((x + 3, y + 3), (x + w - 4, y + h // 4))] +
+            [(sx, sy, bottom_colour) for sx, sy in ((x + 3, y + h - 4), (x + w - 4, y + 3 * h // 4))])
+
+
+def record(korvex, kit):
+    """korvex --ntsc --artifact=ntsc: Shift+F9 starts a recording, a second
+    press saves it; the file holds the window's picture doubled at the NTSC
+    machine's 60 frames a second, with a sound track (the full machine's,
+    made whether or not a device plays it)."""
+    def body(work, start):
+        with open(os.path.join(work, "ATARIXL.ROM"), "wb") as f:
+            f.write(os_rom())
+        with open(os.path.join(work, "ATARIBAS.ROM"), "wb") as f:
+            f.write(bytes([0xEA] * 8192))
+        write_atr_image(kit, os.path.join(work, "disk.atr"))
+        global CAPTION
+        plain_caption = CAPTION
+        CAPTION = plain_caption + " (full machine)"
+        try:
+            session = start(korvex, ["--ntsc", "--artifact=ntsc", "disk.atr"])
+            window = session.find_window()
+        finally:
+            CAPTION = plain_caption
+
+        def caption():
+            found = session.xdotool("getwindowname", str(window))
+            return found.stdout.strip() if found.returncode == 0 else ""
+
+        # (The NTSC machine's colours are not the PAL palette the other
+        # scenarios compare with.)
+        session.press("shift+F9")
+        poll("the caption saying it records",
+             lambda: caption().endswith("recording to disk.atr-1.mp4"), session.deadline,
+             session.program)
+        # The caption goes back after a second of the program's own time.
+        poll("the caption back after a second", lambda: "recording" not in caption(),
+             session.deadline, session.program)
+        session.press("shift+F9")
+        poll("the caption saying it saved",
+             lambda: caption().endswith("recording saved to disk.atr-1.mp4"), session.deadline,
+             session.program)
+        session.press("Escape")
+        status = session.wait_for_exit()
+        if status != 0:
+            raise Failure("korvex exited with status %d" % status)
+        if "NTSC (--ntsc)" not in session.output():
+            raise Failure("no line naming the NTSC machine on standard output")
+        probe = subprocess.run(
+            ["ffprobe", "-v", "error", "-count_frames", "-show_entries",
+             "stream=codec_type,width,height,r_frame_rate,nb_read_frames", "-of", "compact=p=0",
+             os.path.join(work, "disk.atr-1.mp4")], capture_output=True, text=True, timeout=120)
+        lines = probe.stdout.splitlines()
+        video = [l for l in lines if "codec_type=video" in l]
+        if not video or "width=672|height=480|r_frame_rate=60/1" not in video[0]:
+            raise Failure("the recording's picture: %s %s" % (probe.stdout, probe.stderr))
+        frames = int(re.search(r"nb_read_frames=(\d+)", video[0]).group(1))
+        # How many depends on the host's speed (a sanitizer build runs a few
+        # dozen frames a second): the frames are there, at the machine's rate.
+        if frames < 2:
+            raise Failure("only %d frames recorded" % frames)
+        if not any("codec_type=audio" in l for l in lines):
+            raise Failure("no sound track: " + probe.stdout)
+        print("PASS Shift+F9 recorded %d frames at 60 a second with sound" % frames)
+
+    return run_case("korvex-record-", body)
+
+
 def no_video(korvex):
     """Without an X display the video mode cannot be set: message, status -1."""
     work = tempfile.mkdtemp(prefix="korvex-novideo-")
     try:
         env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
         env["SDL_VIDEODRIVER"] = "x11"  # no fall-back to a console driver
+        env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
         env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
         # With -o the GL attributes come first, which SDL cannot take without video.
         for arguments in ([], ["-o"]):
@@ -758,7 +1002,7 @@ def main():
     parser.add_argument("--korvex", required=True, help="path of the korvex program")
     parser.add_argument("--kit", help="path of the korvex-test-kit program (disk image, palette)")
     parser.add_argument("--mode", choices=["plain", "opengl", "novideo", "demo", "sound",
-                                           "fastload"],
+                                           "fastload", "scale", "paddles", "record"],
                         required=True)
     parser.add_argument("--ending", choices=["escape", "close", "f12"])
     parser.add_argument("--disk", help="demo disk image (with --mode demo)")
@@ -780,6 +1024,12 @@ def main():
         shutil.rmtree(palette_dir, ignore_errors=True)
     if options.mode == "fastload":
         return 0 if fastload(os.path.abspath(options.korvex)) else 1
+    if options.mode == "scale":
+        return 0 if scaled(os.path.abspath(options.korvex), kit) else 1
+    if options.mode == "record":
+        return 0 if record(os.path.abspath(options.korvex), kit) else 1
+    if options.mode == "paddles":
+        return 0 if paddles(os.path.abspath(options.korvex)) else 1
     if options.mode == "demo":
         if options.disk is None:
             parser.error("--disk is needed with --mode demo")

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -430,8 +431,8 @@ TEST_F(KorvexRunTest, BadCommandLinesPrintOneLineAndTheUsage) {
         {"--frames", "-1"},
         {"--frames", "99999999999"},
         {"--until-text", ""},
-        {"--type", "5"},
-        {"--type", "x:abc"},
+        {"--type", ""},
+        {"--type", "x:{"},
         {"--type", "5:{"},
         {"--type", "5:a\\q"},
         {"--key", "5:nosuchkey"},
@@ -839,6 +840,68 @@ TEST_F(KorvexRunTest, WavRecordingMemoryDoesNotGrowWithTheRun) {
     const WavFile wav = ReadWav(korvex_test::ReadWholeFile("long.wav"));
     ASSERT_TRUE(wav.bValid);
     EXPECT_EQ(wav.aSamples.size(), 6000u * 3840);
+}
+
+}  // namespace
+
+namespace {
+
+// The kit runs korvex-run with XDG_CONFIG_HOME=config: its settings file is
+// config/korvex/korvex.conf in the working directory.
+void WriteSettings(const std::string &sText) {
+    ASSERT_EQ(system("mkdir -p config/korvex"), 0);
+    korvex_test::WriteFile("config/korvex/korvex.conf",
+                           std::vector<uint8_t>(sText.begin(), sText.end()));
+}
+
+TEST_F(KorvexRunTest, SettingsFileComesFirstAndNoConfigSkipsIt) {
+    // --wav needs the full machine, which the file turns on.
+    WriteSettings("full_machine = on\nwindow_colour = blue\n");
+    RunResult run = RunProgram({"--frames", "2", "--wav", "out.wav"});
+    EXPECT_EQ(run.lStatus, 0) << run.sErr;
+    EXPECT_EQ(run.sErr,
+              "korvex-run: config/korvex/korvex.conf:2: unknown setting 'window_colour', "
+              "ignored\n");
+    EXPECT_FALSE(korvex_test::ReadFileBytes("out.wav").empty());
+
+    run = RunProgram({"--no-config", "--frames", "2", "--wav", "out.wav"});
+    EXPECT_EQ(run.lStatus, 2);
+    EXPECT_NE(run.sErr.find("--wav needs -x"), std::string::npos) << run.sErr;
+
+    WriteSettings("basic = on\nfull_machine = sometimes\n");
+    run = RunProgram({"--frames", "2"});
+    EXPECT_EQ(run.lStatus, 2);
+    EXPECT_EQ(run.sErr,
+              "korvex-run: config/korvex/korvex.conf:2: 'sometimes': full_machine wants on or "
+              "off\n");
+    run = RunProgram({"--no-config", "--frames", "2"});
+    EXPECT_EQ(run.lStatus, 0) << run.sErr;
+}
+
+TEST_F(KorvexRunTest, RomFolderFromTheCommandLineOrTheSettings) {
+    Assembler a;
+    EmitDelayedMessage(a);
+    ASSERT_EQ(system("mkdir -p roms"), 0);
+    korvex_test::WriteFile("roms/ATARIXL.ROM", a.OsRom());
+    const std::vector<std::string> aRun = {"--frames", "60", "--until-text", "HELLO FROM THE TEST"};
+    // Not in the working directory: the built-in system ROM, no message.
+    RunResult run = RunProgram(aRun);
+    EXPECT_EQ(run.lStatus, 1);
+    EXPECT_NE(run.sOut.find("ROM image ATARIXL.ROM: not found"), std::string::npos) << run.sOut;
+
+    std::vector<std::string> aArgs = aRun;
+    aArgs.insert(aArgs.begin(), {"--rom-folder", "roms"});
+    run = RunProgram(aArgs);
+    EXPECT_EQ(run.lStatus, 0) << run.sOut;
+    EXPECT_NE(run.sOut.find("ROM image roms/ATARIBAS.ROM: not found"), std::string::npos)
+        << run.sOut;
+
+    WriteSettings("rom_folder = roms\n");
+    run = RunProgram(aRun);
+    EXPECT_EQ(run.lStatus, 0) << run.sOut;
+    aArgs = aRun;
+    aArgs.insert(aArgs.begin(), "--rom-folder=elsewhere");
+    EXPECT_EQ(RunProgram(aArgs).lStatus, 1) << "the command line's folder wins";
 }
 
 }  // namespace

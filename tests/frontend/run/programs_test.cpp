@@ -8,15 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "media/atr_image.h"
 #include "support/car_image.h"
+#include "support/disk_formats.h"
 #include "support/machine_fixture.h"
 #include "support/picture.h"
 #include "support/run_program.h"
+#include "support/test_programs.h"
 #include "video/palette.h"
 
 namespace {
@@ -115,6 +120,163 @@ TEST_F(ProgramsTest, ProgramThatReturnsLeavesTheStartScreenSayingSo) {
     const ProgramRun run = RunKorvex(
         {"--frames", "600", "--until-text", "The program has returned.", "show_returns.xex"});
     EXPECT_EQ(run.lStatus, 0) << run.sOut << run.sErr;
+}
+
+// --- korvex-run as a test harness: programs/result.c ---------------------------
+
+// The value of "name": N in a --report file, or -1 when it is not there.
+long ReportNumber(const std::string &sReport, const std::string &sName) {
+    const size_t lAt = sReport.find("\"" + sName + "\": ");
+    if (lAt == std::string::npos) return -1;
+    return strtol(sReport.c_str() + lAt + sName.size() + 4, nullptr, 10);
+}
+
+struct HarnessCase {
+    const char *pBuilt;
+    std::vector<std::string> aArgs;
+    int lStatus;
+    const char *pOut;  // standard output, whole
+};
+
+class HarnessTest : public ProgramsTest, public testing::WithParamInterface<HarnessCase> {};
+
+// --print makes E:'s text the whole standard output (the machine's own
+// lines go to standard error); --exit-on-write's value is the status, and
+// the OS clearing $0600 before the program starts does not count.
+TEST_P(HarnessTest, StatusAndPrintedText) {
+    const HarnessCase &c = GetParam();
+    const std::vector<uint8_t> aProgram = BuiltProgram(c.pBuilt);
+    ASSERT_GT(aProgram.size(), 1000u) << c.pBuilt << " not built (cl65 missing?)";
+    korvex_test::WriteFile(c.pBuilt, aProgram);
+    std::vector<std::string> aArgs = {"--frames", "1500", "--print"};
+    aArgs.insert(aArgs.end(), c.aArgs.begin(), c.aArgs.end());
+    aArgs.push_back(c.pBuilt);
+    const ProgramRun run = RunKorvex(aArgs);
+    EXPECT_EQ(run.lStatus, c.lStatus) << run.sOut << run.sErr;
+    EXPECT_EQ(run.sOut, c.pOut) << run.sErr;
+    EXPECT_NE(run.sErr.find(std::string(c.pBuilt) + ": executable"), std::string::npos) << run.sErr;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Programs, HarnessTest, testing::Values(
+    HarnessCase{"result_atari.xex", {"--exit-on-write", "$600"}, 0, "SUM 55\n"},
+    HarnessCase{"result_atarixl.xex", {"--exit-on-write", "1536"}, 0, "SUM 55\n"},
+    HarnessCase{"result_fails.xex", {"--exit-on-write", "$0600"}, 7, "SUM 55\n"},
+    // Armed at an address never reached: the write does not count.
+    HarnessCase{"result_fails.xex", {"--exit-on-write", "$600", "--arm-at", "$0003",
+                                     "--frames", "300"}, 1, "SUM 55\n"},
+    // Typed when the program waits for the line, not at a guessed frame.
+    HarnessCase{"result_asks_atari.xex", {"--exit-on-write", "$600", "--type", "WORLD\\n"}, 0,
+                "NAME?\nHELLO WORLD\nSUM 55\n"},
+    HarnessCase{"result_asks_atarixl.xex", {"--exit-on-write", "$600", "--type", "WORLD\\n"}, 0,
+                "NAME?\nHELLO WORLD\nSUM 55\n"},
+    // Nothing typed: the program waits, the frames run out.
+    HarnessCase{"result_asks_atari.xex", {"--exit-on-write", "$600", "--frames", "400"}, 1,
+                "NAME?\n"},
+    // --until-pc at CIOV: the first call, the system check's, prints nothing yet.
+    HarnessCase{"result_atari.xex", {"--until-pc", "$E456"}, 0, ""}),
+    [](const testing::TestParamInfo<HarnessCase> &info) {
+        return std::string(info.param.pBuilt).substr(0, std::string(info.param.pBuilt).find('.')) +
+               "_" + std::to_string(info.index);
+    });
+// clang-format on
+
+// Writes count from the program's start whatever starts it: the OS clears
+// COLOR4 ($02C8) at power on, the program then sets its border ($34). Armed
+// at the reset entry instead, the OS's clearing is the write taken.
+TEST_F(ProgramsTest, WritesCountFromTheProgramsStart) {
+    const struct {
+        const char *pFile;
+        std::vector<std::string> aArm;
+        int lStatus;
+    } aCases[] = {
+        {"show_atari.xex", {}, 0x34},
+        {"show_atarixl.xex", {}, 0x34},
+        {"show_cart8.rom", {}, 0x34},
+        {"show_cart16.rom", {}, 0x34},
+        {"show_cart8.rom", {"--arm-at", "RESET"}, 0},
+        {"boot.atr", {}, 0x42},
+        {"boot.atr", {"--arm-at", "RESET"}, 0},
+    };
+    // A boot sector that sets the border: LDA #$42, STA COLOR4, CLC, RTS.
+    korvex_test::WriteFile(
+        "boot.atr",
+        korvex_atr::Image(korvex_test::BootSector({0xA9, 0x42, 0x8D, 0xC8, 0x02, 0x18, 0x60}),
+                          korvex_atr::kSingleDensitySectors));
+    const ProgramRun vector = RunKorvex({"--frames", "0", "--peek", "$FFFC:2"});
+    unsigned lLow = 0, lHigh = 0;
+    ASSERT_EQ(sscanf(vector.sOut.substr(vector.sOut.rfind("$FFFC:")).c_str(), "$FFFC: %x %x", &lLow,
+                     &lHigh),
+              2)
+        << vector.sOut;
+    for (const auto &c : aCases) {
+        if (std::string(c.pFile) != "boot.atr") {
+            const std::vector<uint8_t> aProgram = BuiltProgram(c.pFile);
+            ASSERT_GT(aProgram.size(), 1000u) << c.pFile << " not built (cl65 missing?)";
+            korvex_test::WriteFile(c.pFile, aProgram);
+        }
+        std::vector<std::string> aArgs = {"--frames", "600", "--exit-on-write", "$2C8"};
+        for (const std::string &sArg : c.aArm)
+            aArgs.push_back(sArg == "RESET" ? std::to_string(lHigh * 256 + lLow) : sArg);
+        aArgs.push_back(c.pFile);
+        const ProgramRun run = RunKorvex(aArgs);
+        EXPECT_EQ(run.lStatus, c.lStatus) << c.pFile << " " << c.aArm.size() << run.sErr;
+    }
+}
+
+// --report's fields and --peek's lines, after a stop on the result's write.
+TEST_F(ProgramsTest, ReportAndPeekTellWhereTheRunStopped) {
+    const std::vector<uint8_t> aProgram = BuiltProgram("result_fails.xex");
+    ASSERT_GT(aProgram.size(), 1000u) << "result_fails.xex not built (cl65 missing?)";
+    korvex_test::WriteFile("result_fails.xex", aProgram);
+    const ProgramRun run =
+        RunKorvex({"--frames", "1500", "--exit-on-write", "$600", "--report", "run.json", "--peek",
+                   "$600", "--peek", "$E450:20", "result_fails.xex"});
+    ASSERT_EQ(run.lStatus, 7) << run.sOut << run.sErr;
+    // The lines after the machine's own: the result, then 16 bytes a line.
+    const std::regex kPeeks(
+        "\\$0600: 07\n\\$E450:( [0-9A-F]{2}){16}\n\\$E460:( [0-9A-F]{2}){4}\n$");
+    EXPECT_TRUE(std::regex_search(run.sOut, kPeeks)) << run.sOut;
+    const std::string sReport = korvex_test::ReadWholeFile("run.json");
+    EXPECT_NE(sReport.find("\"stop\": \"exit-on-write\""), std::string::npos) << sReport;
+    EXPECT_EQ(ReportNumber(sReport, "written"), 7) << sReport;
+    EXPECT_EQ(ReportNumber(sReport, "status"), 7) << sReport;
+    const long lFrames = ReportNumber(sReport, "frames");
+    EXPECT_GT(lFrames, 10) << sReport;
+    EXPECT_LT(lFrames, 1500) << sReport;
+    // The machine clock starts at 8 and runs whole frames; the write came
+    // in the last one.
+    EXPECT_EQ(ReportNumber(sReport, "cycles"), lFrames * 35568 + 8) << sReport;
+    const long lStop = ReportNumber(sReport, "stop_cycle");
+    EXPECT_GT(lStop, (lFrames - 1) * 35568) << sReport;
+    EXPECT_LE(lStop, lFrames * 35568 + 8) << sReport;
+    // STA $0600 leaves A = 7; PC is past the instruction, in the program.
+    EXPECT_EQ(ReportNumber(sReport, "a"), 7) << sReport;
+    const long lPc = ReportNumber(sReport, "pc");
+    EXPECT_GE(lPc, 0x2000) << sReport;
+    EXPECT_LT(lPc, 0x4000) << sReport;
+    for (const char *pName : {"x", "y", "s", "p"}) EXPECT_GE(ReportNumber(sReport, pName), 0);
+}
+
+// --joy with a frame, and without one (held from BASIC's first wait for a
+// key): what BASIC's STICK(0) and STRIG(0) read while the line runs.
+TEST_F(ProgramsTest, JoystickHeldFromAFrameOrFromTheFirstWait) {
+    const struct {
+        const char *pJoy;
+        const char *pShown;  // STICK(0) then STRIG(0)
+    } aCases[] = {
+        {"left:600", "\n  111\n"},           // 15 - 4, not pressed
+        {"100:right+fire:600", "\n  70\n"},  // 15 - 8, pressed
+        {"up:5", "\n  151\n"},               // let go long before
+    };
+    for (const auto &c : aCases) {
+        const ProgramRun run = RunKorvex({"-b", "--frames", "500", "--joy", c.pJoy, "--type",
+                                          "150:PRINT STICK(0);STRIG(0)\\n", "--screen-text"});
+        ASSERT_EQ(run.lStatus, 0) << run.sErr;
+        EXPECT_NE(run.sOut.find(std::string("STRIG(0)") + c.pShown), std::string::npos)
+            << c.pJoy << "\n"
+            << run.sOut;
+    }
 }
 
 // --- bank-switched cartridges whose banks print their own numbers -------------
@@ -225,6 +387,22 @@ std::vector<uint8_t> AtrHeader(uint16_t usSectorSize, uint32_t lParagraphs) {
     return korvex_atr::ImageWithHeader(usSectorSize, lParagraphs, 256);
 }
 
+// An ATX image of one empty track numbered lTrack.
+std::vector<uint8_t> AtxWithTrack(uint8_t lTrack) {
+    std::vector<uint8_t> a = korvex_test::AtxImage(0, {{}});
+    a[48 + 8] = lTrack;
+    return a;
+}
+
+// A PRO header of lEntries entries, and the entries.
+std::vector<uint8_t> ProWithEntries(uint32_t lEntries) {
+    std::vector<uint8_t> a(16 + 140 * size_t(lEntries), 0);
+    a[1] = uint8_t(lEntries);
+    a[2] = 'P';
+    a[3] = '3';
+    return a;
+}
+
 // The image with lBy added to its checksum.
 std::vector<uint8_t> Checksummed(std::vector<uint8_t> a, uint32_t lBy) {
     const uint32_t l =
@@ -240,7 +418,7 @@ std::vector<uint8_t> Checksummed(std::vector<uint8_t> a, uint32_t lBy) {
 INSTANTIATE_TEST_SUITE_P(Inputs, RefusedTest, testing::Values(
     RefusedCase{"Empty", {}, "is empty"},
     RefusedCase{"Unknown", std::vector<uint8_t>(1000, 0x41),
-                "is not a disk image (ATR, XFD), an executable or a cartridge image (1000 bytes)"},
+                "is not a disk image (ATR, XFD, ATX, DCM, PRO), an executable or a cartridge image (1000 bytes)"},
     RefusedCase{"AtrSectorSize", AtrHeader(300, 16),
                 "ATR header gives a sector size of 300 bytes (128, 256 or 512 expected)"},
     RefusedCase{"AtrNoSize", AtrHeader(128, 0), "ATR header gives an image size of 0 bytes"},
@@ -254,10 +432,34 @@ INSTANTIATE_TEST_SUITE_P(Inputs, RefusedTest, testing::Values(
                 "CAR checksum is $00002001, the ROM bytes sum to $00002000"},
     RefusedCase{"CartridgeSize", korvex_test::CarImage(12, std::vector<uint8_t>(16384, 0)),
                 "CAR type 12 (XEGS 32 KB) needs 32768 bytes of ROM, the file holds 16384"},
-    RefusedCase{"CartridgeNotBuilt", korvex_test::CarImage(8, std::vector<uint8_t>(65536, 0)),
-                "CAR type 8 (Williams 64 KB) is a cartridge type this machine does not run yet"}),
+    RefusedCase{"CartridgeNotBuilt", korvex_test::CarImage(17, std::vector<uint8_t>(131072, 0)),
+                "CAR type 17 (Atrax 128 KB) is a cartridge type this machine does not run yet"},
+    RefusedCase{"AtxCut", {'A', 'T', '8', 'X', 1, 0}, "ATX header cut short: 6 of 48 bytes"},
+    RefusedCase{"AtxTrack", AtxWithTrack(41), "ATX track 41 is past the disk's last, 39"},
+    RefusedCase{"DcmBlock", {0xFA, 0x81, 0x01, 0x00, 0x30}, "DCM block of unknown type $30 at byte 5"},
+    RefusedCase{"DcmCut", {0xFA, 0x81, 0x01, 0x00, 0xC7, 0x01}, "DCM archive cut short in pass 1"},
+    RefusedCase{"ProEntries", ProWithEntries(10),
+                "PRO image holds 10 entries, fewer than its 720 sectors"}),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.pName); });
 // clang-format on
+
+// An ATX image needs the full machine's drive: without -x it says so in one
+// line and runs as -x (the caption names the full machine).
+TEST_F(ProgramsTest, AnAtxImageImpliesTheFullMachine) {
+    korvex_test::WriteFile("p.atx", korvex_test::AtxImage(0, {{}}));
+    const ProgramRun run = RunKorvex({"--frames", "1", "p.atx"});
+    EXPECT_EQ(run.lStatus, 0) << run.sErr;
+    EXPECT_NE(run.sOut.find("p.atx: an ATX image needs the full machine's drive timing: running as "
+                            "-x\n"),
+              std::string::npos)
+        << run.sOut;
+    EXPECT_NE(run.sOut.find("p.atx: ATX disk image, 40 tracks of 18 sectors of 128 bytes, served "
+                            "as the drive's head finds them (read-only)\n"),
+              std::string::npos)
+        << run.sOut;
+    const ProgramRun full = RunKorvex({"-x", "--frames", "1", "p.atx"});
+    EXPECT_EQ(full.sOut.find("running as -x"), std::string::npos) << "-x given: nothing to say";
+}
 
 TEST_F(ProgramsTest, FilesThatAreNoFilesAreRefusedWithoutWaiting) {
     ASSERT_EQ(mkdir("folder", 0755), 0);

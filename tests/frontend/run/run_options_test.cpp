@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frontend/run/run_options.h"
+#include "machine/keyboard.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ TEST(RunOptionsTest, EveryRefusalSaysWhatWasWrongInOneLine) {
          "--frames wants a number of frames from 0 to 1000000000, got '1000000001'"},
         {{"--until-text", ""}, "--until-text wants a non-empty text"},
         {{"--until-text="}, "--until-text wants a non-empty text"},
-        {{"--type", "5"}, "--type wants FRAME:TEXT, got '5'"},
-        {{"--type", "x:abc"}, "--type wants FRAME:TEXT, got 'x:abc'"},
+        {{"--type", ""}, "--type wants a text"},
+        {{"--type", "x:{"}, "--type: the machine's keyboard has no key for character $7B"},
         {{"--type", "5:a\\q"}, "--type: unknown escape '\\q' (known: \\n \\t \\e \\b \\\\)"},
         {{"--type", "5:a\\"}, "--type: unknown escape '\\' (known: \\n \\t \\e \\b \\\\)"},
         {{"--type", "5:{"}, "--type: the machine's keyboard has no key for character $7B"},
@@ -100,6 +101,25 @@ TEST(RunOptionsTest, EveryRefusalSaysWhatWasWrongInOneLine) {
         {{"--load-state"}, "option '--load-state' needs a value"},
         {{"--load-state", "s.kst", "--seed", "1"},
          "--seed does not go with --load-state: the state carries RANDOM's generator"},
+        {{"--exit-on-write", "$10000"},
+         "--exit-on-write wants an address ($hex or decimal, 0-65535), got '$10000'"},
+        {{"--until-pc", "65536"},
+         "--until-pc wants an address ($hex or decimal, 0-65535), got '65536'"},
+        {{"--until-pc", "$"}, "--until-pc wants an address ($hex or decimal, 0-65535), got '$'"},
+        {{"--until-pc", "0x600"},
+         "--until-pc wants an address ($hex or decimal, 0-65535), got '0x600'"},
+        {{"--arm-at", "$2000"}, "--arm-at needs --exit-on-write ADDR"},
+        {{"--peek", "$FFFF:2"},
+         "--peek wants ADDR[:LEN] ($hex or decimal, inside $0000-$FFFF), got '$FFFF:2'"},
+        {{"--peek", "$600:0"},
+         "--peek wants ADDR[:LEN] ($hex or decimal, inside $0000-$FFFF), got '$600:0'"},
+        {{"--joy", "up+sideways"},
+         "--joy wants [FRAME:]DIRS[:N] (DIRS: up, down, left, right, fire joined by '+'), got "
+         "'up+sideways'"},
+        {{"--joy", "5:left:0"},
+         "--joy wants [FRAME:]DIRS[:N] (DIRS: up, down, left, right, fire joined by '+'), got "
+         "'5:left:0'"},
+        {{"--report", ""}, "--report wants a file name"},
         {{"--" + std::string(70, 'z')},
          "unknown option '--" + std::string(26, 'z') + "..." + std::string(29, 'z') + "'"},
     };
@@ -206,6 +226,38 @@ TEST(RunOptionsTest, FlagsSwitchOnlyWhatTheyName) {
     }
 }
 
+TEST(RunOptionsTest, HarnessOptionsTakeAddressesAndInputsWithoutFrames) {
+    const Parsed parsed = Parse(
+        {"--exit-on-write", "$06ff",  "--arm-at", "8192",    "--until-pc", "$E456",    "--peek",
+         "$FFFF",           "--peek", "0:65536",  "--print", "--type",     "AB",       "--joy",
+         "up+fire:9",       "--type", "12:c",     "--joy",   "7:left",     "--report", "r.json"});
+    ASSERT_TRUE(parsed.bOk) << parsed.sError;
+    const KorvexRunOptions &o = parsed.options;
+    EXPECT_TRUE(o.bExitOnWrite && o.bArmAt && o.bUntilPc && o.bPrint);
+    EXPECT_EQ(o.usExitAddress, 0x06FF);
+    EXPECT_EQ(o.usArmAt, 0x2000);
+    EXPECT_EQ(o.usUntilPc, 0xE456);
+    ASSERT_EQ(o.aPeeks.size(), 2u);
+    EXPECT_EQ(o.aPeeks[0].usAddress, 0xFFFF);
+    EXPECT_EQ(o.aPeeks[0].lLength, 1u);
+    EXPECT_EQ(o.aPeeks[1].lLength, 65536u);
+    EXPECT_EQ(o.sReportPath, "r.json");
+    // Without a frame: waiting inputs in their order; with one: timed.
+    ASSERT_EQ(o.aWaitingInputs.size(), 2u);
+    EXPECT_FALSE(o.aWaitingInputs[0].bJoystick);
+    EXPECT_EQ(o.aWaitingInputs[0].aKeys.size(), 2u);
+    EXPECT_TRUE(o.aWaitingInputs[1].bJoystick);
+    EXPECT_EQ(o.aWaitingInputs[1].joystick.cMask, kAtariJoystickUp);
+    EXPECT_TRUE(o.aWaitingInputs[1].joystick.bFire);
+    EXPECT_EQ(o.aWaitingInputs[1].joystick.llHold, 9u);
+    ASSERT_EQ(o.aKeyEvents.size(), 2u);
+    EXPECT_EQ(o.aKeyEvents[0].llFrame, 12u);
+    ASSERT_EQ(o.aJoystick.size(), 1u);
+    EXPECT_EQ(o.aJoystick[0].llFrame, 7u);
+    EXPECT_EQ(o.aJoystick[0].cMask, kAtariJoystickLeft);
+    EXPECT_EQ(o.aJoystick[0].llHold, kDefaultKeyHoldFrames);
+}
+
 TEST(RunOptionsTest, TypedTextAndNamedKeysBecomeTimedEvents) {
     struct Event {
         uint64_t llFrame;
@@ -296,8 +348,8 @@ TEST(RunOptionsTest, ReadmeListsTheOptionsOfTheTable) {
         std::string sOption =
             (pRows[i].pName[1] == '\0' ? "-" : "--") + std::string(pRows[i].pName);
         if (pRows[i].pValueName != nullptr)
-            sOption +=
-                (pRows[i].pValueName[0] == '[' ? "" : " ") + std::string(pRows[i].pValueName);
+            sOption += (pRows[i].pValueName[0] == '[' && pRows[i].pValueName[1] == '=' ? "" : " ") +
+                       std::string(pRows[i].pValueName);
         aTable.insert(sOption);
     }
     for (const std::string &s : aTable) EXPECT_TRUE(aReadme.count(s)) << "not in README: " << s;
