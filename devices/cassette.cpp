@@ -30,6 +30,9 @@ struct AtariCassette {
     CasRecord recording;
     bool bUnwritten = false;  // the tape has changes not in its file
     bool bLost = false;       // a write of the file failed
+    // POKEY's own handlers of SEROUT and SKCTL, which the deck's call.
+    _6502_AccessFunction pfnSerout = nullptr;
+    _6502_AccessFunction pfnSkctl = nullptr;
 };
 
 namespace {
@@ -43,6 +46,7 @@ constexpr uint32_t kBitsPerByte = 10;  // start, 8 data, stop
 constexpr uint8_t kPactlCa2Mask = 0x38;
 constexpr uint8_t kPactlCa2Low = 0x30;
 constexpr uint8_t kSkctlTwoTone = 0x08;
+constexpr uint8_t kSkstatSerialIn = 0x10;  // the serial input line, 1 = mark
 constexpr uint32_t kPokeyPageFirst = 0xD200, kPokeyPageLast = 0xD2FF;  // POKEY and its mirrors
 
 AtariCassette *Cassette_Deck(const _6502_Context *pContext) { return pContext->pAtari->pCassette; }
@@ -163,14 +167,47 @@ void Cassette_ConnectHandler(_6502_Context *pContext) {
 // records goes onto it, anything else to the serial bus as before.
 uint8_t *Cassette_SeroutSerin(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue && Cassette_Serout(pContext, *pValue)) return &pContext->pMemory[kSERIN];
-    return Pokey_SEROUT_SERIN(pContext, pValue);
+    return Cassette_Deck(pContext)->pfnSerout(pContext, pValue);
 }
 
-// The handler above in place of POKEY's at SEROUT and each of its mirrors.
-void Cassette_ConnectSerout(_6502_Context *pContext) {
+// The serial input line as SKSTAT bit 4 shows it, bit by bit: mark (1) in
+// a gap and with the motor stopped; in a byte the start bit (0), the 8 data
+// bits, the stop bit (1). TODO(verify): the data bits low bit first, as
+// POKEY sends them (the facts sheet notes one source that says high first).
+bool Cassette_LineLevel(const _6502_Context *pContext, const AtariCassette *pDeck) {
+    if (pDeck->llNextByte == kNoEvent) return true;
+    const CasRecord &record = pDeck->tape.aRecords[pDeck->lRecord];
+    const uint64_t llByte = Cassette_ByteCycles(pContext, record.usBaud);
+    const uint64_t llClock = pContext->pAtari->llClock;
+    if (llClock + llByte < pDeck->llNextByte) return true;  // the gap before it
+    const uint64_t llBit = (llClock + llByte - pDeck->llNextByte) * kBitsPerByte / llByte;
+    if (llBit == 0) return false;
+    if (llBit > 8) return true;
+    return (record.aBytes[pDeck->lByte] >> (llBit - 1)) & 1;
+}
+
+// SKCTL/SKSTAT with a recorder attached: a read shows the line in bit 4.
+uint8_t *Cassette_SkctlSkstat(_6502_Context *pContext, uint8_t *pValue) {
+    const AtariCassette *pDeck = Cassette_Deck(pContext);
+    if (!pValue) {
+        uint8_t &cSkstat = pContext->pMemory[kSKSTAT];
+        const bool bMark = Cassette_LineLevel(pContext, pDeck);
+        cSkstat = uint8_t(bMark ? cSkstat | kSkstatSerialIn : cSkstat & ~kSkstatSerialIn);
+    }
+    return pDeck->pfnSkctl(pContext, pValue);
+}
+
+// The handlers above over POKEY's own (kept in the deck, which they call)
+// at SEROUT and SKSTAT and each of their mirrors.
+void Cassette_ConnectSerialPort(_6502_Context *pContext, AtariCassette *pDeck) {
+    pDeck->pfnSerout = pContext->pAccessTable[kSEROUT];
+    pDeck->pfnSkctl = pContext->pAccessTable[kSKCTL];
     for (uint32_t a = kPokeyPageFirst; a <= kPokeyPageLast; a++) {
-        if (pContext->pAccessTable[a] == Pokey_SEROUT_SERIN)
+        const _6502_AccessFunction pAccess = pContext->pAccessTable[a];
+        if ((a & 0x0F) == (kSEROUT & 0x0F) && pAccess == pDeck->pfnSerout)
             _6502_SetIo(pContext, uint16_t(a), Cassette_SeroutSerin);
+        if ((a & 0x0F) == (kSKCTL & 0x0F) && pAccess == pDeck->pfnSkctl)
+            _6502_SetIo(pContext, uint16_t(a), Cassette_SkctlSkstat);
     }
 }
 
@@ -197,7 +234,7 @@ bool Cassette_Insert(_6502_Context *pContext, const char *pPath, std::string *pE
     pDeck->tape = std::move(tape);
     pContext->pAtari->pCassette = pDeck;
     Cassette_ConnectHandler(pContext);
-    Cassette_ConnectSerout(pContext);
+    Cassette_ConnectSerialPort(pContext, pDeck);
     return true;
 }
 
@@ -220,6 +257,12 @@ void Cassette_Rewind(_6502_Context *pContext) {
 void Cassette_Remove(_6502_Context *pContext) {
     AtariCassette *pDeck = Cassette_Deck(pContext);
     if (!pDeck) return;
+    for (uint32_t a = kPokeyPageFirst; a <= kPokeyPageLast; a++) {
+        if (pContext->pAccessTable[a] == Cassette_SeroutSerin)
+            _6502_SetIo(pContext, uint16_t(a), pDeck->pfnSerout);
+        if (pContext->pAccessTable[a] == Cassette_SkctlSkstat)
+            _6502_SetIo(pContext, uint16_t(a), pDeck->pfnSkctl);
+    }
     Cassette_Unschedule(pContext, pDeck);
     Cassette_EndRecording(pDeck);
     Cassette_WriteFile(pDeck);

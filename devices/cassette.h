@@ -7,7 +7,8 @@
 // times (start bit, 8 data bits, stop bit): the byte in SERIN and the
 // serial-input-ready interrupt (IRQ $20) when IRQEN enables it. When the
 // motor stops the tape stops with it, and a byte not yet whole comes again
-// from its start.
+// from its start. SKSTAT bit 4 shows the serial input line bit by bit
+// (mark in the gaps), so a program that times the speed bytes can.
 //
 // Recording: while the motor runs and SKCTL's two-tone bit (3) is set,
 // every SEROUT byte goes onto the tape instead of to the disk drive, and
@@ -16,7 +17,7 @@
 // ran before its first byte. A recording replaces the tape from where it
 // is on, and the tape goes back to its file (media/safe_file.h, written
 // whole) when the recording stops and at shut-down; a failed write is said
-// on standard error and Cassette_Lost answers true.
+// on standard error and Cassette_Flush answers false.
 //
 // The motor is looked at once a frame (the frame driver) and at each serial
 // event, so it starts and stops within a frame of PACTL's change.
@@ -33,7 +34,7 @@ struct AtariCassette;
 // file is a blank tape that a recording creates). False, with one line in
 // *pError, when the file is not a CAS file or cannot be read.
 bool Cassette_Insert(_6502_Context *pContext, const char *pPath, std::string *pError);
-// Records on the tape, and the path.
+// Records on the tape.
 size_t Cassette_Records(const _6502_Context *pContext);
 // Back to the start of the tape (the motor keeps its state).
 void Cassette_Rewind(_6502_Context *pContext);
@@ -44,7 +45,9 @@ void Cassette_Remove(_6502_Context *pContext);
 bool Cassette_Flush(_6502_Context *pContext);
 
 // The machine's hooks: once a frame; after POKEY's serial events at
-// llClock; a SEROUT write (true when the tape took the byte).
+// llClock; a SEROUT write (true when the tape took the byte). Insert puts
+// the deck's own handlers over POKEY's at SEROUT and SKSTAT (and their
+// mirrors), Remove puts POKEY's back.
 void Cassette_Frame(_6502_Context *pContext);
 void Cassette_SerialEvent(_6502_Context *pContext);
 bool Cassette_Serout(_6502_Context *pContext, uint8_t cValue);

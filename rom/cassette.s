@@ -29,7 +29,8 @@ CASGAP  = TIMER2                ; VBIs of the gap before the next record written
 
 CAS_RECORD   = 131              ; CASBUF bytes of a record
 CAS_TIMEOUT  = 3000             ; VBIs a record may take to come (60 s on PAL)
-CAS_LEADER   = 150              ; VBIs of mark before a file's first record
+CAS_LEADER   = 150              ; VBIs of mark before a file's first record (3 s,
+                                ; shorter than the 20 s a recorder of the time wrote)
 CAS_LONGGAP  = 150              ; between records
 CAS_SHORTGAP = 13               ; with short gaps
 PACTL_MOTOR  = $34              ; CA2 low: motor on
@@ -364,7 +365,8 @@ loop:   clc
 ; and the init address (into CASINI). Every record goes to the load
 ; address on, then JSR load address + 6 (carry set: failure), BOOT? bit 1
 ; set and JSR (CASINI); the cold start then goes through DOSVEC as after a
-; disk boot. A failed read gives up silently.
+; disk boot. A failed read gives up silently. TODO(verify): this order, the
+; disk boot's, is not confirmed for the cassette.
 .proc CasBoot
         lda     CONSOL
         lsr     a               ; bit 0 clear: START held

@@ -87,6 +87,23 @@ TEST_F(CassetteTimingTest, BytesComeAtTheTapesRateAndWaitWhileTheMotorStops) {
     }
 }
 
+TEST_F(CassetteTimingTest, SkstatShowsTheLineBitByBit) {
+    // 600 baud: 2 964 cycles a bit. The byte $01 after no gap: the start
+    // bit (0), data bit 0 (1), data bit 1 (0) ... the stop bit (1).
+    CasTape tape;
+    tape.aRecords.push_back(CasRecord{600, 0, {0x01}});
+    StartWithTape(tape);
+    const struct {
+        uint64_t llCycle;  // from the motor's start
+        bool bMark;
+    } aSamples[] = {{1000, false}, {4446, true}, {7410, false}, {28158, true}, {40000, true}};
+    const uint64_t llStart = Atari()->llClock;
+    for (const auto &sample : aSamples) {
+        while (Atari()->llClock < llStart + sample.llCycle) RunCycles(1);  // a step each
+        EXPECT_EQ((Read(kSKSTAT) & 0x10) != 0, sample.bMark) << "cycle " << sample.llCycle;
+    }
+}
+
 class CassetteBasicTest : public korvex_test::BuiltinRomTest {
 protected:
     void StartBasicWithTape(const std::vector<uint8_t> &aCas) {
