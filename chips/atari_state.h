@@ -87,7 +87,7 @@ struct SioDriveState {
 // SDL_WM_SetCaption in, frontend/common/sdl_machine.cpp), and the news that the image in
 // memory no longer matches its file (the write-back, devices/drive_file.h).
 typedef void (*SioCaptionFunction)(const char *pTitle, const char *pIcon);
-typedef void (*SioChangedFunction)(_6502_Context *pContext);
+typedef void (*SioChangedFunction)(_6502_Context *pContext, uint32_t lUnit);
 
 struct AtariAtxDrive;
 
@@ -107,9 +107,90 @@ struct SioDrive {
     uint64_t llCompleteCycle;
 };
 
+// --- the full machine's serial bus: drives 2-4 and the printer (chips/sio.h) ---
+
+constexpr uint32_t kAtariDrives = 4;   // D1: to D4:
+constexpr uint32_t kPercomBytes = 12;  // the drive's configuration block
+
+struct AtariPrinter;  // the printer's host file (devices/printer_file.h)
+
+// The printer's record of lBytes goes to its host file; false when the
+// host write failed (the printer answers ERROR).
+typedef bool (*SioPrintFunction)(_6502_Context *pContext, const uint8_t *pRecord, uint32_t lBytes);
+
+// One of drives 2-4. Drive 1's parts are AtariState's own: pDiskImage,
+// lDiskImageSize, drive.state.bWriteProtected and pDriveFile.
+struct AtariBusDrive {
+    bool bPresent;          // a disk or a folder was given: the drive answers, D: serves it
+    uint8_t *pImage;        // kDiskImageBytes, ATR form
+    uint32_t lImageSize;    // bytes read into pImage
+    bool bWriteProtected;   // writes and formats answer ERROR
+    AtariDriveFile *pFile;  // the image's host file (devices/drive_file.h)
+};
+
+// The full machine's bus beyond drive 1: each drive answers its own device
+// ($31 + unit - 1), the printer $40.
+struct AtariSerialBus {
+    AtariBusDrive aDrives[kAtariDrives - 1];  // drives 2-4
+    uint8_t cUnit;       // the device of the command being served: drive 1-4, 0 the printer
+    uint8_t cFrameKind;  // the data frame awaited: 0 a sector, 1 a configuration block, 2 a record
+    // A drive's density for its next format, as a configuration block
+    // ($4F) set it: sectors and bytes a sector; 0 sectors: the image's own.
+    uint16_t ausFormatSectors[kAtariDrives];
+    uint16_t ausFormatBytes[kAtariDrives];
+    AtariPrinter *pPrinter;   // null: no printer on the bus
+    SioPrintFunction pPrint;  // installed by AtariOpen (devices/printer_file.h)
+};
+
+// A drive's disk seen the same way for each unit: its image, its size, its
+// write protection and its host file.
+struct AtariDisk {
+    uint8_t *pImage;  // null: no such drive
+    uint32_t *pImageSize;
+    bool *pWriteProtected;
+    AtariDriveFile *pFile;
+};
+
 // ANTIC beyond the counters above (chips/antic.h).
 struct AnticState {
     uint64_t llPlayerDmaCycle;  // full machine: player/missile DMA slot of the event queue
+};
+
+// The full machine's whole chips (the description's bWholeChips), what each
+// keeps beyond its registers' two sides.
+
+// The banks beyond 64 KiB (chips/extended_memory.h).
+struct AtariExtendedMemory {
+    uint8_t *pBanks;     // cSlots x 16 KiB: main memory's $4000-$7FFF, then the banks; or null
+    uint8_t cSlots;      // 0 without banks
+    uint8_t cShownSlot;  // the slot in the read side's window: ANTIC's
+    uint8_t cCpuSlot;    // the processor's
+};
+
+// The PIA (chips/pia.h). Port A's output latch is its write side, both
+// direction registers are AtariState's cPortADirection and cPortBDirection,
+// PACTL and PBCTL as written are their write sides; port B's write side is
+// the value the memory follows.
+struct AtariPiaState {
+    uint8_t cPortBOutput;  // port B's output latch
+    uint8_t aIrqFlags[2];  // CA1, CB1: $80 from the line's active edge until the port is read
+    uint8_t aRead[4];      // what $D300-$D303 last read
+};
+
+// POKEY's pots (chips/pokey.h): the eight counters count together from the
+// last POTGO, each stopping at its pot's position.
+struct AtariPotState {
+    uint64_t llCountedTo;  // machine clock cCount was taken at
+    uint8_t cCount;        // the counters' count then (0 at POTGO, at most 228)
+    uint8_t aPosition[8];  // a paddle's 0-228, or kAtariPotUnplugged
+};
+constexpr uint8_t kAtariPotUnplugged = 0xFF;
+
+// GTIA's inputs (chips/gtia.h): the full machine's trigger latch and CONSOL.
+struct AtariGtiaInputState {
+    uint8_t aTriggerPins[2];  // the buttons of ports 1 and 2 now (0 = pressed)
+    uint8_t cConsolRead;      // what CONSOL last read
+    uint8_t cOptionFrames;    // frames OPTION is still held from power-up (no BASIC asked for)
 };
 
 // GTIA with the players and missiles (chips/gtia.h, chips/players.h).
@@ -122,12 +203,14 @@ struct GtiaState {
     uint64_t llComposedLineStart;  // machine clock of the line's cycle 0
     uint32_t lComposedX;           // pixels of the line before this x are composed
     uint8_t *pPlayfieldClass;      // a class per surface pixel, or null
+    AtariGtiaInputState inputs;    // full machine: the trigger latch, CONSOL
 };
 
 // POKEY beyond its registers (chips/pokey.h, chips/pokey_sound.h).
 struct PokeyState {
     uint64_t llRandomState;  // RANDOM's generator (default machine), AtariRandomByte
     PokeySoundState sound;   // full machine: sound, timers and the polynomial counters
+    AtariPotState pots;      // full machine: the pot scan
     // A stereo machine's second chip (chips/pokey_stereo.h): its sound and
     // polynomial counters, the right channel.
     PokeySoundState stereoSound;
@@ -184,8 +267,31 @@ struct AtariState {
     AtariBasicState basic;
     AtariCartridgeSlot *pCartridge;  // cartridge in the slot (chips/cartridge.h), or null
     SioDrive drive;                  // drive 1 on the serial bus (chips/sio.h)
+    AtariSerialBus *pBus;            // full machine: drives 2-4 and the printer, else null
+    AtariPiaState pia;               // full machine: the PIA whole (chips/pia.h)
+    AtariExtendedMemory xmem;        // full machine: the banks (chips/extended_memory.h)
     AtariCassette *pCassette;        // full machine: the tape deck (devices/cassette.h), or null
 };
+
+// Drive lUnit's disk (1-4); pImage null when the machine has no such drive
+// (drives 2-4 need the full machine's bus and a disk or folder given).
+inline AtariDisk AtariDiskOf(AtariState *pAtari, uint32_t lUnit) {
+    if (lUnit == 1)
+        return {pAtari->pDiskImage, &pAtari->lDiskImageSize, &pAtari->drive.state.bWriteProtected,
+                pAtari->pDriveFile};
+    if (!pAtari->pBus || lUnit < 2 || lUnit > kAtariDrives)
+        return {nullptr, nullptr, nullptr, nullptr};
+    AtariBusDrive &drive = pAtari->pBus->aDrives[lUnit - 2];
+    return {drive.pImage, &drive.lImageSize, &drive.bWriteProtected, drive.pFile};
+}
+
+// True when drive lUnit answers on the bus and D: serves it: drive 1
+// always, drives 2-4 when the full machine was given one.
+inline bool AtariHasDrive(const AtariState *pAtari, uint32_t lUnit) {
+    if (lUnit == 1) return true;
+    return pAtari->pBus && lUnit >= 2 && lUnit <= kAtariDrives &&
+           pAtari->pBus->aDrives[lUnit - 2].bPresent;
+}
 
 // What BASIC shows from basic.usFirst when it is in: the bank at $A000.
 inline const uint8_t *AtariBasicImage(const AtariState *pAtari) {

@@ -14,14 +14,23 @@
 //   bWritableDrive  the drive's install (write, put, format, the status's
 //                   protection bits) and the frame driver (the write-back)
 //   cPotUnplugged   POKEY's install (the read side of POT0-7)
+//   bWholeChips     AtariOpen (the mirrors over the chips' pages, OPTION
+//                   held at power-up without BASIC), the PIA's install,
+//                   POKEY's install (the pot scan), GTIA's install (the
+//                   trigger latch, CONSOL as read) and the keyboard's
+//                   trigger (through the latch)
+//   lMemoryBytes, memoryLayout   AtariOpen (the banks, chips/extended_memory.h),
+//                   the PIA (PORTB's bits the banks take) and the save state
+//                   (the XMEM section)
 // The save state names its kind of machine from the record and holds a
 // section for each part present (machine/save_state.h).
 //
 //   videoStandard   the frame driver (its lines), the palette, GTIA's install
 //                   (the PAL register), POKEY's install (the sound's clock),
 //                   the front ends (pacing, frame rate)
-// The fields after videoStandard make room for machines to come; each has
-// the one value this machine has and nothing reads it yet.
+// The other fields after videoStandard (the POKEYs, the drives, the exact
+// processor) make room for machines to come; each has the one value this
+// machine has and nothing reads it yet.
 #ifndef KORVEX_MACHINE_DESCRIPTION_H
 #define KORVEX_MACHINE_DESCRIPTION_H
 
@@ -58,6 +67,17 @@ constexpr uint32_t AtariPacedClock(AtariVideoStandard e) {
     return 114 * AtariLinesPerFrame(e) * AtariFramesPerSecond(e);
 }
 
+// The memory beyond the XL's 64 KiB: 16 KiB banks that PORTB shows at
+// $4000-$7FFF (chips/extended_memory.h).
+enum class AtariMemoryLayout : uint8_t {
+    kXl,            // 64 KiB, no banks
+    k130Xe,         // 128 KiB: 4 banks, PORTB bits 2-3, processor (bit 4) and ANTIC (bit 5) apart
+    kRambo320,      // 320 KiB: 16 banks, bits 2, 3, 5, 6; ANTIC sees what the processor sees
+    kCompyShop320,  // 320 KiB: 16 banks, bits 2, 3, 6, 7; processor and ANTIC apart
+    kCompyShop576,  // 576 KiB: 32 banks, bits 1, 2, 3, 6, 7; apart
+    k1088,          // 1088 KiB: 64 banks, bits 1, 2, 3, 5, 6, 7; together
+};
+
 struct AtariDescription {
     // GTIA's players and missiles with ANTIC's player/missile DMA, the
     // collision registers and CHACTL's effects.
@@ -79,22 +99,32 @@ struct AtariDescription {
     uint8_t cPokeys;                   // 1, or 2: stereo (a full machine)
     uint8_t cDrives;                   // 1: drive 1 on the serial bus
     bool bExactProcessor;              // false: cpu/'s instruction engine
+    // The chips whole: the PIA's control registers, direction registers that
+    // mask the ports and port B's pull-ups, its interrupt flags; every chip
+    // register mirrored over its page; the pots counting after POTGO; the
+    // trigger latch; CONSOL read as the keys and the lines written.
+    bool bWholeChips;
+    // How lMemoryBytes beyond 64 KiB is banked (kXl: there is none).
+    AtariMemoryLayout memoryLayout;
 };
 
 // The design's machine, and the full machine (-x): everything above. The
 // machine options (--ntsc ...) each change the full machine's record in
 // their field (machine/atari.h, AtariDescribe).
 constexpr AtariDescription kAtariDefaultMachine = {
-    false, false, false, 0xFF, AtariVideoStandard::kPal, 65536, 1, 1, false};
-constexpr AtariDescription kAtariFullMachine = {true,  true, true, 228,  AtariVideoStandard::kPal,
-                                                65536, 1,    1,    false};
+    false, false, false, 0xFF,  AtariVideoStandard::kPal, 65536,
+    1,     1,     false, false, AtariMemoryLayout::kXl};
+constexpr AtariDescription kAtariFullMachine = {
+    true, true, true,  228,  AtariVideoStandard::kPal, 65536,
+    1,    1,    false, true, AtariMemoryLayout::kXl};
 
 inline bool operator==(const AtariDescription &a, const AtariDescription &b) {
     return a.bPlayers == b.bPlayers && a.bPokeySound == b.bPokeySound &&
            a.bWritableDrive == b.bWritableDrive && a.cPotUnplugged == b.cPotUnplugged &&
            a.videoStandard == b.videoStandard && a.lMemoryBytes == b.lMemoryBytes &&
            a.cPokeys == b.cPokeys && a.cDrives == b.cDrives &&
-           a.bExactProcessor == b.bExactProcessor;
+           a.bExactProcessor == b.bExactProcessor && a.bWholeChips == b.bWholeChips &&
+           a.memoryLayout == b.memoryLayout;
 }
 
 #endif

@@ -96,3 +96,67 @@ void Gtia_Install(_6502_Context *pContext, bool bSpeaker, AtariVideoStandard eSt
     if (bSpeaker) _6502_SetIo(pContext, kCONSOL, Gtia_SpeakerCONSOL);
     if (eStandard == AtariVideoStandard::kNtsc) pContext->pMemory[kPAL] = kPalReadNtsc;
 }
+
+namespace {
+
+constexpr uint8_t kGractlLatch = 0x04;  // GRACTL bit 2: the triggers latch
+constexpr uint8_t kConsolKeys = 0x07;   // START, SELECT, OPTION
+constexpr uint8_t kConsolOption = 0x04;
+constexpr uint8_t kTriggerPorts = 2;
+
+// GRACTL: stored as before (the players' DMA reads it); clearing bit 2 lets
+// the triggers show their buttons again.
+uint8_t *Gtia_LatchGRACTL(_6502_Context *pContext, uint8_t *pValue) {
+    if (pValue && !(*pValue & kGractlLatch)) {
+        const AtariGtiaInputState &inputs = pContext->pAtari->gtia.inputs;
+        for (int n = 0; n < kTriggerPorts; n++)
+            pContext->pMemory[kTRIG0 + n] = inputs.aTriggerPins[n];
+    }
+    return Chip_Store<kGRACTL>(pContext, pValue);
+}
+
+// CONSOL: the keys held (the read side) and the lines the program pulls low.
+template <bool kSpeaker>
+uint8_t *Gtia_WholeCONSOL(_6502_Context *pContext, uint8_t *pValue) {
+    AtariState *pAtari = pContext->pAtari;
+    if (pValue) {
+        if (kSpeaker) PokeySound_Speaker(&pAtari->pokey.sound, pAtari->llClock, *pValue);
+        pContext->pWriteShadow[kCONSOL] = *pValue;
+    }
+    pAtari->gtia.inputs.cConsolRead =
+        uint8_t(pContext->pMemory[kCONSOL] & ~pContext->pWriteShadow[kCONSOL] & kConsolKeys);
+    return &pAtari->gtia.inputs.cConsolRead;
+}
+
+}  // namespace
+
+void Gtia_InstallInputs(_6502_Context *pContext, bool bSpeaker, bool bHoldOption) {
+    AtariState *pAtari = pContext->pAtari;
+    _6502_SetIo(pContext, kGRACTL, Gtia_LatchGRACTL);
+    _6502_SetIo(pContext, kCONSOL, bSpeaker ? Gtia_WholeCONSOL<true> : Gtia_WholeCONSOL<false>);
+    for (int n = 0; n < kTriggerPorts; n++) {
+        pAtari->gtia.inputs.aTriggerPins[n] = 1;
+        pContext->pMemory[kTRIG0 + n] = 1;
+    }
+    if (bHoldOption) {
+        pContext->pMemory[kCONSOL] &= uint8_t(~kConsolOption);
+        pAtari->gtia.inputs.cOptionFrames = kGtiaOptionFrames;
+    }
+}
+
+void Gtia_Trigger(_6502_Context *pContext, int n, bool bPressed) {
+    AtariState *pAtari = pContext->pAtari;
+    const uint8_t cPin = bPressed ? 0 : 1;
+    uint8_t &cRead = pContext->pMemory[kTRIG0 + (n & 1)];
+    if (!pAtari->description.bWholeChips) {
+        cRead = cPin;
+        return;
+    }
+    pAtari->gtia.inputs.aTriggerPins[n & 1] = cPin;
+    cRead = (pContext->pWriteShadow[kGRACTL] & kGractlLatch) ? uint8_t(cRead & cPin) : cPin;
+}
+
+void Gtia_OptionFrameDone(_6502_Context *pContext) {
+    if (--pContext->pAtari->gtia.inputs.cOptionFrames == 0)
+        pContext->pMemory[kCONSOL] |= kConsolOption;
+}

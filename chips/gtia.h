@@ -12,7 +12,8 @@
 // bit 0). Every read returns the read side (pMemory): start-up values, the
 // trigger and console bits kept by the keyboard. HITCLR zeroes the sixteen
 // collision registers. A CONSOL read made while usPC is $C49D returns
-// gtia.cConsolHack (the BASIC decision) in place of the console keys.
+// gtia.cConsolHack (the BASIC decision) in place of the console keys (not
+// on the full machine, see Gtia_InstallInputs).
 // On the default machine players, missiles and collisions are not modelled:
 // the collision registers read 0 and VDELAY and GRACTL are only stored. The
 // full machine (-x) models them in chips/players.*: Gtia_InstallFullMachine
@@ -78,5 +79,25 @@ void Gtia_Install(_6502_Context *pContext, bool bSpeaker, AtariVideoStandard eSt
 // register table's $01), set on an NTSC one. Sources quote $0E and $0F for
 // NTSC; bit 0 is taken as the PAL value's. TODO(verify)
 constexpr uint8_t kPalReadNtsc = 0x0F;
+
+// The full machine's inputs (the description's bWholeChips), over the
+// handlers above:
+//   TRIG0-1  GRACTL bit 2 latches them: once a button is pressed its TRIGn
+//            reads 0 until bit 2 is written 0 (TODO(verify): the latch)
+//   CONSOL   reads the keys (0 = held) ANDed with the inverse of bits 0-2
+//            last written (a 1 written pulls the line low); bits 3-7 read 0
+//            (TODO(verify)); no substitution at the BASIC decision: the
+//            machine holds OPTION through the first kGtiaOptionFrames frames
+//            when BASIC was not asked for, as a user does at power-on.
+void Gtia_InstallInputs(_6502_Context *pContext, bool bSpeaker, bool bHoldOption);
+constexpr uint8_t kGtiaOptionFrames = 25;
+
+// A button of port n (0 or 1) pressed or let go: TRIGn, through the latch on
+// the full machine.
+void Gtia_Trigger(_6502_Context *pContext, int n, bool bPressed);
+
+// After each frame while gtia.inputs.cOptionFrames is not 0: counts it down
+// and lets OPTION go at 0.
+void Gtia_OptionFrameDone(_6502_Context *pContext);
 
 #endif

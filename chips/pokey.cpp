@@ -118,7 +118,89 @@ const PokeyHandler m_aSoundHandlerTable[] = {
 };
 // clang-format on
 
+// --- the pots (Pokey_InstallPots) ---
+
+constexpr uint8_t kPotScanCount = 228;    // the scan's lines: an unplugged pot's count
+constexpr uint8_t kSkctlFastPots = 0x04;  // SKCTL bit 2: a count every machine cycle
+constexpr uint64_t kLineStartPhase = 8;   // lines start at clock values 8 modulo 114
+
+// The counters' count at the machine clock, from the last one taken.
+uint8_t Pokey_PotCount(_6502_Context *pContext) {
+    AtariState *pAtari = pContext->pAtari;
+    AtariPotState &pots = pAtari->pokey.pots;
+    uint64_t llSteps = pAtari->llClock - pots.llCountedTo;
+    if (!(pContext->pWriteShadow[kSKCTL] & kSkctlFastPots)) {
+        // the line starts in (llCountedTo, llClock]
+        llSteps = (pAtari->llClock - kLineStartPhase) / kCyclesPerLine -
+                  (pots.llCountedTo - kLineStartPhase) / kCyclesPerLine;
+    }
+    pots.cCount = uint8_t(llSteps >= uint64_t(kPotScanCount - pots.cCount) ? kPotScanCount
+                                                                           : pots.cCount + llSteps);
+    pots.llCountedTo = pAtari->llClock;
+    return pots.cCount;
+}
+
+template <uint16_t kAddress, bool kSound>
+uint8_t *Pokey_PotStore(_6502_Context *pContext, uint8_t *pValue) {
+    if (pValue) {
+        if (kSound) Pokey_SoundWrite(pContext, kAddress, *pValue);
+        pContext->pWriteShadow[kAddress] = *pValue;
+    }
+    const uint8_t cCount = Pokey_PotCount(pContext);
+    const AtariPotState &pots = pContext->pAtari->pokey.pots;
+    uint8_t &cRead = pContext->pMemory[kAddress];
+    if constexpr (kAddress == kALLPOT) {
+        cRead = 0;
+        for (int n = 0; n < 8; n++) {
+            if (cCount < pots.aPosition[n]) cRead |= uint8_t(1u << n);
+        }
+    } else {
+        const uint8_t cPosition = pots.aPosition[kAddress - kPOT0];
+        cRead = cCount < cPosition ? cCount : cPosition;
+    }
+    return &cRead;
+}
+
+uint8_t *Pokey_PotPOTGO(_6502_Context *pContext, uint8_t *pValue) {
+    if (pValue) {
+        AtariState *pAtari = pContext->pAtari;
+        pAtari->pokey.pots.cCount = 0;
+        pAtari->pokey.pots.llCountedTo = pAtari->llClock;
+        pContext->pWriteShadow[kPOTGO] = *pValue;
+    }
+    return &pContext->pMemory[kPOTGO];
+}
+
+// SKCTL: the count so far at the old rate, then the new one.
+template <bool kSound>
+uint8_t *Pokey_PotSKCTL(_6502_Context *pContext, uint8_t *pValue) {
+    if (pValue) {
+        Pokey_PotCount(pContext);
+        if (kSound) Pokey_SoundWrite(pContext, kSKCTL, *pValue);
+    }
+    return Chip_Store<kSKCTL>(pContext, pValue);
+}
+
+template <bool kSound>
+constexpr PokeyHandler m_aPotHandlerTable[11] = {
+    {kAUDF1, Pokey_PotStore<kAUDF1, kSound>},   {kAUDC1, Pokey_PotStore<kAUDC1, kSound>},
+    {kAUDF2, Pokey_PotStore<kAUDF2, kSound>},   {kAUDC2, Pokey_PotStore<kAUDC2, kSound>},
+    {kAUDF3, Pokey_PotStore<kAUDF3, kSound>},   {kAUDC3, Pokey_PotStore<kAUDC3, kSound>},
+    {kAUDF4, Pokey_PotStore<kAUDF4, kSound>},   {kAUDC4, Pokey_PotStore<kAUDC4, kSound>},
+    {kAUDCTL, Pokey_PotStore<kAUDCTL, kSound>}, {kPOTGO, Pokey_PotPOTGO},
+    {kSKCTL, Pokey_PotSKCTL<kSound>},
+};
+
 }  // namespace
+
+void Pokey_InstallPots(_6502_Context *pContext, bool bSound) {
+    for (const PokeyHandler &row : bSound ? m_aPotHandlerTable<true> : m_aPotHandlerTable<false>)
+        _6502_SetIo(pContext, row.usAddress, row.pAccess);
+    AtariPotState &pots = pContext->pAtari->pokey.pots;
+    pots.llCountedTo = pContext->pAtari->llClock;
+    pots.cCount = 0;
+    for (uint8_t &cPosition : pots.aPosition) cPosition = kAtariPotUnplugged;
+}
 
 uint8_t *Pokey_AUDF1_POT0(_6502_Context *pContext, uint8_t *pValue) {
     return Chip_Store<kAUDF1>(pContext, pValue);

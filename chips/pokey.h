@@ -3,7 +3,8 @@
 // Registers (write / read):
 //   $D200-$D207  AUDF1-4, AUDC1-4 / POT0-POT7   stored only; AUDF1, AUDF2 and
 //                AUDF4 are also the periods of timers 1, 2 and 4; the
-//                POTs read $FF, with the full machine 228 (no paddles)
+//                POTs read $FF, with the full machine the pot scan
+//                (Pokey_InstallPots)
 //   $D208        AUDCTL / ALLPOT                 stored only
 //   $D209        STIMER / KBCODE                 a write starts the timers;
 //                KBCODE holds the last key code (keyboard)
@@ -56,6 +57,17 @@ uint8_t *Pokey_SKCTL_SKSTAT(_6502_Context *pContext, uint8_t *pValue);
 // so its counter runs the whole 228-line scan); ALLPOT reads $FF either
 // way (no count ever finishes).
 void Pokey_Install(_6502_Context *pContext, bool bSound, uint8_t cPotUnplugged);
+
+// The full machine's pots (the description's bWholeChips), over the handlers
+// Pokey_Install put in: a POTGO write zeroes the eight counters and sets
+// ALLPOT to $FF; the counters then count together once per scan line (at
+// its start, TODO(verify): the cycle within the line) up to 228, each POTn
+// stopping at its pot's position (AtariPotState) and its ALLPOT bit then
+// going to 0; an unplugged pot counts the whole scan, reads 228 and keeps
+// its ALLPOT bit at 1. SKCTL bit 2 (the fast scan) makes them count once a
+// machine cycle instead (TODO(verify): the capacitors are taken to be
+// dumped by every POTGO, in either mode). At power-up the scan starts.
+void Pokey_InstallPots(_6502_Context *pContext, bool bSound);
 
 // With the sound: catches the sound generator up to llCycle and points the
 // timer slots of the enabled timers 1, 2 and 4 at their channels' next

@@ -1,5 +1,6 @@
-// The serial disk drive behind SEROUT/SERIN (sio.cpp): its state as one
-// plain record, for save states, and its write protection.
+// The serial bus behind SEROUT/SERIN (sio.cpp): drive 1, and on the full
+// machine drives 2-4 and the printer; the drive's state as one plain
+// record, for save states, and the drives' write protection.
 //
 // The drive is the machine's: its record, SioDrive, is AtariState's drive
 // (chips/atari_state.h), so two machines in one process have a drive each.
@@ -31,10 +32,17 @@ void Sio_SetState(_6502_Context *pContext, const SioDriveState &state);
 // them: what it would deliver or receive stays inside aBuffer.
 bool Sio_StateValid(const SioDriveState &state);
 
-// Full machine: the disk's write protection (the drive's status reports it;
-// writes and formats answer ERROR). Set by devices/drive_file.h from the
-// image's host file.
-void Sio_SetWriteProtected(_6502_Context *pContext, bool bProtected);
-bool Sio_WriteProtected(const _6502_Context *pContext);
+// Full machine: drive lUnit's write protection (the drive's status reports
+// it; writes and formats answer ERROR). Set by devices/drive_file.h from the
+// image's host file. A drive the machine does not have reads as protected.
+void Sio_SetWriteProtected(_6502_Context *pContext, bool bProtected, uint32_t lUnit = 1);
+bool Sio_WriteProtected(const _6502_Context *pContext, uint32_t lUnit = 1);
+
+// Full machine: the bus beyond drive 1 (AtariState.pBus), made by AtariOpen:
+// drives 2-4, each with an empty image buffer and no disk until one is put
+// in (AtariHasDrive false: the drive does not answer), and no printer.
+// Sio_CloseBus frees it (after the drives' files are closed).
+void Sio_OpenBus(_6502_Context *pContext);
+void Sio_CloseBus(_6502_Context *pContext);
 
 #endif

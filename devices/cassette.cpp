@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chips/atari_state.h"
+#include "chips/pia.h"
 #include "chips/pokey.h"
 #include "chips/registers.h"
 #include "media/cas_file.h"
@@ -40,22 +41,14 @@ namespace {
 // The longest CAS file taken, and the rate of a recording.
 constexpr uint64_t kCasLimitBytes = 16u << 20;
 constexpr uint32_t kBitsPerByte = 10;  // start, 8 data, stop
-// PACTL bits 5-3: 110 drives CA2, the motor line, low: the motor runs.
-// TODO(verify): the motor line's sense as the facts sheet gives it (PACTL
-// bit 3 = 0 runs the motor), with CA2 as an output (bits 5-4 = 11).
-constexpr uint8_t kPactlCa2Mask = 0x38;
-constexpr uint8_t kPactlCa2Low = 0x30;
 constexpr uint8_t kSkctlTwoTone = 0x08;
 constexpr uint8_t kSkstatSerialIn = 0x10;  // the serial input line, 1 = mark
 constexpr uint32_t kPokeyPageFirst = 0xD200, kPokeyPageLast = 0xD2FF;  // POKEY and its mirrors
 
 AtariCassette *Cassette_Deck(const _6502_Context *pContext) { return pContext->pAtari->pCassette; }
 
-// The motor line, from PACTL's written value. (The PIA's own reading of CA2
-// takes its place once the PIA keeps its lines.)
-bool Cassette_MotorLine(const _6502_Context *pContext) {
-    return (pContext->pWriteShadow[kPACTL] & kPactlCa2Mask) == kPactlCa2Low;
-}
+// The motor line: CA2 low runs the motor.
+bool Cassette_MotorLine(const _6502_Context *pContext) { return Pia_CassetteMotorOn(pContext); }
 
 uint64_t Cassette_Clock(const _6502_Context *pContext) {
     return AtariPacedClock(pContext->pAtari->description.videoStandard);

@@ -55,6 +55,27 @@ constexpr uint32_t kFolderFreeMax = 999;
 
 AtariDosDevice *Dos(_6502_Context *pContext) { return pContext->pAtari->pDosDevice; }
 
+// The drive of the request being served (AtariDosDevice.cUnit): its folder,
+// its image and what its file holds.
+uint32_t Unit(const _6502_Context *pContext) { return pContext->pAtari->pDosDevice->cUnit; }
+std::string &Folder(_6502_Context *pContext) {
+    AtariDosDevice *pDos = Dos(pContext);
+    return pDos->cUnit <= 1 ? pDos->sFolder : pDos->asMoreFolders[pDos->cUnit - 2];
+}
+std::vector<uint8_t> &ImageOnDisk(_6502_Context *pContext) {
+    AtariDosDevice *pDos = Dos(pContext);
+    return pDos->cUnit <= 1 ? pDos->aImageOnDisk : pDos->aaMoreImagesOnDisk[pDos->cUnit - 2];
+}
+AtariDisk Disk(_6502_Context *pContext) { return AtariDiskOf(pContext->pAtari, Unit(pContext)); }
+
+// Selects the drive a request names (CIO's ICDNOZ, from "Dn:"): false
+// (160) for a drive the machine does not have.
+bool SelectUnit(_6502_Context *pContext, uint8_t cUnit) {
+    if (!AtariHasDrive(pContext->pAtari, cUnit)) return false;
+    Dos(pContext)->cUnit = cUnit;
+    return true;
+}
+
 uint16_t Word(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
 
 // --- memory, as the processor sees it -------------------------------------
@@ -104,7 +125,7 @@ std::vector<uint8_t> ReadName(_6502_Context *pContext) {
 
 // The names D: takes: a host folder's rule for a folder, DOS 2's for a disk.
 Dos2NameRule NameRule(_6502_Context *pContext) {
-    return Dos(pContext)->sFolder.empty() ? kDos2NameRule : kFolderNameRule;
+    return Folder(pContext).empty() ? kDos2NameRule : kFolderNameRule;
 }
 
 // Offset of the file name after "D:" or "Dn:"; false when there is no colon.
@@ -187,20 +208,19 @@ uint8_t HostWriteStatus(int lError) {
 // The drive's image as a DOS 2 disk: 138 with no disk, 163 when it is not
 // one (another size, or no DOS 2 VTOC) unless bFormatting.
 uint8_t AttachImage(_6502_Context *pContext, Dos2Image *pImage, bool bFormatting = false) {
-    AtariState *pAtari = pContext->pAtari;
-    if (pAtari->lDiskImageSize == 0 || pAtari->pDiskImage[0] == 0) return kDos2NoAnswer;
-    if (!Dos2_Attach(pAtari->pDiskImage, pAtari->lDiskImageSize, pImage)) return kDos2SystemData;
+    const AtariDisk disk = Disk(pContext);
+    if (*disk.pImageSize == 0 || disk.pImage[0] == 0) return kDos2NoAnswer;
+    if (!Dos2_Attach(disk.pImage, *disk.pImageSize, pImage)) return kDos2SystemData;
     if (!bFormatting && !Dos2_HasFileSystem(*pImage)) return kDos2SystemData;
     return kDos2Ok;
 }
 
 // Whether the image may be written: its file writable and held by this
 // process (144 otherwise) and its file system sound (163).
-uint8_t ImageWritable(const _6502_Context *pContext, const Dos2Image &image,
-                      bool bFormatting = false) {
+uint8_t ImageWritable(_6502_Context *pContext, const Dos2Image &image, bool bFormatting = false) {
     // The drive's file decides (devices/drive_file.h), so that D: and the
     // full machine's writable drive agree on what is write-protected.
-    if (!AtariDriveFile_MayWrite(pContext)) return kDos2WriteProtected;
+    if (!AtariDriveFile_MayWrite(pContext, Unit(pContext))) return kDos2WriteProtected;
     if (!bFormatting && !Dos2_Check(image).empty()) return kDos2SystemData;
     return kDos2Ok;
 }
@@ -208,12 +228,12 @@ uint8_t ImageWritable(const _6502_Context *pContext, const Dos2Image &image,
 // Writes the whole drive image back to its file, through the drive's file:
 // one lock, one record of what the file is, whoever writes.
 uint8_t SaveImage(_6502_Context *pContext) {
-    return HostWriteStatus(AtariDriveFile_WriteNow(pContext));
+    return HostWriteStatus(AtariDriveFile_WriteNow(pContext, Unit(pContext)));
 }
 
 // The folder, open for one request; -1 with *pStatus set when it is gone.
 int OpenFolder(_6502_Context *pContext, uint8_t *pStatus) {
-    const int lFd = HostFolder_Open(Dos(pContext)->sFolder.c_str());
+    const int lFd = HostFolder_Open(Folder(pContext).c_str());
     if (lFd < 0) *pStatus = kDos2NoAnswer;
     return lFd;
 }
@@ -269,6 +289,7 @@ void AddLine(std::vector<uint8_t> *pData, const std::string &s) {
 
 void ResetChannel(AtariDosChannel *pChannel) {
     pChannel->cMode = 0;
+    pChannel->cUnit = 1;
     pChannel->bFolder = false;
     pChannel->cFile = 0;
     pChannel->usSector = 0;
@@ -288,6 +309,7 @@ void ResetAll(AtariDosDevice *pDos) {
     for (AtariDosChannel &c : pDos->aChannels) ResetChannel(&c);
     pDos->aLoads.clear();
     std::vector<uint8_t>().swap(pDos->aImageOnDisk);
+    for (std::vector<uint8_t> &a : pDos->aaMoreImagesOnDisk) std::vector<uint8_t>().swap(a);
 }
 
 bool IsOutput(uint8_t cMode) {
@@ -305,7 +327,8 @@ bool OpenForOutput(_6502_Context *pContext, uint8_t cFile, const AtariDosChannel
     for (uint32_t i = 0; i < kDosChannels; i++) {
         const AtariDosChannel &c = pDos->aChannels[i];
         if (pContext->pMemory[kIocbFirst + 16 * i] == kFreeChannel) continue;
-        if (&c != pExcept && !c.bFolder && IsOutput(c.cMode) && c.usSector != 0 && c.cFile == cFile)
+        if (&c != pExcept && !c.bFolder && c.cUnit == pDos->cUnit && IsOutput(c.cMode) &&
+            c.usSector != 0 && c.cFile == cFile)
             return true;
     }
     return false;
@@ -315,17 +338,18 @@ bool OpenForOutput(_6502_Context *pContext, uint8_t cFile, const AtariDosChannel
 // file not lost (a lost one has sector 0).
 bool WritingImageFiles(const AtariDosDevice *pDos, const AtariDosChannel *pExcept) {
     for (const AtariDosChannel &c : pDos->aChannels) {
-        if (&c != pExcept && !c.bFolder && IsOutput(c.cMode) && c.usSector != 0) return true;
+        if (&c != pExcept && !c.bFolder && c.cUnit == pDos->cUnit && IsOutput(c.cMode) &&
+            c.usSector != 0)
+            return true;
     }
     return false;
 }
 
 // Before D: changes the drive's image: the bytes its file holds, once.
 void KeepImageOnDisk(_6502_Context *pContext) {
-    AtariDosDevice *pDos = Dos(pContext);
-    const AtariState *pAtari = pContext->pAtari;
-    if (pDos->aImageOnDisk.empty())
-        pDos->aImageOnDisk.assign(pAtari->pDiskImage, pAtari->pDiskImage + pAtari->lDiskImageSize);
+    std::vector<uint8_t> &aOnDisk = ImageOnDisk(pContext);
+    const AtariDisk disk = Disk(pContext);
+    if (aOnDisk.empty()) aOnDisk.assign(disk.pImage, disk.pImage + *disk.pImageSize);
 }
 
 // Saves the image after a change (pClosing: the channel whose CLOSE it is),
@@ -338,25 +362,24 @@ void KeepImageOnDisk(_6502_Context *pContext) {
 uint8_t CommitImage(_6502_Context *pContext, const Dos2Image &image,
                     const AtariDosChannel *pClosing) {
     AtariDosDevice *pDos = Dos(pContext);
-    AtariState *pAtari = pContext->pAtari;
+    std::vector<uint8_t> &aOnDisk = ImageOnDisk(pContext);
+    const AtariDisk disk = Disk(pContext);
     // Sound when the change began (ImageWritable), and D:'s own steps keep
     // it so; damage made meanwhile by other writers of the drive's memory
     // is not written either.
     const uint8_t cStatus = Dos2_Check(image).empty() ? SaveImage(pContext) : kDos2SystemData;
     if (cStatus == kDos2Ok) {
         if (WritingImageFiles(pDos, pClosing)) {
-            pDos->aImageOnDisk.assign(pAtari->pDiskImage,
-                                      pAtari->pDiskImage + pAtari->lDiskImageSize);
+            aOnDisk.assign(disk.pImage, disk.pImage + *disk.pImageSize);
         } else {
-            std::vector<uint8_t>().swap(pDos->aImageOnDisk);
+            std::vector<uint8_t>().swap(aOnDisk);
         }
         return cStatus;
     }
-    if (pDos->aImageOnDisk.size() == pAtari->lDiskImageSize)
-        memcpy(pAtari->pDiskImage, pDos->aImageOnDisk.data(), pDos->aImageOnDisk.size());
-    std::vector<uint8_t>().swap(pDos->aImageOnDisk);
+    if (aOnDisk.size() == *disk.pImageSize) memcpy(disk.pImage, aOnDisk.data(), aOnDisk.size());
+    std::vector<uint8_t>().swap(aOnDisk);
     for (AtariDosChannel &c : pDos->aChannels) {
-        if (&c != pClosing && !c.bFolder && IsOutput(c.cMode)) {
+        if (&c != pClosing && !c.bFolder && c.cUnit == pDos->cUnit && IsOutput(c.cMode)) {
             c.usSector = 0;
             c.cByte = 0;
         }
@@ -386,7 +409,8 @@ uint8_t ImageRead(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t *p
     for (uint32_t lSteps = 0; lSteps <= image.lSectors; lSteps++) {
         const uint8_t *pSector = Dos2_Sector(image, pChannel->usSector);
         if (!pSector || !Dos2_IsDataSector(image, pChannel->usSector)) return kDos2SystemData;
-        const uint8_t cUsed = std::min<uint8_t>(pSector[127], kDos2DataBytes);
+        const uint8_t cUsed =
+            uint8_t(std::min<uint32_t>(Dos2_Tail(image, pSector)[127], Dos2_DataBytes(image)));
         if (pChannel->cByte < cUsed) {
             *pByte = pSector[pChannel->cByte++];
             return kDos2Ok;
@@ -401,8 +425,8 @@ uint8_t ImageRead(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t *p
 uint8_t ImageGrow(const Dos2Image &image, AtariDosChannel *pChannel) {
     const uint32_t lNew = Dos2_Allocate(image);
     if (lNew == 0) return kDos2DiskFull;
-    Dos2_SetLink(Dos2_Sector(image, lNew), pChannel->cFile, 0);
-    Dos2_SetLink(Dos2_Sector(image, pChannel->usSector), pChannel->cFile, lNew);
+    Dos2_SetLink(Dos2_Tail(image, Dos2_Sector(image, lNew)), pChannel->cFile, 0);
+    Dos2_SetLink(Dos2_Tail(image, Dos2_Sector(image, pChannel->usSector)), pChannel->cFile, lNew);
     uint8_t *pEntry = Dos2_Entry(image, pChannel->cFile);
     const uint16_t usCount = uint16_t(Word(pEntry + 1) + 1);
     pEntry[1] = uint8_t(usCount);
@@ -427,7 +451,8 @@ uint8_t ImageWrite(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t c
     for (uint32_t lSteps = 0; lSteps <= image.lSectors; lSteps++) {
         uint8_t *pSector = Dos2_Sector(image, pChannel->usSector);
         if (!pSector || !Dos2_IsDataSector(image, pChannel->usSector)) return kDos2SystemData;
-        const uint8_t cUsed = std::min<uint8_t>(pSector[127], kDos2DataBytes);
+        const uint8_t cUsed =
+            uint8_t(std::min<uint32_t>(Dos2_Tail(image, pSector)[127], Dos2_DataBytes(image)));
         if (pChannel->cMode == kModeUpdate) {
             // Within the file only: DOS 2's update mode does not extend it.
             // TODO(verify): the status DOS 2 gives a write past the end.
@@ -439,13 +464,14 @@ uint8_t ImageWrite(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t c
             if (cStatus != kDos2Ok) return cStatus;
             continue;
         }
-        if (pChannel->cByte >= kDos2DataBytes) {
+        if (pChannel->cByte >= Dos2_DataBytes(image)) {
             cStatus = NextWriteSector(image, pChannel);
             if (cStatus != kDos2Ok) return cStatus;
             continue;
         }
         pSector[pChannel->cByte++] = cByte;
-        if (pSector[127] < pChannel->cByte) pSector[127] = pChannel->cByte;
+        uint8_t *pTail = Dos2_Tail(image, pSector);
+        if (pTail[127] < pChannel->cByte) pTail[127] = pChannel->cByte;
         return kDos2Ok;
     }
     return kDos2SystemData;
@@ -485,7 +511,7 @@ struct Answer {
 
 Answer OpenDirectory(_6502_Context *pContext, AtariDosChannel *pChannel, const Dos2Name &pattern) {
     std::vector<uint8_t> aData;
-    if (!Dos(pContext)->sFolder.empty()) {
+    if (!Folder(pContext).empty()) {
         uint8_t cStatus;
         FolderGuard dir{OpenFolder(pContext, &cStatus)};
         if (dir.lFd < 0) return {cStatus, 0};
@@ -629,7 +655,7 @@ Answer OpenImageFile(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t
         if (lIndex >= 0) Dos2_Delete(image, uint32_t(lIndex));
         const uint32_t lFile = uint32_t(Dos2_FreeEntry(image));
         const uint32_t lSector = Dos2_Allocate(image);
-        Dos2_SetLink(Dos2_Sector(image, lSector), lFile, 0);
+        Dos2_SetLink(Dos2_Tail(image, Dos2_Sector(image, lSector)), lFile, 0);
         uint8_t *pEntry = Dos2_Entry(image, lFile);
         pEntry[0] = kDos2FlagInUse | kDos2FlagDos2 | kDos2FlagOpenOutput;
         pEntry[1] = 1;
@@ -652,7 +678,8 @@ Answer OpenImageFile(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t
         if (cStatus != kDos2Ok) return {cStatus, 0};
         if (aChain.empty()) return {kDos2SystemData, 0};
         pChannel->usSector = uint16_t(aChain.back());
-        pChannel->cByte = std::min<uint8_t>(Dos2_Sector(image, aChain.back())[127], kDos2DataBytes);
+        pChannel->cByte = uint8_t(std::min<uint32_t>(
+            Dos2_Tail(image, Dos2_Sector(image, aChain.back()))[127], Dos2_DataBytes(image)));
     }
     if (IsOutput(cMode)) {
         KeepImageOnDisk(pContext);
@@ -664,7 +691,8 @@ Answer OpenImageFile(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t
 Answer Open(_6502_Context *pContext, AtariDosChannel *pChannel) {
     const uint8_t *m = pContext->pMemory;
     ResetChannel(pChannel);
-    if (m[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
+    if (!SelectUnit(pContext, m[kIcdnoz])) return {kDos2DriveNumber, 0};
+    pChannel->cUnit = uint8_t(Unit(pContext));
     const uint8_t cMode = m[kIcax1z] & 0x0F;
     const std::vector<uint8_t> aText = ReadName(pContext);
     Dos2Name name;
@@ -677,9 +705,8 @@ Answer Open(_6502_Context *pContext, AtariDosChannel *pChannel) {
     // Wildcards only for reading: the first match.
     if (ParseRequestName(aText, cMode == kModeRead, false, NameRule(pContext), &name) != kDos2Ok)
         return {kDos2BadName, 0};
-    if (Dos(pContext)->sFolder.empty() && pContext->pAtari->lDiskImageSize == 0)
-        return {kDos2NoAnswer, 0};
-    const Answer answer = Dos(pContext)->sFolder.empty()
+    if (Folder(pContext).empty() && *Disk(pContext).pImageSize == 0) return {kDos2NoAnswer, 0};
+    const Answer answer = Folder(pContext).empty()
                               ? OpenImageFile(pContext, pChannel, cMode, name)
                               : OpenFolderFile(pContext, pChannel, cMode, name);
     if (answer.cStatus >= 0x80) ResetChannel(pChannel);
@@ -715,7 +742,7 @@ uint8_t FolderWriteBack(_6502_Context *pContext, const AtariDosChannel *pChannel
                              pChannel->bExisted ? kSafeFileReplace : kSafeFileNewOnly);
         if (lWrite != EEXIST || pChannel->bExisted) return HostWriteStatus(lWrite);
     }
-    const std::string sPath = Dos(pContext)->sFolder + "/" + pChannel->sHostName;
+    const std::string sPath = Folder(pContext) + "/" + pChannel->sHostName;
     const std::string sDos = Dos2_NameText(pChannel->aName);
     std::string sWritten;
     const int lBeside = SafeFile_WriteBeside(sPath.c_str(), a.data(), a.size(), &sWritten);
@@ -812,12 +839,12 @@ Answer Put(_6502_Context *pContext, AtariDosChannel *pChannel, uint8_t cByte) {
 Answer Status(_6502_Context *pContext, bool bOpen) {
     if (bOpen) return {kDos2Ok, 0};
     const uint8_t *m = pContext->pMemory;
-    if (m[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
+    if (!SelectUnit(pContext, m[kIcdnoz])) return {kDos2DriveNumber, 0};
     Dos2Name name;
     if (ParseRequestName(ReadName(pContext), true, false, NameRule(pContext), &name) != kDos2Ok)
         return {kDos2BadName, 0};
     bool bFound = false, bLocked = false;
-    if (!Dos(pContext)->sFolder.empty()) {
+    if (!Folder(pContext).empty()) {
         uint8_t cStatus;
         FolderGuard dir{OpenFolder(pContext, &cStatus)};
         if (dir.lFd < 0) return {cStatus, 0};
@@ -969,7 +996,7 @@ Answer FolderNameCommand(_6502_Context *pContext, uint8_t cCommand, const Dos2Na
 
 Answer NameCommand(_6502_Context *pContext, uint8_t cCommand) {
     const uint8_t *m = pContext->pMemory;
-    if (m[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
+    if (!SelectUnit(pContext, m[kIcdnoz])) return {kDos2DriveNumber, 0};
     const std::vector<uint8_t> aText = ReadName(pContext);
     Dos2Name pattern, newPattern;
     size_t lRest = 0;
@@ -981,9 +1008,8 @@ Answer NameCommand(_6502_Context *pContext, uint8_t cCommand) {
                lRest != aText.size()) {
         return {kDos2BadName, 0};
     }
-    return Dos(pContext)->sFolder.empty()
-               ? ImageNameCommand(pContext, cCommand, pattern, &newPattern)
-               : FolderNameCommand(pContext, cCommand, pattern, &newPattern);
+    return Folder(pContext).empty() ? ImageNameCommand(pContext, cCommand, pattern, &newPattern)
+                                    : FolderNameCommand(pContext, cCommand, pattern, &newPattern);
 }
 
 Answer Note(_6502_Context *pContext, AtariDosChannel *pChannel) {
@@ -992,14 +1018,14 @@ Answer Note(_6502_Context *pContext, AtariDosChannel *pChannel) {
         lSector = pChannel->lPosition / kDos2DataBytes + 1;
         lByte = pChannel->lPosition % kDos2DataBytes;
     } else {
-        if (pChannel->cByte >= kDos2DataBytes && IsOutput(pChannel->cMode) &&
-            pChannel->cMode != kModeUpdate) {
+        Dos2Image image;
+        uint8_t cStatus = AttachImage(pContext, &image);
+        if (cStatus == kDos2Ok && pChannel->cByte >= Dos2_DataBytes(image) &&
+            IsOutput(pChannel->cMode) && pChannel->cMode != kModeUpdate) {
             // A full sector: the next byte's place is a sector of its own.
-            Dos2Image image;
-            uint8_t cStatus = AttachImage(pContext, &image);
-            if (cStatus == kDos2Ok) cStatus = NextWriteSector(image, pChannel);
-            if (cStatus != kDos2Ok) return {cStatus, 0};
+            cStatus = NextWriteSector(image, pChannel);
         }
+        if (cStatus != kDos2Ok) return {cStatus, 0};
         lSector = pChannel->usSector;
         lByte = pChannel->cByte;
     }
@@ -1013,8 +1039,8 @@ Answer Note(_6502_Context *pContext, AtariDosChannel *pChannel) {
 Answer Point(_6502_Context *pContext, AtariDosChannel *pChannel) {
     const uint8_t *pIocb = pContext->pMemory + kIocbFirst + (pContext->cX & 0x70);
     const uint32_t lSector = Word(pIocb + kIcax3), lByte = pIocb[kIcax5];
-    if (lByte >= kDos2DataBytes) return {kDos2PointLength, 0};
     if (pChannel->bFolder) {
+        if (lByte >= kDos2DataBytes) return {kDos2PointLength, 0};
         const uint64_t llOffset = uint64_t(lSector - 1) * kDos2DataBytes + lByte;
         if (lSector == 0 || llOffset > pChannel->aData.size()) return {kDos2PointInvalid, 0};
         pChannel->lPosition = uint32_t(llOffset);
@@ -1023,19 +1049,20 @@ Answer Point(_6502_Context *pContext, AtariDosChannel *pChannel) {
     Dos2Image image;
     const uint8_t cStatus = AttachImage(pContext, &image);
     if (cStatus != kDos2Ok) return {cStatus, 0};
+    if (lByte >= Dos2_DataBytes(image)) return {kDos2PointLength, 0};
     // 171 for a sector the file does not reach; a chain that breaks before
     // it is the chain's error.
     const uint8_t cFound = Dos2_ChainFind(image, pChannel->cFile, lSector);
     if (cFound != kDos2Ok) return {cFound, 0};
-    if (lByte > Dos2_Sector(image, lSector)[127]) return {kDos2PointLength, 0};
+    if (lByte > Dos2_Tail(image, Dos2_Sector(image, lSector))[127]) return {kDos2PointLength, 0};
     pChannel->usSector = uint16_t(lSector);
     pChannel->cByte = uint8_t(lByte);
     return {kDos2Ok, 0};
 }
 
 Answer Format(_6502_Context *pContext) {
-    if (pContext->pMemory[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
-    if (!Dos(pContext)->sFolder.empty()) return {kDos2BadCommand, 0};
+    if (!SelectUnit(pContext, pContext->pMemory[kIcdnoz])) return {kDos2DriveNumber, 0};
+    if (!Folder(pContext).empty()) return {kDos2BadCommand, 0};
     Dos2Image image;
     uint8_t cStatus = AttachImage(pContext, &image, true);
     if (cStatus != kDos2Ok) return {cStatus, 0};
@@ -1043,7 +1070,7 @@ Answer Format(_6502_Context *pContext) {
     if (cStatus != kDos2Ok) return {cStatus, 0};
     // Files open on the disk are gone with it.
     for (AtariDosChannel &c : Dos(pContext)->aChannels) {
-        if (!c.bFolder) ResetChannel(&c);
+        if (!c.bFolder && c.cUnit == Unit(pContext)) ResetChannel(&c);
     }
     KeepImageOnDisk(pContext);
     Dos2_Format(image);
@@ -1073,12 +1100,12 @@ Answer Special(_6502_Context *pContext, AtariDosChannel *pChannel, bool bOpen) {
 Answer LoadStart(_6502_Context *pContext) {
     AtariDosDevice *pDos = Dos(pContext);
     const uint8_t *m = pContext->pMemory;
-    if (m[kIcdnoz] != 1) return {kDos2DriveNumber, 0};
+    if (!SelectUnit(pContext, m[kIcdnoz])) return {kDos2DriveNumber, 0};
     Dos2Name name;
     if (ParseRequestName(ReadName(pContext), true, false, NameRule(pContext), &name) != kDos2Ok)
         return {kDos2BadName, 0};
     AtariDosLoad load;
-    if (!pDos->sFolder.empty()) {
+    if (!Folder(pContext).empty()) {
         uint8_t cStatus;
         FolderGuard dir{OpenFolder(pContext, &cStatus)};
         if (dir.lFd < 0) return {cStatus, 0};
@@ -1179,6 +1206,9 @@ uint8_t *AtariDos_Trap(_6502_Context *pContext, uint8_t *pValue) {
     const bool bOpen =
         pContext->pMemory[kIocbFirst + (cIocb & 0x70)] != kFreeChannel && pChannel->cMode != 0;
     Answer answer = {kDos2Ok, pContext->cA};
+    // A request on an open channel works on the channel's drive; the others
+    // select the drive they name.
+    pDos->cUnit = bOpen ? pChannel->cUnit : 1;
     switch (lRequest) {
     case kDosTrapOpen: answer = Open(pContext, pChannel); break;
     case kDosTrapClose: answer = Close(pContext, pChannel); break;
@@ -1216,15 +1246,23 @@ void AtariDos_Close(_6502_Context *pContext) {
     pContext->pAtari->pDosDevice = nullptr;
 }
 
-void AtariSetHostFolder(_6502_Context *pContext, const char *pPath) {
+void AtariSetHostFolder(_6502_Context *pContext, const char *pPath, uint32_t lUnit) {
     AtariDosDevice *pDos = Dos(pContext);
-    if (!pDos) return;
-    ResetAll(pDos);
-    pDos->sFolder.clear();
+    if (!pDos || lUnit < 1 || lUnit > kDosDrives) return;
+    if (lUnit == 1) {
+        ResetAll(pDos);
+    } else {
+        for (AtariDosChannel &c : pDos->aChannels) {
+            if (c.cUnit == lUnit) ResetChannel(&c);
+        }
+        std::vector<uint8_t>().swap(pDos->aaMoreImagesOnDisk[lUnit - 2]);
+    }
+    std::string &sFolder = lUnit == 1 ? pDos->sFolder : pDos->asMoreFolders[lUnit - 2];
+    sFolder.clear();
     if (pPath && pPath[0]) {
         // Kept whole, so that no later change of directory moves it.
         char *pReal = realpath(pPath, nullptr);
-        pDos->sFolder = pReal ? pReal : pPath;
+        sFolder = pReal ? pReal : pPath;
         free(pReal);
     }
 }
@@ -1244,6 +1282,7 @@ void AtariDos_SaveState(const _6502_Context *pContext, StateWriter &out) {
         out.U32(c.lPosition);
         out.Bool(c.bChanged);
         out.Bytes(c.aName, sizeof c.aName);  // never the host name
+        out.U8(c.cUnit);
     }
     out.U32(uint32_t(pDos->aLoads.size()));
     for (const AtariDosLoad &load : pDos->aLoads) {
@@ -1290,7 +1329,8 @@ bool AtariDos_ReadState(StateReader &in, uint32_t lVersion, AtariDosDevice *pSav
             if (c.bFolder && !HostName_ToDos(c.sHostName.c_str(), c.aName)) return false;
             if (!c.bFolder && !c.sHostName.empty()) return false;
         }
-        if (in.bFailed) return false;
+        c.cUnit = lVersion >= 3 ? in.U8() : 1;  // version 3: a drive of each channel
+        if (in.bFailed || c.cUnit < 1 || c.cUnit > kDosDrives) return false;
         const bool bMode = c.cMode == 0 || c.cMode == kModeRead || c.cMode == kModeDirectory ||
                            c.cMode == kModeWrite || c.cMode == kModeAppend ||
                            c.cMode == kModeUpdate || c.cMode == kModeUpdateAppend;
@@ -1304,8 +1344,8 @@ bool AtariDos_ReadState(StateReader &in, uint32_t lVersion, AtariDosDevice *pSav
                 std::all_of(c.aName, c.aName + sizeof c.aName, [](uint8_t b) { return b == 0; });
         }
         const bool bChanged = !c.bChanged || (c.bFolder && IsOutput(c.cMode));
-        if (!bMode || !bName || !bChanged || c.cFile >= kDos2Files || c.cByte > kDos2DataBytes ||
-            c.lPosition > c.aData.size())
+        if (!bMode || !bName || !bChanged || c.cFile >= kDos2Files ||
+            c.cByte > kDos2DoubleDataBytes || c.lPosition > c.aData.size())
             return false;
     }
     const uint32_t lLoads = in.U32();
@@ -1323,14 +1363,16 @@ bool AtariDos_ReadState(StateReader &in, uint32_t lVersion, AtariDosDevice *pSav
 }
 
 bool AtariDos_ResolveState(_6502_Context *pContext, AtariDosDevice *pSaved, std::string *pError) {
-    const AtariDosDevice *pDos = Dos(pContext);
-    FolderGuard dir{-1};
+    AtariDosDevice *pDos = Dos(pContext);
     for (uint32_t i = 0; i < kDosChannels; i++) {
         AtariDosChannel &c = pSaved->aChannels[i];
         if (!c.bFolder) continue;
         const std::string sDos = Dos2_NameText(c.aName);
         uint8_t cStatus = kDos2NoAnswer;
-        if (dir.lFd < 0 && !pDos->sFolder.empty()) dir.lFd = OpenFolder(pContext, &cStatus);
+        // The folder the channel's drive serves now.
+        FolderGuard dir{-1};
+        pDos->cUnit = c.cUnit;
+        if (!Folder(pContext).empty()) dir.lFd = OpenFolder(pContext, &cStatus);
         if (dir.lFd >= 0) {
             Dos2Name name;
             memcpy(name.aName, c.aName, sizeof name.aName);
@@ -1345,11 +1387,12 @@ bool AtariDos_ResolveState(_6502_Context *pContext, AtariDosDevice *pSaved, std:
                 if (d.lLockFd >= 0) close(d.lLockFd);
                 d.lLockFd = -1;
             }
-            *pError = "has D:" + sDos + " open on channel " + std::to_string(i) +
-                      (pDos->sFolder.empty() ? ", and D: serves no folder now"
-                                             : ", which the folder D: serves cannot give as an "
-                                               "OPEN would (status " +
-                                                   std::to_string(cStatus) + ")");
+            *pError = "has D" + std::to_string(c.cUnit) + ":" + sDos + " open on channel " +
+                      std::to_string(i) +
+                      (Folder(pContext).empty() ? ", and that drive serves no folder now"
+                                                : ", which the folder D: serves cannot give as an "
+                                                  "OPEN would (status " +
+                                                      std::to_string(cStatus) + ")");
             return false;
         }
     }
@@ -1379,4 +1422,5 @@ void AtariDos_RestoreState(_6502_Context *pContext, const AtariDosDevice &saved)
     // The resumed disk has no file of its own: D: writes to it answer 144,
     // as the drive's do.
     std::vector<uint8_t>().swap(pDos->aImageOnDisk);
+    for (std::vector<uint8_t> &a : pDos->aaMoreImagesOnDisk) std::vector<uint8_t>().swap(a);
 }

@@ -5,19 +5,20 @@
 // user boots.
 //
 // What D: serves:
+// Each drive, D1: (D:) to D4:, serves on its own:
 //   - a host folder, when one is set (a folder named on the command line,
-//     or the folder of the executable that was started): its regular files
-//     under their DOS names (media/host_folder.h);
-//   - otherwise the DOS 2 file system of the disk in drive 1
-//     (media/dos2.h), 720 or 1040 sectors of 128 bytes, changed in the
-//     drive's image in memory (which the serial drive then reads too) and
-//     written back whole to the image's file by the drive's file
-//     (devices/drive_file.h: its lock, its check that the file is still
-//     the one read) when a file written to is closed and after every
-//     rename, delete, lock, unlock and format.
-// D: and D1: are the drive; D2: to D8: answer 160 (drive number error):
-// this machine has one drive, and a program writing to "another" drive
-// should learn that rather than overwrite the first.
+//     or for drive 1 the folder of the executable that was started): its
+//     regular files under their DOS names (media/host_folder.h);
+//   - otherwise the DOS 2 file system of the disk in the drive
+//     (media/dos2.h), changed in the drive's image in memory (which the
+//     serial drive then reads too) and written back whole to the image's
+//     file by the drive's file (devices/drive_file.h: its lock, its check
+//     that the file is still the one read) when a file written to is closed
+//     and after every rename, delete, lock, unlock and format.
+// Drives 2-4 are the full machine's, when a disk or folder was given for
+// them; any other drive, and D5: to D8:, answer 160 (drive number error),
+// so that a program writing to "another" drive learns it is not there
+// rather than overwriting the first.
 //
 // Writing never loses data: nothing reaches the host before the CLOSE (or
 // the XIO) and then a whole new file replaces the old one; a file or image
@@ -74,10 +75,12 @@
 // numbered in rom/shared_equates.def for both.
 constexpr uint32_t kDosChannels = 8;
 constexpr uint32_t kDosMaxLoads = 8;  // binary loads in progress (nested by INIT code)
+constexpr uint32_t kDosDrives = 4;    // D1: to D4: (chips/atari_state.h, kAtariDrives)
 
 struct AtariDosChannel {
-    uint8_t cMode;  // 0 closed, else the OPEN's ICAX1 (4, 6, 8, 9, 12)
-    bool bFolder;   // a host-folder file (else the drive's image)
+    uint8_t cMode;      // 0 closed, else the OPEN's ICAX1 (4, 6, 8, 9, 12)
+    uint8_t cUnit = 1;  // the drive, 1-4 (the OPEN's "Dn:")
+    bool bFolder;       // a host-folder file (else the drive's image)
     // A file of the image: directory entry, current sector, next byte there.
     uint8_t cFile;
     uint16_t usSector;
@@ -112,6 +115,11 @@ struct AtariDosDevice {
     // after the file was read or written until the change is saved; a failed
     // save puts it back (empty: memory and file agree). Not part of a state.
     std::vector<uint8_t> aImageOnDisk;
+    // Drives 2-4 of the full machine: the folder each serves, and what each
+    // image's file holds, as sFolder and aImageOnDisk for drive 1.
+    std::string asMoreFolders[kDosDrives - 1];
+    std::vector<uint8_t> aaMoreImagesOnDisk[kDosDrives - 1];
+    uint8_t cUnit = 1;  // the drive of the request being served (not part of a state)
     AtariDosChannel aChannels[kDosChannels];
     std::vector<AtariDosLoad> aLoads;
 };
@@ -120,9 +128,9 @@ struct AtariDosDevice {
 void AtariDos_Open(_6502_Context *pContext, bool bBuiltinRom);
 void AtariDos_Close(_6502_Context *pContext);
 
-// D: serves the host folder pPath (null or "": the drive's image again).
-// Open files are forgotten.
-void AtariSetHostFolder(_6502_Context *pContext, const char *pPath);
+// Drive lUnit's D: serves the host folder pPath (null or "": the drive's
+// image again). Its open files are forgotten (drive 1: every open file).
+void AtariSetHostFolder(_6502_Context *pContext, const char *pPath, uint32_t lUnit = 1);
 
 // Save states (machine/save_state.h): the device's channels and loads. The
 // folder served and the image's file are the running program's, never the

@@ -1,4 +1,4 @@
-// The host file behind drive 1's image (see drive_file.h).
+// The host file behind a drive's image (see drive_file.h).
 #include "devices/drive_file.h"
 
 #include <fcntl.h>
@@ -61,8 +61,8 @@ int Atari_Hold(AtariDriveFile *pFile, int lFd) {
 
 // The file changed behind the machine's back: the image goes to a new
 // file beside it, which is the file from now on.
-int Atari_WriteBeside(_6502_Context *pContext, AtariDriveFile *pFile, const uint8_t *pData,
-                      size_t lBytes) {
+int Atari_WriteBeside(_6502_Context *pContext, uint32_t lUnit, AtariDriveFile *pFile,
+                      const uint8_t *pData, size_t lBytes) {
     std::string sBeside;
     const int lError = SafeFile_WriteBeside(pFile->sPath.c_str(), pData, lBytes, &sBeside);
     if (lError != 0) return lError;
@@ -78,24 +78,27 @@ int Atari_WriteBeside(_6502_Context *pContext, AtariDriveFile *pFile, const uint
     if (lFd < 0 || Atari_Hold(pFile, lFd) != 0) {
         Atari_LetGo(pFile);
         pFile->bFailed = true;
-        Sio_SetWriteProtected(pContext, true);
+        Sio_SetWriteProtected(pContext, true, lUnit);
     }
     return 0;
 }
 
 // The whole image to its file; 0 or an errno value.
-int Atari_WriteImage(_6502_Context *pContext) {
-    AtariDriveFile &file = *pContext->pAtari->pDriveFile;
-    if (!AtariDriveFile_MayWrite(pContext)) return EACCES;
-    const AtariState *pAtari = pContext->pAtari;
+int Atari_WriteImage(_6502_Context *pContext, uint32_t lUnit) {
+    const AtariDisk disk = AtariDiskOf(pContext->pAtari, lUnit);
+    AtariDriveFile &file = *disk.pFile;
+    if (!AtariDriveFile_MayWrite(pContext, lUnit)) return EACCES;
     const uint32_t lSkip = file.bXfd ? kAtrHeaderSize : 0;
-    const uint32_t lSize = pAtari->lDiskImageSize;
+    const uint32_t lSize = *disk.pImageSize;
     if (lSize < lSkip) return EINVAL;
-    const uint8_t *pData = pAtari->pDiskImage + lSkip;
+    const uint8_t *pData = disk.pImage + lSkip;
     const size_t lBytes = lSize - lSkip;
+    // An XFD file holds only an XFD's sizes: a disk formatted to another
+    // density (double) is not written over it.
+    if (file.bXfd && !Atari_LooksLikeXfd(lBytes)) return EINVAL;
     SafeFileIdentity now;
     if (SafeFile_IdentifyAt(AT_FDCWD, file.sPath.c_str(), &now) != 0 || now != file.identity)
-        return Atari_WriteBeside(pContext, &file, pData, lBytes);
+        return Atari_WriteBeside(pContext, lUnit, &file, pData, lBytes);
     // Write permission taken away during the run is honoured too.
     if (!AtariDriveFile_Writable(file.sPath.c_str())) return EACCES;
     int lNewFd = -1;
@@ -109,20 +112,20 @@ int Atari_WriteImage(_6502_Context *pContext) {
 }
 
 // Forgets the file (its lock let go), not what was lost.
-void Atari_Forget(_6502_Context *pContext) {
-    AtariDriveFile &file = *pContext->pAtari->pDriveFile;
+void Atari_Forget(_6502_Context *pContext, uint32_t lUnit) {
+    AtariDriveFile &file = *AtariDiskOf(pContext->pAtari, lUnit).pFile;
     Atari_LetGo(&file);
     const bool bLost = file.bLost;
     file = AtariDriveFile{};
     file.bLost = bLost;
 }
 
-bool Atari_WriteBack(_6502_Context *pContext) {
-    AtariDriveFile &file = *pContext->pAtari->pDriveFile;
+bool Atari_WriteBack(_6502_Context *pContext, uint32_t lUnit) {
+    AtariDriveFile &file = *AtariDiskOf(pContext->pAtari, lUnit).pFile;
     if (!file.bChanged) return true;
     file.bChanged = false;
     if (file.sPath.empty()) return true;
-    const int lError = Atari_WriteImage(pContext);
+    const int lError = Atari_WriteImage(pContext, lUnit);
     if (lError == 0) return true;
     _6502_Log(
         k6502LogError,
@@ -130,7 +133,7 @@ bool Atari_WriteBack(_6502_Context *pContext) {
         Atari_QuoteForMessage(file.sShown).c_str(), strerror(lError));
     file.bFailed = true;
     file.bLost = true;
-    Sio_SetWriteProtected(pContext, true);
+    Sio_SetWriteProtected(pContext, true, lUnit);
     return false;
 }
 
@@ -144,10 +147,11 @@ bool AtariDriveFile_Writable(const char *pPath) {
     return access(Atari_FolderOf(pPath).c_str(), W_OK | X_OK) == 0;
 }
 
-void AtariDriveFile_Attach(_6502_Context *pContext, const char *pPath, int lFd, bool bXfd) {
-    Atari_WriteBack(pContext);
-    Atari_Forget(pContext);
-    AtariDriveFile &file = *pContext->pAtari->pDriveFile;
+void AtariDriveFile_Attach(_6502_Context *pContext, const char *pPath, int lFd, bool bXfd,
+                           uint32_t lUnit) {
+    Atari_WriteBack(pContext, lUnit);
+    Atari_Forget(pContext, lUnit);
+    AtariDriveFile &file = *AtariDiskOf(pContext->pAtari, lUnit).pFile;
     file.sShown = pPath;
     file.bXfd = bXfd;
     char *pReal = realpath(pPath, nullptr);
@@ -169,53 +173,79 @@ void AtariDriveFile_Attach(_6502_Context *pContext, const char *pPath, int lFd, 
     } else if (lFd >= 0) {
         close(lFd);
     }
-    Sio_SetWriteProtected(pContext, !AtariDriveFile_MayWrite(pContext));
+    Sio_SetWriteProtected(pContext, !AtariDriveFile_MayWrite(pContext, lUnit), lUnit);
 }
 
-void AtariDriveFile_Detach(_6502_Context *pContext) {
-    Atari_WriteBack(pContext);
-    Atari_Forget(pContext);
-    Sio_SetWriteProtected(pContext, true);
+void AtariDriveFile_Detach(_6502_Context *pContext, uint32_t lUnit) {
+    Atari_WriteBack(pContext, lUnit);
+    Atari_Forget(pContext, lUnit);
+    Sio_SetWriteProtected(pContext, true, lUnit);
 }
 
-void AtariDriveFile_Changed(_6502_Context *pContext) {
-    AtariDriveFile &file = *pContext->pAtari->pDriveFile;
+void AtariDriveFile_Changed(_6502_Context *pContext, uint32_t lUnit) {
+    AtariDriveFile &file = *AtariDiskOf(pContext->pAtari, lUnit).pFile;
     if (file.bChanged) return;
     file.bChanged = true;
     file.llChangedSince = pContext->pAtari->llClock;
 }
 
 void AtariDriveFile_FrameEnd(_6502_Context *pContext, uint64_t llClock) {
-    const AtariDriveFile &file = *pContext->pAtari->pDriveFile;
-    if (file.bChanged && llClock - file.llChangedSince >= kDriveWriteBackCycles)
-        Atari_WriteBack(pContext);
+    for (uint32_t lUnit = 1; lUnit <= kAtariDrives; lUnit++) {
+        const AtariDriveFile *pFile = AtariDiskOf(pContext->pAtari, lUnit).pFile;
+        if (pFile && pFile->bChanged && llClock - pFile->llChangedSince >= kDriveWriteBackCycles)
+            Atari_WriteBack(pContext, lUnit);
+    }
 }
 
-bool AtariDriveFile_MayWrite(const _6502_Context *pContext) {
-    const AtariDriveFile &file = *pContext->pAtari->pDriveFile;
-    return !file.sPath.empty() && file.lFd >= 0 && !file.bFailed;
+bool AtariDriveFile_MayWrite(const _6502_Context *pContext, uint32_t lUnit) {
+    const AtariDriveFile *pFile = AtariDiskOf(pContext->pAtari, lUnit).pFile;
+    return pFile && !pFile->sPath.empty() && pFile->lFd >= 0 && !pFile->bFailed;
 }
 
-int AtariDriveFile_WriteNow(_6502_Context *pContext) {
-    const int lError = Atari_WriteImage(pContext);
-    if (lError == 0) pContext->pAtari->pDriveFile->bChanged = false;
+int AtariDriveFile_WriteNow(_6502_Context *pContext, uint32_t lUnit) {
+    const int lError = Atari_WriteImage(pContext, lUnit);
+    if (lError == 0) AtariDiskOf(pContext->pAtari, lUnit).pFile->bChanged = false;
     return lError;
 }
 
 bool AtariDriveFile_Lost(const _6502_Context *pContext) {
-    return pContext->pAtari->pDriveFile->bLost;
+    for (uint32_t lUnit = 1; lUnit <= kAtariDrives; lUnit++) {
+        const AtariDriveFile *pFile = AtariDiskOf(pContext->pAtari, lUnit).pFile;
+        if (pFile && pFile->bLost) return true;
+    }
+    return false;
 }
 
-void AtariDriveFile_Open(_6502_Context *pContext) {
-    pContext->pAtari->pDriveFile = new AtariDriveFile;
+void AtariDriveFile_Open(_6502_Context *pContext, uint32_t lUnit) {
+    AtariState *pAtari = pContext->pAtari;
+    if (lUnit == 1) {
+        pAtari->pDriveFile = new AtariDriveFile;
+    } else if (pAtari->pBus && lUnit <= kAtariDrives) {
+        pAtari->pBus->aDrives[lUnit - 2].pFile = new AtariDriveFile;
+    }
 }
 
 void AtariDriveFile_Close(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
+    if (pAtari->pBus) {
+        for (AtariBusDrive &drive : pAtari->pBus->aDrives) {
+            if (!drive.pFile) continue;
+            Atari_LetGo(drive.pFile);
+            delete drive.pFile;
+            drive.pFile = nullptr;
+        }
+    }
     if (!pAtari->pDriveFile) return;
     Atari_LetGo(pAtari->pDriveFile);
     delete pAtari->pDriveFile;
     pAtari->pDriveFile = nullptr;
 }
 
-bool AtariDriveFile_Flush(_6502_Context *pContext) { return Atari_WriteBack(pContext); }
+bool AtariDriveFile_Flush(_6502_Context *pContext) {
+    bool bKept = true;
+    for (uint32_t lUnit = 1; lUnit <= kAtariDrives; lUnit++) {
+        if (AtariDiskOf(pContext->pAtari, lUnit).pFile && !Atari_WriteBack(pContext, lUnit))
+            bKept = false;
+    }
+    return bKept;
+}

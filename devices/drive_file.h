@@ -1,7 +1,9 @@
-// The host file behind drive 1's image: which file the image came from,
+// The host file behind a drive's image: which file the image came from,
 // whether the host lets it be written, and when the changed image goes back
 // to it. The record is the machine's (AtariState.pDriveFile), so two
-// machines in one process each have their own. It is the one owner of that file: the full machine's serial drive
+// machines in one process each have their own; drives 2-4 of the full
+// machine have one each in the bus (AtariBusDrive.pFile), and every call
+// below takes the drive's number, lUnit (1-4). It is the one owner of that file: the full machine's serial drive
 // and D: (devices/disk_device.h) both write the image through it, with one
 // lock and one record of the file's identity.
 //
@@ -30,7 +32,8 @@
 // inserted). So a crash loses at most the last second's writes and never
 // leaves a torn image: the file always holds one whole image, as long as
 // before. An ATR file gets the image as the drive holds it; an XFD file the
-// sectors without the ATR header in front.
+// sectors without the ATR header in front, and only in an XFD's sizes (a
+// disk formatted to double density fails to be written back there).
 //
 // Before each write the file is checked to be the one read or last written
 // (device, inode, size, modification time). When it changed behind the
@@ -58,44 +61,46 @@ constexpr uint64_t kDriveWriteBackCycles = 50 * 35568;
 // the image leaves; -1 to have the file opened here. Writes back what the
 // image before it still owes first. Sets the drive's write protection from
 // the file and the lock.
-void AtariDriveFile_Attach(_6502_Context *pContext, const char *pPath, int lFd, bool bXfd);
+void AtariDriveFile_Attach(_6502_Context *pContext, const char *pPath, int lFd, bool bXfd,
+                           uint32_t lUnit = 1);
 
 // The image now in the drive has no file of its own (write-protected).
 // Writes back what the image before it still owes first.
-void AtariDriveFile_Detach(_6502_Context *pContext);
+void AtariDriveFile_Detach(_6502_Context *pContext, uint32_t lUnit = 1);
 
 // The image in memory no longer matches its file, since the machine clock
 // llClock now (the drive wrote or formatted: the drive's pChanged,
 // chips/sio.h, which AtariOpen points here).
-void AtariDriveFile_Changed(_6502_Context *pContext);
+void AtariDriveFile_Changed(_6502_Context *pContext, uint32_t lUnit);
 
-// End of a frame at llClock: writes back when the first unwritten change is
-// kDriveWriteBackCycles old.
+// End of a frame at llClock: writes back each drive whose first unwritten
+// change is kDriveWriteBackCycles old.
 void AtariDriveFile_FrameEnd(_6502_Context *pContext, uint64_t llClock);
 
-// Writes back now when the image owes its file a change. Returns false
-// when that write failed (reported on standard error).
+// Writes back now every drive's image that owes its file a change. Returns
+// false when one of those writes failed (reported on standard error).
 bool AtariDriveFile_Flush(_6502_Context *pContext);
 
 // True when the image may be written: it has a file that the host let be
 // written (AtariDriveFile_Writable) when it was put in, this process holds
 // its lock and no write-back has failed. (A write also finds the file's
 // write permission taken away since: EACCES.)
-bool AtariDriveFile_MayWrite(const _6502_Context *pContext);
+bool AtariDriveFile_MayWrite(const _6502_Context *pContext, uint32_t lUnit = 1);
 
 // D:'s write: the whole image to its file now (the same checks and the
 // same file as a write-back). 0, or an errno value (EACCES when it may not
 // be written); nothing is reported, the status is D:'s answer.
-int AtariDriveFile_WriteNow(_6502_Context *pContext);
+int AtariDriveFile_WriteNow(_6502_Context *pContext, uint32_t lUnit = 1);
 
-// True when a write-back of the drive failed since the machine started:
+// True when a write-back of a drive failed since the machine started:
 // changes the program made were lost without its knowing.
 bool AtariDriveFile_Lost(const _6502_Context *pContext);
 
-// The machine's record of the file (AtariState.pDriveFile): made empty by
-// AtariOpen (no file, nothing lost); AtariClose, after its flush, forgets
-// the file without writing anything, lets its lock go and frees the record.
-void AtariDriveFile_Open(_6502_Context *pContext);
+// The machine's record of the file (AtariState.pDriveFile; drives 2-4:
+// their AtariBusDrive.pFile): made empty by AtariOpen (no file, nothing
+// lost); AtariClose, after its flush, forgets every drive's file without
+// writing anything, lets the locks go and frees the records.
+void AtariDriveFile_Open(_6502_Context *pContext, uint32_t lUnit = 1);
 void AtariDriveFile_Close(_6502_Context *pContext);
 
 // True when the host lets the file at pPath be written as the drive would

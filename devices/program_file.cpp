@@ -38,42 +38,46 @@ void Atari_SetExecutablePath(_6502_Context *pContext, const char *pPath) {
 // image without a file of its own; what the image before it still owes its
 // file is written first.
 void Atari_LoadDrive(_6502_Context *pContext, const std::vector<uint8_t> &aImage, const char *pPath,
-                     int *pFd, bool bXfd) {
-    AtariState *pAtari = pContext->pAtari;
+                     int *pFd, bool bXfd, uint32_t lUnit) {
     if (pPath) {
-        AtariDriveFile_Attach(pContext, pPath, *pFd, bXfd);
+        AtariDriveFile_Attach(pContext, pPath, *pFd, bXfd, lUnit);
         *pFd = -1;
     } else {
-        AtariDriveFile_Detach(pContext);
+        AtariDriveFile_Detach(pContext, lUnit);
     }
-    AtxDrive_Insert(pContext, nullptr);
-    memcpy(pAtari->pDiskImage, aImage.data(), aImage.size());
-    pAtari->lDiskImageSize = uint32_t(aImage.size());
+    if (lUnit == 1) AtxDrive_Insert(pContext, nullptr);
+    const AtariDisk disk = AtariDiskOf(pContext->pAtari, lUnit);
+    memcpy(disk.pImage, aImage.data(), aImage.size());
+    *disk.pImageSize = uint32_t(aImage.size());
+    if (lUnit > 1) pContext->pAtari->pBus->aDrives[lUnit - 2].bPresent = true;
 }
 
 // A disk read from a converted file (DCM, ATX, PRO): the ATR form in the
 // drive, write-protected, no file to write back to.
-void Atari_LoadConverted(_6502_Context *pContext, const std::vector<uint8_t> &aImage, int *pFd) {
-    Atari_LoadDrive(pContext, aImage, nullptr, pFd, false);
-    Atari_SetExecutablePath(pContext, nullptr);
-    AtariSetHostFolder(pContext, nullptr);
+void Atari_LoadConverted(_6502_Context *pContext, const std::vector<uint8_t> &aImage, int *pFd,
+                         uint32_t lUnit) {
+    Atari_LoadDrive(pContext, aImage, nullptr, pFd, false, lUnit);
+    if (lUnit == 1) Atari_SetExecutablePath(pContext, nullptr);
+    AtariSetHostFolder(pContext, nullptr, lUnit);
 }
 
 // An ATX or PRO disk: its plain sectors in the drive and, when it needs
 // them (an ATX image always: its timing) and the machine's drive can (the
 // full machine), the sectors as the head finds them.
 std::string Atari_LoadUnderHead(_6502_Context *pContext, const AtariAtxDisk &disk, bool bAtx,
-                                int *pFd) {
+                                int *pFd, uint32_t lUnit) {
     AtariDiskImage image;
     std::vector<uint8_t> aAtr;
     Atari_AtxToAtr(disk, &image, &aAtr);
-    Atari_LoadConverted(pContext, aAtr, pFd);
+    Atari_LoadConverted(pContext, aAtr, pFd, lUnit);
     const bool bTiming = bAtx || Atari_AtxNeedsTiming(disk);
-    if (bTiming && pContext->pAtari->drive.bWritable) AtxDrive_Insert(pContext, &disk);
+    if (bTiming && lUnit == 1 && pContext->pAtari->drive.bWritable)
+        AtxDrive_Insert(pContext, &disk);
     std::string s = std::to_string(kAtxTracks) + " tracks of " +
                     std::to_string(disk.lSectorsPerTrack) + " sectors of " +
                     std::to_string(disk.lSectorSize) + " bytes";
     if (!bTiming) return s + ", no protection (read-only)";
+    if (lUnit != 1) return s + ", its timing served in drive 1 only (read-only)";
     if (!pContext->pAtari->drive.bWritable) return s + ", its timing lost without -x (read-only)";
     return s + ", served as the drive's head finds them (read-only)";
 }
@@ -117,29 +121,29 @@ bool Atari_InsertCartridge(_6502_Context *pContext, const uint8_t *p, size_t lSi
 // Recognises and inserts the bytes, read through *pFd (taken by a disk
 // image, then -1); *pText is the description or the fault.
 bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
-                       const std::vector<uint8_t> &aBytes, int *pFd, int lOptions,
+                       const std::vector<uint8_t> &aBytes, int *pFd, int lOptions, uint32_t lUnit,
                        std::string *pText) {
     const uint8_t *p = aBytes.data();
     const size_t lSize = aBytes.size();
     if (Atari_LooksLikeAtr(p, lSize)) {
         AtariDiskImage disk;
         if (!Atari_ParseAtr(p, lSize, &disk, pText)) return false;
-        Atari_LoadDrive(pContext, aBytes, pPath, pFd, false);
-        Atari_SetExecutablePath(pContext, nullptr);
-        AtariSetHostFolder(pContext, nullptr);  // open files forgotten too
+        Atari_LoadDrive(pContext, aBytes, pPath, pFd, false, lUnit);
+        if (lUnit == 1) Atari_SetExecutablePath(pContext, nullptr);
+        AtariSetHostFolder(pContext, nullptr, lUnit);  // open files forgotten too
         *pText = Atari_DescribeDisk("ATR", disk);
         return true;
     }
     if (Atari_LooksLikeAtx(p, lSize)) {
         AtariAtxDisk disk;
         if (!Atari_ParseAtx(p, lSize, &disk, pText)) return false;
-        *pText = "ATX disk image, " + Atari_LoadUnderHead(pContext, disk, true, pFd);
+        *pText = "ATX disk image, " + Atari_LoadUnderHead(pContext, disk, true, pFd, lUnit);
         return true;
     }
     if (Atari_LooksLikePro(p, lSize)) {
         AtariAtxDisk disk;
         if (!Atari_ParsePro(p, lSize, &disk, pText)) return false;
-        *pText = "PRO disk image, " + Atari_LoadUnderHead(pContext, disk, false, pFd);
+        *pText = "PRO disk image, " + Atari_LoadUnderHead(pContext, disk, false, pFd, lUnit);
         return true;
     }
     // A DCM archive of a raw cartridge's size is taken as an archive when
@@ -149,7 +153,7 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
         std::vector<uint8_t> aDisk;
         std::string sDcmError;
         if (Atari_BuildDcmDisk(p, lSize, &disk, &aDisk, &sDcmError)) {
-            Atari_LoadConverted(pContext, aDisk, pFd);
+            Atari_LoadConverted(pContext, aDisk, pFd, lUnit);
             *pText = Atari_DescribeDisk("DCM", disk) + " (read-only)";
             return true;
         }
@@ -162,15 +166,19 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
     // taken as a cartridge when it is no valid executable.
     AtariExecutable executable;
     std::string sExecutableError;
-    if (Atari_LooksLikeExecutable(p, lSize) && Atari_LooksLikeRawCartridge(lSize) &&
+    if (lUnit != 1 && !Atari_LooksLikeXfd(lSize)) {
+        *pText = "is not a disk image (ATR, XFD, ATX, DCM, PRO): drives 2-4 take disks and folders";
+        return false;
+    }
+    if (lUnit == 1 && Atari_LooksLikeExecutable(p, lSize) && Atari_LooksLikeRawCartridge(lSize) &&
         !Atari_ParseExecutable(p, lSize, &executable, &sExecutableError)) {
         return Atari_InsertCartridge(pContext, p, lSize, lOptions, pText);
     }
-    if (Atari_LooksLikeExecutable(p, lSize)) {
+    if (lUnit == 1 && Atari_LooksLikeExecutable(p, lSize)) {
         std::vector<uint8_t> aDisk;
         if (!Atari_ParseExecutable(p, lSize, &executable, pText)) return false;
         if (!Atari_BuildExecutableDisk(p, lSize, executable, &aDisk, pText)) return false;
-        Atari_LoadDrive(pContext, aDisk, nullptr, pFd, false);
+        Atari_LoadDrive(pContext, aDisk, nullptr, pFd, false, lUnit);
         Atari_SetExecutablePath(pContext, pPath);
         // D: serves the files beside it (drivers, data), as a DOS would.
         AtariSetHostFolder(pContext, AtariExecutableFolder(pContext).c_str());
@@ -181,16 +189,16 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
                  (executable.bRunAddressGiven ? "" : " (the first segment's start)");
         return true;
     }
-    if (Atari_LooksLikeCar(p, lSize) || Atari_LooksLikeRawCartridge(lSize)) {
+    if (lUnit == 1 && (Atari_LooksLikeCar(p, lSize) || Atari_LooksLikeRawCartridge(lSize))) {
         return Atari_InsertCartridge(pContext, p, lSize, lOptions, pText);
     }
     if (Atari_LooksLikeXfd(lSize)) {
         AtariDiskImage disk;
         std::vector<uint8_t> aDisk;
         if (!Atari_BuildXfdDisk(p, lSize, &disk, &aDisk, pText)) return false;
-        Atari_LoadDrive(pContext, aDisk, pPath, pFd, true);
-        Atari_SetExecutablePath(pContext, nullptr);
-        AtariSetHostFolder(pContext, nullptr);
+        Atari_LoadDrive(pContext, aDisk, pPath, pFd, true, lUnit);
+        if (lUnit == 1) Atari_SetExecutablePath(pContext, nullptr);
+        AtariSetHostFolder(pContext, nullptr, lUnit);
         *pText = Atari_DescribeDisk("XFD", disk);
         return true;
     }
@@ -202,22 +210,31 @@ bool Atari_InsertBytes(_6502_Context *pContext, const char *pPath,
 }  // namespace
 
 AtariInsertResult AtariInsertFile(_6502_Context *pContext, const char *pPath, int lOptions,
-                                  std::string *pLine) {
+                                  std::string *pLine, uint32_t lUnit) {
     const std::string sName = Atari_QuoteForMessage(pPath);
+    if (!AtariDiskOf(pContext->pAtari, lUnit).pImage) {
+        *pLine = sName + ": drive " + std::to_string(lUnit) + " needs the full machine (-x)";
+        return kInsertRefused;
+    }
     // What the image in the drive owes its file goes there before anything
     // is read: F11 may read the same file again.
     AtariDriveFile_Flush(pContext);
     struct stat info;
     if (stat(pPath, &info) == 0 && S_ISDIR(info.st_mode)) {
         // A folder is a disk of its files: D: serves it, the drive is empty.
-        AtariState *pAtari = pContext->pAtari;
-        AtariDriveFile_Detach(pContext);
-        AtxDrive_Insert(pContext, nullptr);
-        memset(pAtari->pDiskImage, 0, kDos2AtrHeaderBytes);
-        pAtari->lDiskImageSize = 0;
-        Atari_SetExecutablePath(pContext, nullptr);
-        AtariSetHostFolder(pContext, pPath);
-        *pLine = sName + ": a folder, served as D:";
+        AtariDriveFile_Detach(pContext, lUnit);
+        if (lUnit == 1) AtxDrive_Insert(pContext, nullptr);
+        const AtariDisk disk = AtariDiskOf(pContext->pAtari, lUnit);
+        memset(disk.pImage, 0, kDos2AtrHeaderBytes);
+        *disk.pImageSize = 0;
+        AtariSetHostFolder(pContext, pPath, lUnit);
+        if (lUnit == 1) {
+            Atari_SetExecutablePath(pContext, nullptr);
+            *pLine = sName + ": a folder, served as D:";
+        } else {
+            pContext->pAtari->pBus->aDrives[lUnit - 2].bPresent = true;
+            *pLine = sName + ": a folder, served as D" + std::to_string(lUnit) + ":";
+        }
         return kInsertDone;
     }
     std::vector<uint8_t> aBytes;
@@ -231,7 +248,7 @@ AtariInsertResult AtariInsertFile(_6502_Context *pContext, const char *pPath, in
     case kInputFileRefused: *pLine = sName + ": " + sText; return kInsertRefused;
     case kInputFileRead: break;
     }
-    const bool bDone = Atari_InsertBytes(pContext, pPath, aBytes, &lFd, lOptions, &sText);
+    const bool bDone = Atari_InsertBytes(pContext, pPath, aBytes, &lFd, lOptions, lUnit, &sText);
     if (lFd >= 0) close(lFd);  // not a disk image: nothing to write
     // Descriptions start with the kind, faults with a verb ("is ...") or a
     // part of the file ("segment 2 ..."): both read well after a colon.
@@ -239,9 +256,10 @@ AtariInsertResult AtariInsertFile(_6502_Context *pContext, const char *pPath, in
     return bDone ? kInsertDone : kInsertRefused;
 }
 
-AtariInsertResult AtariInsertFileAndSay(_6502_Context *pContext, const char *pPath, int lOptions) {
+AtariInsertResult AtariInsertFileAndSay(_6502_Context *pContext, const char *pPath, int lOptions,
+                                        uint32_t lUnit) {
     std::string sLine;
-    const AtariInsertResult eResult = AtariInsertFile(pContext, pPath, lOptions, &sLine);
+    const AtariInsertResult eResult = AtariInsertFile(pContext, pPath, lOptions, &sLine, lUnit);
     if (eResult == kInsertDone) {
         _6502_Log(k6502LogMessage, "%s\n", sLine.c_str());
     } else if (eResult == kInsertRefused) {

@@ -1,7 +1,7 @@
 // The file the user starts: recognised by its content, whatever its name,
 // and put where the machine finds it.
 //
-//   ATR disk image ($96 $02 header)        -> drive 1
+//   ATR disk image ($96 $02 header)        -> drive 1 (or the drive named)
 //   XFD disk image (92 160 or 133 120 bytes) -> drive 1, in ATR form
 //   ATX disk image ("AT8X" header)         -> drive 1, read-only: in ATR form and,
 //                                             on the full machine, as the head
@@ -35,12 +35,15 @@ constexpr int kInsertDriveOnly = 2;       // the machine runs: refuse cartridges
 // Reads pPath (at most 16 MiB, see media/input_file.h), recognises it and
 // inserts it. Call between AtariOpen and the processor reset for a
 // cartridge to be seen at start-up.
+// lUnit: the drive (1-4) a disk image or folder goes into; drives 2-4 take
+// only those, and only on the full machine (its bus has them).
 AtariInsertResult AtariInsertFile(_6502_Context *pContext, const char *pPath, int lOptions,
-                                  std::string *pLine);
+                                  std::string *pLine, uint32_t lUnit = 1);
 
 // AtariInsertFile, with the line printed: standard output for what the file
 // is, standard error for a refusal. Returns the result.
-AtariInsertResult AtariInsertFileAndSay(_6502_Context *pContext, const char *pPath, int lOptions);
+AtariInsertResult AtariInsertFileAndSay(_6502_Context *pContext, const char *pPath, int lOptions,
+                                        uint32_t lUnit = 1);
 
 // True when pPath is a disk only the full machine's drive serves as it is
 // (an ATX image with protection, a PRO image with phantom or bad sectors);

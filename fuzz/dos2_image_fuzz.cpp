@@ -1,6 +1,7 @@
 // Fuzz target: the DOS 2 reader on damaged images. The input is an ATR
 // image, or, when it is not one of the DOS 2 geometries, the sectors of a
-// 720- or 1040-sector image (header made, the rest zero), so that most
+// 720- or 1040-sector image or a 720-sector double-density one (header
+// made, the rest zero), so that most
 // inputs reach the file system. The image lives in a buffer of exactly its
 // size: any access outside it is a sanitizer error.
 //
@@ -18,9 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
     std::vector<uint8_t> aImage(pData, pData + lSize);
     Dos2Image image;
     if (!Dos2_Attach(aImage.data(), aImage.size(), &image)) {
-        const uint32_t lSectors =
-            lSize > 0 && (pData[0] & 1) ? kDos2EnhancedSectors : kDos2SingleSectors;
-        aImage = Dos2_BlankImage(lSectors);
+        // Byte 0: bit 0 enhanced density, else bit 1 double density.
+        const bool bEnhanced = lSize > 0 && (pData[0] & 1);
+        const bool bDouble = !bEnhanced && lSize > 0 && (pData[0] & 2);
+        aImage = Dos2_BlankImage(bEnhanced ? kDos2EnhancedSectors : kDos2SingleSectors,
+                                 bDouble ? kDos2DoubleSectorBytes : kDos2SectorBytes);
         const size_t lCopy = std::min(lSize, aImage.size() - kDos2AtrHeaderBytes);
         if (lCopy) memcpy(aImage.data() + kDos2AtrHeaderBytes, pData, lCopy);
         aImage.shrink_to_fit();
@@ -37,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
         Dos2_ReadFile(image, i, &aFile);
         Dos2_Chain(image, i, &aChain);
         if (aChain.size() > image.lSectors) abort();
-        if (aFile.size() > aChain.size() * kDos2DataBytes) abort();
+        if (aFile.size() > aChain.size() * Dos2_DataBytes(image)) abort();
     }
     if (!sDamage.empty()) return 0;
 

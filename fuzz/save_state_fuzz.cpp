@@ -1,7 +1,10 @@
 // Fuzz target: the save-state loader (machine/save_state), on a machine of
 // each kind started once with the built-in ROM.
 //
-// Input byte 0: bit 0 the kind (full machine when set); bit 1 set: a real
+// Input byte 0: bit 0 the kind (full machine when set; with bit 3 too, the
+// full machine with the 130XE's banks, the processor in a bank ANTIC does
+// not see, so that the banks' section and the processor's window are in
+// the state); bit 1 set: a real
 // state of that machine changed by the rest of the input and sealed again
 // (its checksum made right), so that most inputs get past the checksum to
 // the section checks; bytes 1.. are then patches of three bytes each (a
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "chips/registers.h"
 #include "frontend/common/session.h"
 #include "machine/atari.h"
 #include "machine/save_state.h"
@@ -38,9 +42,9 @@ struct FuzzMachine {
     std::vector<uint8_t> aState;  // a real state of it
 };
 
-FuzzMachine &Machine(bool bFull) {
-    static FuzzMachine s_aMachines[2];
-    FuzzMachine &m = s_aMachines[bFull ? 1 : 0];
+FuzzMachine &Machine(bool bFull, bool bBanks) {
+    static FuzzMachine s_aMachines[3];
+    FuzzMachine &m = s_aMachines[bFull ? (bBanks ? 2 : 1) : 0];
     if (!m.pContext) {
         static bool s_bSdl = false;
         if (!s_bSdl) SDL_Init(SDL_INIT_NOPARACHUTE);
@@ -48,10 +52,20 @@ FuzzMachine &Machine(bool bFull) {
         // Quiet: the ROM notices would flood the fuzzer's output.
         FILE *pOut = freopen("/dev/null", "w", stdout);
         (void)pOut;
-        m.pContext = KorvexStartMachine(bFull ? kAtariFlagFullMachine : 0, nullptr);
+        const int lFlags = !bFull   ? 0
+                           : bBanks ? AtariMemoryFlag(AtariMemoryLayout::k130Xe)
+                                    : kAtariFlagFullMachine;
+        m.pContext = KorvexStartMachine(lFlags, nullptr);
         Check(m.pContext != nullptr, "no machine");
         AtariSetRandomSeed(m.pContext, 1);
         for (int i = 0; i < 3; i++) AtariExecuteOneFrame(m.pContext);
+        if (bBanks) {
+            // PORTB $E3: the processor in bank 0, ANTIC in main memory.
+            uint8_t cPortB = 0xE3;
+            m.pContext->usAddress = kPORTB;
+            m.pContext->pAccessTable[kPORTB](m.pContext, &cPortB);
+            AtariExecuteOneFrame(m.pContext);
+        }
         m.aState = AtariSaveState(m.pContext);
     }
     return m;
@@ -69,7 +83,7 @@ void Seal(std::vector<uint8_t> &a) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
     if (lSize == 0) return 0;
     const bool bFull = pData[0] & 1;
-    FuzzMachine &m = Machine(bFull);
+    FuzzMachine &m = Machine(bFull, pData[0] & 8);
     std::vector<uint8_t> aInput;
     if (pData[0] & 2) {
         aInput = m.aState;

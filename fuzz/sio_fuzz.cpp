@@ -1,6 +1,7 @@
 // Fuzz target: the serial byte stream between the computer and drive 1
-// (chips/sio.cpp), on the full machine, so that writes and formats are
-// reached too.
+// (chips/sio.cpp), on the full machine, so that writes, formats and the
+// configuration block (which may give the next format another density)
+// are reached too.
 //
 // Input: byte 0 picks the disk: bit 0 256-byte sectors, bit 1 write
 // protected, bits 2-7 how many sectors the image holds (x 8; 0 = no disk
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "chips/pokey.h"
 #include "chips/registers.h"
@@ -59,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
     // A fresh drive and a disk image of the chosen shape, the same bytes
     // for every input of that shape, zero beyond it.
     Pokey_SioReset(pContext);
+    AtariSerialBus &bus = *pAtari->pBus;  // no density set by an earlier input
+    memset(bus.ausFormatSectors, 0, sizeof bus.ausFormatSectors);
+    memset(bus.ausFormatBytes, 0, sizeof bus.ausFormatBytes);
+    bus.cUnit = 1;
+    bus.cFrameKind = 0;
     memset(pAtari->pDiskImage, 0, kImageLimit);
     const uint32_t lSectorSize = (pData[0] & 1) ? 256 : 128;
     const uint32_t lSectors = uint32_t(pData[0] >> 2) * 8;
@@ -106,6 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t lSize) {
               uint64_t(state.lDataOffset) + state.usDataSize - 1 <= pAtari->lDiskImageSize);
     }
 
+    // A format after a configuration block gives the disk another density:
+    // a whole new image, its header its own, never on a protected disk.
+    const uint32_t lFormatted = pAtari->lDiskImageSize;
+    if (lFormatted != kAtrHeaderSize + lBytes) {
+        Check(!bProtected);
+        AtariDiskImage disk;
+        std::string sError;
+        Check(Atari_ParseAtr(pAtari->pDiskImage, lFormatted, &disk, &sError));
+        Check(disk.lMissingBytes == 0 && disk.lImageBytes == lFormatted - kAtrHeaderSize);
+        memset(pAtari->pDiskImage, 0, lFormatted);
+        return 0;
+    }
     // The header and everything past the image stay as they were; a
     // write-protected disk is not changed at all.
     Check(memcmp(aBefore, pAtari->pDiskImage, kAtrHeaderSize) == 0);

@@ -19,6 +19,7 @@
 #include "chips/antic.h"
 #include "chips/atx_drive.h"
 #include "chips/cartridge.h"
+#include "chips/extended_memory.h"
 #include "chips/gtia.h"
 #include "chips/pia.h"
 #include "chips/players.h"
@@ -29,6 +30,7 @@
 #include "devices/cassette.h"
 #include "devices/disk_device.h"
 #include "devices/drive_file.h"
+#include "devices/printer_file.h"
 #include "devices/program_file.h"
 #include "media/input_file.h"
 #include "rom/builtin_rom.h"
@@ -227,6 +229,25 @@ void Atari_Halted(_6502_Context *pContext) {
 
 void Atari_NoCaption(const char *, const char *) {}
 
+// The full machine's chip pages: each register's handler, or the byte of an
+// address without one, repeated over the page (TODO(verify): GTIA every 32
+// bytes, ANTIC every 16; POKEY every 16 is documented). What an address
+// without a read register reads is not documented beyond hearsay: GTIA's
+// $D015-$D01E drive bits 0-3 only and are taken to read $0F, POKEY's $D20C
+// and ANTIC's $D406 and $D408 to read $FF as the other write-only registers
+// do (TODO(verify); the bus's last value is not modelled).
+struct AtariMirroredPage {
+    uint16_t usFirst;
+    uint16_t usRegisters;  // the chip's address span, a power of 2
+};
+constexpr AtariMirroredPage m_aMirroredPages[] = {
+    {kHPOSP0, 0x20},  // GTIA
+    {kAUDF1, 0x10},   // POKEY
+    {kDMACTL, 0x10},  // ANTIC
+};
+constexpr uint8_t kGtiaNoReadRegister = 0x0F;
+constexpr uint8_t kNoReadRegister = 0xFF;
+
 // The read registers whose value follows from the chips' state alone, not
 // from the cycle or the picture (each handler's read returns its pMemory
 // byte): the processor's blocks read them themselves (_6502_SetQuietRead)
@@ -257,6 +278,26 @@ void Atari_MarkQuietReads(_6502_Context *pContext) {
 
 }  // namespace
 
+void AtariInstallMirrors(_6502_Context *pContext) {
+    for (uint16_t us = kCOLPM3; us <= kHITCLR; us++) pContext->pMemory[us] = kGtiaNoReadRegister;
+    pContext->pMemory[kPOTGO + 1] = kNoReadRegister;
+    pContext->pMemory[kVSCROL + 1] = kNoReadRegister;
+    pContext->pMemory[kPMBASE + 1] = kNoReadRegister;
+    for (const AtariMirroredPage &page : m_aMirroredPages) {
+        // A stereo machine's second POKEY at $D210: the two repeat every 32.
+        const bool bStereo = page.usFirst == kAUDF1 && pContext->pAtari->description.cPokeys > 1;
+        const uint32_t lRegisters = bStereo ? 0x20u : page.usRegisters;
+        for (uint32_t l = page.usFirst + lRegisters; l <= uint32_t(page.usFirst) + 0xFF; l++) {
+            const uint16_t usRegister = uint16_t(page.usFirst + (l & (lRegisters - 1u)));
+            if (_6502_AccessKind(pContext, usRegister) == k6502AccessOther) {
+                _6502_SetIo(pContext, uint16_t(l), pContext->pAccessTable[usRegister]);
+            } else {
+                pContext->pMemory[l] = pContext->pMemory[usRegister];
+            }
+        }
+    }
+}
+
 void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &description, int lFlags,
                       const char *pDiskPath, const AtariFrameBuffer &frame) {
     _6502_SetHaltHook(Atari_Halted);
@@ -281,13 +322,15 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     // One line says what machine runs: the full machine, and each machine
     // option that changes it.
     if (description.bPlayers) {
+        const bool bBanks = description.memoryLayout != AtariMemoryLayout::kXl;
         _6502_Log(k6502LogMessage,
                   "Full machine (-x): players and missiles, collisions, CHACTL; POKEY sound and "
-                  "free-running timers%s%s\n",
+                  "free-running timers%s%s%s%s\n",
                   description.videoStandard == AtariVideoStandard::kNtsc
                       ? "; NTSC (--ntsc): 262 lines, 60 frames a second"
                       : "",
-                  description.cPokeys > 1 ? "; stereo (--stereo): a second POKEY at $D210" : "");
+                  description.cPokeys > 1 ? "; stereo (--stereo): a second POKEY at $D210" : "",
+                  bBanks ? "; " : "", ExtendedMemory_Name(description.memoryLayout));
     }
 
     pAtari->pBasicRom = static_cast<uint8_t *>(malloc(kBasicRomBufferBytes));
@@ -336,6 +379,13 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     Gtia_Install(pContext, description.bPokeySound, description.videoStandard);
     Pokey_Install(pContext, description.bPokeySound, description.cPotUnplugged);
     if (description.cPokeys > 1) PokeyStereo_Install(pContext, description.cPotUnplugged);
+    ExtendedMemory_Install(pContext, description.memoryLayout);
+    Pia_Install(pContext, description.bWholeChips);
+    if (description.bWholeChips) {
+        Gtia_InstallInputs(pContext, description.bPokeySound, !(lFlags & kAtariFlagBasic));
+        Pokey_InstallPots(pContext, description.bPokeySound);
+        AtariInstallMirrors(pContext);  // last: every register's handler is in
+    }
     // Without a window there is no caption to show: the SDL layer puts the
     // window's in after the open (frontend/common/sdl_machine.cpp), a test
     // its own.
@@ -345,6 +395,15 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
 
     // The built-in BASIC's bank switch in the cartridge control area.
     Cartridge_InstallBasicBanks(pContext);
+
+    // The full machine's bus: drives 2-4 (empty until a disk is put in) and
+    // the place of a printer.
+    if (description.bWritableDrive) {
+        Sio_OpenBus(pContext);
+        for (uint32_t lUnit = 2; lUnit <= kAtariDrives; lUnit++)
+            AtariDriveFile_Open(pContext, lUnit);
+        pAtari->pBus->pPrint = AtariPrinter_Print;
+    }
 
     // D: of the built-in ROM (its trap addresses join the I/O area).
     AtariDos_Open(pContext, bBuiltinRom);
@@ -371,8 +430,11 @@ void AtariClose(_6502_Context *pContext) {
     AtariDos_Close(pContext);
     AtariDriveFile_Close(pContext);
     AtxDrive_Insert(pContext, nullptr);
+    AtariPrinter_Close(pContext);
+    Sio_CloseBus(pContext);
     free(pAtari->pDiskImage);
     free(pAtari->pBasicRom);
+    ExtendedMemory_Close(pContext);
     free(pAtari->pOsRomC000);
     free(pAtari->pSelfTestRom);
     free(pAtari->pOsRomD800);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chips/atari_state.h"
+#include "chips/extended_memory.h"
 
 // AtariOpen flags.
 constexpr int kAtariFlagBasic = 1;        // BASIC on
@@ -23,14 +24,27 @@ constexpr int kAtariFlagStereo = 8;       // a second POKEY (implies the full ma
 constexpr const char *kAtariCaption = "Korvex " KORVEX_VERSION;
 constexpr const char *kAtariCaptionFullMachine = "Korvex " KORVEX_VERSION " (full machine)";
 
+// The memory (--memory): an AtariMemoryLayout other than kXl in these bits
+// gives the full machine with that memory.
+constexpr int kAtariFlagMemoryShift = 4;
+constexpr int kAtariFlagMemoryMask = 0xF << kAtariFlagMemoryShift;
+inline int AtariMemoryFlag(AtariMemoryLayout layout) {
+    return int(layout) << kAtariFlagMemoryShift;
+}
+
 // The machine AtariOpen (frontend/common/sdl_machine.h) builds for lFlags: the full machine with
-// kAtariFlagFullMachine, else the design's.
+// kAtariFlagFullMachine, kAtariFlagNtsc or a memory flag, else the design's.
 inline AtariDescription AtariDescribe(int lFlags) {
-    if (!(lFlags & (kAtariFlagFullMachine | kAtariFlagNtsc | kAtariFlagStereo)))
+    const AtariMemoryLayout layout =
+        AtariMemoryLayout((lFlags & kAtariFlagMemoryMask) >> kAtariFlagMemoryShift);
+    if (!(lFlags & (kAtariFlagFullMachine | kAtariFlagNtsc | kAtariFlagStereo)) &&
+        layout == AtariMemoryLayout::kXl)
         return kAtariDefaultMachine;
     AtariDescription description = kAtariFullMachine;
     if (lFlags & kAtariFlagNtsc) description.videoStandard = AtariVideoStandard::kNtsc;
     if (lFlags & kAtariFlagStereo) description.cPokeys = 2;
+    description.memoryLayout = layout;
+    description.lMemoryBytes = ExtendedMemory_Bytes(layout);
     return description;
 }
 
@@ -53,6 +67,11 @@ uint32_t AtariReadSound(_6502_Context *pContext, int16_t *pSamples, uint32_t lMa
 // (frontend/common/sdl_machine.h) come here with an SDL surface's pixels.
 void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &description, int lFlags,
                       const char *pDiskPath, const AtariFrameBuffer &frame);
+// The full machine's chip registers repeated over their pages ($D000-$D0FF,
+// $D200-$D2FF, $D400-$D4FF; the PIA's own install does $D300-$D3FF), and
+// what their addresses without a read register read. AtariOpen calls it
+// once every register's handler is in; a state from before the mirrors too.
+void AtariInstallMirrors(_6502_Context *pContext);
 // The folder every later open reads the ROM images (ATARIXL.ROM,
 // ATARIBAS.ROM) from, for the whole process (the front ends' --rom-folder);
 // empty, as at the start: the working directory. Their messages then name

@@ -40,6 +40,7 @@
 // line's classes are written as the line is drawn.
 #include <cstdio>
 
+#include "chips/gtia.h"
 #include "devices/cassette.h"
 #include "devices/drive_file.h"
 #include "machine/atari_step.h"
@@ -167,6 +168,8 @@ void Atari_RunFrameOfMachine(_6502_Context *pContext) {
         Atari_RunFrame<kKind, true>(pContext);
     else
         Atari_RunFrame<kKind, false>(pContext);
+    // The full machine's power-up OPTION (chips/gtia.h).
+    if (pContext->pAtari->gtia.inputs.cOptionFrames) Gtia_OptionFrameDone(pContext);
 }
 
 }  // namespace

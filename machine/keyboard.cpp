@@ -4,6 +4,9 @@
 // and its trigger are the bits set here.
 #include "machine/keyboard.h"
 
+#include <string>
+
+#include "chips/gtia.h"
 #include "chips/pokey.h"
 #include "chips/registers.h"
 #include "devices/program_file.h"
@@ -39,9 +42,7 @@ void AtariJoystick(_6502_Context *pContext, uint8_t cMask, bool bPressed) {
     Atari_SetBits(pContext->pMemory[kPORTA], cMask, bPressed);
 }
 
-void AtariTrigger(_6502_Context *pContext, bool bPressed) {
-    pContext->pMemory[kTRIG0] = bPressed ? 0 : 1;
-}
+void AtariTrigger(_6502_Context *pContext, bool bPressed) { Gtia_Trigger(pContext, 0, bPressed); }
 
 void AtariPortStick(_6502_Context *pContext, int lPort, uint8_t cMask, bool bPressed) {
     if (lPort != 0 && lPort != 1) return;
@@ -50,12 +51,14 @@ void AtariPortStick(_6502_Context *pContext, int lPort, uint8_t cMask, bool bPre
 
 void AtariPortTrigger(_6502_Context *pContext, int lPort, bool bPressed) {
     if (lPort != 0 && lPort != 1) return;
-    pContext->pMemory[kTRIG0 + lPort] = bPressed ? 0 : 1;
+    Gtia_Trigger(pContext, lPort, bPressed);  // the full machine's latch
 }
 
 void AtariPaddle(_6502_Context *pContext, int lPaddle, uint8_t cValue) {
     if (lPaddle < 0 || lPaddle > 3) return;
     pContext->pMemory[kPOT0 + lPaddle] = cValue;
+    pContext->pAtari->pokey.pots.aPosition[lPaddle] =
+        cValue < kAtariPaddleMax ? cValue : kAtariPaddleMax;
 }
 
 void AtariPaddleButton(_6502_Context *pContext, int lPaddle, bool bPressed) {
@@ -65,6 +68,11 @@ void AtariPaddleButton(_6502_Context *pContext, int lPaddle, bool bPressed) {
     AtariPortStick(pContext, lPaddle >> 1, cLine, bPressed);
 }
 
-void AtariReloadDisk(_6502_Context *pContext) {
-    AtariInsertFileAndSay(pContext, kReloadImageName, kInsertDriveOnly);
+void AtariReloadDisk(_6502_Context *pContext, uint32_t lUnit) {
+    if (lUnit == 1) {
+        AtariInsertFileAndSay(pContext, kReloadImageName, kInsertDriveOnly);
+        return;
+    }
+    const std::string sName = "D" + std::to_string(lUnit) + ".ATR";
+    AtariInsertFileAndSay(pContext, sName.c_str(), kInsertDriveOnly, lUnit);
 }

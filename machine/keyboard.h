@@ -45,7 +45,7 @@ void AtariBreakKey(_6502_Context *pContext);
 void AtariConsoleKeys(_6502_Context *pContext, uint8_t cMask, bool bPressed);
 // Joystick 0's directions of cMask (kAtariJoystick...) pushed or let go.
 void AtariJoystick(_6502_Context *pContext, uint8_t cMask, bool bPressed);
-// Joystick 0's trigger.
+// Joystick 0's trigger (on the full machine through GRACTL's latch).
 void AtariTrigger(_6502_Context *pContext, bool bPressed);
 
 // The two ports as a whole, for the front ends' gamepads, second stick and
@@ -57,7 +57,9 @@ void AtariPortTrigger(_6502_Context *pContext, int lPort, bool bPressed);
 
 // Paddles 0-3 (0 and 1 on port 0, 2 and 3 on port 1; others are ignored).
 // cValue is what the paddle's POT register reads, 1 (turned fully right) to
-// 228 (fully left); it goes to the read side of POT0-3 as it is. A paddle's
+// 228 (fully left); it goes to the read side of POT0-3 as it is, and on the
+// full machine it is where the pot scan stops that paddle's count (values
+// past 228 count as 228). A paddle's
 // button is a direction line of its port: paddle 0 PORTA bit 2, 1 bit 3,
 // 2 bit 6, 3 bit 7.
 constexpr uint8_t kAtariPaddleMin = 1;
@@ -68,7 +70,8 @@ void AtariPaddleButton(_6502_Context *pContext, int lPaddle, bool bPressed);
 // place (a disk image, or an executable as its boot disk); bytes past the
 // new size keep what an earlier image left there. A missing or refused file
 // changes nothing and says so in one line; a FIFO or device there is
-// refused without waiting.
-void AtariReloadDisk(_6502_Context *pContext);
+// refused without waiting. lUnit 2-4: drive lUnit from "D2.ATR" ... (a disk
+// image; the full machine's drives only).
+void AtariReloadDisk(_6502_Context *pContext, uint32_t lUnit = 1);
 
 #endif

@@ -19,6 +19,7 @@
 
 #include "chips/atx_drive.h"
 #include "chips/cartridge.h"
+#include "chips/extended_memory.h"
 #include "chips/gtia.h"
 #include "chips/players.h"
 #include "chips/pokey_sound.h"
@@ -50,14 +51,21 @@ static_assert(sizeof(_6502_Context) == 344 + 2 * 8192,
 // tape: a state does not hold the tape's place); a disk under the drive's head (pAtx,
 // an ATX or PRO image) is not kept: a state resumes with its plain sectors.
 // Its frame is the host's (where the pixels are): the PICT section saves the
-// pixels themselves.
-static_assert(sizeof(AtariState) == 71352, "AtariState changed: see the MACH section");
+// pixels themselves. The full machine's pia, pokey.pots and gtia.inputs are
+// the CHIP section's (the scratch bytes of the PIA's reads and CONSOL's
+// excepted).
+static_assert(sizeof(AtariState) == 71424, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34968,
               "the sound generator changed: see the SND section (lClock is not saved: the "
               "machine's standard gives it)");
+static_assert(sizeof(AtariSerialBus) == 136, "the bus's record changed: see the BUS section");
 static_assert(sizeof(SioDriveState) == 1056, "the drive's record changed: see the DISK section");
-static_assert(sizeof(GtiaState) == 32,
-              "GTIA's record changed: see the MACH (cConsolHack) and PLAY sections");
+static_assert(sizeof(GtiaState) == 40,
+              "GTIA's record changed: see the MACH (cConsolHack), PLAY and CHIP sections");
+static_assert(sizeof(AtariExtendedMemory) == 16, "the banks' record changed: see the XMEM section");
+static_assert(sizeof(AtariPiaState) == 7 && sizeof(AtariPotState) == 24 &&
+                  sizeof(AtariGtiaInputState) == 4,
+              "the whole chips' records changed: see the CHIP section");
 
 constexpr char kMagic[8] = {'K', 'O', 'R', 'V', 'E', 'X', 'S', 'T'};
 constexpr uint32_t kRegisterBytes = 11;  // A X Y S N V B D I Z C
@@ -92,10 +100,23 @@ struct AtariStaged {
     // drive
     SioDriveState drive = {};
     std::vector<uint8_t> aDisk;
+    // the full machine's bus: drives 2-4 (no disk, as in a state of before
+    // version 3), what it serves
+    AtariBusDrive aBusDrives[kAtariDrives - 1] = {};
+    std::vector<uint8_t> aBusDisks[kAtariDrives - 1];
+    uint8_t cBusUnit = 1, cBusFrameKind = 0;
+    uint16_t ausFormatSectors[kAtariDrives] = {}, ausFormatBytes[kAtariDrives] = {};
     AtariCartridgeSaved cartridge;
     AtariDosDevice dos;
     // full machine
     std::unique_ptr<PokeySoundState> pSound;
+    uint8_t cBankSlots = 0;    // the running machine's (the XMEM section must have as many)
+    bool bWholeChips = false;  // the CHIP section was there (version 3 on)
+    std::vector<uint8_t> aBanks;
+    uint8_t cShownSlot = 0, cCpuSlot = 0;
+    AtariPiaState pia = {};
+    AtariPotState pots = {};
+    AtariGtiaInputState gtiaInputs = {};
     std::unique_ptr<PokeySoundState> pStereoSound;  // a stereo machine's second chip
 };
 
@@ -278,11 +299,30 @@ bool Atari_ReadMemory(StateReader &in, AtariStaged *pStaged) {
 bool Atari_MapMatches(const _6502_Context *pContext, const AtariStaged &staged) {
     for (uint32_t l = 0; l < kMemoryBytes; l++) {
         if (Atari_UnitOwnsAddress(l)) continue;
+        // Before version 3 the full machine's chips had no mirrors: its
+        // pages are the running machine's (Atari_ApplyChips).
+        if (staged.lVersion < 3 && l >= kIoFirst && l <= kDMACTL + 0xFF) continue;
+        // The banks' window is mapped by their section (XMEM).
+        if (staged.cBankSlots && l >= kExtendedWindowFirst && l <= kExtendedWindowLast) continue;
         const bool bSavedOther = staged.aKinds[l] == k6502AccessOther;
         if (bSavedOther != (_6502_AccessKind(pContext, uint16_t(l)) == k6502AccessOther))
             return false;
     }
     return true;
+}
+
+// ROM over the run, but not over a chip register within it (an older
+// state's run over a page the running machine mirrors its chips over).
+void Atari_SetRomAround(_6502_Context *pContext, uint32_t lFirst, uint32_t lLast) {
+    for (uint32_t l = lFirst; l <= lLast;) {
+        uint32_t lEnd = l;
+        while (lEnd <= lLast && _6502_AccessKind(pContext, uint16_t(lEnd)) != k6502AccessOther)
+            lEnd++;
+        if (lEnd > l) _6502_SetRom(pContext, uint16_t(l), uint16_t(lEnd - 1));
+        while (lEnd <= lLast && _6502_AccessKind(pContext, uint16_t(lEnd)) == k6502AccessOther)
+            lEnd++;
+        l = lEnd;
+    }
 }
 
 void Atari_ApplyMemory(_6502_Context *pContext, const AtariStaged &staged) {
@@ -293,7 +333,7 @@ void Atari_ApplyMemory(_6502_Context *pContext, const AtariStaged &staged) {
         uint32_t lEnd = l + 1;
         while (lEnd < kMemoryBytes && staged.aKinds[lEnd] == cKind) lEnd++;
         if (cKind == k6502AccessRam) _6502_SetRam(pContext, uint16_t(l), uint16_t(lEnd - 1));
-        if (cKind == k6502AccessRom) _6502_SetRom(pContext, uint16_t(l), uint16_t(lEnd - 1));
+        if (cKind == k6502AccessRom) Atari_SetRomAround(pContext, l, lEnd - 1);
         l = lEnd;
     }
     // Between frames no page is watched (the fast frame watches within a line).
@@ -407,6 +447,76 @@ void Atari_ApplyDisk(_6502_Context *pContext, const AtariStaged &staged) {
     memcpy(pAtari->pDiskImage, staged.aDisk.data(), staged.aDisk.size());
     memset(pAtari->pDiskImage + staged.aDisk.size(), 0, kDiskImageBytes - staged.aDisk.size());
     Sio_SetState(pContext, staged.drive);
+}
+
+// --- the full machine's bus: drives 2-4 -------------------------------------------------
+// Which drives are there, their write protection and disks by content, the
+// drive being served and each drive's density for its next format. The
+// printer's file is the host's, never the state's.
+
+void Atari_SaveBus(const _6502_Context *pContext, StateWriter &out) {
+    const AtariSerialBus *pBus = pContext->pAtari->pBus;
+    for (const AtariBusDrive &drive : pBus->aDrives) {
+        out.Bool(drive.bPresent);
+        out.Bool(drive.bWriteProtected);
+        out.U32(drive.lImageSize);
+        out.Block(drive.pImage, Atari_DiskBytesKept(drive.lImageSize));
+    }
+    out.U8(pBus->cUnit);
+    out.U8(pBus->cFrameKind);
+    for (uint32_t i = 0; i < kAtariDrives; i++) {
+        out.U16(pBus->ausFormatSectors[i]);
+        out.U16(pBus->ausFormatBytes[i]);
+    }
+}
+
+bool Atari_ReadBus(StateReader &in, AtariStaged *pStaged) {
+    for (uint32_t i = 0; i < kAtariDrives - 1; i++) {
+        AtariBusDrive &drive = pStaged->aBusDrives[i];
+        drive.bPresent = in.Bool();
+        drive.bWriteProtected = in.Bool();
+        drive.lImageSize = in.U32();
+        in.Block(&pStaged->aBusDisks[i], kDiskImageBytes);
+        if (in.bFailed || drive.lImageSize > kDiskImageBytes ||
+            pStaged->aBusDisks[i].size() != Atari_DiskBytesKept(drive.lImageSize))
+            return false;
+    }
+    pStaged->cBusUnit = in.U8();
+    pStaged->cBusFrameKind = in.U8();
+    for (uint32_t i = 0; i < kAtariDrives; i++) {
+        pStaged->ausFormatSectors[i] = in.U16();
+        pStaged->ausFormatBytes[i] = in.U16();
+        const uint16_t usBytes = pStaged->ausFormatBytes[i];
+        if (pStaged->ausFormatSectors[i] == 0 ? usBytes != 0 : (usBytes != 128 && usBytes != 256))
+            return false;
+    }
+    // A data frame under way (the DISK section's) goes to a drive (1-4), or
+    // as a record to the printer (0).
+    const bool bAwaited = pStaged->drive.usDataSize != 0;
+    const bool bKind = pStaged->cBusFrameKind <= 2 && pStaged->cBusUnit <= kAtariDrives &&
+                       (!bAwaited || (pStaged->cBusFrameKind == 2) == (pStaged->cBusUnit == 0));
+    return !in.bFailed && bKind;
+}
+
+void Atari_ApplyBus(_6502_Context *pContext, const AtariStaged &staged) {
+    AtariSerialBus *pBus = pContext->pAtari->pBus;
+    for (uint32_t i = 0; i < kAtariDrives - 1; i++) {
+        // What the disk owes its file goes there first; the resumed disk
+        // has no file of its own.
+        AtariDriveFile_Detach(pContext, i + 2);
+        AtariBusDrive &drive = pBus->aDrives[i];
+        const std::vector<uint8_t> &aDisk = staged.aBusDisks[i];
+        if (!aDisk.empty()) memcpy(drive.pImage, aDisk.data(), aDisk.size());
+        memset(drive.pImage + aDisk.size(), 0, kDiskImageBytes - aDisk.size());
+        // A state of before version 3 has no drives 2-4: empty, protected.
+        drive.bPresent = staged.aBusDrives[i].bPresent;
+        drive.bWriteProtected = staged.aBusDrives[i].bWriteProtected || !drive.bPresent;
+        drive.lImageSize = staged.aBusDrives[i].lImageSize;
+    }
+    pBus->cUnit = staged.cBusUnit;
+    pBus->cFrameKind = staged.cBusFrameKind;
+    memcpy(pBus->ausFormatSectors, staged.ausFormatSectors, sizeof pBus->ausFormatSectors);
+    memcpy(pBus->ausFormatBytes, staged.ausFormatBytes, sizeof pBus->ausFormatBytes);
 }
 
 // --- the cartridge slot and D: --------------------------------------------------------
@@ -577,6 +687,8 @@ void Atari_ApplyStereoSound(_6502_Context *pContext, const AtariStaged &staged) 
                          &pContext->pAtari->pokey.stereoSound);
 }
 
+bool Atari_HasBus(const AtariDescription &description) { return description.bWritableDrive; }
+
 bool Atari_HasStereo(const AtariDescription &description) { return description.cPokeys > 1; }
 
 void Atari_SavePlayers(const _6502_Context *pContext, StateWriter &out) {
@@ -617,33 +729,145 @@ void Atari_ApplyPlayers(_6502_Context *pContext, const AtariStaged &staged) {
     p.lComposedX = staged.machine.gtia.lComposedX;
 }
 
+// --- the whole chips (the full machine's PIA, pots, triggers and CONSOL) --------
+
+void Atari_SaveChips(const _6502_Context *pContext, StateWriter &out) {
+    const AtariState *p = pContext->pAtari;
+    out.U8(p->pia.cPortBOutput);
+    out.U8(p->pia.aIrqFlags[0]);
+    out.U8(p->pia.aIrqFlags[1]);
+    out.U64(p->pokey.pots.llCountedTo);
+    out.U8(p->pokey.pots.cCount);
+    out.Bytes(p->pokey.pots.aPosition, sizeof p->pokey.pots.aPosition);
+    out.U8(p->gtia.inputs.aTriggerPins[0]);
+    out.U8(p->gtia.inputs.aTriggerPins[1]);
+    out.U8(p->gtia.inputs.cOptionFrames);
+}
+
+bool Atari_ReadChips(StateReader &in, AtariStaged *pStaged) {
+    pStaged->bWholeChips = true;
+    AtariPiaState &pia = pStaged->pia;
+    pia.cPortBOutput = in.U8();
+    pia.aIrqFlags[0] = in.U8();
+    pia.aIrqFlags[1] = in.U8();
+    AtariPotState &pots = pStaged->pots;
+    pots.llCountedTo = in.U64();
+    pots.cCount = in.U8();
+    in.Bytes(pots.aPosition, sizeof pots.aPosition);
+    AtariGtiaInputState &inputs = pStaged->gtiaInputs;
+    inputs.aTriggerPins[0] = in.U8();
+    inputs.aTriggerPins[1] = in.U8();
+    inputs.cOptionFrames = in.U8();
+    bool bOk = !in.bFailed && (pia.aIrqFlags[0] & 0x7F) == 0 && (pia.aIrqFlags[1] & 0x7F) == 0 &&
+               pots.cCount <= 228 && pots.llCountedTo <= pStaged->machine.llClock &&
+               inputs.aTriggerPins[0] <= 1 && inputs.aTriggerPins[1] <= 1 &&
+               inputs.cOptionFrames <= kGtiaOptionFrames;
+    for (uint8_t cPosition : pots.aPosition)
+        bOk &= cPosition <= 228 || cPosition == kAtariPotUnplugged;
+    return bOk;
+}
+
+// A state from before the section (an older build's full machine, whose PIA
+// stored its bytes as written) resumes with the latch it wrote, no flags, the
+// pot scan over and every pot unplugged, the buttons as the triggers read.
+void Atari_ApplyChips(_6502_Context *pContext, const AtariStaged &staged) {
+    AtariState *p = pContext->pAtari;
+    if (staged.bWholeChips) {
+        p->pia.cPortBOutput = staged.pia.cPortBOutput;
+        p->pia.aIrqFlags[0] = staged.pia.aIrqFlags[0];
+        p->pia.aIrqFlags[1] = staged.pia.aIrqFlags[1];
+        p->pokey.pots = staged.pots;
+        p->gtia.inputs = staged.gtiaInputs;
+        return;
+    }
+    p->pia = AtariPiaState{};
+    p->pia.cPortBOutput = staged.aShadow[kPORTB];
+    p->pokey.pots.llCountedTo = staged.machine.llClock;
+    p->pokey.pots.cCount = 228;
+    for (uint8_t &cPosition : p->pokey.pots.aPosition) cPosition = kAtariPotUnplugged;
+    p->gtia.inputs = AtariGtiaInputState{};
+    p->gtia.inputs.aTriggerPins[0] = staged.aMemory[kTRIG0];
+    p->gtia.inputs.aTriggerPins[1] = staged.aMemory[kTRIG1];
+    AtariInstallMirrors(pContext);
+}
+
+// --- the banks beyond 64 KiB ----------------------------------------------------
+
+void Atari_SaveBanks(const _6502_Context *pContext, StateWriter &out) {
+    const AtariExtendedMemory &xmem = pContext->pAtari->xmem;
+    out.U8(xmem.cSlots);
+    out.U8(xmem.cShownSlot);
+    out.U8(xmem.cCpuSlot);
+    out.Bytes(xmem.pBanks, size_t(xmem.cSlots) * kExtendedBankBytes);
+}
+
+bool Atari_ReadBanks(StateReader &in, AtariStaged *pStaged) {
+    const uint8_t cSlots = in.U8();
+    pStaged->cShownSlot = in.U8();
+    pStaged->cCpuSlot = in.U8();
+    if (in.bFailed || cSlots != pStaged->cBankSlots || pStaged->cShownSlot >= cSlots ||
+        pStaged->cCpuSlot >= cSlots)
+        return false;
+    pStaged->aBanks.resize(size_t(cSlots) * kExtendedBankBytes);
+    in.Bytes(pStaged->aBanks.data(), pStaged->aBanks.size());
+    return !in.bFailed;
+}
+
+// After the memory: the processor's window mapped for its slot (the
+// self-test ROM, where the memory section put it in, left there).
+// A state from before the section (no machine had banks then) resumes with
+// them cleared, main memory's shown.
+void Atari_ApplyBanks(_6502_Context *pContext, const AtariStaged &staged) {
+    AtariExtendedMemory &xmem = pContext->pAtari->xmem;
+    if (staged.aBanks.empty()) {
+        memset(xmem.pBanks, 0, size_t(xmem.cSlots) * kExtendedBankBytes);
+    } else {
+        memcpy(xmem.pBanks, staged.aBanks.data(), staged.aBanks.size());
+    }
+    xmem.cShownSlot = staged.cShownSlot;
+    xmem.cCpuSlot = staged.cCpuSlot;
+    if (_6502_AccessKind(pContext, kSelfTestFirst) == k6502AccessRom) {
+        ExtendedMemory_MapCpu(pContext, kExtendedWindowFirst, kSelfTestFirst - 1);
+        ExtendedMemory_MapCpu(pContext, kSelfTestLast + 1, kExtendedWindowLast);
+    } else {
+        ExtendedMemory_MapCpu(pContext, kExtendedWindowFirst, kExtendedWindowLast);
+    }
+}
+
+bool Atari_HasSound(const AtariDescription &d) { return d.bPokeySound; }
+bool Atari_HasPlayers(const AtariDescription &d) { return d.bPlayers; }
+bool Atari_HasWholeChips(const AtariDescription &d) { return d.bWholeChips; }
+bool Atari_HasBanks(const AtariDescription &d) { return d.memoryLayout != AtariMemoryLayout::kXl; }
+
 // --- the section table -------------------------------------------------------------------
 
 struct AtariStateSection {
     char aTag[5];
-    bool AtariDescription::*pPart;  // the machine's part it holds; null: every machine's
+    bool (*Has)(
+        const AtariDescription &);  // the machine has the part it holds; null: every machine
+    uint32_t lFirstVersion;         // states of older versions have none: Apply puts defaults
     const char *pWhat;
     void (*Save)(const _6502_Context *, StateWriter &);
     bool (*Read)(StateReader &, AtariStaged *);
     void (*Apply)(_6502_Context *, const AtariStaged &);
-    // Where a part is more than one field's bool: whether the machine has it
-    // (then in place of pPart).
-    bool (*pfnHas)(const AtariDescription &) = nullptr;
 };
 
 // clang-format off
 const AtariStateSection m_aSections[] = {
-    {"CPU ", nullptr,                        "the processor",          Atari_SaveCpu,       Atari_ReadCpu,       Atari_ApplyCpu},
-    {"MACH", nullptr,                        "the machine's record",   Atari_SaveMachine,   Atari_ReadMachine,   Atari_ApplyMachine},
-    {"MEM ", nullptr,                        "the memory",             Atari_SaveMemory,    Atari_ReadMemory,    Atari_ApplyMemory},
-    {"ROM ", nullptr,                        "the ROM images",         Atari_SaveRoms,      Atari_ReadRoms,      Atari_ApplyRoms},
-    {"PICT", nullptr,                        "the picture",            Atari_SavePicture,   Atari_ReadPicture,   Atari_ApplyPicture},
-    {"DISK", nullptr,                        "the drive and its disk", Atari_SaveDisk,      Atari_ReadDisk,      Atari_ApplyDisk},
-    {"CART", nullptr,                        "the cartridge slot",     Cartridge_SaveState, Atari_ReadCartridge, Atari_ApplyCartridge},
-    {"DOS ", nullptr,                        "D:",                     AtariDos_SaveState,  Atari_ReadDos,       Atari_ApplyDos},
-    {"SND ", &AtariDescription::bPokeySound, "the sound generator",    Atari_SaveSound,     Atari_ReadSound,     Atari_ApplySound},
-    {"PLAY", &AtariDescription::bPlayers,    "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
-    {"SND2", nullptr, "the second POKEY's sound", Atari_SaveStereoSound, Atari_ReadStereoSound, Atari_ApplyStereoSound, Atari_HasStereo},
+    {"CPU ", nullptr,                        1, "the processor",          Atari_SaveCpu,       Atari_ReadCpu,       Atari_ApplyCpu},
+    {"MACH", nullptr,                        1, "the machine's record",   Atari_SaveMachine,   Atari_ReadMachine,   Atari_ApplyMachine},
+    {"MEM ", nullptr,                        1, "the memory",             Atari_SaveMemory,    Atari_ReadMemory,    Atari_ApplyMemory},
+    {"ROM ", nullptr,                        1, "the ROM images",         Atari_SaveRoms,      Atari_ReadRoms,      Atari_ApplyRoms},
+    {"PICT", nullptr,                        1, "the picture",            Atari_SavePicture,   Atari_ReadPicture,   Atari_ApplyPicture},
+    {"DISK", nullptr,                        1, "the drive and its disk", Atari_SaveDisk,      Atari_ReadDisk,      Atari_ApplyDisk},
+    {"BUS ", Atari_HasBus,                   3, "drives 2-4",             Atari_SaveBus,       Atari_ReadBus,       Atari_ApplyBus},
+    {"CART", nullptr,                        1, "the cartridge slot",     Cartridge_SaveState, Atari_ReadCartridge, Atari_ApplyCartridge},
+    {"DOS ", nullptr,                        1, "D:",                     AtariDos_SaveState,  Atari_ReadDos,       Atari_ApplyDos},
+    {"SND ", Atari_HasSound,                 1, "the sound generator",    Atari_SaveSound,     Atari_ReadSound,     Atari_ApplySound},
+    {"PLAY", Atari_HasPlayers,               1, "the players",            Atari_SavePlayers,   Atari_ReadPlayers,   Atari_ApplyPlayers},
+    {"SND2", Atari_HasStereo,                1, "the second POKEY's sound", Atari_SaveStereoSound, Atari_ReadStereoSound, Atari_ApplyStereoSound},
+    {"CHIP", Atari_HasWholeChips,            3, "the whole chips",        Atari_SaveChips,     Atari_ReadChips,     Atari_ApplyChips},
+    {"XMEM", Atari_HasBanks,                 3, "the memory banks",       Atari_SaveBanks,     Atari_ReadBanks,     Atari_ApplyBanks},
 };
 // clang-format on
 
@@ -657,8 +881,7 @@ uint64_t Atari_GetU64(const uint8_t *p) {
 
 // The sections a machine of this description saves and loads.
 bool Atari_MachineHas(const AtariDescription &description, const AtariStateSection &section) {
-    if (section.pfnHas != nullptr) return section.pfnHas(description);
-    return section.pPart == nullptr || description.*section.pPart;
+    return section.Has == nullptr || section.Has(description);
 }
 
 // The header's kind: the two machines AtariOpen builds. A state loads only
@@ -670,12 +893,23 @@ uint32_t Atari_KindOf(const AtariDescription &description) {
     uint32_t lKind = kSaveStateKindFull;
     if (description.videoStandard == AtariVideoStandard::kNtsc) lKind |= kSaveStateKindNtscBit;
     if (description.cPokeys > 1) lKind |= kSaveStateKindStereoBit;
+    lKind |= uint32_t(description.memoryLayout) << kSaveStateKindMemoryShift;
     return lKind;
 }
 
 bool Atari_KnownKind(uint32_t lKind) {
+    const uint32_t lLayout = (lKind & kSaveStateKindMemoryMask) >> kSaveStateKindMemoryShift;
     return lKind == kSaveStateKindDefault ||
-           (lKind & ~(kSaveStateKindNtscBit | kSaveStateKindStereoBit)) == kSaveStateKindFull;
+           ((lKind & ~(kSaveStateKindNtscBit | kSaveStateKindStereoBit |
+                       kSaveStateKindMemoryMask)) == kSaveStateKindFull &&
+            lLayout <= uint32_t(AtariMemoryLayout::k1088));
+}
+
+// The layout's --memory word, or null for the XL's 64 KiB.
+const char *Atari_KindMemory(uint32_t lKind) {
+    const auto layout =
+        AtariMemoryLayout((lKind & kSaveStateKindMemoryMask) >> kSaveStateKindMemoryShift);
+    return layout == AtariMemoryLayout::kXl ? nullptr : ExtendedMemory_Word(layout);
 }
 
 // "the full machine (-x)", with its options: "the full machine (-x, --ntsc,
@@ -685,6 +919,7 @@ std::string Atari_KindName(uint32_t lKind) {
     std::string s = "the full machine (-x";
     if (lKind & kSaveStateKindNtscBit) s += ", --ntsc";
     if (lKind & kSaveStateKindStereoBit) s += ", --stereo";
+    if (Atari_KindMemory(lKind)) s += std::string(", --memory ") + Atari_KindMemory(lKind);
     return s + ")";
 }
 
@@ -694,6 +929,7 @@ std::string Atari_KindSwitch(uint32_t lKind) {
     std::string s = ": start with -x";
     if (lKind & kSaveStateKindNtscBit) s += " --ntsc";
     if (lKind & kSaveStateKindStereoBit) s += " --stereo";
+    if (Atari_KindMemory(lKind)) s += std::string(" --memory ") + Atari_KindMemory(lKind);
     return s;
 }
 
@@ -785,12 +1021,13 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
     // Every section, in the table's order, read and checked into the staging.
     AtariStaged staged;
     staged.lVersion = lVersion;
+    staged.cBankSlots = pContext->pAtari->xmem.cSlots;
     staged.lSoundClock = AtariPacedClock(description.videoStandard);
     StateReader body(pBody, size_t(llBody));
     const uint32_t lCount = Atari_GetU32(pData + 28);
     uint32_t lExpected = 0;
     for (const AtariStateSection &section : m_aSections) {
-        if (!Atari_MachineHas(description, section)) continue;
+        if (!Atari_MachineHas(description, section) || lVersion < section.lFirstVersion) continue;
         lExpected++;
         uint8_t aTag[4];
         body.Bytes(aTag, 4);
@@ -819,7 +1056,7 @@ bool AtariLoadState(_6502_Context *pContext, const uint8_t *pData, size_t lSize,
 
     for (const AtariStateSection &section : m_aSections) {
         if (!Atari_MachineHas(description, section)) continue;
-        section.Apply(pContext, staged);
+        section.Apply(pContext, staged);  // an older state's missing section too
     }
     return true;
 }

@@ -26,9 +26,12 @@
 // under every ROM included), the memory map (RAM, ROM or chip register at
 // each address), the ROM images in use, the picture, RANDOM's generator,
 // the timed events, the keyboard and console (in the chip registers and
-// AtariState), the drive's state and the disk in it by content, the
+// AtariState), the drive's state and the disk in it by content (with the
+// full machine drives 2-4 and theirs), the
 // cartridge with its ROM and banks, the built-in ROM's D: channels, and
-// with the full machine the sound generator and the players' composition.
+// with the full machine the sound generator, the players' composition, the
+// whole chips' state (the PIA's latch and flags, the pots, the triggers) and
+// the memory banks beyond 64 KiB.
 // Host things are never taken from a state: the disk file it came from (a
 // resumed disk is write-protected, as a disk without a file of its own), the
 // folder D: serves, the executable's path. An executable or a cartridge
@@ -46,13 +49,21 @@
 // Version 2: D:'s folder files by their DOS names (version 1 had host
 // names; such a state loads when each names a file the folder gives that
 // DOS name, see devices/disk_device.h).
-constexpr uint32_t kSaveStateVersion = 2;
+// Version 3: the full machine's drives 2-4 (section BUS) and the drive of
+// each D: channel (a state of before has drive 1 alone); its CHIP section
+// (the PIA whole, the pots, the triggers; an older full machine's state
+// resumes with the defaults Atari_ApplyChips gives), its chips mirrored over
+// their pages, and the extended memory's banks (XMEM).
+constexpr uint32_t kSaveStateVersion = 3;
 constexpr size_t kSaveStateHeaderBytes = 32;
 constexpr uint32_t kSaveStateKindDefault = 0;
 constexpr uint32_t kSaveStateKindFull = 1;
 // A full machine's options: its kind is kSaveStateKindFull with these bits.
 constexpr uint32_t kSaveStateKindNtscBit = 0x100;    // --ntsc
 constexpr uint32_t kSaveStateKindStereoBit = 0x200;  // --stereo
+// --memory: the AtariMemoryLayout in these bits (0: 64 KiB).
+constexpr uint32_t kSaveStateKindMemoryShift = 12;
+constexpr uint32_t kSaveStateKindMemoryMask = 0xF000;
 // Larger than any state: the disk buffer, a cartridge, D:'s buffers.
 constexpr uint64_t kSaveStateMaxBytes = 64ull * 1024 * 1024;
 

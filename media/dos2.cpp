@@ -123,31 +123,55 @@ uint8_t WalkTo(const Dos2Image &image, uint32_t lIndex, uint32_t lTarget,
         if (lSector == 0) return kDos2PointInvalid;
         if (!Dos2_IsDataSector(image, lSector) || (*pSeen)[lSector]) return kDos2SystemData;
         (*pSeen)[lSector] = true;
-        const uint8_t *pSector = Dos2_Sector(image, lSector);
-        if (Dos2_FileNumber(pSector) != lIndex) return kDos2FileNumber;
+        const uint8_t *pTail = Dos2_Tail(image, Dos2_Sector(image, lSector));
+        if (Dos2_FileNumber(pTail) != lIndex) return kDos2FileNumber;
         if (lSector == lTarget) return kDos2Ok;
-        lSector = Dos2_Next(pSector);
+        lSector = Dos2_Next(pTail);
     }
 }
 
 }  // namespace
 
 bool Dos2_Attach(uint8_t *pBytes, size_t lBytes, Dos2Image *pImage) {
-    if (pBytes == nullptr || lBytes < kDos2AtrHeaderBytes) return false;
-    if (pBytes[0] != 0x96 || pBytes[1] != 0x02 || Word(pBytes + 4) != kDos2SectorBytes)
-        return false;
-    const uint64_t llParagraphs = Word(pBytes + 2) | uint64_t(pBytes[6]) << 16;
-    const uint64_t llSectors = llParagraphs * 16 / kDos2SectorBytes;
-    if (llSectors != kDos2SingleSectors && llSectors != kDos2EnhancedSectors) return false;
-    if (lBytes < kDos2AtrHeaderBytes + llSectors * kDos2SectorBytes) return false;
+    return Dos2_Layout(pBytes, lBytes, pImage) == kDos2LayoutReadable;
+}
+
+Dos2Layout Dos2_Layout(uint8_t *pBytes, size_t lBytes, Dos2Image *pImage) {
+    if (pBytes == nullptr || lBytes < kDos2AtrHeaderBytes || pBytes[0] != 0x96 || pBytes[1] != 0x02)
+        return kDos2LayoutNotAtr;
+    const uint32_t lSectorBytes = Word(pBytes + 4);
+    const uint64_t llImageBytes = (Word(pBytes + 2) | uint64_t(pBytes[6]) << 16) * 16;
+    uint64_t llSectors = 0;
+    if (lSectorBytes == kDos2SectorBytes) {
+        llSectors = llImageBytes / kDos2SectorBytes;
+        if (llSectors != kDos2SingleSectors && llSectors != kDos2EnhancedSectors)
+            return kDos2LayoutOtherSize;
+    } else if (lSectorBytes == kDos2DoubleSectorBytes) {
+        // Sectors 1-3 of 128 bytes, as the ATR holds them; an image that
+        // keeps them in whole 256-byte sectors is another layout.
+        if (llImageBytes == uint64_t(kDos2SingleSectors) * kDos2DoubleSectorBytes)
+            return kDos2LayoutFullBootSectors;
+        if (llImageBytes !=
+            kBootSectors * kDos2SectorBytes +
+                uint64_t(kDos2SingleSectors - kBootSectors) * kDos2DoubleSectorBytes)
+            return kDos2LayoutOtherSize;
+        llSectors = kDos2SingleSectors;
+    } else {
+        return kDos2LayoutOtherSize;
+    }
+    if (lBytes < kDos2AtrHeaderBytes + llImageBytes) return kDos2LayoutCutShort;
     pImage->pBytes = pBytes;
     pImage->lSectors = uint32_t(llSectors);
-    return true;
+    pImage->lSectorBytes = lSectorBytes;
+    return kDos2LayoutReadable;
 }
 
 uint8_t *Dos2_Sector(const Dos2Image &image, uint32_t lSector) {
     if (lSector == 0 || lSector > image.lSectors) return nullptr;
-    return image.pBytes + kDos2AtrHeaderBytes + (lSector - 1) * kDos2SectorBytes;
+    if (lSector <= kBootSectors)
+        return image.pBytes + kDos2AtrHeaderBytes + (lSector - 1) * kDos2SectorBytes;
+    return image.pBytes + kDos2AtrHeaderBytes + kBootSectors * kDos2SectorBytes +
+           (lSector - kBootSectors - 1) * image.lSectorBytes;
 }
 
 bool Dos2_HasFileSystem(const Dos2Image &image) { return Vtoc(image)[0] == kDosCode; }
@@ -174,7 +198,7 @@ uint32_t Dos2_Allocate(const Dos2Image &image) {
     for (uint32_t s = 1; s <= LastDataSector(image); s++) {
         if (Dos2_IsDataSector(image, s) && IsFree(image, s)) {
             MarkFree(image, s, false);
-            memset(Dos2_Sector(image, s), 0, kDos2SectorBytes);
+            memset(Dos2_Sector(image, s), 0, image.lSectorBytes);
             return s;
         }
     }
@@ -186,7 +210,9 @@ void Dos2_Release(const Dos2Image &image, uint32_t lSector) {
 }
 
 void Dos2_Format(const Dos2Image &image) {
-    memset(Dos2_Sector(image, 1), 0, size_t(image.lSectors) * kDos2SectorBytes);
+    memset(Dos2_Sector(image, 1), 0,
+           kBootSectors * kDos2SectorBytes +
+               size_t(image.lSectors - kBootSectors) * image.lSectorBytes);
     memcpy(Dos2_Sector(image, 1), m_aBlankBootTable, sizeof m_aBlankBootTable);
     uint8_t *pVtoc = Vtoc(image);
     pVtoc[0] = kDosCode;
@@ -197,9 +223,13 @@ void Dos2_Format(const Dos2Image &image) {
     }
 }
 
-std::vector<uint8_t> Dos2_BlankImage(uint32_t lSectors) {
-    std::vector<uint8_t> a(kDos2AtrHeaderBytes + size_t(lSectors) * kDos2SectorBytes, 0);
-    Atari_WriteAtrHeader(a.data(), lSectors * kDos2SectorBytes, kDos2SectorBytes);
+std::vector<uint8_t> Dos2_BlankImage(uint32_t lSectors, uint32_t lSectorBytes) {
+    const size_t lData =
+        lSectors <= kBootSectors
+            ? lSectors * kDos2SectorBytes
+            : kBootSectors * kDos2SectorBytes + size_t(lSectors - kBootSectors) * lSectorBytes;
+    std::vector<uint8_t> a(kDos2AtrHeaderBytes + lData, 0);
+    Atari_WriteAtrHeader(a.data(), uint32_t(lData), lSectorBytes);
     Dos2Image image;
     if (Dos2_Attach(a.data(), a.size(), &image)) Dos2_Format(image);
     return a;
@@ -266,15 +296,15 @@ std::string Dos2_Check(const Dos2Image &image) {
                 return aText;
             }
             aOwner[lSector] = int(i);
-            const uint8_t *pSector = Dos2_Sector(image, lSector);
-            if (Dos2_FileNumber(pSector) != i) {
+            const uint8_t *pTail = Dos2_Tail(image, Dos2_Sector(image, lSector));
+            if (Dos2_FileNumber(pTail) != i) {
                 snprintf(aText, sizeof aText, "%s (file %u): sector %u carries file number %u",
-                         sName.c_str(), i, lSector, Dos2_FileNumber(pSector));
+                         sName.c_str(), i, lSector, Dos2_FileNumber(pTail));
                 return aText;
             }
-            if (pSector[127] > kDos2DataBytes) {
+            if (pTail[127] > Dos2_DataBytes(image)) {
                 snprintf(aText, sizeof aText, "%s: sector %u claims %u bytes", sName.c_str(),
-                         lSector, pSector[127]);
+                         lSector, pTail[127]);
                 return aText;
             }
             if (IsFree(image, lSector)) {
@@ -283,7 +313,7 @@ std::string Dos2_Check(const Dos2Image &image) {
                 return aText;
             }
             lCount++;
-            lSector = Dos2_Next(pSector);
+            lSector = Dos2_Next(pTail);
         }
         if (lCount != Word(pEntry + 1)) {
             snprintf(aText, sizeof aText, "%s: the directory counts %u sectors, the chain has %u",
@@ -433,10 +463,10 @@ uint8_t Dos2_Chain(const Dos2Image &image, uint32_t lIndex, std::vector<uint32_t
     while (lSector != 0) {
         if (!Dos2_IsDataSector(image, lSector) || aSeen[lSector]) return kDos2SystemData;
         aSeen[lSector] = true;
-        const uint8_t *pSector = Dos2_Sector(image, lSector);
-        if (Dos2_FileNumber(pSector) != lIndex) return kDos2FileNumber;
+        const uint8_t *pTail = Dos2_Tail(image, Dos2_Sector(image, lSector));
+        if (Dos2_FileNumber(pTail) != lIndex) return kDos2FileNumber;
         pSectors->push_back(lSector);
-        lSector = Dos2_Next(pSector);
+        lSector = Dos2_Next(pTail);
     }
     return kDos2Ok;
 }
@@ -451,10 +481,11 @@ uint8_t Dos2_ChainNext(const Dos2Image &image, uint32_t lIndex, uint32_t lSector
     std::vector<bool> aSeen;
     const uint8_t cStatus = WalkTo(image, lIndex, lSector, &aSeen);
     if (cStatus != kDos2Ok) return cStatus == kDos2PointInvalid ? kDos2SystemData : cStatus;
-    const uint32_t lNext = Dos2_Next(Dos2_Sector(image, lSector));
+    const uint32_t lNext = Dos2_Next(Dos2_Tail(image, Dos2_Sector(image, lSector)));
     if (lNext == 0) return kDos2Ok;
     if (!Dos2_IsDataSector(image, lNext) || aSeen[lNext]) return kDos2SystemData;
-    if (Dos2_FileNumber(Dos2_Sector(image, lNext)) != lIndex) return kDos2FileNumber;
+    if (Dos2_FileNumber(Dos2_Tail(image, Dos2_Sector(image, lNext))) != lIndex)
+        return kDos2FileNumber;
     *pNext = lNext;
     return kDos2Ok;
 }
@@ -466,7 +497,8 @@ uint8_t Dos2_ReadFile(const Dos2Image &image, uint32_t lIndex, std::vector<uint8
     if (cStatus != kDos2Ok) return cStatus;
     for (uint32_t lSector : aSectors) {
         const uint8_t *pSector = Dos2_Sector(image, lSector);
-        const uint32_t lUsed = pSector[127] > kDos2DataBytes ? kDos2DataBytes : pSector[127];
+        const uint32_t lCount = Dos2_Tail(image, pSector)[127];
+        const uint32_t lUsed = lCount > Dos2_DataBytes(image) ? Dos2_DataBytes(image) : lCount;
         pData->insert(pData->end(), pSector, pSector + lUsed);
     }
     return kDos2Ok;
@@ -479,10 +511,10 @@ void Dos2_Delete(const Dos2Image &image, uint32_t lIndex) {
     uint32_t lSector = Word(pEntry + 3);
     while (Dos2_IsDataSector(image, lSector) && !aSeen[lSector]) {
         aSeen[lSector] = true;
-        const uint8_t *pSector = Dos2_Sector(image, lSector);
-        if (Dos2_FileNumber(pSector) != lIndex) break;
+        const uint8_t *pTail = Dos2_Tail(image, Dos2_Sector(image, lSector));
+        if (Dos2_FileNumber(pTail) != lIndex) break;
         Dos2_Release(image, lSector);
-        lSector = Dos2_Next(pSector);
+        lSector = Dos2_Next(pTail);
     }
     pEntry[0] = kDos2FlagDeleted;
 }
@@ -490,7 +522,8 @@ void Dos2_Delete(const Dos2Image &image, uint32_t lIndex) {
 uint8_t Dos2_WriteFile(const Dos2Image &image, const Dos2Name &name, const uint8_t *pData,
                        size_t lBytes) {
     // TODO(verify): an empty file as one sector holding 0 bytes.
-    const size_t lNeeded = lBytes == 0 ? 1 : (lBytes + kDos2DataBytes - 1) / kDos2DataBytes;
+    const size_t lPerSector = Dos2_DataBytes(image);
+    const size_t lNeeded = lBytes == 0 ? 1 : (lBytes + lPerSector - 1) / lPerSector;
     const int lOld = Dos2_Find(image, name);
     uint32_t lAvailable = Dos2_FreeSectors(image);
     if (lOld >= 0) {
@@ -510,13 +543,14 @@ uint8_t Dos2_WriteFile(const Dos2Image &image, const Dos2Name &name, const uint8
     for (size_t lDone = 0, n = 0; n < lNeeded; n++) {
         const uint32_t lSector = Dos2_Allocate(image);
         uint8_t *pSector = Dos2_Sector(image, lSector);
-        const size_t lPart = lBytes - lDone < kDos2DataBytes ? lBytes - lDone : kDos2DataBytes;
+        const size_t lPart = lBytes - lDone < lPerSector ? lBytes - lDone : lPerSector;
         if (lPart) memcpy(pSector, pData + lDone, lPart);
         lDone += lPart;
-        pSector[127] = uint8_t(lPart);
-        Dos2_SetLink(pSector, lIndex, 0);
+        uint8_t *pTail = Dos2_Tail(image, pSector);
+        pTail[127] = uint8_t(lPart);
+        Dos2_SetLink(pTail, lIndex, 0);
         if (lPrevious) {
-            Dos2_SetLink(Dos2_Sector(image, lPrevious), lIndex, lSector);
+            Dos2_SetLink(Dos2_Tail(image, Dos2_Sector(image, lPrevious)), lIndex, lSector);
         } else {
             lFirst = lSector;
         }

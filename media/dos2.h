@@ -1,6 +1,14 @@
 // The DOS 2 file system (DOS 2.0S single density, DOS 2.5 enhanced
-// density) on an ATR image held in memory: the one implementation that the
-// D: device and korvex-disk share.
+// density, and the double-density layout of 720 sectors of 256 bytes) on
+// an ATR image held in memory: the one implementation that the D: device
+// and korvex-disk share.
+//
+// Double density: the single-density layout with 256-byte sectors (sectors
+// 1-3 of 128 bytes, as the ATR holds them). Data sectors hold 253 bytes and
+// keep the three link bytes below in their last three bytes; the VTOC and
+// the directory use the first 128 bytes of theirs. TODO(verify): that a
+// double-density DOS 2 keeps its VTOC and directory so (the link bytes at
+// the sector's end are the facts sheet's).
 //
 // Layout (128-byte sectors, numbered from 1):
 //   1-3        boot sectors
@@ -35,7 +43,9 @@
 #include <vector>
 
 constexpr uint32_t kDos2SectorBytes = 128;
-constexpr uint32_t kDos2DataBytes = 125;
+constexpr uint32_t kDos2DataBytes = 125;          // of a 128-byte sector
+constexpr uint32_t kDos2DoubleSectorBytes = 256;  // a double-density disk's
+constexpr uint32_t kDos2DoubleDataBytes = 253;
 constexpr uint32_t kDos2SingleSectors = 720;
 constexpr uint32_t kDos2EnhancedSectors = 1040;
 constexpr uint32_t kDos2AtrHeaderBytes = 16;
@@ -72,9 +82,36 @@ constexpr uint8_t kDos2PointInvalid = 171;
 
 // A view of an ATR image in memory with the DOS 2 geometry.
 struct Dos2Image {
-    uint8_t *pBytes;    // the whole file, 16-byte header first
-    uint32_t lSectors;  // 720 or 1040
+    uint8_t *pBytes;        // the whole file, 16-byte header first
+    uint32_t lSectors;      // 720 or 1040
+    uint32_t lSectorBytes;  // 128, or 256 (double density, 720 sectors)
 };
+
+// What an ATR image is to the DOS 2 reader: readable, or why not.
+enum Dos2Layout {
+    kDos2LayoutReadable,
+    kDos2LayoutNotAtr,           // no ATR header
+    kDos2LayoutOtherSize,        // a sector count or size DOS 2 has no layout for
+    kDos2LayoutFullBootSectors,  // double density with sectors 1-3 kept as 256 bytes
+    kDos2LayoutCutShort,         // the file holds less than its header gives
+};
+
+// Dos2_Attach's test, with the reason an image is not readable.
+Dos2Layout Dos2_Layout(uint8_t *pBytes, size_t lBytes, Dos2Image *pImage);
+
+// The bytes at the end of a data sector as if it were 128 bytes long, so
+// that Dos2_Next, Dos2_FileNumber, Dos2_SetLink and byte 127 (the count)
+// read a sector of either size: a 256-byte sector keeps its three link
+// bytes in its last three bytes. A pointer into the sector, 128 bytes
+// before its end.
+inline uint8_t *Dos2_Tail(const Dos2Image &image, uint8_t *pSector) {
+    return pSector + (image.lSectorBytes - kDos2SectorBytes);
+}
+inline const uint8_t *Dos2_Tail(const Dos2Image &image, const uint8_t *pSector) {
+    return pSector + (image.lSectorBytes - kDos2SectorBytes);
+}
+// Data bytes a sector of the image holds: 125, or 253.
+inline uint32_t Dos2_DataBytes(const Dos2Image &image) { return image.lSectorBytes - 3; }
 
 // An 8 + 3 name, space padded; '?' matches any one character.
 struct Dos2Name {
@@ -82,9 +119,10 @@ struct Dos2Name {
 };
 
 // --- the image -----------------------------------------------------------
-// True when lBytes of pBytes are an ATR (magic $0296, 128-byte sectors) of
-// 720 or 1040 sectors, all present; pImage then views it. The file system
-// itself is not looked at.
+// True when lBytes of pBytes are an ATR (magic $0296) of 720 or 1040
+// sectors of 128 bytes, or of 720 of 256 (double density, sectors 1-3 of
+// 128 bytes), all present; pImage then views it. The file system itself is
+// not looked at.
 bool Dos2_Attach(uint8_t *pBytes, size_t lBytes, Dos2Image *pImage);
 // VTOC byte 0 is DOS 2's code.
 bool Dos2_HasFileSystem(const Dos2Image &image);
@@ -95,8 +133,9 @@ bool Dos2_HasFileSystem(const Dos2Image &image);
 // also of in-use entries after the directory's end, which the next new file
 // would bring into view, and data sectors in use that no file owns (leaked).
 std::string Dos2_Check(const Dos2Image &image);
-// A blank formatted image of 720 or 1040 sectors, ATR header included.
-std::vector<uint8_t> Dos2_BlankImage(uint32_t lSectors);
+// A blank formatted image of 720 or 1040 sectors (lSectorBytes 256: 720
+// double-density sectors), ATR header included.
+std::vector<uint8_t> Dos2_BlankImage(uint32_t lSectors, uint32_t lSectorBytes = kDos2SectorBytes);
 // Formats the image in place: boot sectors, VTOC(s), empty directory; the
 // file sectors are zeroed.
 void Dos2_Format(const Dos2Image &image);

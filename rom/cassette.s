@@ -203,9 +203,8 @@ done:   rts
 
 
 
-; The writing side, in the room before BASIC's selection code.
+; The writing side, where the ROM has room.
 .segment "CASWRITE"
-
 ; PUT: A into the record; a full record goes out.
 .proc CasPut
         ldx     CASPTR
@@ -243,6 +242,7 @@ done:   lda     #0
         rts
 .endproc
 
+.segment "CASHIGH"
 ; CASBUF's record out with control byte A after its gap. Y = status.
 .proc CasWriteRecord
         sta     CASBUF+2
@@ -293,6 +293,7 @@ long:   sta     CASGAP
         jmp     CasWait
 .endproc
 
+.segment "CASTOP"
 ; VSEROR while writing: the next byte of the record, then its checksum.
 .proc CasSeror
         tya
@@ -358,62 +359,4 @@ loop:   clc
         cpx     #CAS_RECORD
         bne     loop
         rts
-.endproc
-
-; Cassette boot, at cold start with START held: the first record's first
-; six bytes are flags, the number of 128-byte records, the load address
-; and the init address (into CASINI). Every record goes to the load
-; address on, then JSR load address + 6 (carry set: failure), BOOT? bit 1
-; set and JSR (CASINI); the cold start then goes through DOSVEC as after a
-; disk boot. A failed read gives up silently. TODO(verify): this order, the
-; disk boot's, is not confirmed for the cassette.
-.proc CasBoot
-        lda     CONSOL
-        lsr     a               ; bit 0 clear: START held
-        bcs     done
-        lda     #0
-        sta     WMODE
-        jsr     CasReadRecord
-        bmi     done
-        lda     CASBUF+4
-        sta     BOOTCNT
-        lda     CASBUF+5
-        sta     BUFADR
-        sta     RAMLO
-        lda     CASBUF+6
-        sta     BUFADR+1
-        sta     RAMLO+1
-        lda     CASBUF+7
-        sta     CASINI
-        lda     CASBUF+8
-        sta     CASINI+1
-record: ldy     #127
-copy:   lda     CASBUF+3,y
-        sta     (BUFADR),y
-        dey
-        bpl     copy
-        dec     BOOTCNT
-        beq     loaded
-        bmi     loaded          ; a count of 0 is taken as 1
-        lda     BUFADR
-        clc
-        adc     #128
-        sta     BUFADR
-        bcc     read
-        inc     BUFADR+1
-read:   jsr     CasReadRecord
-        bpl     record
-done:   rts
-loaded: lda     RAMLO
-        clc
-        adc     #6
-        sta     RAMLO
-        bcc     call
-        inc     RAMLO+1
-call:   jsr     CallRamlo
-        bcs     done
-        lda     BOOTQ
-        ora     #$02
-        sta     BOOTQ
-        jmp     CallCasini
 .endproc

@@ -28,8 +28,8 @@ HATABS_LAST = 30                ; offset of the last of the 11 entries
         .word   KeyOk-1, NoFunction-1
         jmp     KeyboardInit
         .byte   0
-        .word   DevNotThere-1, JustOk-1, DevNotThere-1, DevNotThere-1
-        .word   DevNotThere-1, NoFunction-1
+        .word   PrinterOpen-1, PrinterClose-1, NoFunction-1, PrinterPut-1
+        .word   PrinterStatus-1, NoFunction-1
         jmp     PrinterInit
         .byte   0
         .word   DevNotThere-1, JustOk-1, DevNotThere-1, DevNotThere-1
@@ -40,11 +40,10 @@ HATABS_LAST = 30                ; offset of the last of the 11 entries
 
 .segment "DCODE"
 
-; P: and C:: this machine has neither a printer nor a cassette. OPEN and
-; transfers answer 138 (no answer from the device), as an absent printer
+; P: is rom/printer.s. C:: this machine has no cassette. OPEN and
+; transfers answer 138 (no answer from the device), as an absent device
 ; does; CLOSE succeeds. A machine with a cassette recorder puts C:'s table
 ; of cassette.s (CAS_VECTORS) in place of this one.
-PrinterInit:
 CassetteInit:
         rts
 DevNotThere:

@@ -6,7 +6,8 @@
 
 .include "reset.s"          ; reset, cold and warm start, jump table, vectors
 .include "interrupts.s"     ; NMI/IRQ dispatch, VBI, SETVBV, keyboard IRQ
-.include "cio.s"            ; CIO, IOCBs, handler tables, P:
+.include "cio.s"            ; CIO, IOCBs, handler tables, C:
+.include "printer.s"        ; P: over the serial bus
 .include "editor.s"         ; E: screen editor on the text screen
 .include "screen.s"         ; S: display modes, text window
 .include "keyboard.s"       ; K: and the key table

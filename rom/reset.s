@@ -144,8 +144,7 @@ cold:   jmp     ColdStart
         lda     $BFFD           ; flag bit 0: the disk may boot as well
         and     #$01
         beq     done
-nocart: jsr     CasBoot         ; START held: from the cassette first
-        jsr     DiskBoot
+nocart: jsr     DiskBoot
 done:   lda     #0
         sta     COLDST
         jmp     FinalDispatch

@@ -90,8 +90,8 @@ void AtariKeyboardEvent(_6502_Context *pContext, SDL_Event *pEvent) {
     case kKorvexKeyBreak:
         if (bPressed) AtariBreakKey(pContext);
         return;
-    case kKorvexKeyReload:
-        if (bPressed) AtariReloadDisk(pContext);
+    case kKorvexKeyReload:  // with shift: drive 2 from D2.ATR
+        if (bPressed) AtariReloadDisk(pContext, (pEvent->key.keysym.mod & KMOD_SHIFT) ? 2 : 1);
         return;
     // The front ends' own keys have no code in the table either.
     case kKorvexKeyNone:

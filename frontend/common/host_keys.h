@@ -23,7 +23,7 @@ enum KorvexHostKey : uint8_t {
     kKorvexKeyStart,
     kKorvexKeyReset,   // F5: processor reset
     kKorvexKeyBreak,   // F8: BREAK
-    kKorvexKeyReload,  // F11: drive 1 reloaded from D1.ATR
+    kKorvexKeyReload,  // F11: drive 1 reloaded from D1.ATR; Shift+F11: drive 2 from D2.ATR
     kKorvexKeyUp,      // the arrows: joystick 0
     kKorvexKeyDown,
     kKorvexKeyLeft,

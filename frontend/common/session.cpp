@@ -6,6 +6,7 @@
 
 #include "devices/cassette.h"
 #include "devices/drive_file.h"
+#include "devices/printer_file.h"
 #include "devices/program_file.h"
 #include "machine/atari.h"
 #include "media/input_file.h"
@@ -46,13 +47,39 @@ bool KorvexInsertCassette(_6502_Context *pContext, const char *pPath) {
     return true;
 }
 
+const char *KorvexFullMachineOption(const KorvexPeripherals &peripherals) {
+    static const char *const apNames[3] = {"--d2", "--d3", "--d4"};
+    for (int i = 0; i < 3; i++)
+        if (peripherals.apDrives[i]) return apNames[i];
+    return peripherals.pPrinter ? "--printer" : nullptr;
+}
+
+std::string KorvexFullMachineLine(const char *pOption) {
+    return std::string(pOption) + " needs the full machine's serial bus: -x is on";
+}
+
+bool KorvexAttachPeripherals(_6502_Context *pContext, const KorvexPeripherals &peripherals) {
+    bool bAll = true;
+    for (uint32_t i = 0; i < 3; i++) {
+        if (!peripherals.apDrives[i]) continue;
+        if (AtariInsertFileAndSay(pContext, peripherals.apDrives[i], 0, i + 2) != kInsertDone)
+            bAll = false;
+    }
+    std::string sError;
+    if (peripherals.pPrinter && !AtariPrinter_Attach(pContext, peripherals.pPrinter, &sError)) {
+        fprintf(stderr, "%s\n", sError.c_str());
+        bAll = false;
+    }
+    return bAll;
+}
+
 bool KorvexStopMachine(_6502_Context *pContext) {
     if (pContext == nullptr) {
         return true;
     }
     AtariDriveFile_Flush(pContext);
     const bool bTapeKept = Cassette_Flush(pContext);
-    const bool bKept = !AtariDriveFile_Lost(pContext) && bTapeKept;
+    const bool bKept = !AtariDriveFile_Lost(pContext) && !AtariPrinter_Lost(pContext) && bTapeKept;
     AtariClose(pContext);
     _6502_Close(pContext);
     return bKept;

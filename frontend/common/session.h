@@ -16,6 +16,8 @@
 #ifndef KORVEX_FRONTEND_COMMON_SESSION_H
 #define KORVEX_FRONTEND_COMMON_SESSION_H
 
+#include <string>
+
 #include "cpu/6502.h"
 #include "frontend/common/sdl_machine.h"
 
@@ -48,10 +50,29 @@ void KorvexOpenWithoutWindow(_6502_Context *pContext, int lFlags, const char *pD
 // with one line on standard error, when the file is refused.
 bool KorvexInsertCassette(_6502_Context *pContext, const char *pPath);
 
+// What the full machine's bus has beyond drive 1, as the command line
+// names it (--d2, --d3, --d4, --printer).
+struct KorvexPeripherals {
+    const char *apDrives[3] = {nullptr, nullptr, nullptr};  // drives 2-4: an image or a folder
+    const char *pPrinter = nullptr;                         // the printer's file
+};
+
+// The first option of peripherals that needs the full machine ("--d2" ...
+// "--printer"), or null for none: the front end then turns the full machine
+// on and says so in one line on standard output (KorvexFullMachineLine).
+const char *KorvexFullMachineOption(const KorvexPeripherals &peripherals);
+std::string KorvexFullMachineLine(const char *pOption);
+
+// Puts drives 2-4's disks or folders in (each said in one line, as drive 1's
+// is) and the printer on the bus. False when one is refused (one line on
+// standard error each); the machine then goes on without it.
+bool KorvexAttachPeripherals(_6502_Context *pContext, const KorvexPeripherals &peripherals);
+
 // Orderly shut-down of a context from KorvexStartMachine; null is ignored.
-// Returns false when changes to the disk were lost: a write-back of the
-// drive or of the tape failed, during the run or at this last one (each reported on
-// standard error as it happened), for the front end's exit status.
+// Returns false when changes to a disk were lost: a write-back of a drive
+// failed, during the run or at this last one, or the printer's file could
+// not be written, or a write of the tape failed (each reported on standard error as it happened), for the
+// front end's exit status.
 bool KorvexStopMachine(_6502_Context *pContext);
 
 #endif

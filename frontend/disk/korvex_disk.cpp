@@ -2,8 +2,10 @@
 // command line, in exactly the format the D: device reads and writes
 // (media/dos2.h, media/disk_image.h).
 //
-//   korvex-disk create IMAGE [--enhanced]     blank DOS 2.0S disk (720 sectors),
-//                                             or DOS 2.5 enhanced (1040)
+//   korvex-disk create IMAGE [--enhanced | --double]
+//                                             blank DOS 2.0S disk (720 sectors),
+//                                             DOS 2.5 enhanced (1040), or 720
+//                                             double-density sectors of 256 bytes
 //   korvex-disk list IMAGE [PATTERN]          the directory, as D: lists it
 //   korvex-disk add IMAGE FILE... [--as NAME] host files in (names below)
 //   korvex-disk extract IMAGE [PATTERN...] [--to FOLDER]
@@ -90,23 +92,30 @@ namespace {
 constexpr int kStatusDone = 0;
 constexpr int kStatusFailed = 1;
 constexpr int kStatusUsage = 2;
-constexpr size_t kMaxImageBytes = kDos2AtrHeaderBytes + kDos2EnhancedSectors * kDos2SectorBytes;
-// No file on a DOS 2 disk holds more than the 125 data bytes of each of the
+// Images are read up to the drive's 16 MiB, so that one of a layout
+// korvex-disk cannot read is named as such rather than as too long.
+constexpr size_t kMaxImageBytes = 16777216;
+// No file on a DOS 2 disk holds more than the data bytes of each of the
 // largest disk's sectors; a longer host file cannot be added anyway.
-constexpr uint64_t kMaxAddedFileBytes = uint64_t(kDos2EnhancedSectors) * kDos2DataBytes;
+constexpr uint64_t kMaxAddedFileBytes = uint64_t(kDos2SingleSectors) * kDos2DoubleDataBytes;
 
 const char *m_pProgram = "korvex-disk";
 
+// The layouts of media/dos2.h, as messages name them.
+constexpr const char *kReadableLayouts =
+    "DOS 2.0S's 720 sectors and DOS 2.5's 1040 of 128 bytes, and 720 double-density sectors of "
+    "256 bytes";
+
 void Usage(FILE *pOut) {
     fprintf(pOut,
-            "usage: korvex-disk create IMAGE [--enhanced]\n"
+            "usage: korvex-disk create IMAGE [--enhanced | --double]\n"
             "       korvex-disk list IMAGE [PATTERN]\n"
             "       korvex-disk add IMAGE FILE... [--as NAME]\n"
             "       korvex-disk extract IMAGE [PATTERN...] [--to FOLDER]\n"
             "       korvex-disk delete IMAGE PATTERN...\n"
             "       korvex-disk check IMAGE\n"
             "DOS 2 disk images, ATR or XFD: 720 sectors (DOS 2.0S) or 1040 (DOS 2.5\n"
-            "enhanced density).\n"
+            "enhanced density) of 128 bytes, or (ATR) 720 double-density sectors of 256.\n"
             "Names are DOS names (NAME.EXT, wildcards * and ?). add takes a host name\n"
             "that is one in upper case (atr8.tgi -> ATR8.TGI) and maps any other to the\n"
             "first 8 letters and digits and 3 of the extension, a number in place of\n"
@@ -284,12 +293,36 @@ bool ReadDisk(const char *pPath, bool bLock, Disk *pDisk) {
             return false;
         }
     }
-    if (!Dos2_Attach(pDisk->aBytes.data(), pDisk->aBytes.size(), &pDisk->image) ||
-        pDisk->aBytes.size() > kMaxImageBytes) {
-        Fail("%s: not an ATR or XFD image of 720 or 1040 sectors of 128 bytes", pPath);
+    const uint8_t *pImage = pDisk->aBytes.data();
+    const size_t lImageSize = pDisk->aBytes.size();
+    switch (Dos2_Layout(pDisk->aBytes.data(), lImageSize, &pDisk->image)) {
+    case kDos2LayoutReadable: return true;
+    case kDos2LayoutNotAtr:
+        Fail("%s: not an ATR or XFD image (no ATR header, nor an XFD image's size)", pPath);
         return false;
+    case kDos2LayoutFullBootSectors:
+        Fail(
+            "%s: a double-density ATR that keeps sectors 1-3 as whole 256-byte sectors: a "
+            "layout korvex-disk cannot read (it reads %s)",
+            pPath, kReadableLayouts);
+        return false;
+    case kDos2LayoutCutShort:
+        Fail("%s: cut short: the ATR header gives more sectors than the file holds", pPath);
+        return false;
+    case kDos2LayoutOtherSize: break;
     }
-    return true;
+    const uint8_t *q = pImage;
+    const uint32_t lSectorBytes = lImageSize >= kAtrHeaderSize ? uint32_t(q[4] | q[5] << 8) : 0;
+    const uint32_t lImageBytes =
+        lImageSize >= kAtrHeaderSize ? uint32_t((q[2] | q[3] << 8 | q[6] << 16) * 16) : 0;
+    const uint32_t lSectors = lSectorBytes <= kDos2SectorBytes || lImageBytes <= 384
+                                  ? lImageBytes / kDos2SectorBytes
+                                  : 3 + (lImageBytes - 384) / lSectorBytes;
+    Fail(
+        "%s: an ATR of %u sectors of %u bytes: no DOS 2 layout korvex-disk can read (it reads "
+        "%s)",
+        pPath, lSectors, lSectorBytes, kReadableLayouts);
+    return false;
 }
 
 // Reads and checks the image. bWrite: refuse a damaged one; otherwise warn.
@@ -344,10 +377,11 @@ bool ParsePattern(const char *pText, Dos2Name *pName, bool bWildcards = true) {
     return true;
 }
 
-int Create(const std::vector<std::string> &aArgs, bool bEnhanced) {
-    if (aArgs.size() != 1) return Usage(stderr), kStatusUsage;
+int Create(const std::vector<std::string> &aArgs, bool bEnhanced, bool bDouble) {
+    if (aArgs.size() != 1 || (bEnhanced && bDouble)) return Usage(stderr), kStatusUsage;
     const std::vector<uint8_t> a =
-        Dos2_BlankImage(bEnhanced ? kDos2EnhancedSectors : kDos2SingleSectors);
+        Dos2_BlankImage(bEnhanced ? kDos2EnhancedSectors : kDos2SingleSectors,
+                        bDouble ? kDos2DoubleSectorBytes : kDos2SectorBytes);
     // An image is never replaced; a FIFO or device named takes the new
     // image in place, by the output rule.
     OutputFileTarget target;
@@ -551,20 +585,22 @@ int Check(const std::vector<std::string> &aArgs) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    enum { kOptionEnhanced = 1, kOptionAs, kOptionTo, kOptionHelp };
+    enum { kOptionEnhanced = 1, kOptionDouble, kOptionAs, kOptionTo, kOptionHelp };
     static const option aOptions[] = {
         {"enhanced", no_argument, nullptr, kOptionEnhanced},
+        {"double", no_argument, nullptr, kOptionDouble},
         {"as", required_argument, nullptr, kOptionAs},
         {"to", required_argument, nullptr, kOptionTo},
         {"help", no_argument, nullptr, kOptionHelp},
         {nullptr, 0, nullptr, 0},
     };
-    bool bEnhanced = false;
+    bool bEnhanced = false, bDouble = false;
     const char *pAs = nullptr, *pTo = nullptr;
     int lOption;
     while ((lOption = getopt_long(argc, argv, "", aOptions, nullptr)) != -1) {
         switch (lOption) {
         case kOptionEnhanced: bEnhanced = true; break;
+        case kOptionDouble: bDouble = true; break;
         case kOptionAs: pAs = optarg; break;
         case kOptionTo: pTo = optarg; break;
         case kOptionHelp: Usage(stdout); return kStatusDone;
@@ -574,7 +610,7 @@ int main(int argc, char **argv) {
     if (optind >= argc) return Usage(stderr), kStatusUsage;
     const std::string sCommand = argv[optind];
     const std::vector<std::string> aArgs(argv + optind + 1, argv + argc);
-    if (sCommand == "create") return Create(aArgs, bEnhanced);
+    if (sCommand == "create") return Create(aArgs, bEnhanced, bDouble);
     if (sCommand == "list") return List(aArgs);
     if (sCommand == "add") return Add(aArgs, pAs);
     if (sCommand == "extract") return Extract(aArgs, pTo);

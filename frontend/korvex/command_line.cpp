@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "chips/extended_memory.h"
 #include "machine/atari.h"
 
 namespace {
@@ -30,6 +31,15 @@ void ApplyRomFolder(const char *pValue, KorvexOptions *pOptions) {
     pOptions->sRomFolder = pValue;
 }
 
+void ApplyMemory(const char *pValue, KorvexOptions *pOptions) {
+    if (!ExtendedMemory_Parse(pValue, &pOptions->memoryLayout)) {
+        pOptions->sError = std::string("--memory wants ") + kExtendedMemoryChoices +
+                           " (KiB), got '" + pValue + "'";
+        return;
+    }
+    pOptions->bMemoryGiven = true;
+}
+
 void ApplyArtifact(const char *pValue, KorvexOptions *pOptions) {
     if (pValue == nullptr) {  // without a model: the machine's own standard's
         pOptions->bArtifactOfStandard = true;
@@ -40,6 +50,21 @@ void ApplyArtifact(const char *pValue, KorvexOptions *pOptions) {
         return;
     }
     pOptions->bArtifactOfStandard = false;
+}
+
+// --d2, --d3, --d4, --printer: the file of a device on the full machine's
+// serial bus.
+template <int kDevice>
+void ApplyBusFile(const char *pValue, KorvexOptions *pOptions) {
+    if (pValue[0] == '\0') {
+        pOptions->sError = "a drive or printer option needs a file";
+        return;
+    }
+    if (kDevice < 3) {
+        pOptions->peripherals.apDrives[kDevice] = pValue;
+    } else {
+        pOptions->peripherals.pPrinter = pValue;
+    }
 }
 
 enum class KorvexValue : uint8_t { kNone, kRequired, kOptional };
@@ -61,8 +86,13 @@ const KorvexLongOption m_aLongOptions[] = {
     {"no-config",     KorvexValue::kNone,     [](const char *, KorvexOptions *) {}},  // settings.h
     {"ntsc",          KorvexValue::kNone,     [](const char *, KorvexOptions *p) { p->bNtsc = true; }},
     {"stereo",        KorvexValue::kNone,     [](const char *, KorvexOptions *p) { p->bStereo = true; }},
+    {"memory",        KorvexValue::kRequired, ApplyMemory, "--memory needs a value"},
     {"cassette",      KorvexValue::kRequired, [](const char *v, KorvexOptions *p) { p->pCassettePath = v; }, "--cassette needs a file"},
     {"artifact",      KorvexValue::kOptional, ApplyArtifact},
+    {"d2",            KorvexValue::kRequired, ApplyBusFile<0>, "--d2 needs a disk image or a folder"},
+    {"d3",            KorvexValue::kRequired, ApplyBusFile<1>, "--d3 needs a disk image or a folder"},
+    {"d4",            KorvexValue::kRequired, ApplyBusFile<2>, "--d4 needs a disk image or a folder"},
+    {"printer",       KorvexValue::kRequired, ApplyBusFile<3>, "--printer needs a file"},
 };
 // clang-format on
 
@@ -131,8 +161,15 @@ KorvexOptions KorvexReadCommandLine(int argc, char *const argv[], const KorvexSe
             break;
         }
     }
+    // Drives 2-4 and the printer are on the full machine's bus: said in one
+    // line when they turn it on.
+    options.pFullMachineBy = KorvexFullMachineOption(options.peripherals);
+    if (options.pFullMachineBy && (options.cFullMachine || options.bNtsc || options.bStereo))
+        options.pFullMachineBy = nullptr;
+    if (options.pFullMachineBy) options.cFullMachine = 1;
     // Each machine option gives the full machine.
-    if (options.bNtsc || options.bStereo || options.pCassettePath) options.cFullMachine = 1;
+    if (options.bNtsc || options.bStereo || options.bMemoryGiven || options.pCassettePath)
+        options.cFullMachine = 1;
     if (options.bArtifactOfStandard)
         options.eArtifact = options.bNtsc ? AtariArtifact::kNtsc : AtariArtifact::kPal;
     return options;
@@ -140,7 +177,8 @@ KorvexOptions KorvexReadCommandLine(int argc, char *const argv[], const KorvexSe
 
 int KorvexMachineFlags(const KorvexOptions &options) {
     return options.lBasicFlag | (options.cFullMachine ? kAtariFlagFullMachine : 0) |
-           (options.bNtsc ? kAtariFlagNtsc : 0) | (options.bStereo ? kAtariFlagStereo : 0);
+           (options.bNtsc ? kAtariFlagNtsc : 0) | (options.bStereo ? kAtariFlagStereo : 0) |
+           AtariMemoryFlag(options.memoryLayout);
 }
 
 KorvexVideoMode KorvexChooseVideoMode(const KorvexOptions &options) {

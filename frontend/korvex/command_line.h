@@ -10,9 +10,11 @@
 // "--" are the long options, one table (command_line.cpp): "--scale N" (or
 // "--scale=N", N from 1 to 8), "--rom-folder DIR", "--mouse-paddles",
 // "--no-config" (frontend/common/settings.h), the machine options "--ntsc"
-// and "--stereo" and "--cassette FILE" (a CAS tape in the recorder; each
-// gives the full machine), "--artifact[=MODEL]"
-// (video/artifact.h); any other "--" word is ignored as before.
+// and "--stereo" and "--memory N" (each gives the full machine),
+// "--artifact[=MODEL]" (video/artifact.h), "--d2 FILE", "--d3 FILE", "--d4
+// FILE" (drives 2-4: a disk image or a folder) and "--printer FILE", "--cassette FILE" (a CAS tape in the recorder) (each
+// gives the full machine, whose serial bus has them); any other "--" word is
+// ignored as before.
 //
 // The settings file, when given, sets the starting values; the command line
 // only adds to them (switches on, the scale replaced).
@@ -23,6 +25,7 @@
 
 #include <string>
 
+#include "chips/description.h"
 #include "frontend/common/session.h"
 #include "frontend/common/settings.h"
 #include "video/artifact.h"
@@ -35,13 +38,17 @@ struct KorvexOptions {
     uint8_t cFullMachine = 0;         // 0 or 1: AtariOpen's kAtariFlagFullMachine
     int lScale = 0;                   // --scale: 1-8; 0: the design's window
     bool bMousePaddles = false;
-    std::string sRomFolder;                          // --rom-folder; empty: the working directory
-    bool bNtsc = false;                              // --ntsc: kAtariFlagNtsc
-    bool bStereo = false;                            // --stereo: kAtariFlagStereo
+    std::string sRomFolder;  // --rom-folder; empty: the working directory
+    bool bNtsc = false;      // --ntsc: kAtariFlagNtsc
+    bool bStereo = false;    // --stereo: kAtariFlagStereo
+    AtariMemoryLayout memoryLayout = AtariMemoryLayout::kXl;  // --memory: AtariMemoryFlag
+    bool bMemoryGiven = false;
     const char *pCassettePath = nullptr;             // --cassette FILE: the CAS tape, or null
     AtariArtifact eArtifact = AtariArtifact::kNone;  // --artifact: the window's colours
     bool bArtifactOfStandard = false;                // --artifact without a model
-    std::string sError;  // a bad long option's value: the program stops (status 2)
+    std::string sError;             // a bad long option's value: the program stops (status 2)
+    KorvexPeripherals peripherals;  // --d2, --d3, --d4, --printer (into argv)
+    const char *pFullMachineBy = nullptr;  // the option that turned cFullMachine on, or null
 };
 
 struct KorvexVideoMode {

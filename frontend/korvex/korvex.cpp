@@ -108,6 +108,8 @@ extern "C" int SDL_main(int argc, char *argv[]) {
     openOutput();
     SDL_WM_SetCaption(options.cFullMachine ? kAtariCaptionFullMachine : kAtariCaption, nullptr);
 
+    if (options.pFullMachineBy)
+        printf("%s\n", KorvexFullMachineLine(options.pFullMachineBy).c_str());
     const int lFlags = KorvexMachineFlags(options);
     KorvexSetPictureArtifact(options.eArtifact);
     // A refused file was reported; the window starts without it.
@@ -118,6 +120,7 @@ extern "C" int SDL_main(int argc, char *argv[]) {
     if (pContext == nullptr) {
         exit(-1);  // KorvexStartMachine has said why
     }
+    KorvexAttachPeripherals(pContext, options.peripherals);
     if (options.pCassettePath && !KorvexInsertCassette(pContext, options.pCassettePath)) {
         KorvexStopMachine(pContext);
         exit(2);

@@ -232,6 +232,8 @@ int main(int argc, char *argv[]) {
     const char *pDiskPath = options.bDiskPathGiven ? options.sDiskPath.c_str()
                             : bLoadState           ? nullptr
                                                    : kDefaultDiskPath;
+    if (!options.sFullMachineBy.empty())
+        printf("%s\n", KorvexFullMachineLine(options.sFullMachineBy.c_str()).c_str());
     std::string sFullLine;
     if (!options.bFullMachine && pDiskPath && AtariFileNeedsFullMachine(pDiskPath, &sFullLine)) {
         puts(sFullLine.c_str());
@@ -239,12 +241,20 @@ int main(int argc, char *argv[]) {
     }
     const int lFlags = options.lBasicFlag | (options.bFullMachine ? kAtariFlagFullMachine : 0) |
                        (options.bNtsc ? kAtariFlagNtsc : 0) |
-                       (options.bStereo ? kAtariFlagStereo : 0);
+                       (options.bStereo ? kAtariFlagStereo : 0) |
+                       AtariMemoryFlag(options.memoryLayout);
     bool bRefused = false;
     AtariSetRomFolder(options.sRomFolder);
     _6502_Context *pContext = KorvexStartMachine(lFlags, pDiskPath, options.bDiskPathGiven,
                                                  &bRefused, KorvexOpenWithoutWindow);
     if (pContext == nullptr) return kStatusStartFailed;
+    KorvexPeripherals peripherals;
+    for (int i = 0; i < 3; i++) {
+        if (!options.asDrivePaths[i].empty())
+            peripherals.apDrives[i] = options.asDrivePaths[i].c_str();
+    }
+    if (!options.sPrinterPath.empty()) peripherals.pPrinter = options.sPrinterPath.c_str();
+    if (!bRefused && !KorvexAttachPeripherals(pContext, peripherals)) bRefused = true;
     if (!bRefused && bLoadState &&
         !AtariLoadStateFile(pContext, options.sLoadStatePath.c_str(), &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());

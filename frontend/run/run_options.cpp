@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "chips/extended_memory.h"
 #include "chips/pokey_sound.h"
 #include "frontend/common/video_file.h"
 #include "frontend/run/key_names.h"
@@ -341,6 +342,17 @@ bool ApplyWavRate(const std::string &sValue, KorvexRunParse *pParse, std::string
     return true;
 }
 
+// --memory N: the memory, and the full machine with it.
+bool ApplyMemory(const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+    if (!ExtendedMemory_Parse(sValue.c_str(), &pParse->pOptions->memoryLayout)) {
+        *pError = std::string("--memory wants ") + kExtendedMemoryChoices + " (KiB), got '" +
+                  Atari_QuoteForMessage(sValue) + "'";
+        return false;
+    }
+    pParse->pOptions->bFullMachine = true;
+    return true;
+}
+
 bool ApplyArtifact(const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
     // Without a model: the machine's own standard's (PAL).
     if (sValue.empty()) {
@@ -379,12 +391,38 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
     {"stereo", nullptr, ApplyFlag<&KorvexRunOptions::bStereo>,
      "the full machine with a second POKEY at $D210: stereo\n"
      "sound, a two-channel WAV and video"},
+    {"d2", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--d2", &pParse->pOptions->asDrivePaths[0], pError);
+     },
+     "drive 2: a disk image or a folder served as D2:\n"
+     "(the full machine's bus: implies -x)"},
+    {"d3", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--d3", &pParse->pOptions->asDrivePaths[1], pError);
+     },
+     "drive 3, as --d2"},
+    {"d4", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--d4", &pParse->pOptions->asDrivePaths[2], pError);
+     },
+     "drive 4, as --d2"},
+    {"printer", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--printer", &pParse->pOptions->sPrinterPath, pError);
+     },
+     "append what the printer (P:) prints to FILE\n"
+     "(implies -x)"},
+    {"memory", "N", ApplyMemory,
+     "the full machine (-x) with N KiB: 64, 128 (130XE),\n"
+     "320 (Rambo), 320c (Compy-Shop), 576 or 1088; the\n"
+     "banks show at $4000-$7FFF"},
     {"cassette", "FILE",
      [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
          return TakePath(sValue, "--cassette", &pParse->pOptions->sCassettePath, pError);
      },
      "the full machine with the CAS tape FILE in the cassette\n"
-     "recorder (C:, CLOAD, START held at power-on); a\n"
+     "recorder (C:, CLOAD, CSAVE); a\n"
      "recording goes back into FILE"},
     {"frames", "N", ApplyFrames, "run N frames, then stop (default 250)"},
     {"until-text", "TEXT", ApplyUntilText,
@@ -680,6 +718,15 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         }
         const KorvexRunOptionRow *pRow = RowOfCode(lCode);
         if (pRow != nullptr && !pRow->pfnApply(sValue, &parse, pError)) return false;
+    }
+    // Drives 2-4 and the printer are on the full machine's bus.
+    static const char *const apBusOptions[] = {"--d2", "--d3", "--d4", "--printer"};
+    const std::string *apBusPaths[] = {&pOptions->asDrivePaths[0], &pOptions->asDrivePaths[1],
+                                       &pOptions->asDrivePaths[2], &pOptions->sPrinterPath};
+    for (size_t i = 0; i < 4 && !pOptions->bFullMachine; i++) {
+        if (apBusPaths[i]->empty()) continue;
+        pOptions->bFullMachine = true;
+        pOptions->sFullMachineBy = apBusOptions[i];
     }
     if (pOptions->bFullScreenshot && pOptions->sScreenshotPath.empty()) {
         *pError = "--full needs --screenshot FILE.png";

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "chips/description.h"
+
 constexpr uint32_t kDefaultRunFrames = 250;    // five seconds of machine time
 constexpr uint32_t kDefaultKeyHoldFrames = 3;  // --key without a length
 // --type holds each key this many frames and leaves as many frames before the
@@ -67,7 +69,9 @@ struct KorvexRunOptions {
     bool bNtsc = false;         // --ntsc: kAtariFlagNtsc (the full machine as NTSC)
     bool bStereo = false;       // --stereo: kAtariFlagStereo (a second POKEY)
     std::string sCassettePath;  // --cassette: the CAS tape in the deck (implies -x)
-    std::string sDiskPath;      // empty: korvex's default image name
+    // --memory (implies -x): AtariOpen's memory flag (AtariMemoryFlag)
+    AtariMemoryLayout memoryLayout = AtariMemoryLayout::kXl;
+    std::string sDiskPath;  // empty: korvex's default image name
     bool bDiskPathGiven = false;
     uint32_t lFrames = kDefaultRunFrames;
     bool bUntilText = false;
@@ -82,6 +86,11 @@ struct KorvexRunOptions {
     std::string sLoadStatePath;  // empty: a cold start
     bool bSeedGiven = false;     // --seed: RANDOM's seed instead of the time
     uint64_t llSeed = 0;
+    std::string asDrivePaths[3];  // --d2, --d3, --d4: drives 2-4 (empty: none)
+    std::string sPrinterPath;     // --printer: the printer's file (empty: no printer)
+    // The option that turned the full machine on without -x ("--d2" ...),
+    // or empty.
+    std::string sFullMachineBy;
     std::string sWavPath;  // empty: no WAV file (needs bFullMachine)
     uint32_t lWavRate = 44100;
     bool bWavRateGiven = false;

@@ -3,6 +3,7 @@
 #include "chips/gtia.h"
 
 #include "chips/registers.h"
+#include "machine/keyboard.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -89,6 +90,86 @@ TEST_F(GtiaTest, ConsolDecisionReadThroughTheProcessor) {
     ASSERT_EQ(Context()->usPC, 0xC4A6);
     EXPECT_EQ(Memory()[0x0600], 3);
     EXPECT_EQ(Memory()[0x0601], 7);
+}
+
+// --- the full machine's inputs ----------------------------------------------------
+
+class GtiaInputsTest : public korvex_test::MachineTest {
+protected:
+    void BootFull(int lFlags) {
+        testing::internal::CaptureStdout();
+        Boot(kAtariFlagFullMachine | lFlags);
+        testing::internal::GetCapturedStdout();
+    }
+};
+
+// GRACTL bit 2 holds a press: TRIG0 stays 0 until the bit is written 0.
+TEST_F(GtiaInputsTest, TheLatchKeepsAPressUntilGractlBit2IsCleared) {
+    enum Step { kPress, kRelease, kLatchOn, kLatchOff };
+    struct Case {
+        Step step;
+        uint8_t cTrig0;
+    };
+    const Case aSteps[] = {
+        {kPress, 0},    {kRelease, 1}, {kLatchOn, 1}, {kPress, 0},    {kRelease, 0}, {kLatchOn, 0},
+        {kLatchOff, 1}, {kPress, 0},   {kLatchOn, 0}, {kLatchOff, 0}, {kRelease, 1},
+    };
+    BootFull(kAtariFlagBasic);
+    int lStep = 0;
+    for (const Case &c : aSteps) {
+        SCOPED_TRACE(lStep++);
+        switch (c.step) {
+        case kPress: AtariTrigger(Context(), true); break;
+        case kRelease: AtariTrigger(Context(), false); break;
+        case kLatchOn: Write(kGRACTL, 0x04); break;
+        case kLatchOff: Write(kGRACTL, 0x03); break;
+        }
+        EXPECT_EQ(Read(kTRIG0), c.cTrig0);
+        EXPECT_EQ(Read(kTRIG0 + 0x20), c.cTrig0) << "the mirror";
+    }
+    EXPECT_EQ(WriteShadow()[kGRACTL], 0x03) << "stored for the players' DMA";
+}
+
+// CONSOL reads the keys held and the lines the program pulls low by
+// writing 1s; at the OS's BASIC decision too (no substitution).
+TEST_F(GtiaInputsTest, ConsolReadsTheKeysAndTheLinesWritten) {
+    struct Case {
+        uint8_t cHeld;  // kAtariConsole... held
+        uint8_t cWritten;
+        uint8_t cRead;
+    };
+    const Case aCases[] = {
+        {0, 0x00, 0x07},
+        {kAtariConsoleStart, 0x08, 0x06},
+        {kAtariConsoleOption | kAtariConsoleSelect, 0x00, 0x01},
+        {0, 0x01, 0x06},
+        {kAtariConsoleOption, 0xF3, 0x00},
+    };
+    BootFull(kAtariFlagBasic);
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(testing::Message()
+                     << "held " << int(c.cHeld) << ", written " << int(c.cWritten));
+        AtariConsoleKeys(Context(), 0x07, false);
+        AtariConsoleKeys(Context(), c.cHeld, true);
+        Write(kCONSOL, c.cWritten);
+        EXPECT_EQ(Read(kCONSOL), c.cRead);
+        Context()->usPC = 0xC49D;
+        EXPECT_EQ(Read(kCONSOL), c.cRead) << "at the BASIC decision";
+    }
+}
+
+// Without BASIC asked for, the machine holds OPTION from power-up through
+// its first frames, as the user of the real machine does; with BASIC it
+// holds nothing.
+TEST_F(GtiaInputsTest, OptionIsHeldThroughTheFirstFramesWithoutBasic) {
+    BootFull(0);
+    EXPECT_EQ(Read(kCONSOL), 0x03);
+    RunFrames(kGtiaOptionFrames - 1);
+    EXPECT_EQ(Read(kCONSOL), 0x03);
+    RunFrames(1);
+    EXPECT_EQ(Read(kCONSOL), 0x07);
+    BootFull(kAtariFlagBasic);
+    EXPECT_EQ(Read(kCONSOL), 0x07);
 }
 
 }  // namespace

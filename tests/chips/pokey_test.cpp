@@ -9,6 +9,7 @@
 #include "chips/pokey.h"
 #include "chips/registers.h"
 #include "machine/atari.h"
+#include "machine/keyboard.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -208,22 +209,78 @@ TEST_F(PokeyTest, StoredRegistersChangeOnlyTheWriteSide) {
     for (uint16_t usPot = kPOT0; usPot <= kALLPOT; usPot++) EXPECT_EQ(Read(usPot), 0xFF);
 }
 
-// With nothing plugged into the ports the full machine reads every POT as
-// the end of the scan, 228, and ALLPOT $FF (no count finished); a write to
-// the sound register at the same address, or POTGO, leaves that alone. The
-// default machine keeps $FF.
-TEST_F(PokeyTest, UnpluggedPotsReadTheEndOfTheScanOnTheFullMachine) {
-    for (int lFlags : {kAtariFlagFullMachine, 0}) {
-        SCOPED_TRACE(lFlags ? "full machine" : "default machine");
-        Boot(lFlags);
-        const uint8_t cPot = lFlags ? 228 : 0xFF;
-        for (uint16_t usPot = kPOT0; usPot <= kPOT7; usPot++) {
-            Write(usPot, 0x33);
-            Write(kPOTGO, 0);
-            EXPECT_EQ(Read(usPot), cPot) << "POT" << usPot - kPOT0;
-        }
-        EXPECT_EQ(Read(kALLPOT), 0xFF);
+// The default machine's pots read $FF whatever is written, POTGO included
+// (with nothing plugged in).
+TEST_F(PokeyTest, TheDefaultMachinesPotsReadFF) {
+    Boot();
+    for (uint16_t usPot = kPOT0; usPot <= kPOT7; usPot++) {
+        Write(usPot, 0x33);
+        Write(kPOTGO, 0);
+        EXPECT_EQ(Read(usPot), 0xFF) << "POT" << usPot - kPOT0;
     }
+    EXPECT_EQ(Read(kALLPOT), 0xFF);
+}
+
+// The full machine's scan: after POTGO the counters count once per scan
+// line (at each line's start), or once a cycle with SKCTL bit 2, each POTn
+// stopping at its paddle's position and its ALLPOT bit going to 0 there;
+// an unplugged pot counts to 228 and keeps its ALLPOT bit.
+TEST_F(PokeyTest, PotsCountTheScanLinesAfterPotgo) {
+    struct Case {
+        bool bFast;
+        uint64_t llAfter;  // machine cycles after POTGO
+        uint8_t aPot[4];   // paddles at 0, 1, 100, 228
+        uint8_t cUnplugged;
+        uint8_t cAllpot;
+    };
+    // POTGO 50 cycles into a line: the next line starts 64 cycles later.
+    const Case aCases[] = {
+        {false, 0, {0, 0, 0, 0}, 0, 0xFE},
+        {false, 63, {0, 0, 0, 0}, 0, 0xFE},
+        {false, 64, {0, 1, 1, 1}, 1, 0xFC},
+        {false, 64 + 98 * 114, {0, 1, 99, 99}, 99, 0xFC},
+        {false, 64 + 99 * 114, {0, 1, 100, 100}, 100, 0xF8},
+        {false, 64 + 227 * 114, {0, 1, 100, 228}, 228, 0xF0},
+        {false, 64 + 400 * 114, {0, 1, 100, 228}, 228, 0xF0},
+        {true, 1, {0, 1, 1, 1}, 1, 0xFC},
+        {true, 100, {0, 1, 100, 100}, 100, 0xF8},
+        {true, 228, {0, 1, 100, 228}, 228, 0xF0},
+    };
+    testing::internal::CaptureStdout();
+    Boot(kAtariFlagFullMachine);
+    testing::internal::GetCapturedStdout();
+    const uint8_t aPositions[4] = {0, 1, 100, 228};
+    for (int n = 0; n < 4; n++) AtariPaddle(Context(), n, aPositions[n]);
+    uint64_t llLine = 10;  // the clock only goes forward
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(testing::Message() << (c.bFast ? "fast, " : "") << c.llAfter << " cycles");
+        const uint64_t llPotgo = 8 + llLine * 114 + 50;
+        llLine += 500;
+        Atari()->llClock = llPotgo;
+        Write(kSKCTL, c.bFast ? 0x07 : 0x03);
+        Write(kPOTGO, 0);
+        Atari()->llClock = llPotgo + c.llAfter;
+        for (int n = 0; n < 4; n++) EXPECT_EQ(Read(uint16_t(kPOT0 + n)), c.aPot[n]) << "POT" << n;
+        for (uint16_t usPot = kPOT4; usPot <= kPOT7; usPot++) EXPECT_EQ(Read(usPot), c.cUnplugged);
+        EXPECT_EQ(Read(kALLPOT), c.cAllpot);
+    }
+    // A paddle past the scan's end counts as 228.
+    AtariPaddle(Context(), 1, 250);
+    EXPECT_EQ(Read(kPOT1), 228);
+    EXPECT_EQ(Read(kALLPOT), 0xF0);
+}
+
+// The machine's own vertical blank copies the pots to PADDL0-7 and starts
+// the next scan: a frame later every unplugged pot reads 228.
+TEST_F(PokeyTest, AFrameAfterPotgoAnUnpluggedPotReadsTheScansEnd) {
+    testing::internal::CaptureStdout();
+    Boot(kAtariFlagFullMachine);
+    testing::internal::GetCapturedStdout();
+    Write(kPOTGO, 0);
+    EXPECT_EQ(Read(kPOT0), 0);
+    RunFrames(1);
+    for (uint16_t usPot = kPOT0; usPot <= kPOT7; usPot++) EXPECT_EQ(Read(usPot), 228);
+    EXPECT_EQ(Read(kALLPOT), 0xFF);
 }
 
 TEST_F(PokeyTest, SeroutIsNotStoredOnTheWriteSide) {

@@ -673,3 +673,137 @@ TEST_F(SioTest, InterruptDrivenSectorReadByA6502Program) {
 }
 
 }  // namespace
+
+// The full machine's bus: each drive answers its own device with its own
+// image and caption; a drive that was not given, and any other device, does
+// not answer (the OS times out), though the frame still goes out.
+TEST_F(SioTest, FullMachineBusAnswersEachDriveByItsDevice) {
+    BootWithImage(MakeAtr(128, 10), kAtariFlagFullMachine);
+    const std::vector<uint8_t> aDrive2 = MakeAtr(256, 10, 0x5A);
+    AtariBusDrive &drive2 = Atari()->pBus->aDrives[0];
+    memcpy(drive2.pImage, aDrive2.data(), aDrive2.size());
+    drive2.lImageSize = uint32_t(aDrive2.size());
+    drive2.bPresent = true;
+
+    SendFrame(0x32, 0x52, 4);
+    EXPECT_EQ(m_sCaption, std::string(kAtariCaptionFullMachine) + "  [D2: 4]");
+    std::vector<uint8_t> aDrive1 = m_aImage;
+    m_aImage = aDrive2;
+    EXPECT_EQ(Drain(), SectorResponse(16 + 384, 256));
+    m_aImage = aDrive1;
+    SendFrame(0x31, 0x52, 4);
+    EXPECT_EQ(m_sCaption, std::string(kAtariCaptionFullMachine) + "  [4]");
+    EXPECT_EQ(Drain(), SectorResponse(16 + 384, 128));
+
+    for (uint8_t cDevice : {0x33, 0x34, 0x35, 0x40, 0x50}) {
+        SCOPED_TRACE("device " + std::to_string(cDevice));
+        ClearSerialSlots();
+        SendFrame(cDevice, 0x53, 0);
+        EXPECT_EQ(Atari()->llSerialOutputDoneCycle, Atari()->llClock + 1500);
+        EXPECT_EQ(Atari()->llSerialInputReadyCycle, kNoEvent) << "an absent device answered";
+    }
+}
+
+// Sends lLength data bytes and their checksum after a command's ACK.
+std::vector<uint8_t> DataFrame(const std::vector<uint8_t> &aData) {
+    std::vector<uint8_t> a = aData;
+    a.push_back(ReferenceChecksum(aData.data(), aData.size()));
+    return a;
+}
+
+// The configuration block read back for each standard density, and one
+// written: accepted when it describes a disk the drive can make (the next
+// format gives the image that density), refused with ERROR otherwise.
+TEST_F(SioTest, FullMachineConfigurationBlockReadAndWritten) {
+    struct Case {
+        uint16_t usSectorSize;
+        uint32_t lSectors;
+        std::vector<uint8_t> aBlock;
+    };
+    const Case aCases[] = {
+        {128, 720, {40, 1, 0, 18, 0, 0, 0, 128, 0xFF, 0, 0, 0}},
+        {128, 1040, {40, 1, 0, 26, 0, 4, 0, 128, 0xFF, 0, 0, 0}},
+        {256, 720, {40, 1, 0, 18, 0, 4, 1, 0, 0xFF, 0, 0, 0}},
+        {256, 1440, {40, 1, 0, 18, 1, 4, 1, 0, 0xFF, 0, 0, 0}},
+        {128, 10, {1, 1, 0, 10, 0, 0, 0, 128, 0xFF, 0, 0, 0}},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(std::to_string(c.lSectors) + " x " + std::to_string(c.usSectorSize));
+        BootWithImage(MakeAtr(c.usSectorSize, c.lSectors), kAtariFlagFullMachine);
+        SendFrame(0x31, 0x4E, 0);
+        std::vector<uint8_t> aExpected = {0x41, 0x43};
+        const std::vector<uint8_t> aFrame = DataFrame(c.aBlock);
+        aExpected.insert(aExpected.end(), aFrame.begin(), aFrame.end());
+        EXPECT_EQ(Drain(), aExpected);
+    }
+
+    // A single-density disk set to double density, then formatted.
+    BootWithImage(MakeAtr(128, 720), kAtariFlagFullMachine);
+    Sio_SetWriteProtected(Context(), false);
+    const std::vector<uint8_t> aDouble = {40, 1, 0, 18, 0, 4, 1, 0, 0xFF, 0, 0, 0};
+    SendFrame(0x31, 0x4F, 0);
+    EXPECT_EQ(Drain(), std::vector<uint8_t>{0x41});
+    for (uint8_t c : DataFrame(aDouble)) Serout(c);
+    EXPECT_EQ(Drain(), (std::vector<uint8_t>{0x41, 0x43}));
+    SendFrame(0x31, 0x4E, 0);
+    EXPECT_EQ(Drain().at(2 + 7), 0) << "the block read back is the one set (256 bytes)";
+    SendFrame(0x31, 0x21, 0);
+    EXPECT_EQ(Drain().size(), 2u + 256 + 1) << "a double-density format's bad-sector list";
+    EXPECT_EQ(Atari()->lDiskImageSize, 16u + 384 + 717 * 256);
+    EXPECT_EQ(Atari()->pDiskImage[4], 0);
+    EXPECT_EQ(Atari()->pDiskImage[5], 1);
+    SendFrame(0x31, 0x53, 0);
+    EXPECT_EQ(Drain().at(2) & 0x20, 0x20) << "the status says double density";
+
+    // $22 formats enhanced density; the status says so.
+    SendFrame(0x31, 0x22, 0);
+    EXPECT_EQ(Drain().size(), 2u + 128 + 1);
+    EXPECT_EQ(Atari()->lDiskImageSize, 16u + 1040 * 128);
+    SendFrame(0x31, 0x53, 0);
+    EXPECT_EQ(Drain().at(2) & 0xA0, 0x80);
+
+    // Blocks no drive can make: 512-byte sectors, no sectors, more than a
+    // command frame can number.
+    const std::vector<uint8_t> aRefused[] = {
+        {40, 1, 0, 18, 0, 4, 2, 0, 0xFF, 0, 0, 0},
+        {0, 1, 0, 18, 0, 4, 1, 0, 0xFF, 0, 0, 0},
+        {255, 1, 1, 0, 1, 4, 1, 0, 0xFF, 0, 0, 0},
+    };
+    for (const std::vector<uint8_t> &aBlock : aRefused) {
+        SendFrame(0x31, 0x4F, 0);
+        EXPECT_EQ(Drain(), std::vector<uint8_t>{0x41});
+        for (uint8_t c : DataFrame(aBlock)) Serout(c);
+        EXPECT_EQ(Drain(), (std::vector<uint8_t>{0x41, 0x45}));
+    }
+}
+
+std::vector<uint8_t> m_aPrinted;
+
+bool RecordRecord(_6502_Context *, const uint8_t *pRecord, uint32_t lBytes) {
+    m_aPrinted.assign(pRecord, pRecord + lBytes);
+    return true;
+}
+
+// The printer: status answers four bytes; a write takes a record of the
+// length its aux1 gives and hands it on whole.
+TEST_F(SioTest, FullMachinePrinterAnswersStatusAndTakesRecords) {
+    BootWithImage(MakeAtr(128, 10), kAtariFlagFullMachine);
+    AtariPrinter *pNotNull = reinterpret_cast<AtariPrinter *>(Atari());  // only tested for null
+    Atari()->pBus->pPrinter = pNotNull;
+    Atari()->pBus->pPrint = RecordRecord;
+    SendFrame(0x40, 0x53, 0);
+    EXPECT_EQ(Drain(), (std::vector<uint8_t>{0x41, 0x43, 0, 0, 30, 0, 30}));
+    for (auto [cMode, lBytes] : {std::pair<uint8_t, size_t>{'N', 40}, {'D', 20}, {'S', 29}}) {
+        SCOPED_TRACE(std::string(1, char(cMode)));
+        m_aPrinted.clear();
+        SendFrame(0x40, 0x57, cMode);
+        EXPECT_EQ(Drain(), std::vector<uint8_t>{0x41});
+        std::vector<uint8_t> aRecord(lBytes, ' ');
+        aRecord[0] = 'A';
+        aRecord[1] = 0x9B;
+        for (uint8_t c : DataFrame(aRecord)) Serout(c);
+        EXPECT_EQ(Drain(), (std::vector<uint8_t>{0x41, 0x43}));
+        EXPECT_EQ(m_aPrinted, aRecord);
+    }
+    Atari()->pBus->pPrinter = nullptr;
+}

@@ -179,32 +179,3 @@ TEST_F(CassetteBasicTest, NoTapeMovingMeansATimeOutNotAHang) {
 }
 
 }  // namespace
-
-namespace {
-
-class CassetteBootTest : public korvex_test::BuiltinRomTest {};
-
-TEST_F(CassetteBootTest, StartHeldAtPowerOnBootsTheTape) {
-    // Two records loaded at $3000: the header (flags, 2 records, load $3000,
-    // init $300A), at $3006 CLC, RTS (the continuation: success), at $300A
-    // the init routine: $0600 = 1 + the byte at $3080 (in the second
-    // record), RTS.
-    std::vector<uint8_t> aFile(256, 0);
-    const uint8_t aCode[] = {0x00, 0x02, 0x00, 0x30, 0x0A, 0x30, 0x18,
-                             0x60, 0xEA, 0xEA, 0xAD, 0x80, 0x30,  // LDA $3080
-                             0x18, 0x69, 0x01,                    // CLC, ADC #1
-                             0x8D, 0x00, 0x06,                    // STA $0600
-                             0x60};
-    std::copy(std::begin(aCode), std::end(aCode), aFile.begin());
-    aFile[0x80] = 0x41;
-    korvex_test::WriteFile("boot.cas", korvex_test::CasImage(aFile));
-    Start(kAtariFlagFullMachine);
-    std::string sError;
-    ASSERT_TRUE(Cassette_Insert(Context(), "boot.cas", &sError)) << sError;
-    Key(SDLK_F4, true);  // START
-    EXPECT_GE(RunUntil([&] { return Peek(0x0600) == 0x42; }, 800), 0);
-    Key(SDLK_F4, false);
-    EXPECT_EQ(PeekWord(0x02), 0x300A);  // CASINI
-}
-
-}  // namespace

@@ -880,8 +880,39 @@ TEST_F(DiskRequestTest, NoDiskAndDisksWithoutDos) {
     EXPECT_EQ(Open("D:ANY", 8), 163);
     WriteFile("dd.atr", korvex_atr::ImageOfSectors({{0, 1, 0, 7, 6, 7, 0x38, 0x60}}, 720, 256));
     Start("dd.atr");
-    EXPECT_EQ(Open("D:ANY", 4), 163) << "256-byte sectors";
-    EXPECT_EQ(Cio(254, "D:"), 163);
+    EXPECT_EQ(Open("D:ANY", 4), 163) << "256-byte sectors, no DOS 2 file system yet";
+    EXPECT_EQ(Cio(254, "D:"), 1) << "a double-density disk formats as one";
+    EXPECT_EQ(Open("D:ANY", 4), 170);
+}
+
+// A double-density disk: 253 bytes a sector, the link bytes at its end,
+// the file read back through D: and by the reader korvex-disk uses.
+TEST_F(DiskRequestTest, DoubleDensityDiskKeepsItsFilesIn253ByteSectors) {
+    WriteFile("dd.atr", Dos2_BlankImage(720, 256));
+    Start("dd.atr");
+    std::string sText;
+    for (int i = 0; i < 600; i++) sText += char('0' + i % 10);
+    ASSERT_EQ(Open("D:LONG.TXT", 8), 1);
+    EXPECT_EQ(Put(sText), 1);
+    EXPECT_EQ(Close(), 1);
+    ASSERT_EQ(Open("D:LONG.TXT", 4), 1);
+    EXPECT_EQ(Read(1000), 136);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(Memory() + kBuffer), 600), sText);
+    Close();
+    EXPECT_EQ(Directory(), "  LONG    TXT 003\n704 FREE SECTORS\n");
+
+    std::vector<uint8_t> aAfter = korvex_test::ReadFileBytes("dd.atr");
+    Dos2Image image;
+    ASSERT_TRUE(Dos2_Attach(aAfter.data(), aAfter.size(), &image));
+    EXPECT_EQ(Dos2_Check(image), "");
+    std::vector<uint32_t> aChain;
+    ASSERT_EQ(Dos2_Chain(image, 0, &aChain), kDos2Ok);
+    ASSERT_EQ(aChain.size(), 3u);
+    const uint8_t *pFirst = Dos2_Sector(image, aChain[0]);
+    EXPECT_EQ(pFirst[255], 253) << "the count in the sector's last byte";
+    EXPECT_EQ(uint32_t(pFirst[253] & 3) << 8 | pFirst[254], aChain[1]);
+    EXPECT_EQ(pFirst[253] >> 2, 0) << "file number 0";
+    EXPECT_EQ(Dos2_Sector(image, aChain[2])[255], 600 - 2 * 253);
 }
 
 // The host folder's refused names: separators, "..", absolute names, and

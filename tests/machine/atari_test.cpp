@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include "chips/gtia.h"
+#include "chips/registers.h"
 #include "media/atr_image.h"
 #include "rom/builtin_rom.h"
 #include "support/machine_fixture.h"
@@ -354,6 +355,45 @@ TEST_F(AtariOpenTest, NoDiskPathOrMissingFileGivesAnEmptyDrive) {
     Boot(0, "no-such-file.atr");
     EXPECT_EQ(Atari()->lDiskImageSize, 0u);
     EXPECT_EQ(Atari()->pDiskImage[0], 0);
+}
+
+// The full machine's chips repeat over their pages (GTIA every 32 bytes,
+// POKEY and ANTIC every 16): a write through a mirror reaches the register,
+// a read there reads it; addresses without a read register read what the
+// chip leaves there. The default machine's pages have their registers only.
+TEST_F(AtariOpenTest, TheFullMachinesChipsRepeatOverTheirPages) {
+    struct Mirror {
+        uint16_t usMirror, usRegister;
+    };
+    const Mirror aMirrors[] = {
+        {0xD03A, kCOLBK}, {0xD0FB, kPRIOR},  {0xD0E1, kHPOSP1}, {0xD218, kAUDCTL},
+        {0xD2F0, kAUDF1}, {0xD4F5, kVSCROL}, {0xD419, kCHBASE}, {0xD4EE, kNMIEN},
+    };
+    struct Unread {
+        uint16_t usAddress;
+        uint8_t cRead;
+    };
+    const Unread aUnread[] = {
+        {0xD015, 0x0F}, {0xD01B, 0x0F}, {0xD0BD, 0x0F}, {0xD20C, 0xFF},
+        {0xD2EC, 0xFF}, {0xD406, 0xFF}, {0xD408, 0xFF}, {0xD4F8, 0xFF},
+    };
+    testing::internal::CaptureStdout();
+    Boot(kAtariFlagFullMachine);
+    testing::internal::GetCapturedStdout();
+    for (const Mirror &m : aMirrors) {
+        SCOPED_TRACE(m.usMirror);
+        Write(m.usMirror, 0x0C);
+        EXPECT_EQ(WriteShadow()[m.usRegister], 0x0C);
+        EXPECT_EQ(Read(m.usMirror), Read(m.usRegister));
+    }
+    for (const Unread &u : aUnread) EXPECT_EQ(Read(u.usAddress), u.cRead) << u.usAddress;
+    Memory()[kVCOUNT] = 77;
+    EXPECT_EQ(Read(0xD47B), 77) << "VCOUNT's mirror";
+
+    Boot();
+    for (const Mirror &m : aMirrors) {
+        EXPECT_EQ(_6502_AccessKind(Context(), m.usMirror), k6502AccessRom) << m.usMirror;
+    }
 }
 
 }  // namespace

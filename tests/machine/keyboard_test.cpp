@@ -257,6 +257,34 @@ TEST_F(KeyboardTest, F11WithoutAD1AtrFileKeepsTheImage) {
     EXPECT_EQ(Atari()->pDiskImage[272], 0x11) << "bytes past the new size are kept";
 }
 
+// Shift+F11 reloads drive 2 from D2.ATR, leaving drive 1 as it was; the
+// default machine has no drive 2 and says so.
+TEST_F(KeyboardTest, ShiftF11ReloadsDriveTwoFromD2Atr) {
+    std::vector<uint8_t> aOne = korvex_atr::Image(std::vector<uint8_t>(384, 0x11), 3);
+    korvex_test::WriteFile("one.atr", aOne);
+    korvex_test::WriteFile("D2.ATR", korvex_atr::Image(std::vector<uint8_t>(256, 0x22), 4, 256));
+    testing::internal::CaptureStdout();
+    Boot(kAtariFlagFullMachine, "one.atr");
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(Atari()->pBus->aDrives[0].bPresent);
+    testing::internal::CaptureStdout();
+    Press(SDLK_F11, KMOD_LSHIFT);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "D2.ATR: ATR disk image, 4 sectors of 256 bytes\n");
+    const AtariBusDrive &drive2 = Atari()->pBus->aDrives[0];
+    EXPECT_TRUE(drive2.bPresent);
+    EXPECT_EQ(drive2.lImageSize, 16u + 384 + 256);
+    EXPECT_EQ(drive2.pImage[16 + 255], 0x22);
+    EXPECT_EQ(Atari()->lDiskImageSize, 400u) << "drive 1 was reloaded";
+
+    Boot(0, nullptr);
+    testing::internal::CaptureStderr();
+    Press(SDLK_F11, KMOD_RSHIFT);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "D2.ATR: drive 2 needs the full machine (-x)\n");
+    EXPECT_EQ(Atari()->lDiskImageSize, 0u);
+}
+
 // F11 on a D1.ATR that is no regular file or no disk: one line, the image
 // kept, and no wait for a FIFO's writer. (A folder there is served as D:.)
 TEST_F(KeyboardTest, F11RefusesWhatIsNoDiskAndKeepsTheImage) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "chips/registers.h"
 #include "machine/save_state.h"
 #include "support/machine_fixture.h"
 
@@ -39,7 +40,21 @@ std::string FirstDifferentSection(const std::vector<uint8_t> &a, const std::vect
     return a == b ? "" : "(the header or the length)";
 }
 
-class OldStatesTest : public korvex_test::MachineTest {};
+class OldStatesTest : public korvex_test::MachineTest {
+protected:
+    // The full machine's pots count since those states were written (that
+    // build's read $FF, today's the scan, 228 unplugged): what follows them,
+    // the POT and ALLPOT read side, PADDL0-7, the byte the OS writes to
+    // POTGO after them and the scan's record, is set alike in both machines
+    // before they are compared.
+    void ForgetThePots() {
+        constexpr uint16_t kPaddl0 = 0x0270, kPaddl7 = 0x0277;
+        for (uint16_t us = kPOT0; us <= kALLPOT; us++) Memory()[us] = 0;
+        for (uint16_t us = kPaddl0; us <= kPaddl7; us++) Memory()[us] = 0;
+        WriteShadow()[kPOTGO] = 0;
+        Atari()->pokey.pots = AtariPotState{};
+    }
+};
 
 TEST_F(OldStatesTest, OlderBuildsStatesResumeAndRunOnAsThere) {
     struct Case {
@@ -65,12 +80,14 @@ TEST_F(OldStatesTest, OlderBuildsStatesResumeAndRunOnAsThere) {
         ASSERT_TRUE(AtariLoadStateFile(Context(), Fixture(c.pSaved).c_str(), &sError)) << sError;
         const std::vector<uint8_t> aSaved = AtariSaveState(Context());
         RunFrames(kFramesBetween);
+        if (c.lFlags & kAtariFlagFullMachine) ForgetThePots();
         const std::vector<uint8_t> aResumed = AtariSaveState(Context());
         EXPECT_TRUE(ScreenHas(c.pLine)) << ScreenText();
         const _6502_Context resumed = *Context();
         const std::vector<uint8_t> aMemory(Memory(), Memory() + 0x10000);
 
         ASSERT_TRUE(AtariLoadStateFile(Context(), Fixture(c.pAfter).c_str(), &sError)) << sError;
+        if (c.lFlags & kAtariFlagFullMachine) ForgetThePots();
         const std::vector<uint8_t> aAfter = AtariSaveState(Context());
         EXPECT_FALSE(aSaved == aAfter) << "the fixtures are the same machine";
         EXPECT_EQ(Context()->usPC, resumed.usPC);

@@ -374,9 +374,10 @@ uint64_t Hash(const uint8_t *p, size_t lBytes) {
 }
 
 // No player/missile DMA and no shapes: the full machine's frames are the
-// default machine's, picture, clocks and memory, on every workload. The POT
-// read side is left out: the full machine reads 228 there (no paddles), the
-// default machine $FF.
+// default machine's, picture, clocks and memory, on every workload. The
+// whole chips are left out (their pages, ports and pots differ on purpose),
+// and so is the POT read side: the full machine reads 228 there (no
+// paddles), the default machine $FF.
 TEST_F(PlayersMachineTest, WithoutObjectsTheFullMachineGivesTheDefaultFrames) {
     for (const std::string &sName : korvex_workloads::WorkloadNames()) {
         // poll stores RANDOM, which the full machine takes from POKEY's counter.
@@ -386,7 +387,9 @@ TEST_F(PlayersMachineTest, WithoutObjectsTheFullMachineGivesTheDefaultFrames) {
         for (int lRun = 0; lRun < 2; lRun++) {
             korvex_test::WriteFile("ATARIXL.ROM", korvex_workloads::WorkloadOsRom(sName));
             korvex_test::WriteFile("ATARIBAS.ROM", korvex_workloads::WorkloadBasicRom());
-            OpenMachineQuietly(lRun == 0 ? 0 : kAtariFlagFullMachine);
+            AtariDescription fullWithoutWholeChips = kAtariFullMachine;
+            fullWithoutWholeChips.bWholeChips = false;
+            OpenMachineQuietly(lRun == 0 ? kAtariDefaultMachine : fullWithoutWholeChips);
             AtariSetRandomSeed(Context(), 1);
             RunFrames(30);
             aResult[lRun][0] = Atari()->llClock;

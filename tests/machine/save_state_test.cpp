@@ -13,10 +13,14 @@
 
 #include "bench/workloads.h"
 #include "chips/cartridge.h"
+#include "chips/gtia.h"
+#include "chips/pia.h"
 #include "chips/pokey_sound.h"
 #include "chips/sio.h"
 #include "devices/disk_device.h"
 #include "devices/drive_file.h"
+#include "devices/program_file.h"
+#include "machine/keyboard.h"
 #include "machine/save_state.h"
 #include "machine/state_io.h"
 #include "media/atr_image.h"
@@ -453,9 +457,9 @@ TEST_F(SaveStateRefusalTest, EveryDamagedFileIsRefusedWithItsReason) {
         {"header cut short", [](std::vector<uint8_t> &a) { a.resize(20); },
          "is cut short: 20 bytes, not even the header"},
         {"newer version", [](std::vector<uint8_t> &a) { a[8] = uint8_t(kSaveStateVersion + 1); },
-         "is a save state of format version 3; this program reads version 2"},
+         "is a save state of format version 4; this program reads version 3"},
         {"version 0", [](std::vector<uint8_t> &a) { a[8] = 0; },
-         "is a save state of format version 0; this program reads version 2"},
+         "is a save state of format version 0; this program reads version 3"},
         {"the other kind", [](std::vector<uint8_t> &a) { a[12] = 1; },
          "is a state of the full machine (-x), and this is the default machine: start with -x"},
         {"an unknown kind", [](std::vector<uint8_t> &a) { a[12] = 7; },
@@ -631,6 +635,48 @@ TEST_F(FullMachineStateRefusalTest, PlayersAndSoundOutsideTheirRangesAreRefused)
         << "line 247 of the last frame";
 }
 
+// The whole chips' section: what the machine cannot hold is refused; the
+// paddles, a PIA flag and the latch's pins come back as they were.
+TEST_F(FullMachineStateRefusalTest, TheWholeChipsComeBackAndOutOfRangeOnesAreRefused) {
+    const size_t lChip = SectionStart(m_aState, "CHIP");
+    const uint64_t llClock = GetLe(m_aState, SectionStart(m_aState, "MACH"), 8);
+    // Offsets in the section (machine/save_state.cpp's order).
+    const size_t lFlagA = 1, lCountedTo = 3, lCount = 11, lPosition0 = 12, lTrigger0 = 20;
+    const size_t lOptionFrames = 22;
+    struct Case {
+        const char *pWhat;
+        size_t lOffset;
+        int lBytes;
+        uint64_t llValue;
+    };
+    const Case aCases[] = {
+        {"a flag bit the chip has not", lFlagA, 1, 0x40},
+        {"a count past the scan", lCount, 1, 229},
+        {"a count taken after the clock", lCountedTo, 8, llClock + 1},
+        {"a paddle past the scan", lPosition0 + 2, 1, 229},
+        {"a trigger pin of 2", lTrigger0, 1, 2},
+        {"OPTION held longer than at power-up", lOptionFrames, 1, kGtiaOptionFrames + 1},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(c.pWhat);
+        std::vector<uint8_t> a = m_aState;
+        PutLe(a, lChip + c.lOffset, c.lBytes, c.llValue);
+        Reseal(a);
+        ExpectRefused(a, "holds the whole chips in a form this machine cannot take");
+    }
+
+    AtariPaddle(Context(), 2, 77);
+    Pia_InterruptEdge(Context(), 1);
+    const std::vector<uint8_t> aState = AtariSaveState(Context());
+    OpenMachineQuietly(kAtariFlagFullMachine, nullptr);
+    std::string sError;
+    ASSERT_TRUE(AtariLoadState(Context(), aState.data(), aState.size(), &sError)) << sError;
+    EXPECT_EQ(Atari()->pokey.pots.aPosition[2], 77);
+    EXPECT_EQ(Atari()->pokey.pots.aPosition[1], kAtariPotUnplugged);
+    EXPECT_EQ(Atari()->pia.aIrqFlags[1], 0x80);
+    EXPECT_EQ(AtariSaveState(Context()), aState);
+}
+
 // The machine's record ends with BASIC's banks and the bank shown, added
 // after the first states: a state without them has one bank and loads; a
 // bank past the banks is refused.
@@ -706,11 +752,39 @@ TEST_F(SaveStateTest, ResumedDiskIsTheStatesAndLeavesTheFileAlone) {
     EXPECT_EQ(Atari()->pDiskImage[100], uint8_t(100 ^ 0xFF));
     EXPECT_FALSE(Sio_WriteProtected(Context())) << "the drive answers as it did when saved";
     Atari()->pDiskImage[200] ^= 0xFF;  // a write after the load
-    AtariDriveFile_Changed(Context());
+    AtariDriveFile_Changed(Context(), 1);
     RunFrames(60);
     OpenMachineQuietly(0, nullptr);
     const std::string sFile = korvex_test::ReadWholeFile("disk.atr");
     EXPECT_EQ(std::vector<uint8_t>(sFile.begin(), sFile.end()), aDisk);
+}
+
+// Drives 2-4 resume from the state with their disks, a drive that was not
+// there stays away, and the file behind drive 2 is no longer the machine's.
+TEST_F(SaveStateTest, DrivesTwoToFourResumeFromTheState) {
+    std::vector<uint8_t> aDisk = korvex_atr::Image({}, 8, 256);
+    for (size_t i = 16; i < aDisk.size(); i++) aDisk[i] = uint8_t(i * 5);
+    korvex_test::WriteFile("two.atr", aDisk);
+    OpenMachineQuietly(kAtariFlagFullMachine, nullptr);
+    std::string sLine;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(AtariInsertFile(Context(), "two.atr", 0, &sLine, 2), kInsertDone);
+    testing::internal::GetCapturedStdout();
+    AtariBusDrive &drive2 = Atari()->pBus->aDrives[0];
+    EXPECT_FALSE(Sio_WriteProtected(Context(), 2));
+    drive2.pImage[500] ^= 0xFF;
+    const std::vector<uint8_t> aState = AtariSaveState(Context());
+
+    OpenMachineQuietly(kAtariFlagFullMachine, nullptr);
+    std::string sError;
+    ASSERT_TRUE(AtariLoadState(Context(), aState.data(), aState.size(), &sError)) << sError;
+    const AtariBusDrive &resumed = Atari()->pBus->aDrives[0];
+    EXPECT_TRUE(resumed.bPresent);
+    EXPECT_FALSE(Atari()->pBus->aDrives[1].bPresent);
+    EXPECT_EQ(resumed.lImageSize, aDisk.size());
+    EXPECT_EQ(resumed.pImage[500], uint8_t((500 * 5) ^ 0xFF));
+    EXPECT_EQ(resumed.pImage[501], uint8_t(501 * 5));
+    EXPECT_FALSE(AtariDriveFile_MayWrite(Context(), 2)) << "the resumed disk has no file";
 }
 
 // D:'s channels and loads go through the state field by field; names that
@@ -780,7 +854,7 @@ TEST_F(SaveStateTest, DosChannelsRoundTripAndBadOnesAreRefused) {
         {"written while open for reading", [](AtariDosDevice *p) { p->aChannels[3].cMode = 4; }},
         {"a mode no OPEN gives", [](AtariDosDevice *p) { p->aChannels[5].cMode = 7; }},
         {"a position past the data", [](AtariDosDevice *p) { p->aChannels[3].lPosition = 6; }},
-        {"a byte past the sector's data", [](AtariDosDevice *p) { p->aChannels[5].cByte = 126; }},
+        {"a byte past the sector's data", [](AtariDosDevice *p) { p->aChannels[5].cByte = 254; }},
         {"a file number past the directory", [](AtariDosDevice *p) { p->aChannels[5].cFile = 64; }},
         {"a load past its file", [](AtariDosDevice *p) { p->aLoads[0].lPosition = 8; }},
         {"too many loads", [](AtariDosDevice *p) { p->aLoads.resize(kDosMaxLoads + 1); }},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/atari.h"
 #include "support/builtin_rom_fixture.h"
 #include "support/test_programs.h"
 
@@ -42,6 +43,18 @@ TEST_F(BuiltinRomTest, BootDiskLoadsItsSectorsRunsAndPrintsThroughCio) {
     EXPECT_EQ(Peek(0x610), 2);
     EXPECT_EQ(Peek(0x3080), 0xEE);
     EXPECT_FALSE(ScreenHas("Korvex system ROM")) << ScreenText();
+}
+
+// A double-density disk boots as a single-density one: its boot sectors
+// are 128 bytes, on both machines.
+TEST_F(BuiltinRomTest, DoubleDensityDiskBoots) {
+    for (int lFlags : {0, kAtariFlagFullMachine}) {
+        SCOPED_TRACE(lFlags ? "full machine" : "default machine");
+        WriteFile("dd.atr", BootDisk("boot_hello.bin", 720, 256));
+        Start(lFlags, "dd.atr");
+        EXPECT_LE(RunUntilScreenHas("HELLO FROM THE BOOT DISK", 100), 100) << ScreenText();
+        EXPECT_EQ(Peek(0x3080), 0xEE);  // sector 2 went to $3080
+    }
 }
 
 TEST_F(BuiltinRomTest, StartScreenStepsBootADiskAttachedLater) {

@@ -141,4 +141,22 @@ TEST_F(ScreenModeTest, GraphicsModesTextWindowAndBackToText) {
     EXPECT_EQ(Word(0x58), 0xBC40);
 }
 
+// cc65's 130XE extended-memory driver (atr130.emd, linked into
+// programs/emd_banks.c) finds the 130XE's 256 pages of 256 bytes with
+// --memory 128, writes a pattern of its own into each and reads every one
+// back; on the 64 KiB full machine it finds no banks.
+TEST_F(Cc65ProgramTest, The130XeDriverReadsBackEveryPage) {
+    const std::vector<uint8_t> aLoader = ReadTestProgram("xex_loader.bin");
+    const std::vector<uint8_t> aXex = ReadTestProgram("emd_banks_atari.xex");
+    ASSERT_EQ(aLoader.size(), 384u) << "xex_loader.bin not built (cl65 missing?)";
+    ASSERT_GT(aXex.size(), 100u);
+    WriteFile("prog.atr", ProgramDisk(aLoader, aXex));
+    OpenMachineQuietly(AtariDescribe(AtariMemoryFlag(AtariMemoryLayout::k130Xe)), 0, "prog.atr");
+    ASSERT_LE(RunUntilScreenHas("PAGES 256", 1000), 1000) << ScreenText();
+    EXPECT_LE(RunUntilScreenHas("ALL 256 PAGES READ BACK", 1500), 1500) << ScreenText();
+
+    OpenMachineQuietly(kAtariFlagFullMachine, "prog.atr");
+    EXPECT_LE(RunUntilScreenHas("NO DRIVER", 1000), 1000) << ScreenText();
+}
+
 }  // namespace

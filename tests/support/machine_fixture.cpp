@@ -156,6 +156,13 @@ void MachineTest::OpenMachineQuietly(int lFlags, const char *pDiskPath) {
     testing::internal::GetCapturedStdout();
 }
 
+void MachineTest::OpenMachineQuietly(const AtariDescription &description, int lFlags,
+                                     const char *pDiskPath) {
+    testing::internal::CaptureStdout();
+    OpenMachineAs(&description, lFlags, pDiskPath);
+    testing::internal::GetCapturedStdout();
+}
+
 uint8_t *MachineTest::Surface() const {
     return static_cast<uint8_t *>(m_pContext->pAtari->pSurface->pixels);
 }

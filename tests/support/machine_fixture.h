@@ -97,6 +97,9 @@ protected:
     // OpenMachine with what the machine prints while it starts (the ROM
     // images it found or not) kept off the test's output.
     void OpenMachineQuietly(int lFlags = 0, const char *pDiskPath = nullptr);
+    // The same with the machine given as a record (AtariOpenMachine).
+    void OpenMachineQuietly(const AtariDescription &description, int lFlags = 0,
+                            const char *pDiskPath = nullptr);
 
     // Set before Boot: every machine booted hands its drive's caption to this
     // function in place of the window's (AtariState.drive.pSetCaption).

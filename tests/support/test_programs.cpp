@@ -15,10 +15,10 @@ std::vector<uint8_t> ReadTestProgram(const std::string &sName) {
     return std::vector<uint8_t>(sBytes.begin(), sBytes.end());
 }
 
-std::vector<uint8_t> BootDisk(const std::string &sName, uint32_t lSectors) {
+std::vector<uint8_t> BootDisk(const std::string &sName, uint32_t lSectors, uint16_t usSectorSize) {
     const std::vector<uint8_t> aProgram = ReadTestProgram(sName);
     if (aProgram.empty()) return {};
-    std::vector<uint8_t> aDisk = korvex_atr::Image(aProgram, lSectors);
+    std::vector<uint8_t> aDisk = korvex_atr::Image(aProgram, lSectors, usSectorSize);
     if (aDisk.empty()) ADD_FAILURE() << sName << " does not fit " << lSectors << " sectors";
     return aDisk;
 }

@@ -17,10 +17,12 @@ namespace korvex_test {
 // missing.
 std::vector<uint8_t> ReadTestProgram(const std::string &sName);
 
-// A single-density disk of lSectors sectors with the built boot program
-// sName from sector 1 on; empty (and a test failure recorded) when the
-// program is missing or does not fit.
-std::vector<uint8_t> BootDisk(const std::string &sName, uint32_t lSectors);
+// A disk of lSectors sectors (single density; usSectorSize 256: double,
+// sectors 1-3 of 128 bytes as the ATR holds them) with the built boot
+// program sName from sector 1 on; empty (and a test failure recorded) when
+// the program is missing or does not fit.
+std::vector<uint8_t> BootDisk(const std::string &sName, uint32_t lSectors,
+                              uint16_t usSectorSize = 128);
 
 // A boot sector written inline: loaded at $3000 (cSectors sectors in all),
 // DOSINI -> usDosini (the RTS at $307F by default), aCode from $3006.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "media/atr_image.h"
 #include "media/dos2.h"
 #include "support/disk_formats.h"
 #include "support/fifo_reader.h"
@@ -30,6 +31,41 @@ ProgramRun Disk(const std::vector<std::string> &aArgs) {
 }
 
 std::string Text(const std::vector<uint8_t> &a) { return std::string(a.begin(), a.end()); }
+
+// A double-density disk: made, added to, listed and extracted as the
+// others; layouts it cannot read are named, not taken for a missing header.
+TEST(KorvexDiskTest, DoubleDensityDisksAndLayoutsItCannotRead) {
+    TempWorkDir dir;
+    ASSERT_EQ(Disk({"create", "dd.atr", "--double"}).lStatus, 0);
+    EXPECT_EQ(ReadWholeFile("dd.atr").size(), 16u + 3 * 128 + 717 * 256);
+    WriteFile("big.bin", Series(1000, 31, 1));  // 4 sectors of 253 bytes
+    ProgramRun run = Disk({"add", "dd.atr", "big.bin"});
+    ASSERT_EQ(run.lStatus, 0) << run.sErr;
+    run = Disk({"list", "dd.atr"});
+    EXPECT_EQ(run.sOut, "  BIG     BIN 004\n703 FREE SECTORS\n");
+    run = Disk({"extract", "dd.atr", "--to", "out"});
+    ASSERT_EQ(run.lStatus, 0) << run.sErr;
+    EXPECT_EQ(ReadWholeFile("out/big.bin"), Text(Series(1000, 31, 1)));
+    EXPECT_EQ(Disk({"check", "dd.atr"}).lStatus, 0);
+
+    const struct {
+        const char *pName;
+        std::vector<uint8_t> aImage;
+        const char *pSays;
+    } aCases[] = {
+        {"ds.atr", korvex_atr::Image({}, 1440, 256), "an ATR of 1440 sectors of 256 bytes"},
+        {"full.atr", korvex_atr::ImageWithHeader(256, 720 * 256 / 16, 720 * 256),
+         "keeps sectors 1-3 as whole 256-byte sectors"},
+        {"small.atr", korvex_atr::Image({}, 100), "an ATR of 100 sectors of 128 bytes"},
+    };
+    for (const auto &c : aCases) {
+        WriteFile(c.pName, c.aImage);
+        run = Disk({"list", c.pName});
+        EXPECT_EQ(run.lStatus, 1) << c.pName;
+        EXPECT_NE(run.sErr.find(c.pSays), std::string::npos) << run.sErr;
+        EXPECT_NE(run.sErr.find("it reads DOS 2.0S's 720 sectors"), std::string::npos) << run.sErr;
+    }
+}
 
 // A DOS 2 disk with a file, as a DCM archive and as a PRO image: list and
 // extract read them; the commands that write refuse them and leave them.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/korvex/command_line.h"
+#include "machine/atari.h"
 
 namespace {
 
@@ -145,6 +146,69 @@ TEST(CommandLine, PathPointsIntoArguments) {
     char disk[] = "mine.atr";
     char *argv[] = {program, disk, nullptr};
     EXPECT_EQ(KorvexReadCommandLine(2, argv).pDiskPath, disk);
+}
+
+// Drives 2-4 and the printer take the next word (or what follows '=') and
+// turn the full machine on, naming the first option that did; with -x
+// given, nothing is said. A --d2 at the end, without its file, is ignored.
+TEST(CommandLine, BusDevicesTakeTheirFileAndTurnTheFullMachineOn) {
+    std::vector<std::string> aWords = {
+        "korvex", "--d2", "two.atr", "one.atr", "--printer=paper.txt", "--d4"};
+    std::vector<char *> argv;
+    for (std::string &s : aWords) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    KorvexOptions options = KorvexReadCommandLine(int(aWords.size()), argv.data());
+    EXPECT_STREQ(options.pDiskPath, "one.atr");
+    EXPECT_STREQ(options.peripherals.apDrives[0], "two.atr");
+    EXPECT_EQ(options.peripherals.apDrives[1], nullptr);
+    EXPECT_EQ(options.peripherals.apDrives[2], nullptr);
+    EXPECT_STREQ(options.peripherals.pPrinter, "paper.txt");
+    EXPECT_EQ(options.cFullMachine, 1);
+    EXPECT_STREQ(options.pFullMachineBy, "--d2");
+
+    aWords.insert(aWords.begin() + 1, "-x");
+    argv.clear();
+    for (std::string &s : aWords) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    options = KorvexReadCommandLine(int(aWords.size()), argv.data());
+    EXPECT_EQ(options.cFullMachine, 1);
+    EXPECT_EQ(options.pFullMachineBy, nullptr);
+}
+
+// --memory N (or --memory=N) chooses the memory and the full machine (and
+// KorvexMachineFlags passes it on); the value is the next word, which is
+// then no file name; a value it does not know is refused in one line.
+TEST(CommandLine, MemoryTakesItsValueAndImpliesTheFullMachine) {
+    struct Case {
+        std::vector<const char *> arguments;
+        AtariMemoryLayout layout;
+        const char *pError;
+        const char *pDiskPath;
+    };
+    const Case aCases[] = {
+        {{"--memory", "128"}, AtariMemoryLayout::k130Xe, "", "d1.atr"},
+        {{"--memory=320c", "game.atr"}, AtariMemoryLayout::kCompyShop320, "", "game.atr"},
+        {{"--memory", "1088", "-b"}, AtariMemoryLayout::k1088, "", "d1.atr"},
+        {{"--memory", "64"}, AtariMemoryLayout::kXl, "", "d1.atr"},
+        {{"--memory", "12"},
+         AtariMemoryLayout::kXl,
+         "--memory wants 64, 128, 320, 320c, 576 or 1088 (KiB), got '12'",
+         "d1.atr"},
+        {{"--memory"}, AtariMemoryLayout::kXl, "--memory needs a value", "d1.atr"},
+    };
+    for (const Case &c : aCases) {
+        std::vector<char *> argv = {const_cast<char *>("korvex")};
+        for (const char *p : c.arguments) argv.push_back(const_cast<char *>(p));
+        argv.push_back(nullptr);
+        SCOPED_TRACE(c.arguments[c.arguments.size() - 1]);
+        const KorvexOptions options = KorvexReadCommandLine(int(argv.size() - 1), argv.data());
+        EXPECT_EQ(options.sError, c.pError);
+        if (*c.pError) continue;
+        EXPECT_EQ(options.memoryLayout, c.layout);
+        EXPECT_EQ(options.cFullMachine, 1);
+        EXPECT_EQ(options.pDiskPath, std::string(c.pDiskPath));
+        EXPECT_EQ(AtariDescribe(KorvexMachineFlags(options)).memoryLayout, c.layout);
+    }
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ TEST(RunOptionsTest, EveryRefusalSaysWhatWasWrongInOneLine) {
         {{"-frames", "10"}, "unknown option '-frames'"},
         {{"--FRAMES", "10"}, "unknown option '--FRAMES'"},
         {{"--frames"}, "option '--frames' needs a value"},
+        {{"--memory", "256"}, "--memory wants 64, 128, 320, 320c, 576 or 1088 (KiB), got '256'"},
+        {{"--memory"}, "option '--memory' needs a value"},
         {{"--key"}, "option '--key' needs a value"},
         {{"-b", "--screenshot"}, "option '--screenshot' needs a value"},
         {{"--frames", "ten"}, "--frames wants a number of frames from 0 to 1000000000, got 'ten'"},
@@ -173,6 +175,24 @@ TEST(RunOptionsTest, SeedIsTakenWhenGiven) {
         ASSERT_TRUE(parsed.bOk) << sValue << ": " << parsed.sError;
         EXPECT_TRUE(parsed.options.bSeedGiven);
         EXPECT_EQ(parsed.options.llSeed, llSeed);
+    }
+}
+
+// --memory: the layout, and the full machine (so that --wav goes with it).
+TEST(RunOptionsTest, MemoryChoosesTheLayoutAndTheFullMachine) {
+    const Parsed none = Parse({"--frames", "3"});
+    ASSERT_TRUE(none.bOk);
+    EXPECT_EQ(none.options.memoryLayout, AtariMemoryLayout::kXl);
+    EXPECT_FALSE(none.options.bFullMachine);
+    for (const auto &[sValue, layout] :
+         {std::pair<std::string, AtariMemoryLayout>{"128", AtariMemoryLayout::k130Xe},
+          {"320", AtariMemoryLayout::kRambo320},
+          {"576", AtariMemoryLayout::kCompyShop576},
+          {"64", AtariMemoryLayout::kXl}}) {
+        const Parsed parsed = Parse({"--memory=" + sValue, "--wav", "out.wav"});
+        ASSERT_TRUE(parsed.bOk) << sValue << ": " << parsed.sError;
+        EXPECT_EQ(parsed.options.memoryLayout, layout) << sValue;
+        EXPECT_TRUE(parsed.options.bFullMachine) << sValue;
     }
 }
 
