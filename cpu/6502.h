@@ -126,6 +126,9 @@ void _6502_Reset(_6502_Context *pContext);
 typedef void (*_6502_HaltHook)(_6502_Context *pContext);
 void _6502_SetHaltHook(_6502_HaltHook pHook);
 void _6502_HaltDump(_6502_Context *pContext);
+// Whether the opcode halts the processor (it has no function of its own),
+// for a debugger that stops before it. Valid after _6502_Init.
+bool _6502_OpcodeHalts(uint8_t cOpcode);
 [[noreturn]] void _6502_HaltExit(_6502_Context *pContext);
 
 // What the core prints, by kind: a message for the user (standard output,

@@ -24,6 +24,10 @@ _6502_HaltHook m_pHaltHook = nullptr;
 
 void _6502_SetHaltHook(_6502_HaltHook pHook) { m_pHaltHook = pHook; }
 
+bool _6502_OpcodeHalts(uint8_t cOpcode) {
+    return m_a6502CodeTable[cOpcode].cInstruction == k6502XXX;
+}
+
 // PC has moved past the halting opcode by one (its fetch).
 void _6502_HaltDump(_6502_Context *pContext) {
     const uint16_t usOpcodeAddress = uint16_t(pContext->usPC - 1);

@@ -44,7 +44,7 @@ constexpr uint8_t kConsolBasic = 7;
 constexpr const char *kOsRomFile = "ATARIXL.ROM";
 constexpr const char *kBasicRomFile = "ATARIBAS.ROM";
 
-constexpr uint64_t kStartCycle = 8;  // both clocks; puts line starts at 8 mod 114
+constexpr uint64_t kStartCycle = kAtariStartClock;  // both clocks (machine/atari.h)
 
 struct AtariIoInitValue {
     uint16_t usAddress;   // 0 ends the table

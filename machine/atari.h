@@ -31,6 +31,9 @@ constexpr int kAtariFlagMemoryMask = 0xF << kAtariFlagMemoryShift;
 inline int AtariMemoryFlag(AtariMemoryLayout layout) {
     return int(layout) << kAtariFlagMemoryShift;
 }
+// Both clocks when the machine is opened: frame 0 starts there, and every
+// scan line starts at this value modulo kCyclesPerLine.
+constexpr uint64_t kAtariStartClock = 8;
 
 // The machine AtariOpen (frontend/common/sdl_machine.h) builds for lFlags: the full machine with
 // kAtariFlagFullMachine, kAtariFlagNtsc or a memory flag, else the design's.
@@ -85,6 +88,20 @@ void AtariClose(_6502_Context *pContext);
 // One whole frame; the verbose form also traces every instruction.
 void AtariExecuteOneFrame(_6502_Context *pContext);
 void AtariExecuteOneFrameVerbose(_6502_Context *pContext);
+// The same frame cycle by cycle with a hook before every processor step (an
+// instruction, a stalled cycle or an IRQ's entry), in place of the verbose
+// frame's trace line, and one after it: a debugger's or profiler's run loop.
+// The machine runs exactly as AtariExecuteOneFrame runs it; the hooks may
+// read everything, and stop (they are called from inside the frame). They
+// hold for this call on this thread only, so machines on other threads run
+// apart.
+typedef void (*AtariStepHook)(_6502_Context *pContext, void *pUser);
+struct AtariStepHooks {
+    AtariStepHook pBefore = nullptr;
+    AtariStepHook pAfter = nullptr;
+    void *pUser = nullptr;
+};
+void AtariExecuteOneFrameStepped(_6502_Context *pContext, const AtariStepHooks &hooks);
 
 // RANDOM's generator on the default machine (the full machine reads POKEY's
 // polynomial counter instead): a generator of our own whose whole state is

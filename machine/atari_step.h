@@ -26,6 +26,8 @@ void Atari_TimedEvent(_6502_Context *pContext);
 // instruction the processor is about to execute (nothing for a stalled step
 // or an interrupt entry).
 void Atari_TraceStep(_6502_Context *pContext);
+// Tracing frame only: right after the step (a stepped frame's after hook).
+void Atari_TraceStepDone(_6502_Context *pContext);
 
 // kTrace selects the tracing frame's loops at compile time, so the ordinary
 // frame carries no trace test at all.
@@ -36,6 +38,7 @@ static inline __attribute__((always_inline)) void Atari_StepCycle(_6502_Context 
     if (pContext->llCycle < pAtari->llClock) {
         if constexpr (kTrace) Atari_TraceStep(pContext);
         _6502_Execute(pContext);
+        if constexpr (kTrace) Atari_TraceStepDone(pContext);
     }
     pAtari->llClock++;
 }

@@ -188,16 +188,36 @@ void AtariExecuteOneFrameVerbose(_6502_Context *pContext) {
     Atari_RunFrameOfMachine<AtariFrameKind::kTraced>(pContext);
 }
 
+namespace {
+// The stepped frame's hooks, for the length of one AtariExecuteOneFrameStepped.
+thread_local const AtariStepHooks *m_pStepHooks = nullptr;
+}  // namespace
+
+void AtariExecuteOneFrameStepped(_6502_Context *pContext, const AtariStepHooks &hooks) {
+    m_pStepHooks = &hooks;
+    Atari_RunFrameOfMachine<AtariFrameKind::kTraced>(pContext);
+    m_pStepHooks = nullptr;
+}
+
 // Called by the tracing step whenever the processor gets a cycle. A stalled
 // step and the entry into a waiting IRQ run no instruction and print nothing.
-// A test run's harness looks at the instruction first and says whether the
-// trace line is wanted.
+// In a stepped frame the before hook sees every step first, and no trace
+// line is printed. A test run's harness looks at the instruction first and
+// says whether the trace line is wanted.
 void Atari_TraceStep(_6502_Context *pContext) {
+    if (m_pStepHooks != nullptr && m_pStepHooks->pBefore)
+        m_pStepHooks->pBefore(pContext, m_pStepHooks->pUser);
     if (pContext->llStallCycle > pContext->llCycle) return;
     if (pContext->cIrqPending && !pContext->cI) return;
     AtariHarness *pHarness = pContext->pAtari->pHarness;
     if (pHarness != nullptr && !AtariHarness_Step(pContext, pHarness)) return;
+    if (m_pStepHooks != nullptr) return;
     _6502_Status(pContext);
     _6502_Log(k6502LogTrace, " ");
     _6502_DisassembleLive(pContext, pContext->usPC);
+}
+
+void Atari_TraceStepDone(_6502_Context *pContext) {
+    if (m_pStepHooks != nullptr && m_pStepHooks->pAfter)
+        m_pStepHooks->pAfter(pContext, m_pStepHooks->pUser);
 }

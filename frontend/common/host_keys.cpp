@@ -14,14 +14,16 @@ struct KorvexHostKeyRow {
     KorvexHostKey eMeaning;
 };
 
+// clang-format off
 const KorvexHostKeyRow m_aHostKeys[] = {
     {SDLK_ESCAPE, kKorvexKeyQuit},   {SDLK_F12, kKorvexKeyVerbose},  {SDLK_F9, kKorvexKeySaveState},
     {SDLK_F10, kKorvexKeyLoadState}, {SDLK_F2, kKorvexKeyOption},    {SDLK_F3, kKorvexKeySelect},
     {SDLK_F4, kKorvexKeyStart},      {SDLK_F5, kKorvexKeyReset},     {SDLK_F8, kKorvexKeyBreak},
     {SDLK_F11, kKorvexKeyReload},    {SDLK_UP, kKorvexKeyUp},        {SDLK_DOWN, kKorvexKeyDown},
     {SDLK_LEFT, kKorvexKeyLeft},     {SDLK_RIGHT, kKorvexKeyRight},  {SDLK_LALT, kKorvexKeyTrigger},
-    {SDLK_LSHIFT, kKorvexKeyShift},  {SDLK_RSHIFT, kKorvexKeyShift},
+    {SDLK_LSHIFT, kKorvexKeyShift},  {SDLK_RSHIFT, kKorvexKeyShift}, {SDLK_PAUSE, kKorvexKeyDebugger},
 };
+// clang-format on
 
 // Machine key code (KBCODE without shift and control) per SDL key symbol;
 // $FF = no machine key. Rows of 16 symbols, labelled with the first symbol.
@@ -98,7 +100,8 @@ void AtariKeyboardEvent(_6502_Context *pContext, SDL_Event *pEvent) {
     case kKorvexKeyQuit:
     case kKorvexKeyVerbose:
     case kKorvexKeySaveState:
-    case kKorvexKeyLoadState: break;
+    case kKorvexKeyLoadState:
+    case kKorvexKeyDebugger: break;
     }
 
     const uint32_t lSymbol = uint32_t(eKey);

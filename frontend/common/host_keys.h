@@ -28,8 +28,9 @@ enum KorvexHostKey : uint8_t {
     kKorvexKeyDown,
     kKorvexKeyLeft,
     kKorvexKeyRight,
-    kKorvexKeyTrigger,  // left Alt: joystick 0's trigger
-    kKorvexKeyShift,    // either shift key: the machine's shift
+    kKorvexKeyTrigger,   // left Alt: joystick 0's trigger
+    kKorvexKeyShift,     // either shift key: the machine's shift
+    kKorvexKeyDebugger,  // Pause: korvex stops and opens the debugger on its terminal
 };
 
 // The meaning of eKey.

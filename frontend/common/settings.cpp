@@ -1,6 +1,8 @@
 // The settings file (see settings.h), parsed by inih.
 #include "frontend/common/settings.h"
 
+#include "chips/extended_memory.h"
+
 #include <ini.h>
 
 #include <cstdio>
@@ -82,6 +84,12 @@ KorvexSettingResult Apply(KorvexSettings *pSettings, const std::string &sName,
             return KorvexSettingResult::kTaken;
         }
         *pError = "scale wants a whole number from 1 to " + std::to_string(kKorvexMaxScale);
+        return KorvexSettingResult::kBadValue;
+    }
+    if (sName == "memory") {
+        if (ExtendedMemory_Parse(sValue.c_str(), &pSettings->memoryLayout))
+            return KorvexSettingResult::kTaken;
+        *pError = "memory wants 64, 128, 320, 320c, 576 or 1088";
         return KorvexSettingResult::kBadValue;
     }
     if (sName == "rom_folder") {

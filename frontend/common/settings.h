@@ -18,6 +18,7 @@
 //   fullscreen = on|off     full screen, as -f               (korvex)
 //   scale = 1-8             the window's scale, as --scale   (korvex)
 //   rom_folder = DIR        where the ROM images are, as --rom-folder (both)
+//   memory = N              the memory, as --memory (both)
 //   and the controllers' settings (frontend/common/controllers.h):
 //   keypad_stick, mouse_paddles, dead_zone, joyN_buttonM, joyN_axisM (korvex)
 #ifndef KORVEX_FRONTEND_COMMON_SETTINGS_H
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "chips/description.h"
 #include "frontend/common/controllers.h"
 
 inline constexpr int kKorvexMaxScale = 8;
@@ -37,8 +39,9 @@ struct KorvexSettings {
     bool bStereo = false;
     bool bOpenGl = false;
     bool bFullScreen = false;
-    int lScale = 0;          // 0: the design's window
-    std::string sRomFolder;  // empty: the working directory
+    int lScale = 0;                                           // 0: the design's window
+    std::string sRomFolder;                                   // empty: the working directory
+    AtariMemoryLayout memoryLayout = AtariMemoryLayout::kXl;  // memory: as --memory
     KorvexControllerSettings controllers = KorvexDefaultControllerSettings();
 };
 

@@ -93,6 +93,9 @@ const KorvexLongOption m_aLongOptions[] = {
     {"d3",            KorvexValue::kRequired, ApplyBusFile<1>, "--d3 needs a disk image or a folder"},
     {"d4",            KorvexValue::kRequired, ApplyBusFile<2>, "--d4 needs a disk image or a folder"},
     {"printer",       KorvexValue::kRequired, ApplyBusFile<3>, "--printer needs a file"},
+    {"debug",         KorvexValue::kNone,     [](const char *, KorvexOptions *p) { p->bDebug = true; }},
+    {"symbols",       KorvexValue::kRequired, [](const char *v, KorvexOptions *p) { p->aSymbolPaths.push_back(v); },
+     "--symbols needs a file"},
 };
 // clang-format on
 
@@ -135,6 +138,7 @@ KorvexOptions KorvexReadCommandLine(int argc, char *const argv[], const KorvexSe
         options.bMousePaddles = pSettings->controllers.bMousePaddles;
         options.sRomFolder = pSettings->sRomFolder;
         options.bNtsc = pSettings->bNtsc;
+        options.memoryLayout = pSettings->memoryLayout;
         options.bStereo = pSettings->bStereo;
     }
     for (int i = 1; i < argc && options.sError.empty(); i++) {

@@ -12,9 +12,12 @@
 // "--no-config" (frontend/common/settings.h), the machine options "--ntsc"
 // and "--stereo" and "--memory N" (each gives the full machine),
 // "--artifact[=MODEL]" (video/artifact.h), "--d2 FILE", "--d3 FILE", "--d4
-// FILE" (drives 2-4: a disk image or a folder) and "--printer FILE", "--cassette FILE" (a CAS tape in the recorder) (each
-// gives the full machine, whose serial bus has them); any other "--" word is
-// ignored as before.
+// FILE" (drives 2-4: a disk image or a folder) and "--printer FILE", "--cassette FILE" (a CAS tape in
+// the recorder) (each
+// gives the full machine, whose serial bus has them), "--debug" (the
+// debugger opens on the terminal before the first instruction) and
+// "--symbols FILE" (symbols for the debugger, repeatable); any other "--"
+// word is ignored as before.
 //
 // The settings file, when given, sets the starting values; the command line
 // only adds to them (switches on, the scale replaced).
@@ -24,6 +27,7 @@
 #include <cstdint>
 
 #include <string>
+#include <vector>
 
 #include "chips/description.h"
 #include "frontend/common/session.h"
@@ -48,7 +52,9 @@ struct KorvexOptions {
     bool bArtifactOfStandard = false;                // --artifact without a model
     std::string sError;             // a bad long option's value: the program stops (status 2)
     KorvexPeripherals peripherals;  // --d2, --d3, --d4, --printer (into argv)
-    const char *pFullMachineBy = nullptr;  // the option that turned cFullMachine on, or null
+    const char *pFullMachineBy = nullptr;   // the option that turned cFullMachine on, or null
+    bool bDebug = false;                    // --debug: the debugger before the first instruction
+    std::vector<std::string> aSymbolPaths;  // --symbols FILE, in order
 };
 
 struct KorvexVideoMode {

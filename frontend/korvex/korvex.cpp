@@ -13,9 +13,13 @@
 // (frontend/common/settings.h) comes before the command line; gamepads, the
 // keypad's stick and the mouse's paddles go through
 // frontend/common/controllers.h; with --scale the window may be resized and
-// the picture keeps its aspect.
+// the picture keeps its aspect. Pause (and --debug at the start) stops the
+// machine and opens the debugger on the terminal korvex was started from
+// (frontend/common/debug_session.h); the window waits meanwhile, and the
+// debugger's c resumes it, its q quits.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <GL/gl.h>
@@ -25,6 +29,7 @@
 #include "devices/cassette.h"
 #include "devices/program_file.h"
 #include "frontend/common/controllers.h"
+#include "frontend/common/debug_session.h"
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
@@ -126,6 +131,14 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         exit(2);
     }
 
+    // The debugger on the terminal: --debug stops before the first
+    // instruction, the Pause key at any time; c goes back to the window.
+    static KorvexDebugSession debug;
+    std::string sSymbolsError;
+    if (!KorvexDebugSession_LoadSymbols(&debug, options.aSymbolPaths, &sSymbolsError))
+        fprintf(stderr, "korvex: %s (--symbols)\n", sSymbolsError.c_str());
+    if (options.bDebug) KorvexDebugSession_Stop(&debug, pContext);
+
     // The sound, when the full machine makes it and a device takes it: one
     // channel, or two for a stereo machine, at the machine's frame rate.
     static KorvexAudio audio;
@@ -153,11 +166,7 @@ extern "C" int SDL_main(int argc, char *argv[]) {
     uint32_t lLastPresent = 0;
     uint64_t llCaptionRestoredFor = 0;
     for (;;) {
-        if (cVerbose) {
-            AtariExecuteOneFrameVerbose(pContext);
-        } else {
-            AtariExecuteOneFrame(pContext);
-        }
+        KorvexDebugSession_Frame(&debug, pContext, cVerbose);
         // While the drive transfers: frames back to back, a picture every
         // 20 ms (see pacing.h), no sound (it would come too fast).
         const uint64_t llClock = pContext->pAtari->llClock;
@@ -197,7 +206,19 @@ extern "C" int SDL_main(int argc, char *argv[]) {
 
         KorvexControllers_Poll(&controllers, pContext, lNow);
         SDL_Event event;
+        // The debugger's q quits as closing the window does.
+        if (KorvexDebugSession_Quit(debug)) {
+            SDL_Event quit;
+            memset(&quit, 0, sizeof quit);
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
         while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_KEYDOWN &&
+                KorvexHostKeyOf(event.key.keysym.sym) == kKorvexKeyDebugger) {
+                KorvexDebugSession_Stop(&debug, pContext);
+                continue;
+            }
             if (KorvexControllers_HandleEvent(&controllers, pContext, &event)) continue;
             if (event.type == SDL_VIDEORESIZE && (mode.lFlags & SDL_RESIZABLE)) {
                 // A new surface (and, with OpenGL, a new context) of the new size.

@@ -23,7 +23,8 @@
 // write (media/output_file.h: a folder, a block device, a missing folder)
 // (then nothing runs); 3 screenshot not
 // written; 4 WAV file not written; 5 state of --save-state not written;
-// 7 video of --video not written; 8 the --report file not written;
+// 7 video of --video not written; 8 the --report file not written; 9 the
+// profile of --profile not written;
 // 6 the disk's changes not all written back (the drive's write-back failed
 // during the run or at its end, each said on standard error; this status
 // goes before the others, since data was lost); -1 halt or machine
@@ -48,6 +49,7 @@
 #include <vector>
 
 #include "devices/program_file.h"
+#include "frontend/common/debug_session.h"
 #include "frontend/common/events.h"
 #include "frontend/common/host_keys.h"
 #include "frontend/common/session.h"
@@ -74,6 +76,7 @@ constexpr int kStatusStateNotSaved = 5;
 constexpr int kStatusDiskNotWritten = 6;
 constexpr int kStatusVideoFailed = 7;
 constexpr int kStatusReportFailed = 8;
+constexpr int kStatusProfileFailed = 9;
 constexpr int kStatusStartFailed = -1;
 
 // The host keyboard as SDL would report it: a key's press is delivered when
@@ -208,6 +211,7 @@ int main(int argc, char *argv[]) {
     options.lBasicFlag = settings.bBasic ? 1 : 0;
     options.sRomFolder = settings.sRomFolder;
     options.bNtsc = settings.bNtsc;
+    options.memoryLayout = settings.memoryLayout;
     options.bStereo = settings.bStereo;
     std::string sError;
     if (!KorvexParseRunOptions(argc, argv, &options, &sError)) {
@@ -263,6 +267,13 @@ int main(int argc, char *argv[]) {
     if (!bRefused && !options.sCassettePath.empty() &&
         !KorvexInsertCassette(pContext, options.sCassettePath.c_str()))
         bRefused = true;
+    KorvexDebugSession debug;
+    if (!bRefused && !KorvexDebugSession_LoadSymbols(&debug, options.aSymbolPaths, &sError)) {
+        fprintf(stderr, "korvex-run: %s (--symbols)\n", sError.c_str());
+        bRefused = true;
+    }
+    if (!options.sProfilePath.empty()) KorvexDebugSession_Profile(&debug, pContext);
+    if (options.bDebug) KorvexDebugSession_Stop(&debug, pContext);
     if (bRefused) {
         // The file was named and refused (one line on standard error).
         KorvexStopMachine(pContext);
@@ -354,8 +365,13 @@ int main(int argc, char *argv[]) {
         usFrameDisplayList = pAtari->usDisplayListAddress;
         usFrameScan = pAtari->usScanAddress;
         harness.settings.bTrace = cVerbose != 0;
-        AtariHarness_RunFrame(&harness);
+        if (KorvexDebugSession_Takes(&debug, pContext, cVerbose)) {
+            Debugger_RunFrame(&debug.debugger);
+        } else {
+            AtariHarness_RunFrame(&harness);
+        }
         lFramesRun++;
+        if (KorvexDebugSession_Quit(debug)) bQuit = true;
         if (bVideo && !KorvexVideo_AddFrame(&video, pAtari, &sError)) {
             fprintf(stderr, "korvex-run: %s: %s\n", options.sVideoPath.c_str(), sError.c_str());
             lVideoStatus = kStatusVideoFailed;
@@ -434,6 +450,11 @@ int main(int argc, char *argv[]) {
         lVideoStatus = kStatusVideoFailed;
     }
     if (lVideoStatus != kStatusDone) lStatus = lVideoStatus;
+    if (!options.sProfilePath.empty() &&
+        !KorvexDebugSession_WriteProfile(debug, options.sProfilePath, &sError)) {
+        fprintf(stderr, "korvex-run: %s\n", sError.c_str());
+        lStatus = kStatusProfileFailed;
+    }
     if (!options.sSaveStatePath.empty() &&
         !AtariSaveStateFile(pContext, options.sSaveStatePath.c_str(), &sError)) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());

@@ -193,12 +193,25 @@ bool ParseJoystick(const std::string &sValue, KorvexRunOptions *pOptions, std::s
     return true;
 }
 
-// --peek ADDR[:LEN], LEN 1-65536 bytes inside the address space.
+// An address option's value: $hex or decimal, or a symbol of a --symbols
+// file given before it (maybe +N or -N).
+bool ParseAddressOrSymbol(const std::string &sText, const KorvexRunOptions &options,
+                          uint16_t *pAddress) {
+    if (KorvexParseAddress(sText, pAddress)) return true;
+    std::string sWhy;
+    return !options.symbols.aSymbols.empty() &&
+           DebugSymbols_ParseAddress(options.symbols, sText, pAddress, &sWhy);
+}
+
+// --peek ADDR[:LEN], LEN 1-65536 bytes inside the address space. The length
+// follows the last colon that is not part of a scoped name ("proc::label").
 bool ParsePeek(const std::string &sValue, KorvexRunOptions *pOptions, std::string *pError) {
-    const size_t lColon = sValue.find(':');
+    size_t lColon = sValue.rfind(':');
+    if (lColon != std::string::npos && lColon > 0 && sValue[lColon - 1] == ':')
+        lColon = std::string::npos;
     KorvexRunPeek peek{0, 1};
     uint64_t llLength = 1;
-    if (!KorvexParseAddress(sValue.substr(0, lColon), &peek.usAddress) ||
+    if (!ParseAddressOrSymbol(sValue.substr(0, lColon), *pOptions, &peek.usAddress) ||
         (lColon != std::string::npos &&
          (!ParseNumber(sValue.substr(lColon + 1), 65536, &llLength) || llLength == 0)) ||
         peek.usAddress + llLength > 65536) {
@@ -289,8 +302,8 @@ bool TakePath(const std::string &sValue, const char *pOption, std::string *pPath
 }
 
 bool TakeAddress(const std::string &sValue, const char *pOption, bool *pGiven, uint16_t *pAddress,
-                 std::string *pError) {
-    if (!KorvexParseAddress(sValue, pAddress)) {
+                 const KorvexRunOptions &options, std::string *pError) {
+    if (!ParseAddressOrSymbol(sValue, options, pAddress)) {
         *pError = std::string(pOption) + " wants an address ($hex or decimal, 0-65535), got '" +
                   Atari_QuoteForMessage(sValue) + "'";
         return false;
@@ -454,7 +467,7 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
     {"exit-on-write", "ADDR",
      [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
          return TakeAddress(sValue, "--exit-on-write", &pParse->pOptions->bExitOnWrite,
-                            &pParse->pOptions->usExitAddress, pError);
+                            &pParse->pOptions->usExitAddress, *pParse->pOptions, pError);
      },
      "stop when the program writes ADDR ($hex or decimal)\n"
      "and exit with the value written (writes count from\n"
@@ -463,14 +476,14 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
     {"arm-at", "ADDR",
      [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
          return TakeAddress(sValue, "--arm-at", &pParse->pOptions->bArmAt,
-                            &pParse->pOptions->usArmAt, pError);
+                            &pParse->pOptions->usArmAt, *pParse->pOptions, pError);
      },
      "with --exit-on-write: writes count from the first time\n"
      "the processor reaches ADDR"},
     {"until-pc", "ADDR",
      [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
          return TakeAddress(sValue, "--until-pc", &pParse->pOptions->bUntilPc,
-                            &pParse->pOptions->usUntilPc, pError);
+                            &pParse->pOptions->usUntilPc, *pParse->pOptions, pError);
      },
      "stop with status 0 when the processor reaches ADDR;\n"
      "status 1 when the frames run out first"},
@@ -535,6 +548,28 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
      "after the run, save the machine's state to FILE"},
     {"trace", nullptr, ApplyFlag<&KorvexRunOptions::bTrace>,
      "trace every instruction from the first frame on"},
+    {"symbols", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         std::string sPath, sWhy;
+         if (!TakePath(sValue, "--symbols", &sPath, pError)) return false;
+         if (!DebugSymbols_Load(&pParse->pOptions->symbols, sPath.c_str(), &sWhy)) {
+             *pError = "--symbols: " + sWhy;
+             return false;
+         }
+         pParse->pOptions->aSymbolPaths.push_back(sPath);
+         return true;
+     },
+     "read symbols (ld65 -Ln or --dbgfile, MADS -t) for the\n"
+     "debugger, the profile and the address options after it;\n"
+     "repeatable"},
+    {"debug", nullptr, ApplyFlag<&KorvexRunOptions::bDebug>,
+     "stop before the first instruction and read debugger\n"
+     "commands from standard input, one a line"},
+    {"profile", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--profile", &pParse->pOptions->sProfilePath, pError);
+     },
+     "after the run, write the cycles per routine to FILE"},
     {"bench", nullptr, ApplyFlag<&KorvexRunOptions::bBench>,
      "after the run, print frames, seconds and speed"},
     {"rom-folder", "DIR",
@@ -759,9 +794,14 @@ bool KorvexCheckRunOutputs(const KorvexRunOptions &options, std::string *pError)
         const char *pOption;
         const std::string &sPath;
     } aOutputs[] = {
-        {"--screenshot", options.sScreenshotPath}, {"--wav", options.sWavPath},
-        {"--video", options.sVideoPath},           {"--save-state", options.sSaveStatePath},
+        // clang-format off
+        {"--screenshot", options.sScreenshotPath},
+        {"--wav", options.sWavPath},
+        {"--video", options.sVideoPath},
+        {"--save-state", options.sSaveStatePath},
         {"--report", options.sReportPath},
+        {"--profile", options.sProfilePath},
+        // clang-format on
     };
     std::string sWhy;
     if (!options.sVideoPath.empty() &&

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "chips/description.h"
+#include "debug/symbols.h"
 
 constexpr uint32_t kDefaultRunFrames = 250;    // five seconds of machine time
 constexpr uint32_t kDefaultKeyHoldFrames = 3;  // --key without a length
@@ -107,8 +108,12 @@ struct KorvexRunOptions {
     std::string sReportPath;                            // empty: no JSON report
     std::string sVideoPath;                             // empty: no video
     AtariArtifact eArtifact = AtariArtifact::kNone;     // screenshots' and the video's colours
-    bool bNoConfig = false;  // --no-config: the settings file was not read
-    std::string sRomFolder;  // --rom-folder; empty: the working directory
+    bool bNoConfig = false;                 // --no-config: the settings file was not read
+    std::string sRomFolder;                 // --rom-folder; empty: the working directory
+    std::vector<std::string> aSymbolPaths;  // --symbols, in the order given
+    DebugSymbols symbols;                   // what they hold, read as they come
+    bool bDebug = false;                    // --debug: the debugger's commands from stdin
+    std::string sProfilePath;               // empty: no profile written
 };
 
 // An address as every option reads it: "$" and 1-4 hexadecimal digits, or

@@ -629,6 +629,10 @@ TEST_F(DemoTest, MachinePageFindsTheMachineItRunsOn) {
         {"-x", "PAL, 312 LINES, 50 FRAMES A SECOND", "64 KB\n", "1 (MONO)"},
         {"--ntsc", "NTSC, 262 LINES, 60 FRAMES A SECOND", "64 KB\n", "1 (MONO)"},
         {"--stereo", "PAL, 312 LINES, 50 FRAMES A SECOND", "64 KB\n", "2 (STEREO"},
+        {"--memory=128", "PAL, 312 LINES, 50 FRAMES A SECOND",
+         "128 KB\n   4 BANKS OF 16 KB AT $4000\n", "1 (MONO)"},
+        {"--memory=1088", "PAL, 312 LINES, 50 FRAMES A SECOND",
+         "1088 KB\n   64 BANKS OF 16 KB AT $4000\n", "1 (MONO)"},
     };
     for (const auto &c : aCases) {
         SCOPED_TRACE(c.pOption ? c.pOption : "default machine");

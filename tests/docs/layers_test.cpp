@@ -28,8 +28,8 @@ std::map<std::string, std::set<std::string>> IncludeGraph() {
     const fs::path root = SourceRoot();
     static const std::regex kInclude("^\\s*#\\s*include\\s+\"([^\"]+)\"");
     std::map<std::string, std::set<std::string>> graph;
-    for (const char *pFolder :
-         {"cpu", "chips", "machine", "frontend", "rom", "bench", "demo", "fuzz", "tests"}) {
+    for (const char *pFolder : {"cpu", "chips", "machine", "debug", "frontend", "rom", "bench",
+                                "demo", "fuzz", "tests"}) {
         for (const fs::directory_entry &entry : fs::recursive_directory_iterator(root / pFolder)) {
             const std::string sExtension = entry.path().extension().string();
             if (!entry.is_regular_file() || (sExtension != ".cpp" && sExtension != ".h")) continue;

@@ -31,8 +31,8 @@ std::string ReadFile(const fs::path &path) {
 // Every source, script and build file of the tree, docs/ and tests/docs/ left out.
 std::string SourceText(const fs::path &root) {
     const std::vector<std::string> aFolders = {
-        "cpu",   "chips", "machine", "video", "devices", "media", "rom",     "frontend",
-        "tests", "fuzz",  "bench",   "demo",  "scripts", "lib",   "include", "python"};
+        "cpu",  "chips", "machine", "video",   "devices", "media",   "rom",    "frontend", "tests",
+        "fuzz", "bench", "demo",    "scripts", "lib",     "include", "python", "debug"};
     const std::vector<std::string> aExtensions = {".cpp", ".h",  ".c",  ".s",     ".inc", ".cfg",
                                                   ".txt", ".sh", ".py", ".cmake", ".md"};
     std::string sText = ReadFile(root / "CMakeLists.txt");
@@ -57,7 +57,7 @@ std::vector<std::string> PathsIn(const std::string &sDoc) {
     static const std::regex kPath(
         "(cpu|chips|machine|video|devices|media|rom|frontend|demo|bench|fuzz|tests|scripts|docs|"
         "lib|"
-        "include|python)/"
+        "include|python|debug)/"
         "[A-Za-z0-9_./-]*");
     std::vector<std::string> aPaths;
     for (std::sregex_iterator it(sDoc.begin(), sDoc.end(), kPath), end; it != end; ++it) {

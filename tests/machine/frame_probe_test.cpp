@@ -71,6 +71,11 @@ Probe TakeProbe(const _6502_Context *p) {
     probe.usDisplayList = a->usDisplayListAddress;
     probe.usScan = a->usScanAddress;
     probe.llMemory = Hash(p->pMemory, 65536);
+    // A machine with more memory: every bank, and which slot each side sees.
+    const AtariExtendedMemory &xmem = a->xmem;
+    if (xmem.pBanks != nullptr)
+        probe.llMemory ^= Hash(xmem.pBanks, size_t(xmem.cSlots) * 16384) * 5 +
+                          (uint64_t(xmem.cShownSlot) << 8 | xmem.cCpuSlot);
     probe.llShadow = Hash(p->pWriteShadow, 65536);
     probe.llSurface = Hash(static_cast<const uint8_t *>(a->pSurface->pixels),
                            size_t(kSurfaceWidth) * kSurfaceHeight);
@@ -298,6 +303,11 @@ TEST_F(FrameProbeTest, EveryDemoPageRunsTheSameFrames) {
     // the NTSC machine.
     ExpectSameRun(BuiltinRom(sDisk.c_str(), kAtariFlagFullMachine), lFrame + 30, aKeys);
     ExpectSameRun(BuiltinRom(sDisk.c_str(), kAtariFlagNtsc), lFrame + 30, aKeys);
+    // A 130XE's memory and a 1088 KiB one: the machine page counts the banks.
+    ExpectSameRun(BuiltinRom(sDisk.c_str(), AtariMemoryFlag(AtariMemoryLayout::k130Xe)),
+                  lFrame + 30, aKeys);
+    ExpectSameRun(BuiltinRom(sDisk.c_str(), AtariMemoryFlag(AtariMemoryLayout::k1088)),
+                  lFrame + 30, aKeys);
 }
 
 // The probe is not blind to timing: one cycle off fails it. On the mixed

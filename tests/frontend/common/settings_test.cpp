@@ -32,6 +32,7 @@ TEST(Settings, EverySettingTakesEffect) {
         "basic=yes\n"
         "ntsc = on\n"
         "stereo = on\n"
+        "memory = 320c\n"
         "; the window\n"
         "opengl = true\n"
         "fullscreen = 1\n"
@@ -50,6 +51,7 @@ TEST(Settings, EverySettingTakesEffect) {
     EXPECT_TRUE(s.bBasic);
     EXPECT_TRUE(s.bNtsc);
     EXPECT_TRUE(s.bStereo);
+    EXPECT_EQ(s.memoryLayout, AtariMemoryLayout::kCompyShop320);
     EXPECT_TRUE(s.bOpenGl);
     EXPECT_TRUE(s.bFullScreen);
     EXPECT_EQ(s.lScale, 3);
@@ -86,6 +88,7 @@ TEST(Settings, ErrorsNameTheFileAndLine) {
         {"scale = 2\nfull_machine\n", "korvex.conf:2: not a 'name = value' line"},
         {"\n\nscale = 9\n", "korvex.conf:3: '9': scale wants a whole number from 1 to 8"},
         {"scale = 2x\n", "korvex.conf:1: '2x': scale wants a whole number from 1 to 8"},
+        {"memory = 12\n", "korvex.conf:1: '12': memory wants 64, 128, 320, 320c, 576 or 1088"},
         {"basic = maybe\n", "korvex.conf:1: 'maybe': basic wants on or off"},
         {"[window]\nscale = 2\n",
          "korvex.conf:2: sections are not used; write name = value lines only"},

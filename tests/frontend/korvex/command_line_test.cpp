@@ -96,6 +96,17 @@ KorvexOptions Read(std::vector<const char *> arguments, const KorvexSettings *pS
     return KorvexReadCommandLine(int(argv.size() - 1), argv.data(), pSettings);
 }
 
+TEST(CommandLine, DebugAndSymbolFiles) {
+    const KorvexOptions options =
+        Read({"--symbols", "a.lbl", "-x", "--debug", "--symbols=b.dbg", "game.xex"}, nullptr);
+    EXPECT_TRUE(options.bDebug);
+    EXPECT_EQ(options.aSymbolPaths, (std::vector<std::string>{"a.lbl", "b.dbg"}));
+    EXPECT_STREQ(options.pDiskPath, "game.xex") << "a symbol file is no file to start";
+    EXPECT_EQ(options.cFullMachine, 1);
+    EXPECT_FALSE(Read({}, nullptr).bDebug);
+    EXPECT_EQ(Read({"--symbols"}, nullptr).sError, "--symbols needs a file");
+}
+
 TEST(CommandLine, BadScalesAreRefused) {
     for (const char *pValue : {"0", "9", "2x", "", "-1", "12"}) {
         SCOPED_TRACE(pValue);

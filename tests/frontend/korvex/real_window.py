@@ -13,6 +13,9 @@ working directory, starts korvex there, and then:
   * ends the program by Escape or by a window-manager close request
     (WM_DELETE_WINDOW, which is what a window manager sends when the user
     clicks the close button) and expects exit status 0;
+  * or, before Escape, presses Pause: the debugger stops the machine and
+    answers commands written to korvex's standard input, and its c gives
+    the window back;
   * or, before Escape, presses F12: the verbose frame then lists every
     instruction on standard output while keys and the picture still work,
     and a second F12 leaves it on.
@@ -324,8 +327,10 @@ class Session:
         self.env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
         self.x = X(self.display)
         self.stdout = open(os.path.join(work, "korvex.out"), "w")
+        # Standard input is a pipe the "pause" ending writes debugger commands to.
         self.program = subprocess.Popen([korvex] + arguments, cwd=work, env=self.env,
-                                        stdout=self.stdout, stderr=subprocess.STDOUT)
+                                        stdin=subprocess.PIPE, stdout=self.stdout,
+                                        stderr=subprocess.STDOUT)
         self.deadline = time.monotonic() + DEADLINE_SECONDS
         self.window = None
 
@@ -411,6 +416,20 @@ class Session:
         size = self.output_size()
         poll("the listing to go on after a second F12", lambda: self.output_size() > size + (1 << 20),
              self.deadline, self.program)
+
+    def debugger_on_pause(self, wait_for_key_colour):
+        """Pause stops the machine and opens the debugger on standard input;
+        its commands answer there, and c gives the machine back to the window,
+        where keys work again."""
+        self.press("Pause")
+        poll("the debugger's stop after Pause", lambda: "stopped: at frame" in self.output(),
+             self.deadline, self.program)
+        self.program.stdin.write(b"r\nm $D01A 1\nc\n")
+        self.program.stdin.flush()
+        poll("the debugger's answers", lambda: "PC=" in self.output() and "$D01A:" in self.output(),
+             self.deadline, self.program)
+        self.press("c")
+        wait_for_key_colour(0x12)
 
     def wait_for_exit(self):
         def exited():
@@ -514,7 +533,11 @@ def scenario(korvex, kit, mode, ending):
         session.press("shift+b")
         session.wait_for_colours("the colour of shift+B (KBCODE $55)", colours(0x55), tolerance)
 
-        if ending == "f12":
+        if ending == "pause":
+            session.debugger_on_pause(lambda code: session.wait_for_colours(
+                "the colour of key C (KBCODE $12) after the debugger's c", colours(code), tolerance))
+            session.press("Escape")
+        elif ending == "f12":
             session.verbose_for_good(lambda code: session.wait_for_colours(
                 "the colour of key C (KBCODE $12) in the verbose frame", colours(code), tolerance))
             session.press("Escape")
@@ -1004,7 +1027,7 @@ def main():
     parser.add_argument("--mode", choices=["plain", "opengl", "novideo", "demo", "sound",
                                            "fastload", "scale", "paddles", "record"],
                         required=True)
-    parser.add_argument("--ending", choices=["escape", "close", "f12"])
+    parser.add_argument("--ending", choices=["escape", "close", "f12", "pause"])
     parser.add_argument("--disk", help="demo disk image (with --mode demo)")
     parser.add_argument("--version", required=True, help="the project version the caption names")
     options = parser.parse_args()

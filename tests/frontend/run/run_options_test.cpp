@@ -13,6 +13,7 @@
 
 #include "frontend/run/run_options.h"
 #include "machine/keyboard.h"
+#include "support/machine_fixture.h"
 
 namespace {
 
@@ -276,6 +277,33 @@ TEST(RunOptionsTest, HarnessOptionsTakeAddressesAndInputsWithoutFrames) {
     EXPECT_EQ(o.aJoystick[0].llFrame, 7u);
     EXPECT_EQ(o.aJoystick[0].cMask, kAtariJoystickLeft);
     EXPECT_EQ(o.aJoystick[0].llHold, kDefaultKeyHoldFrames);
+}
+
+// Address options take symbols of a --symbols file given before them.
+TEST(RunOptionsTest, AddressOptionsTakeSymbolsOfAnEarlierSymbolFile) {
+    korvex_test::TempWorkDir work;
+    std::ofstream("game.lbl") << "al 002081 ._main\nal 002098 .loop\nal 000600 .result\n";
+    const Parsed parsed =
+        Parse({"--symbols", "game.lbl", "--exit-on-write", "result", "--arm-at", "_main",
+               "--until-pc", "loop+2", "--peek", "result:4", "--peek", "_main-1"});
+    ASSERT_TRUE(parsed.bOk) << parsed.sError;
+    const KorvexRunOptions &o = parsed.options;
+    EXPECT_EQ(o.usExitAddress, 0x0600);
+    EXPECT_EQ(o.usArmAt, 0x2081);
+    EXPECT_EQ(o.usUntilPc, 0x209A);
+    ASSERT_EQ(o.aPeeks.size(), 2u);
+    EXPECT_EQ(o.aPeeks[0].usAddress, 0x0600);
+    EXPECT_EQ(o.aPeeks[0].lLength, 4u);
+    EXPECT_EQ(o.aPeeks[1].usAddress, 0x2080);
+    // A name before its file, a name no file has, and a file that is none.
+    for (const std::vector<std::string> &aArgs :
+         {std::vector<std::string>{"--arm-at", "_main", "--symbols", "game.lbl"},
+          std::vector<std::string>{"--symbols", "game.lbl", "--until-pc", "nosuch"},
+          std::vector<std::string>{"--symbols", "missing.lbl"}}) {
+        const Parsed refused = Parse(aArgs);
+        EXPECT_FALSE(refused.bOk) << Shown(aArgs);
+        EXPECT_FALSE(refused.sError.empty());
+    }
 }
 
 TEST(RunOptionsTest, TypedTextAndNamedKeysBecomeTimedEvents) {
