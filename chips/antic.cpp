@@ -61,7 +61,9 @@ uint8_t *Antic_CHBASE(_6502_Context *pContext, uint8_t *pValue) {
 }
 
 // A write stalls the processor to the next release point strictly after the
-// write's own clock value (llCycle as the writing instruction began): 1 to
+// write's own clock value (llCycle: as the writing instruction began on the
+// design's processor, the write's own cycle on the exact one, where a write
+// in the release cycle itself waits for the next line, TODO(verify)): 1 to
 // 114 cycles. The written value is not kept; a read does not stall.
 uint8_t *Antic_WSYNC(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) {

@@ -14,6 +14,8 @@
 //   bWritableDrive  the drive's install (write, put, format, the status's
 //                   protection bits) and the frame driver (the write-back)
 //   cPotUnplugged   POKEY's install (the read side of POT0-7)
+//   bExactProcessor AtariOpen (_6502_SetExact), POKEY's interrupts (the IRQ
+//                   line as a level) and the save state (its EXCT section)
 //   bWholeChips     AtariOpen (the mirrors over the chips' pages, OPTION
 //                   held at power-up without BASIC), the PIA's install,
 //                   POKEY's install (the pot scan), GTIA's install (the
@@ -28,9 +30,8 @@
 //   videoStandard   the frame driver (its lines), the palette, GTIA's install
 //                   (the PAL register), POKEY's install (the sound's clock),
 //                   the front ends (pacing, frame rate)
-// The other fields after videoStandard (the POKEYs, the drives, the exact
-// processor) make room for machines to come; each has the one value this
-// machine has and nothing reads it yet.
+// The other fields after videoStandard (the drives) make room for machines
+// to come; each has the one value this machine has and nothing reads it yet.
 #ifndef KORVEX_MACHINE_DESCRIPTION_H
 #define KORVEX_MACHINE_DESCRIPTION_H
 
@@ -98,7 +99,7 @@ struct AtariDescription {
     uint32_t lMemoryBytes;             // 65 536: the 64 KiB of an XL
     uint8_t cPokeys;                   // 1, or 2: stereo (a full machine)
     uint8_t cDrives;                   // 1: drive 1 on the serial bus
-    bool bExactProcessor;              // false: cpu/'s instruction engine
+    bool bExactProcessor;              // true: the exact NMOS processor (cpu/exact.cpp)
     // The chips whole: the PIA's control registers, direction registers that
     // mask the ports and port B's pull-ups, its interrupt flags; every chip
     // register mirrored over its page; the pots counting after POTGO; the
@@ -115,8 +116,8 @@ constexpr AtariDescription kAtariDefaultMachine = {
     false, false, false, 0xFF,  AtariVideoStandard::kPal, 65536,
     1,     1,     false, false, AtariMemoryLayout::kXl};
 constexpr AtariDescription kAtariFullMachine = {
-    true, true, true,  228,  AtariVideoStandard::kPal, 65536,
-    1,    1,    false, true, AtariMemoryLayout::kXl};
+    true, true, true, 228,  AtariVideoStandard::kPal, 65536,
+    1,    1,    true, true, AtariMemoryLayout::kXl};
 
 inline bool operator==(const AtariDescription &a, const AtariDescription &b) {
     return a.bPlayers == b.bPlayers && a.bPokeySound == b.bPokeySound &&

@@ -129,6 +129,23 @@ inline uint8_t Pia_PortAPins(const _6502_Context *pContext) {
     return uint8_t(pContext->pMemory[kPORTA] & cOutputs);
 }
 
+// The chip's IRQ output: low while a port's flag is up with its interrupt
+// enabled. The exact processor takes it as a line from the machine cycle of
+// the change; the design's processor gets one request when it goes low.
+void Pia_UpdateIrq(_6502_Context *pContext, bool bRequest) {
+    const AtariPiaState &pia = pContext->pAtari->pia;
+    bool bAsserted = false;
+    for (int nPort = 0; nPort < 2; nPort++) {
+        bAsserted |=
+            (pContext->pWriteShadow[kPACTL + nPort] & kControlIrqEnable) && pia.aIrqFlags[nPort];
+    }
+    if (pContext->cExact) {
+        _6502_IrqLine(pContext, k6502IrqSourcePia, bAsserted, pContext->pAtari->llClock);
+        return;
+    }
+    if (bRequest && bAsserted) _6502_Irq(pContext);
+}
+
 template <int kPort>
 uint8_t *Pia_WholePort(_6502_Context *pContext, uint8_t *pValue) {
     AtariState *pAtari = pContext->pAtari;
@@ -145,7 +162,10 @@ uint8_t *Pia_WholePort(_6502_Context *pContext, uint8_t *pValue) {
         cRead = cDirection;
     } else {
         cRead = kPort == 0 ? Pia_PortAPins(pContext) : Pia_PortBPins(pContext);
-        if (!pValue) pAtari->pia.aIrqFlags[kPort] = 0;
+        if (!pValue && pAtari->pia.aIrqFlags[kPort]) {
+            pAtari->pia.aIrqFlags[kPort] = 0;
+            Pia_UpdateIrq(pContext, false);
+        }
     }
     return &cRead;
 }
@@ -156,7 +176,7 @@ uint8_t *Pia_WholeControl(_6502_Context *pContext, uint8_t *pValue) {
     uint8_t &cControl = pContext->pWriteShadow[kPACTL + kPort];
     if (pValue) {
         cControl = uint8_t(*pValue & kControlWritten);
-        if ((cControl & kControlIrqEnable) && pia.aIrqFlags[kPort]) _6502_Irq(pContext);
+        Pia_UpdateIrq(pContext, (cControl & kControlIrqEnable) && pia.aIrqFlags[kPort]);
     }
     pia.aRead[2 + kPort] = uint8_t(cControl | pia.aIrqFlags[kPort]);
     return &pia.aRead[2 + kPort];
@@ -217,7 +237,8 @@ void Pia_Install(_6502_Context *pContext, bool bWholeChips) {
 
 void Pia_InterruptEdge(_6502_Context *pContext, int nPort) {
     pContext->pAtari->pia.aIrqFlags[nPort & 1] = kControlIrqFlag;
-    if (pContext->pWriteShadow[kPACTL + (nPort & 1)] & kControlIrqEnable) _6502_Irq(pContext);
+    Pia_UpdateIrq(pContext,
+                  (pContext->pWriteShadow[kPACTL + (nPort & 1)] & kControlIrqEnable) != 0);
 }
 
 bool Pia_CassetteMotorOn(const _6502_Context *pContext) {

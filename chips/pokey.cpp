@@ -45,12 +45,27 @@ constexpr PokeyIrqEvent m_aIrqEvents[] = {
 };
 // clang-format on
 
+// The exact processor's IRQ line follows IRQST: held while any bit is
+// pending (0), from the machine cycle of the change.
+inline void Pokey_IrqLine(_6502_Context *pContext) {
+    _6502_IrqLine(pContext, k6502IrqSourcePokey, pContext->pMemory[kIRQST] != 0xFF,
+                  pContext->pAtari->llClock);
+}
+
+// One request to the design's processor; the exact one's line instead.
+inline void Pokey_RequestIrq(_6502_Context *pContext) {
+    if (pContext->cExact)
+        Pokey_IrqLine(pContext);
+    else
+        _6502_Irq(pContext);
+}
+
 // Raises the interrupt of cBit when IRQEN enables it: its IRQST bit pending
 // (0) and one request to the processor.
 inline void Pokey_RaiseIrq(_6502_Context *pContext, uint8_t cBit) {
     if (!(pContext->pWriteShadow[kIRQEN] & cBit)) return;
     pContext->pMemory[kIRQST] &= uint8_t(~cBit);
-    _6502_Irq(pContext);
+    Pokey_RequestIrq(pContext);
 }
 
 // Schedules one timer from its AUDF value; zero starts nothing.
@@ -282,6 +297,7 @@ uint8_t *Pokey_IRQEN_IRQST(_6502_Context *pContext, uint8_t *pValue) {
     if (pValue) {
         pContext->pWriteShadow[kIRQEN] = *pValue;
         pContext->pMemory[kIRQST] |= uint8_t(~*pValue);
+        if (pContext->cExact) Pokey_IrqLine(pContext);
     }
     return &pContext->pMemory[kIRQST];
 }
@@ -322,7 +338,7 @@ void Pokey_TimedEvent(_6502_Context *pContext) {
             if (pContext->pWriteShadow[kIRQEN] & event.cBit) {
                 const bool bPending = !(pContext->pMemory[kIRQST] & event.cBit);
                 pContext->pMemory[kIRQST] &= uint8_t(~event.cBit);
-                if (!(event.bTimer && bFreeTimers && bPending)) _6502_Irq(pContext);
+                if (!(event.bTimer && bFreeTimers && bPending)) Pokey_RequestIrq(pContext);
             }
             bTimerFired |= event.bTimer;
         }

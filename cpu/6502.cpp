@@ -257,11 +257,19 @@ void _6502_InterruptEntry(_6502_Context *pContext, uint16_t usVector) {
 }
 
 // Steps 2 to 7 of a step: a waiting IRQ, or one instruction.
+// An exact context holds cIrqPending at 1, so that its steps leave on the
+// test the design's already makes, and the design pays nothing for it.
 static inline __attribute__((always_inline)) void _6502_Step(_6502_Context *pContext) {
-    if (__builtin_expect(pContext->cIrqPending != 0, 0) && !pContext->cI) {
-        pContext->cIrqPending--;
-        _6502_InterruptEntry(pContext, k6502IrqVector);
-        return;
+    if (__builtin_expect(pContext->cIrqPending != 0, 0)) {
+        if (pContext->cExact) {
+            _6502_ExactExecute(pContext);
+            return;
+        }
+        if (!pContext->cI) {
+            pContext->cIrqPending--;
+            _6502_InterruptEntry(pContext, k6502IrqVector);
+            return;
+        }
     }
     uint8_t cOpcode = pContext->pMemory[pContext->usPC];
     pContext->usPC++;
@@ -281,14 +289,45 @@ uint64_t _6502_Run(_6502_Context *pContext, uint64_t llUntil) {
     return pContext->llCycle;
 }
 
+// An exact context holds cIrqPending at 1, so the design's block costs one
+// more test of a byte it reads anyway.
+uint64_t _6502_RunBlock(_6502_Context *pContext, uint64_t llUntil) {
+    if (__builtin_expect(pContext->cIrqPending != 0, 0) && pContext->cExact)
+        return _6502_ExactRunBlock(pContext, llUntil);
+    return _6502_RunDesignBlock(pContext, llUntil);
+}
+
 void _6502_Stall(_6502_Context *pContext, uint64_t llCycles) {
     pContext->llStallCycle = pContext->llCycle + llCycles;
 }
 
-void _6502_Nmi(_6502_Context *pContext) { _6502_InterruptEntry(pContext, k6502NmiVector); }
+void _6502_Nmi(_6502_Context *pContext) {
+    if (pContext->cExact) {
+        _6502_ExactNmiAt(pContext, pContext->llCycle);
+        return;
+    }
+    _6502_InterruptEntry(pContext, k6502NmiVector);
+}
 
-// With cI clear, this request and one waiting request share one entry.
+void _6502_NmiAt(_6502_Context *pContext, uint64_t llCycle) {
+    if (pContext->cExact) {
+        _6502_ExactNmiAt(pContext, llCycle);
+        return;
+    }
+    _6502_InterruptEntry(pContext, k6502NmiVector);
+}
+
+void _6502_IrqLine(_6502_Context *pContext, uint8_t cSource, bool bAsserted, uint64_t llCycle) {
+    if (pContext->cExact) _6502_ExactIrqLineAt(pContext, cSource, bAsserted, llCycle);
+}
+
+// With cI clear, this request and one waiting request share one entry. The
+// exact processor takes it as a line held until its IRQ sequence begins.
 void _6502_Irq(_6502_Context *pContext) {
+    if (pContext->cExact) {
+        _6502_ExactIrqRequest(pContext);
+        return;
+    }
     if (pContext->cI) {
         pContext->cIrqPending++;
         return;
@@ -297,4 +336,22 @@ void _6502_Irq(_6502_Context *pContext) {
     _6502_InterruptEntry(pContext, k6502IrqVector);
 }
 
-void _6502_Reset(_6502_Context *pContext) { _6502_InterruptEntry(pContext, k6502ResetVector); }
+void _6502_Reset(_6502_Context *pContext) {
+    if (pContext->cExact) {
+        _6502_ExactReset(pContext);
+        return;
+    }
+    _6502_InterruptEntry(pContext, k6502ResetVector);
+}
+
+void _6502_SetExact(_6502_Context *pContext, bool bExact) {
+    pContext->cExact = bExact;
+    pContext->cIrqPending = bExact ? 1 : 0;
+    pContext->cJammed = 0;
+    pContext->cNmiLatched = pContext->cNmiDue = 0;
+    pContext->cIrqLines = pContext->cIrqDue = 0;
+    pContext->cExactSampledI = 1;
+    pContext->llExactCycles = 0;
+    pContext->llExactSample = -1;
+    pContext->llNmiAt = pContext->llIrqAt = 0;
+}

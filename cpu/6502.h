@@ -1,5 +1,10 @@
 // 6502 processor core: context, memory bus and the operations that drive it.
 //
+// What follows describes the design's processor, which a context runs by
+// default; _6502_SetExact (below) switches a context to the exact NMOS one,
+// which makes every bus cycle through the table at its own llCycle, prints
+// nothing and never halts (cpu/exact.cpp).
+//
 // The memory bus is a table of one access function per address. RAM, ROM and
 // chip registers differ only by the function installed there. Opcodes, operand
 // bytes, zero-page pointers, the stack and vectors are read from pMemory
@@ -71,6 +76,18 @@ struct _6502_Context {
     uint8_t aPageFlags[256];             // per 256-byte page: k6502Page... bits
     uint8_t aQuietReads[8192];           // bit a % 8 of byte a / 8: _6502_SetQuietRead
     uint8_t aPlainReads[8192];           // the same: a quiet read without the call
+    // The exact processor's (_6502_SetExact); the design's leaves them 0.
+    uint8_t cExact;          // every step runs the exact processor (cIrqPending held at 1)
+    uint8_t cJammed;         // a JAM opcode stopped it until _6502_Reset
+    uint8_t cNmiLatched;     // an NMI edge came and was not yet taken
+    uint8_t cNmiDue;         // ...and a sample saw it: taken at the next step
+    uint8_t cIrqLines;       // IRQ sources holding the line (k6502IrqSource... bits)
+    uint8_t cIrqDue;         // a sample saw the line with I clear
+    uint8_t cExactSampledI;  // I as the last sample saw it
+    int64_t llExactCycles;   // cycles of instructions and sequences run (no stalls)
+    int64_t llExactSample;   // the last sample, in llExactCycles
+    int64_t llNmiAt;         // the latched edge, in llExactCycles
+    int64_t llIrqAt;         // the line's assertion, in llExactCycles
 };
 
 // Page flags, for _6502_RunBlock. The first two follow the access table
@@ -115,6 +132,38 @@ void _6502_Stall(_6502_Context *pContext, uint64_t llCycles);
 void _6502_Nmi(_6502_Context *pContext);
 void _6502_Irq(_6502_Context *pContext);
 void _6502_Reset(_6502_Context *pContext);
+
+// The exact NMOS processor (cpu/exact.cpp, which says what it models): with
+// bExact, every later step of the context is the NMOS part's, cycle by
+// cycle, on a bare context as in the machine. Every bus access of a step
+// (opcode and operand fetches, dummy reads, the read-modify-write's two
+// writes, stack accesses, vector fetches) goes through the access table
+// entry of its address, in order, and while its function runs llCycle is
+// the cycle of that access (the step's first cycle plus its position from
+// 0); usAddress and pAccess are those of the access. Page crossings and
+// taken branches cost their cycles; all 256 opcodes run (the JAM opcodes
+// stop the processor until _6502_Reset; nothing is printed, nothing halts).
+// _6502_Nmi and _6502_Irq request interrupts at the current llCycle, taken
+// where the NMOS part samples them (the end of an instruction's next-to-last
+// cycle); BRK, IRQ and NMI set I. _6502_RunBlock runs the same processor
+// over plain memory. Without bExact the design's processor comes back (the
+// pending interrupts of the exact one are dropped). Chosen once, when the
+// context is set up.
+void _6502_SetExact(_6502_Context *pContext, bool bExact);
+
+// An NMI edge at cycle llCycle (the clock a driver keeps beside llCycle, in
+// the same count): the exact processor takes it where its sample first sees
+// that cycle, the design's processor at once, as _6502_Nmi.
+void _6502_NmiAt(_6502_Context *pContext, uint64_t llCycle);
+
+// The exact processor's IRQ line, a level: asserted while any source holds
+// it, from cycle llCycle (as for _6502_NmiAt). A chip raises its source bit
+// when its interrupt becomes active and lowers it when the program clears
+// it. The design's processor takes IRQs only through _6502_Irq, and ignores
+// this.
+constexpr uint8_t k6502IrqSourcePokey = 0x01;  // an IRQST bit active and enabled
+constexpr uint8_t k6502IrqSourcePia = 0x02;    // a PIA IRQ flag active and enabled
+void _6502_IrqLine(_6502_Context *pContext, uint8_t cSource, bool bAsserted, uint64_t llCycle);
 
 // A halt (an opcode without a function) calls the halt hook in place of the
 // default, which is _6502_HaltDump and then _6502_HaltExit: the processor

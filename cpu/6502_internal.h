@@ -108,6 +108,21 @@ void _6502_XXX(_6502_Context *pContext);
 // the status byte, set cI, load PC from the vector, 7 cycles.
 void _6502_InterruptEntry(_6502_Context *pContext, uint16_t usVector);
 
+// The design's block (cpu/run_block.cpp), which _6502_RunBlock runs for a
+// context that is not exact. A function of its own, in a file of its own, so
+// that the test in front of it leaves its code as it was.
+uint64_t _6502_RunDesignBlock(_6502_Context *pContext, uint64_t llUntil);
+
+// The exact processor (cpu/exact.cpp): a step, a block, the requests and the
+// reset, called by the public functions on a context with cExact set.
+void _6502_ExactExecute(_6502_Context *pContext);
+uint64_t _6502_ExactRunBlock(_6502_Context *pContext, uint64_t llUntil);
+void _6502_ExactNmiAt(_6502_Context *pContext, uint64_t llCycle);
+void _6502_ExactIrqLineAt(_6502_Context *pContext, uint8_t cSource, bool bAsserted,
+                          uint64_t llCycle);
+void _6502_ExactIrqRequest(_6502_Context *pContext);
+void _6502_ExactReset(_6502_Context *pContext);
+
 constexpr uint16_t k6502StackPage = 0x0100;
 constexpr uint16_t k6502NmiVector = 0xFFFA;
 constexpr uint16_t k6502ResetVector = 0xFFFC;

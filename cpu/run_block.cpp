@@ -1,4 +1,4 @@
-// _6502_RunBlock (see cpu/6502.h): the documented instructions of
+// _6502_RunBlock (see cpu/6502.h) for the design's processor: the documented instructions of
 // m_a6502CodeList compiled a second time, for a processor whose registers sit
 // in locals while a run of instructions goes on, so that a step costs what
 // the instruction does: no context loads and stores, no access-function call
@@ -358,7 +358,9 @@ inline __attribute__((always_inline)) int Step(Registers &r, uint8_t *pM) {
                      K6502_ROW(m, C) K6502_ROW(m, D) K6502_ROW(m, E) K6502_ROW(m, F)
 // clang-format on
 
-uint64_t _6502_RunBlock(_6502_Context *pContext, uint64_t llUntil) {
+// The design's processor's block (_6502_RunBlock, cpu/6502.cpp, sends an
+// exact context to cpu/exact.cpp's instead).
+uint64_t _6502_RunDesignBlock(_6502_Context *pContext, uint64_t llUntil) {
     if (pContext->llStallCycle > pContext->llCycle) return pContext->llCycle;
     if (pContext->cIrqPending && !pContext->cI) return pContext->llCycle;
 

@@ -248,7 +248,7 @@ bool ParseLd65Debug(const std::string &sText, DebugSymbols *pOut) {
             const std::string *pType = record.Get("type");
             const std::string *pName = record.Get("name");
             Symbol symbol{};
-            if (pType == nullptr || *pType != "lab" || pName == nullptr ||
+            if (pType == nullptr || *pType != "lab" || pName == nullptr || pName->empty() ||
                 !record.Number("val", &symbol.llValue) || symbol.llValue > 0xFFFF)
                 continue;
             symbol.sName = *pName;

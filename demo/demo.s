@@ -94,6 +94,7 @@ vec:    .res 2                  ; indirect call target
 kptr:   .res 2                  ; page 3: sled entry of the current line
 page:   .res 1                  ; page on screen, 0-7
 dlicount: .res 1                ; display-list interrupts taken this frame
+dlisave: .res 3                 ; page 7's DLI: A, X, Y while it runs
 paused: .res 1                  ; non-zero: animation stopped
 loaded: .res 1                  ; non-zero: the second stage is in memory
 pending: .res 1                 ; SELECT releases seen while it loaded
@@ -1814,12 +1815,13 @@ page7_update:
         lda pmphase
         jmp put_hex
 
-; Band set-up, one DLI a band (and one a row of the priority table).
-dli7:   pha
-        txa
-        pha
-        tya
-        pha
+; Band set-up, one DLI a band (and one a row of the priority table). The
+; registers are kept in page 0 rather than on the stack, so that the WSYNC
+; write comes well before the release point even after the processor's
+; interrupt latency on the busiest line.
+dli7:   sta dlisave
+        stx dlisave+1
+        sty dlisave+2
         ldx dlicount
         inc dlicount
         lda dli7_dmactl, x
@@ -1841,11 +1843,9 @@ dli7:   pha
         sta SIZEP1
         lda dli7_size2, x
         sta SIZEP2
-        pla
-        tay
-        pla
-        tax
-        pla
+        lda dlisave
+        ldx dlisave+1
+        ldy dlisave+2
         rti
 
 ;                   band B  C     D-row 1 2    3    4    5

@@ -325,7 +325,7 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
         const bool bBanks = description.memoryLayout != AtariMemoryLayout::kXl;
         _6502_Log(k6502LogMessage,
                   "Full machine (-x): players and missiles, collisions, CHACTL; POKEY sound and "
-                  "free-running timers%s%s%s%s\n",
+                  "free-running timers; the exact NMOS processor%s%s%s%s\n",
                   description.videoStandard == AtariVideoStandard::kNtsc
                       ? "; NTSC (--ntsc): 262 lines, 60 frames a second"
                       : "",
@@ -346,6 +346,7 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
 
     pContext->llCycle = kStartCycle;
     pAtari->llClock = kStartCycle;
+    _6502_SetExact(pContext, description.bExactProcessor);
     pAtari->llDliCycle = kNoEvent;
     pAtari->antic.llPlayerDmaCycle = kNoEvent;
     pAtari->llSerialOutputNeededCycle = kNoEvent;

@@ -147,7 +147,7 @@ void Atari_RunFrame(_6502_Context *pContext) {
 
     if (pShadow[kNMIEN] & kNmiVerticalBlank) {
         pContext->pMemory[kNMIST] |= kNmiVerticalBlank;
-        _6502_Nmi(pContext);
+        _6502_NmiAt(pContext, pAtari->llClock);
     }
     Atari_RunBareLines<kKind>(pContext, pAtari, BottomLines(pAtari->description.videoStandard));
 
@@ -208,7 +208,9 @@ void Atari_TraceStep(_6502_Context *pContext) {
     if (m_pStepHooks != nullptr && m_pStepHooks->pBefore)
         m_pStepHooks->pBefore(pContext, m_pStepHooks->pUser);
     if (pContext->llStallCycle > pContext->llCycle) return;
-    if (pContext->cIrqPending && !pContext->cI) return;
+    if (pContext->cExact ? pContext->cJammed || pContext->cNmiDue || pContext->cIrqDue
+                         : pContext->cIrqPending && !pContext->cI)
+        return;
     AtariHarness *pHarness = pContext->pAtari->pHarness;
     if (pHarness != nullptr && !AtariHarness_Step(pContext, pHarness)) return;
     if (m_pStepHooks != nullptr) return;

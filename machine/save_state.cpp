@@ -40,8 +40,9 @@ namespace {
 // size: write and read it in its section, bump kSaveStateVersion if the
 // section's layout changes, then put the new size here.
 // (The context's aQuietReads and aPlainReads, 8 KiB each, follow the access
-// table as its page flags do: the open sets them, a state needs none.)
-static_assert(sizeof(_6502_Context) == 344 + 2 * 8192,
+// table as its page flags do: the open sets them, a state needs none. The
+// exact processor's fields after them are the EXCT section's.)
+static_assert(sizeof(_6502_Context) == 344 + 2 * 8192 + 40,
               "the processor's context changed: see the CPU section");
 // AtariState's description is no section's: the header's kind of machine
 // stands for it. Of the drive's record (drive) the DISK section holds its
@@ -89,6 +90,9 @@ struct AtariStaged {
     uint16_t usPC = 0, usAddress = 0;
     uint64_t llCycle = 0, llStallCycle = 0;
     uint8_t cIrqPending = 0;
+    // the exact processor's interrupt state
+    uint8_t aExactFlags[6] = {};
+    int64_t aExactClocks[4] = {};
     // machine record
     AtariState machine = {};
     uint8_t cConsolHack = 0;
@@ -155,7 +159,34 @@ void Atari_ApplyCpu(_6502_Context *pContext, const AtariStaged &staged) {
     pContext->usAddress = staged.usAddress;
     pContext->llCycle = staged.llCycle;
     pContext->llStallCycle = staged.llStallCycle;
-    pContext->cIrqPending = staged.cIrqPending;
+    // An exact context keeps its step's marker whatever the state says.
+    pContext->cIrqPending = pContext->cExact ? 1 : staged.cIrqPending;
+}
+
+// The exact processor (EXCT): the jam, the interrupt latches and line, and
+// their cycles in the processor's own count.
+void Atari_SaveExact(const _6502_Context *p, StateWriter &out) {
+    for (uint8_t c :
+         {p->cJammed, p->cNmiLatched, p->cNmiDue, p->cIrqLines, p->cIrqDue, p->cExactSampledI})
+        out.U8(c);
+    for (int64_t ll : {p->llExactCycles, p->llExactSample, p->llNmiAt, p->llIrqAt})
+        out.U64(uint64_t(ll));
+}
+
+bool Atari_ReadExact(StateReader &in, AtariStaged *pStaged) {
+    in.Bytes(pStaged->aExactFlags, sizeof(pStaged->aExactFlags));
+    for (int64_t &ll : pStaged->aExactClocks) ll = int64_t(in.U64());
+    return !in.bFailed;
+}
+
+void Atari_ApplyExact(_6502_Context *p, const AtariStaged &staged) {
+    const uint8_t *a = staged.aExactFlags;
+    p->cJammed = a[0], p->cNmiLatched = a[1], p->cNmiDue = a[2];
+    p->cIrqLines = a[3], p->cIrqDue = a[4], p->cExactSampledI = a[5];
+    p->llExactCycles = staged.aExactClocks[0];
+    p->llExactSample = staged.aExactClocks[1];
+    p->llNmiAt = staged.aExactClocks[2];
+    p->llIrqAt = staged.aExactClocks[3];
 }
 
 // --- the machine record --------------------------------------------------------
@@ -687,6 +718,8 @@ void Atari_ApplyStereoSound(_6502_Context *pContext, const AtariStaged &staged) 
                          &pContext->pAtari->pokey.stereoSound);
 }
 
+bool Atari_HasExact(const AtariDescription &description) { return description.bExactProcessor; }
+
 bool Atari_HasBus(const AtariDescription &description) { return description.bWritableDrive; }
 
 bool Atari_HasStereo(const AtariDescription &description) { return description.cPokeys > 1; }
@@ -868,6 +901,7 @@ const AtariStateSection m_aSections[] = {
     {"SND2", Atari_HasStereo,                1, "the second POKEY's sound", Atari_SaveStereoSound, Atari_ReadStereoSound, Atari_ApplyStereoSound},
     {"CHIP", Atari_HasWholeChips,            3, "the whole chips",        Atari_SaveChips,     Atari_ReadChips,     Atari_ApplyChips},
     {"XMEM", Atari_HasBanks,                 3, "the memory banks",       Atari_SaveBanks,     Atari_ReadBanks,     Atari_ApplyBanks},
+    {"EXCT", Atari_HasExact,                 3, "the exact processor",    Atari_SaveExact,     Atari_ReadExact,     Atari_ApplyExact},
 };
 // clang-format on
 

@@ -35,7 +35,7 @@ void Atari_TimedEvent(_6502_Context *pContext) {
         pAtari->llDliCycle = kNoEvent;
         if (pContext->pWriteShadow[kNMIEN] & kNmiDisplayList) {
             pContext->pMemory[kNMIST] |= kNmiDisplayList;
-            _6502_Nmi(pContext);
+            _6502_NmiAt(pContext, pAtari->llClock);
         }
     }
     if (pAtari->antic.llPlayerDmaCycle <= pAtari->llClock) Gtia_PlayerDmaEvent(pContext);

@@ -326,22 +326,28 @@ TEST_F(WholePiaTest, TheFourRegistersRepeatOverThePage) {
 // direction register), an interrupt with bit 0; CA2/CB2 follow bit 3 in the
 // set/reset mode only.
 TEST_F(WholePiaTest, ControlRegistersKeepTheFlagsAndDriveTheLines) {
+    // The IRQ output as the exact processor takes it: a line.
+    const auto Asserted = [this] { return (Context()->cIrqLines & k6502IrqSourcePia) != 0; };
     for (int nPort = 0; nPort < 2; nPort++) {
         SCOPED_TRACE(nPort);
         const uint16_t usControl = uint16_t(kPACTL + nPort), usPort = uint16_t(kPORTA + nPort);
         Write(usControl, 0x38);
         Pia_InterruptEdge(Context(), nPort);
         EXPECT_EQ(Read(usControl), 0xB8);
-        EXPECT_EQ(Context()->cIrqPending, 0) << "bit 0 clear: no interrupt";
+        EXPECT_FALSE(Asserted()) << "bit 0 clear: no interrupt";
         Read(usPort);
         EXPECT_EQ(Read(usControl), 0xB8) << "the direction register's read keeps the flag";
         Write(usControl, 0x3D);
-        EXPECT_EQ(Context()->cIrqPending, 1) << "enabled with the flag up";
+        EXPECT_TRUE(Asserted()) << "enabled with the flag up";
         Read(usPort);
         EXPECT_EQ(Read(usControl), 0x3D);
+        EXPECT_FALSE(Asserted()) << "the port's read clears the flag and the line";
         Pia_InterruptEdge(Context(), nPort);
-        EXPECT_EQ(Context()->cIrqPending, 2);
-        Context()->cIrqPending = 0;
+        EXPECT_TRUE(Asserted());
+        Write(usControl, 0x3C);
+        EXPECT_FALSE(Asserted()) << "disabled with the flag up";
+        Write(usControl, 0x3D);
+        Read(usPort);
     }
     struct Line {
         uint8_t cControl;

@@ -11,8 +11,11 @@
 // variant one cycle off must not pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,8 @@ struct Probe {
     uint32_t lScanline;
     uint16_t usDisplayList, usScan;
     uint64_t llMemory, llShadow, llSurface, llSound;
+    uint8_t aExact[6];  // the exact processor's jam, latches and line
+    int64_t aExactClocks[4];
     bool operator==(const Probe &) const = default;
 };
 
@@ -67,6 +72,11 @@ Probe TakeProbe(const _6502_Context *p) {
                                  a->llTimer4Cycle,
                                  a->antic.llPlayerDmaCycle};
     std::copy(aEvents, aEvents + 9, probe.aEvents);
+    const uint8_t aExact[6] = {p->cJammed,   p->cNmiLatched, p->cNmiDue,
+                               p->cIrqLines, p->cIrqDue,     p->cExactSampledI};
+    std::copy(aExact, aExact + 6, probe.aExact);
+    const int64_t aExactClocks[4] = {p->llExactCycles, p->llExactSample, p->llNmiAt, p->llIrqAt};
+    std::copy(aExactClocks, aExactClocks + 4, probe.aExactClocks);
     probe.lScanline = a->lScanline;
     probe.usDisplayList = a->usDisplayListAddress;
     probe.usScan = a->usScanAddress;
@@ -110,6 +120,9 @@ std::string Differences(const Probe &a, const Probe &b) {
           "registers");
     Check(a.cIrqPending == b.cIrqPending, "waiting IRQs");
     Check(std::equal(a.aEvents, a.aEvents + 9, b.aEvents), "timed events");
+    Check(std::equal(a.aExact, a.aExact + 6, b.aExact) &&
+              std::equal(a.aExactClocks, a.aExactClocks + 4, b.aExactClocks),
+          "exact processor's interrupts");
     Check(a.lScanline == b.lScanline && a.usDisplayList == b.usDisplayList && a.usScan == b.usScan,
           "ANTIC counters");
     Check(a.llMemory == b.llMemory, "memory");
@@ -217,16 +230,149 @@ TEST_F(FrameProbeTest, EveryBenchmarkWorkloadRunsTheSameFrames) {
     }
 }
 
-// The full machine: free-running timers and the sound generator fed by the
-// POKEY writes of the tune; players and missiles with their DMA, mid-line
-// moves, every kind of PRIOR and the collision registers read back; players
-// moved or reshaped every 4 cycles, AUDC1 at audio rates, every channel at
-// the top pitch, timer IRQs at audio rates; RANDOM from POKEY's counter.
+// The full machine, its exact processor included: every workload, with
+// free-running timers and the sound generator fed by the POKEY writes of the
+// tune; players and missiles with their DMA, mid-line moves, every kind of
+// PRIOR and the collision registers read back; players moved or reshaped
+// every 4 cycles, AUDC1 at audio rates, every channel at the top pitch, timer
+// IRQs at audio rates; RANDOM from POKEY's counter.
 TEST_F(FrameProbeTest, FullMachineWorkloadsRunTheSameFrames) {
-    for (const char *pName :
-         {"tune", "mixed", "players", "moves", "shapes", "audc", "high", "timers", "poll", "dli"}) {
-        SCOPED_TRACE(pName);
-        ExpectSameRun(Workload(pName, kAtariFlagFullMachine), kWorkloadFrames);
+    std::vector<std::string> aNames = {"tune", "mixed", "players", "moves", "shapes",
+                                       "audc", "high",  "timers",  "poll",  "dli"};
+    for (const auto *pList :
+         {&korvex_workloads::WorkloadNames(), &korvex_workloads::FullMachineWorkloadNames()})
+        for (const std::string &sName : *pList)
+            if (std::find(aNames.begin(), aNames.end(), sName) == aNames.end())
+                aNames.push_back(sName);
+    for (const std::string &sName : aNames) {
+        SCOPED_TRACE(sName);
+        ExpectSameRun(Workload(sName, kAtariFlagFullMachine), kWorkloadFrames);
+    }
+}
+
+// A ROM of random code for the full machine's exact processor: a text screen
+// with a display-list interrupt on every mode line, the vertical-blank
+// interrupt, POKEY's timer 1 interrupting at a period the code itself keeps
+// changing, and a main loop of random instructions that reach the chip
+// registers in every addressing mode: reads (indexed ones crossing pages,
+// dummy reads included), stores, read-modify-writes (double writes of
+// HITCLR and the colours), undocumented ones, WSYNC. Interrupts thus arrive
+// at every cycle of the instructions over the run.
+std::vector<uint8_t> RandomRegisterRom(uint32_t lSeed) {
+    using namespace korvex_rom;
+    std::mt19937 random(lSeed);
+    Assembler a;
+    a.ResetEntry();
+    a.Op(LDA_IMM, 0x00);
+    a.OpW(STA_ABS, kDLISTL);
+    a.Op(LDA_IMM, 0xC8);
+    a.OpW(STA_ABS, kDLISTH);
+    a.Op(LDA_IMM, 0xE0);
+    a.OpW(STA_ABS, kCHBASE);
+    a.Op(LDA_IMM, 0x22);
+    a.OpW(STA_ABS, kDMACTL);
+    a.Op(LDA_IMM, 0xC0);
+    a.OpW(STA_ABS, kNMIEN);
+    a.Op(LDA_IMM, 0x03);
+    a.OpW(STA_ABS, kSKCTL);
+    a.Op(LDA_IMM, 0x30);
+    a.OpW(STA_ABS, kAUDF1);
+    a.Op(LDA_IMM, 0x01);
+    a.OpW(STA_ABS, kIRQEN);
+    a.OpW(STA_ABS, kSTIMER);
+    // Pointers for (zp),Y: GTIA, POKEY, ANTIC; and for (zp,X) at $90.
+    for (int i = 0; i < 8; i++) {
+        const uint16_t usTarget = i < 3 ? uint16_t(0xD000 + 0x100 * (i == 0   ? 0
+                                                                     : i == 1 ? 2
+                                                                              : 4))
+                                        : uint16_t(0xD0F0 + i);
+        a.Op(LDA_IMM, uint8_t(usTarget));
+        a.Op(STA_ZP, uint8_t(0x80 + 2 * i));
+        a.Op(LDA_IMM, uint8_t(usTarget >> 8));
+        a.Op(STA_ZP, uint8_t(0x81 + 2 * i));
+    }
+    a.Op(CLI);
+    a.Label("loop");
+    // Register addresses the code may touch: no PIA (the banks), no NMIEN,
+    // IRQEN or display-list pointer (the interrupts and the screen stay).
+    const uint16_t aRead[] = {kVCOUNT, kNMIST, kRANDOM, kIRQST, kSKSTAT, kKBCODE,
+                              kTRIG0,  kP0PF,  kCONSOL, kPAL,   kM0PL,   kPENH};
+    const uint16_t aWrite[] = {kCOLBK, kCOLPF0, kCOLPF2, kHITCLR, kAUDF1, kAUDC2, kPRIOR, kHPOSP0};
+    for (int i = 0; i < 400; i++) {
+        const uint16_t usRead = aRead[random() % std::size(aRead)];
+        const uint16_t usWrite = aWrite[random() % std::size(aWrite)];
+        const uint8_t cZp = uint8_t(0x80 + 2 * (random() % 8));
+        switch (random() % 22) {
+        case 0: a.Op(LDX_IMM, uint8_t(random())); break;
+        case 1: a.Op(LDY_IMM, uint8_t(random())); break;
+        case 2: a.OpW(LDA_ABS, usRead); break;
+        case 3: a.OpW(LDA_ABSX, uint16_t(0xD0F0 + random() % 16)); break;  // crosses for X > 15
+        case 4: a.OpW(LDA_ABSY, uint16_t(0xD1F8)); break;  // the dummy read in page $D1
+        case 5: a.Op(LDA_INDY, cZp); break;
+        case 6: a.Bytes({0xA1, uint8_t(random() & 0x0E)}); break;  // LDA (zp,X) from $80
+        case 7: a.OpW(STA_ABS, usWrite); break;
+        case 8: a.OpW(STA_ABSX, uint16_t(0xD000 + random() % 0x20)); break;
+        case 9: a.Op(STA_INDY, 0x80); break;  // GTIA
+        case 10: a.OpW(INC_ABS, usWrite); break;
+        case 11: a.Bytes({0x3E, 0x00, 0xD0}); break;                               // ROL $D000,X
+        case 12: a.Bytes({0x0F, uint8_t(usWrite), uint8_t(usWrite >> 8)}); break;  // SLO
+        case 13: a.Bytes({0xDF, 0xE0, 0xD0}); break;                               // DCP $D0E0,X
+        case 14: a.Bytes({0xAF, uint8_t(usRead), uint8_t(usRead >> 8)}); break;    // LAX
+        case 15: a.Bytes({0x1C, 0xF0, 0xD1}); break;                               // NOP abs,X
+        case 16: a.OpW(BIT_ABS, usRead); break;
+        case 17: a.OpW(STA_ABS, kWSYNC); break;
+        case 18: a.Op(PHA), a.Op(PLA); break;
+        case 19: a.Branch(BNE, "next" + std::to_string(i)), a.Op(INX); break;
+        case 20: a.Op(ADC_IMM, uint8_t(random())), a.Op(TAX); break;
+        default: a.Op(random() % 2 ? SEC : CLC), a.Op(ROL_A); break;
+        }
+        a.Label("next" + std::to_string(i));
+    }
+    a.OpL(JMP_ABS, "loop");
+    a.Label("nmi");
+    a.Op(PHA);
+    a.OpW(LDA_ABS, kNMIST);
+    a.OpW(STA_ABS, kNMIRES);
+    a.OpW(INC_ABS, kCOLPF1);
+    a.Op(PLA);
+    a.Op(RTI);
+    a.Label("irq");
+    a.Op(PHA);
+    a.Op(LDA_IMM, 0x00);
+    a.OpW(STA_ABS, kIRQEN);
+    a.Op(LDA_IMM, 0x01);
+    a.OpW(STA_ABS, kIRQEN);
+    a.OpW(INC_ABS, kCOLPF3);
+    a.Op(PLA);
+    a.Op(RTI);
+    // The display list: mode 2 lines, each with its interrupt.
+    a.Org(0xC800);
+    a.Bytes({0x70, 0x70, 0x70, 0xC2, 0x00, 0x30});
+    for (int i = 0; i < 23; i++) a.Byte(0x82);
+    a.Byte(0x41);
+    a.Word(0xC800);
+    a.Org(0xFFFA);
+    a.Word("nmi");
+    a.Word("reset");
+    a.Word("irq");
+    return a.OsRom();
+}
+
+TEST_F(FrameProbeTest, RandomRegisterCodeOnTheExactProcessorRunsTheSameFrames) {
+    for (uint32_t lSeed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(lSeed);
+        const auto open = [this, lSeed] {
+            korvex_test::WriteFile("ATARIXL.ROM", RandomRegisterRom(lSeed));
+            korvex_test::WriteFile("ATARIBAS.ROM", korvex_workloads::WorkloadBasicRom());
+            OpenMachineQuietly(kAtariFlagFullMachine, nullptr);
+        };
+        ExpectSameRun(open, 100);
+        // The run was one: the loop still going, both handlers entered.
+        EXPECT_FALSE(Context()->cJammed);
+        EXPECT_GE(Context()->usPC, 0xC000);
+        EXPECT_LT(Context()->usPC, 0xC800);
+        EXPECT_NE(Context()->pWriteShadow[kCOLPF1], 0) << "no NMI";
+        EXPECT_NE(Context()->pWriteShadow[kCOLPF3], 0) << "no IRQ";
     }
 }
 
@@ -306,8 +452,8 @@ TEST_F(FrameProbeTest, EveryDemoPageRunsTheSameFrames) {
     // A 130XE's memory and a 1088 KiB one: the machine page counts the banks.
     ExpectSameRun(BuiltinRom(sDisk.c_str(), AtariMemoryFlag(AtariMemoryLayout::k130Xe)),
                   lFrame + 30, aKeys);
-    ExpectSameRun(BuiltinRom(sDisk.c_str(), AtariMemoryFlag(AtariMemoryLayout::k1088)),
-                  lFrame + 30, aKeys);
+    ExpectSameRun(BuiltinRom(sDisk.c_str(), AtariMemoryFlag(AtariMemoryLayout::k1088)), lFrame + 30,
+                  aKeys);
 }
 
 // The probe is not blind to timing: one cycle off fails it. On the mixed

@@ -5,7 +5,10 @@
 // must hold and show exactly what that later state holds and shows. Both are
 // compared as today's machine holds them (each saved again by this build), so
 // the file's version and layout do not matter, only the machine: processor,
-// memory, picture, D:'s open channel, sound and players.
+// memory, picture, D:'s open channel, sound and players. The full machine's
+// state was written with the design's processor; today's full machine runs
+// the exact one (cycle counts, pushed status bits), so it is resumed and must
+// go on reading the file, but its frames are its own.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -62,11 +65,12 @@ TEST_F(OldStatesTest, OlderBuildsStatesResumeAndRunOnAsThere) {
         const char *pAfter;
         int lFlags;
         const char *pLine;  // on the screen once the run has gone on
+        bool bSameMachine;  // false: today's runs it differently, so only the line counts
     };
     const Case aCases[] = {
-        {"default_saved.kst", "default_after_100.kst", kAtariFlagBasic, "LINE 19 OF THE"},
+        {"default_saved.kst", "default_after_100.kst", kAtariFlagBasic, "LINE 19 OF THE", true},
         {"full_saved.kst", "full_after_100.kst", kAtariFlagBasic | kAtariFlagFullMachine,
-         "LINE 25 OF THE FILE"},
+         "LINE 25 OF THE FILE", false},
     };
     // The program reads a file through D: on a host folder: the states
     // name it, and a loaded state looks it up in the folder served now.
@@ -85,6 +89,7 @@ TEST_F(OldStatesTest, OlderBuildsStatesResumeAndRunOnAsThere) {
         EXPECT_TRUE(ScreenHas(c.pLine)) << ScreenText();
         const _6502_Context resumed = *Context();
         const std::vector<uint8_t> aMemory(Memory(), Memory() + 0x10000);
+        if (!c.bSameMachine) continue;
 
         ASSERT_TRUE(AtariLoadStateFile(Context(), Fixture(c.pAfter).c_str(), &sError)) << sError;
         if (c.lFlags & kAtariFlagFullMachine) ForgetThePots();

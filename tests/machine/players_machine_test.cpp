@@ -377,7 +377,9 @@ uint64_t Hash(const uint8_t *p, size_t lBytes) {
 // default machine's, picture, clocks and memory, on every workload. The
 // whole chips are left out (their pages, ports and pots differ on purpose),
 // and so is the POT read side: the full machine reads 228 there (no
-// paddles), the default machine $FF.
+// paddles), the default machine $FF. So is the exact processor, which times
+// and pushes differently by design (tests/cpu/exact_test.cpp): the full
+// machine runs here with the design's processor.
 TEST_F(PlayersMachineTest, WithoutObjectsTheFullMachineGivesTheDefaultFrames) {
     for (const std::string &sName : korvex_workloads::WorkloadNames()) {
         // poll stores RANDOM, which the full machine takes from POKEY's counter.
@@ -389,6 +391,7 @@ TEST_F(PlayersMachineTest, WithoutObjectsTheFullMachineGivesTheDefaultFrames) {
             korvex_test::WriteFile("ATARIBAS.ROM", korvex_workloads::WorkloadBasicRom());
             AtariDescription fullWithoutWholeChips = kAtariFullMachine;
             fullWithoutWholeChips.bWholeChips = false;
+            fullWithoutWholeChips.bExactProcessor = false;
             OpenMachineQuietly(lRun == 0 ? kAtariDefaultMachine : fullWithoutWholeChips);
             AtariSetRandomSeed(Context(), 1);
             RunFrames(30);
@@ -397,6 +400,7 @@ TEST_F(PlayersMachineTest, WithoutObjectsTheFullMachineGivesTheDefaultFrames) {
             aResult[lRun][2] = Hash(Surface(), size_t(kSurfaceWidth) * kSurfaceHeight);
             std::vector<uint8_t> aMemory(Memory(), Memory() + 65536);
             std::fill(aMemory.begin() + kPOT0, aMemory.begin() + kPOT7 + 1, uint8_t(0));
+            std::fill(aMemory.begin() + 0x100, aMemory.begin() + 0x200, uint8_t(0));
             aResult[lRun][3] = Hash(aMemory.data(), aMemory.size());
         }
         EXPECT_EQ(aResult[1][0], aResult[0][0]) << "machine clock";

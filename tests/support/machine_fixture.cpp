@@ -133,6 +133,11 @@ void MachineTest::OpenMachine(int lFlags, const char *pDiskPath) {
     OpenMachineAs(nullptr, lFlags, pDiskPath);
 }
 
+void MachineTest::OpenMachine(const AtariDescription &description, int lFlags,
+                              const char *pDiskPath) {
+    OpenMachineAs(&description, lFlags, pDiskPath);
+}
+
 // pDescription null: AtariOpen, as the front ends start the machine.
 void MachineTest::OpenMachineAs(const AtariDescription *pDescription, int lFlags,
                                 const char *pDiskPath) {

@@ -94,6 +94,10 @@ protected:
     // Start-up as the front end does it, with whatever files are present:
     // _6502_Init, _6502_Open, AtariOpen(ctx, lFlags, pDiskPath), _6502_Reset.
     void OpenMachine(int lFlags = 0, const char *pDiskPath = nullptr);
+    // OpenMachine with the machine given as a record (AtariOpenMachine), with
+    // whatever ROM files are present.
+    void OpenMachine(const AtariDescription &description, int lFlags = 0,
+                     const char *pDiskPath = nullptr);
     // OpenMachine with what the machine prints while it starts (the ROM
     // images it found or not) kept off the test's output.
     void OpenMachineQuietly(int lFlags = 0, const char *pDiskPath = nullptr);

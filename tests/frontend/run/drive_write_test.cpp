@@ -136,10 +136,10 @@ TEST(DriveWriteTest, AFailedWriteBackEndsWithStatus6) {
     EXPECT_EQ(std::vector<uint8_t>(sFile.begin(), sFile.end()), aDisk);
 }
 
-// A halt right after a sector write: the write-back is not due for another
-// second of machine time, yet the process ends at once. The sector reaches
-// the file before it ends, and the halt's line and status stay as they are.
-TEST(DriveWriteTest, AHaltWritesBackWhatTheDriveOwes) {
+// A JAM right after a sector write: the full machine's processor stops
+// there, the machine and the run go on to their last frame (nothing halts the
+// process, nothing is said), and the sector reaches the file.
+TEST(DriveWriteTest, AJamAfterAWriteStopsTheProcessorAndTheSectorReachesTheFile) {
     korvex_test::TempWorkDir dir;
     // The boot sector (at $3000) written to sector 5 through DSKINV, then $02.
     const std::vector<uint8_t> aBoot = korvex_test::BootSector({
@@ -150,21 +150,21 @@ TEST(DriveWriteTest, AHaltWritesBackWhatTheDriveOwes) {
         0xA9, 0x05, 0x8D, 0x0A, 0x03,  // DAUX sector 5
         0xA9, 0x00, 0x8D, 0x0B, 0x03,  //
         0x20, 0x53, 0xE4,              // JSR DSKINV
-        0x02,                          // halt
+        0x02,                          // JAM
     });
     const std::vector<uint8_t> aDisk = korvex_atr::ImageOfSectors({aBoot}, 10);
     korvex_test::WriteFile("h.atr", aDisk);
     const korvex_test::ProgramRun run = korvex_test::RunProgramHere(
         korvex_test::KorvexRunPath(), {"-x", "--frames", "500", "h.atr"}, 60);
-    EXPECT_EQ(run.lStatus, 255);
-    EXPECT_EQ(run.sErr, "processor halted at $3027: opcode $02\n");
+    EXPECT_EQ(run.lStatus, 0) << run.sErr;
+    EXPECT_EQ(run.sErr, "");
     const std::string sFile = korvex_test::ReadWholeFile("h.atr");
     ASSERT_EQ(sFile.size(), aDisk.size());
     const size_t lSector5 = korvex_atr::kHeaderBytes + 4 * 128;
     EXPECT_EQ(sFile.substr(lSector5, 128),
               std::string(aDisk.begin() + korvex_atr::kHeaderBytes,
                           aDisk.begin() + korvex_atr::kHeaderBytes + 128))
-        << "the sector written before the halt is not in the file";
+        << "the sector written before the JAM is not in the file";
 }
 
 }  // namespace

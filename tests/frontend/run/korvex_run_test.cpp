@@ -144,7 +144,7 @@ TEST_F(KorvexRunTest, UntilTextStopsAtTheFrameThatShowsTheText) {
         EXPECT_EQ(full.lStatus, 0) << pSwitch;
         EXPECT_EQ(full.sOut,
                   "Full machine (-x): players and missiles, collisions, CHACTL; POKEY sound and "
-                  "free-running timers\n")
+                  "free-running timers; the exact NMOS processor\n")
             << pSwitch;
         EXPECT_EQ(full.sErr, "") << pSwitch;
     }
