@@ -27,6 +27,7 @@
 #include "chips/pokey_stereo.h"
 #include "chips/registers.h"
 #include "chips/sio.h"
+#include "devices/cassette.h"
 #include "devices/disk_device.h"
 #include "devices/drive_file.h"
 #include "devices/printer_file.h"
@@ -465,6 +466,7 @@ void AtariSetRomFolder(const std::string &sFolder) { Atari_RomFolder() = sFolder
 void AtariClose(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     AtariDriveFile_Flush(pContext);
+    Cassette_Remove(pContext);
     _6502_SetHaltHook(nullptr);
     Cartridge_Remove(pContext);
     AtariDos_Close(pContext);

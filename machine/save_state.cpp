@@ -49,13 +49,14 @@ static_assert(sizeof(_6502_Context) == 344 + 3 * 8192 + 40 + sizeof(_6502_WriteL
 // stands for it. Of the drive's record (drive) the DISK section holds its
 // state; the rest comes from the description and the machine, as does
 // pDriveFile (the host's file, not the machine's) and pHarness (a test
-// run's watch, detached before a save); a disk under the drive's head (pAtx,
+// run's watch, detached before a save), pCassette (the recorder and its
+// tape: a state does not hold the tape's place); a disk under the drive's head (pAtx,
 // an ATX or PRO image) is not kept: a state resumes with its plain sectors.
 // Its frame is the host's (where the pixels are): the PICT section saves the
 // pixels themselves. The full machine's pia, pokey.pots and gtia.inputs are
 // the CHIP section's (the scratch bytes of the PIA's reads and CONSOL's
 // excepted).
-static_assert(sizeof(AtariState) == 71416, "AtariState changed: see the MACH section");
+static_assert(sizeof(AtariState) == 71424, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34968,
               "the sound generator changed: see the SND section (lClock is not saved: the "
               "machine's standard gives it)");
