@@ -45,6 +45,7 @@ constexpr uint64_t kNoEvent = ~uint64_t(0);  // an empty timed-event slot
 struct AtariCartridgeSlot;
 struct AtariDosDevice;
 struct AtariDriveFile;
+struct AtariCassette;
 struct AtariHarness;
 struct AtariState;
 // The window's frame surface; the machine itself draws through
@@ -269,6 +270,7 @@ struct AtariState {
     AtariSerialBus *pBus;            // full machine: drives 2-4 and the printer, else null
     AtariPiaState pia;               // full machine: the PIA whole (chips/pia.h)
     AtariExtendedMemory xmem;        // full machine: the banks (chips/extended_memory.h)
+    AtariCassette *pCassette;        // full machine: the tape deck (devices/cassette.h), or null
 };
 
 // Drive lUnit's disk (1-4); pImage null when the machine has no such drive

@@ -588,11 +588,31 @@ constexpr FullHandler m_aFullHandlerTable[] = {
 };
 // clang-format on
 
+// The stores that change only what is drawn (every Gtia_FullStore: colours,
+// PRIOR, positions and sizes): the fast frame's blocks log them and the
+// scan line applies each at its cycle (cpu/6502.h's _6502_SetLoggedWrite).
+// A shape write may wake the DMA event: Gtia_LogShapes.
+bool Gtia_OnlyDrawn(uint16_t usAddress) {
+    return usAddress != kHITCLR && usAddress != kDMACTL &&
+           (usAddress < kGRAFP0 || usAddress > kGRAFM);
+}
+
 }  // namespace
 
+void Gtia_LogShapes(_6502_Context *pContext, bool bLogged) {
+    for (uint32_t lMirror = 0; lMirror < 0x100; lMirror += 0x20)
+        for (uint32_t l = kGRAFP0; l <= kGRAFM; l++) {
+            const uint16_t usAddress = uint16_t(l + lMirror);
+            if (pContext->pAccessTable[usAddress] == pContext->pAccessTable[l])
+                _6502_SetLoggedWrite(pContext, usAddress, bLogged);
+        }
+}
+
 void Gtia_InstallPlayers(_6502_Context *pContext) {
-    for (const FullHandler &row : m_aFullHandlerTable)
+    for (const FullHandler &row : m_aFullHandlerTable) {
         _6502_SetIo(pContext, row.usAddress, row.pAccess);
+        if (Gtia_OnlyDrawn(row.usAddress)) _6502_SetLoggedWrite(pContext, row.usAddress);
+    }
     AtariState *pAtari = pContext->pAtari;
     pAtari->antic.llPlayerDmaCycle = NextEventCycle(pContext, pAtari->llClock);
     AtariTimedEventUpdate(pContext);

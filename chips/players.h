@@ -107,6 +107,13 @@ void Gtia_PlayersRearm(_6502_Context *pContext);
 // bPlayers: the full machine).
 void Gtia_InstallPlayers(_6502_Context *pContext);
 
+// The shape stores (GRAFP0-3, GRAFM and their mirrors) logged by the fast
+// frame's blocks (_6502_SetLoggedWrite) or not: a store to idle objects
+// wakes the DMA event, so they are logged only while it is armed, which
+// nothing but a single step or an event changes (video/scanline.cpp follows
+// it before each block). While armed a shape store is drawn only.
+void Gtia_LogShapes(_6502_Context *pContext, bool bLogged);
+
 // The address ANTIC's DMA reads for object lObject (0-3 players, 4 the
 // missiles) on scan line lLine: PMBASE bits 7-3 and 2 KiB areas in one-line
 // resolution (DMACTL bit 4), bits 7-2 and 1 KiB areas in two-line.

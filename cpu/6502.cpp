@@ -97,6 +97,7 @@ static void _6502_UpdatePageFlags(_6502_Context *pContext, uint32_t lFirst, uint
 static inline void _6502_EndQuietRead(_6502_Context *pContext, uint32_t lAddress) {
     pContext->aQuietReads[lAddress >> 3] &= uint8_t(~(1u << (lAddress & 7)));
     pContext->aPlainReads[lAddress >> 3] &= uint8_t(~(1u << (lAddress & 7)));
+    pContext->aLoggedWrites[lAddress >> 3] &= uint8_t(~(1u << (lAddress & 7)));
 }
 
 static void _6502_SetRange(_6502_Context *pContext, uint16_t usFirst, uint16_t usLast,
@@ -130,6 +131,14 @@ void _6502_SetIo(_6502_Context *pContext, uint16_t usAddress, _6502_AccessFuncti
 void _6502_SetQuietRead(_6502_Context *pContext, uint16_t usAddress, bool bPlain) {
     pContext->aQuietReads[usAddress >> 3] |= uint8_t(1u << (usAddress & 7));
     if (bPlain) pContext->aPlainReads[usAddress >> 3] |= uint8_t(1u << (usAddress & 7));
+}
+
+void _6502_SetLoggedWrite(_6502_Context *pContext, uint16_t usAddress, bool bLogged) {
+    const uint8_t cBit = uint8_t(1u << (usAddress & 7));
+    if (bLogged)
+        pContext->aLoggedWrites[usAddress >> 3] |= cBit;
+    else
+        pContext->aLoggedWrites[usAddress >> 3] &= uint8_t(~cBit);
 }
 
 uint8_t _6502_AccessKind(const _6502_Context *pContext, uint16_t usAddress) {

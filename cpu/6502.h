@@ -51,6 +51,21 @@ struct _6502_Context;
 // to the byte that the location reads (after the write, for a write).
 typedef uint8_t *(*_6502_AccessFunction)(_6502_Context *pContext, uint8_t *pValue);
 
+// Writes a block kept for its caller instead of stopping (_6502_SetLoggedWrite):
+// each with the processor clock at which its instruction began, in order.
+constexpr uint32_t k6502WriteLogLength = 32;
+struct _6502_LoggedWrite {
+    uint64_t llCycle;
+    uint16_t usAddress;
+    uint8_t cValue;
+};
+struct _6502_WriteLog {
+    uint32_t lCount;  // entries in aWrite
+    uint32_t lRoom;   // the caller's: a block logs while lCount < lRoom (0: never)
+    uint64_t llEnd;   // the block's: its llUntil - 1
+    _6502_LoggedWrite aWrite[k6502WriteLogLength];
+};
+
 struct _6502_Context {
     uint8_t cA;                          // accumulator
     uint8_t cX;                          // index register X
@@ -77,17 +92,19 @@ struct _6502_Context {
     uint8_t aQuietReads[8192];           // bit a % 8 of byte a / 8: _6502_SetQuietRead
     uint8_t aPlainReads[8192];           // the same: a quiet read without the call
     // The exact processor's (_6502_SetExact); the design's leaves them 0.
-    uint8_t cExact;          // every step runs the exact processor (cIrqPending held at 1)
-    uint8_t cJammed;         // a JAM opcode stopped it until _6502_Reset
-    uint8_t cNmiLatched;     // an NMI edge came and was not yet taken
-    uint8_t cNmiDue;         // ...and a sample saw it: taken at the next step
-    uint8_t cIrqLines;       // IRQ sources holding the line (k6502IrqSource... bits)
-    uint8_t cIrqDue;         // a sample saw the line with I clear
-    uint8_t cExactSampledI;  // I as the last sample saw it
-    int64_t llExactCycles;   // cycles of instructions and sequences run (no stalls)
-    int64_t llExactSample;   // the last sample, in llExactCycles
-    int64_t llNmiAt;         // the latched edge, in llExactCycles
-    int64_t llIrqAt;         // the line's assertion, in llExactCycles
+    uint8_t cExact;               // every step runs the exact processor (cIrqPending held at 1)
+    uint8_t cJammed;              // a JAM opcode stopped it until _6502_Reset
+    uint8_t cNmiLatched;          // an NMI edge came and was not yet taken
+    uint8_t cNmiDue;              // ...and a sample saw it: taken at the next step
+    uint8_t cIrqLines;            // IRQ sources holding the line (k6502IrqSource... bits)
+    uint8_t cIrqDue;              // a sample saw the line with I clear
+    uint8_t cExactSampledI;       // I as the last sample saw it
+    int64_t llExactCycles;        // cycles of instructions and sequences run (no stalls)
+    int64_t llExactSample;        // the last sample, in llExactCycles
+    int64_t llNmiAt;              // the latched edge, in llExactCycles
+    int64_t llIrqAt;              // the line's assertion, in llExactCycles
+    uint8_t aLoggedWrites[8192];  // the same: _6502_SetLoggedWrite
+    _6502_WriteLog writeLog;      // _6502_RunBlock's logged writes
 };
 
 // Page flags, for _6502_RunBlock. The first two follow the access table
@@ -114,6 +131,17 @@ void _6502_SetIo(_6502_Context *pContext, uint16_t usAddress, _6502_AccessFuncti
 // Writes and read-modify-writes of the address still stop the block. Any
 // later _6502_SetIo, _6502_SetRam or _6502_SetRom of the address ends it.
 void _6502_SetQuietRead(_6502_Context *pContext, uint16_t usAddress, bool bPlain = false);
+// A logged write: while its caller gives the write log room (writeLog.lRoom),
+// _6502_RunBlock does not stop for a store (STA, STX, STY) to usAddress but
+// appends the address, the value and the processor clock at which the
+// instruction began to writeLog and goes on, the register itself untouched:
+// the caller calls the access function with the value later, as a single
+// step would have. Only for a register whose write changes nothing the block
+// or the rest of the machine reads before then (for the frame: what is only
+// drawn). A watched page still stops the block; read-modify-writes too. Any
+// later _6502_SetIo, _6502_SetRam or _6502_SetRom of the address ends it, as
+// does bLogged false.
+void _6502_SetLoggedWrite(_6502_Context *pContext, uint16_t usAddress, bool bLogged = true);
 
 // What the access table holds at an address: the core's RAM or ROM access,
 // or a function of its own (a chip register). For save states, which keep

@@ -177,6 +177,25 @@ inline __attribute__((always_inline)) bool QuietRead(_6502_Context *p, uint16_t 
     }
 }
 
+// A store the block may log rather than stop for (_6502_SetLoggedWrite),
+// out of line like the quiet reads. False: the step stops, nothing done.
+__attribute__((noinline)) bool LoggedWriteTaken(_6502_Context *p, uint32_t lAddress, uint8_t cValue,
+                                                int64_t llBudget) {
+    _6502_WriteLog &log = p->writeLog;
+    if (log.lCount >= log.lRoom) return false;
+    if (!((p->aLoggedWrites[lAddress >> 3] >> (lAddress & 7)) & 1)) return false;
+    log.aWrite[log.lCount++] = {uint64_t(int64_t(log.llEnd) - llBudget), uint16_t(lAddress),
+                                cValue};
+    return true;
+}
+
+template <uint8_t kInstruction>
+constexpr uint8_t Stored(const Registers &r) {
+    if constexpr (kInstruction == k6502STX) return r.cX;
+    if constexpr (kInstruction == k6502STY) return r.cY;
+    return r.cA;
+}
+
 // One instruction at r.usPC (its opcode byte is kOpcode). kStop: nothing
 // changed, the step is the caller's; or (after CLI, PLP, RTI) the instruction
 // ran and a waiting IRQ may now enter.
@@ -231,7 +250,16 @@ inline __attribute__((always_inline)) int Step(Registers &r, uint8_t *pM) {
             if (cPage & k6502PageReadThroughTable)
                 if (!QuietRead<kIns>(r.p, usAddress)) return kStop;
         if constexpr (kMemory && Writes(kIns))
-            if (cPage & (k6502PageWriteThroughTable | k6502PageWatched)) return kStop;
+            if (cPage & (k6502PageWriteThroughTable | k6502PageWatched)) {
+                // Logged: the store is done but for the register itself.
+                if (!(cPage & k6502PageWatched) &&
+                    LoggedWriteTaken(r.p, usAddress, Stored<kIns>(r), r.llBudget)) {
+                    r.usPC = usNext;
+                    r.llBudget -= kRow.cCycles;
+                    return kGo;
+                }
+                return kStop;
+            }
         if constexpr (kMemory && Modifies(kIns))
             if (cPage & (k6502PageReadThroughTable | k6502PageWriteThroughTable | k6502PageWatched))
                 return kStop;
@@ -370,6 +398,7 @@ uint64_t _6502_RunDesignBlock(_6502_Context *pContext, uint64_t llUntil) {
         pContext->cZ, pContext->cC, pContext->usPC, int64_t(llUntil - pContext->llCycle) - 1,
         pContext};
     uint8_t *const pM = pContext->pMemory;
+    pContext->writeLog.llEnd = llUntil - 1;
 
 #if defined(__GNUC__)
 #define K6502_LABEL(x) &&Op##x,

@@ -27,6 +27,7 @@
 #include "chips/pokey_stereo.h"
 #include "chips/registers.h"
 #include "chips/sio.h"
+#include "devices/cassette.h"
 #include "devices/disk_device.h"
 #include "devices/drive_file.h"
 #include "devices/printer_file.h"
@@ -275,6 +276,46 @@ void Atari_MarkQuietReads(_6502_Context *pContext) {
             _6502_SetQuietRead(pContext, row.usAddress, row.bPlain);
 }
 
+// The write registers that change only what is drawn, and nothing the
+// processor or another chip reads before the scan line draws it: the fast
+// frame's blocks log their stores (_6502_SetLoggedWrite) and the scan line
+// applies each at its own cycle (video/scanline.cpp). HSCROL and VSCROL are
+// read as a display-list instruction is fetched, between lines, where every
+// logged store has been applied. Only where the handler in place is the
+// plain store below; the full machine's GTIA stores mark themselves
+// (Gtia_InstallPlayers). Not CHBASE: the scan line watches the pages of the
+// character base in force, which a logged store would leave behind.
+struct AtariLoggedWrite {
+    uint16_t usAddress;
+    _6502_AccessFunction pAccess;
+};
+constexpr AtariLoggedWrite m_aLoggedWriteTable[] = {
+    {kCOLPM0, Gtia_COLPM0_TRIG2}, {kCOLPM1, Gtia_COLPM1_TRIG3}, {kCOLPM2, Gtia_COLPM2_PAL},
+    {kCOLPM3, Gtia_COLPM3},       {kCOLPF0, Gtia_COLPF0},       {kCOLPF1, Gtia_COLPF1},
+    {kCOLPF2, Gtia_COLPF2},       {kCOLPF3, Gtia_COLPF3},       {kCOLBK, Gtia_COLBK},
+    {kPRIOR, Gtia_PRIOR},         {kCHACTL, Antic_CHACTL},      {kHSCROL, Antic_HSCROL},
+    {kVSCROL, Antic_VSCROL},
+};
+
+bool Atari_LoggedWrite(const _6502_Context *pContext, uint32_t lAddress) {
+    return (pContext->aLoggedWrites[lAddress >> 3] >> (lAddress & 7)) & 1;
+}
+
+// After the mirrors are in: a mirror with its register's handler is logged
+// as the register is.
+void Atari_MarkLoggedWrites(_6502_Context *pContext) {
+    for (const AtariLoggedWrite &row : m_aLoggedWriteTable)
+        if (pContext->pAccessTable[row.usAddress] == row.pAccess)
+            _6502_SetLoggedWrite(pContext, row.usAddress);
+    for (const AtariMirroredPage &page : m_aMirroredPages)
+        for (uint32_t l = page.usFirst; l <= uint32_t(page.usFirst) + 0xFF; l++) {
+            const uint32_t lRegister = page.usFirst + (l & (page.usRegisters - 1u));
+            if (Atari_LoggedWrite(pContext, lRegister) &&
+                pContext->pAccessTable[l] == pContext->pAccessTable[lRegister])
+                _6502_SetLoggedWrite(pContext, uint16_t(l));
+        }
+}
+
 }  // namespace
 
 void AtariInstallMirrors(_6502_Context *pContext) {
@@ -408,6 +449,7 @@ void AtariOpenOnFrame(_6502_Context *pContext, const AtariDescription &descripti
     // D: of the built-in ROM (its trap addresses join the I/O area).
     AtariDos_Open(pContext, bBuiltinRom);
     Atari_MarkQuietReads(pContext);
+    Atari_MarkLoggedWrites(pContext);
 
     pAtari->pDiskImage = static_cast<uint8_t *>(calloc(kDiskImageBytes, 1));
     if (pDiskPath) AtariInsertFileAndSay(pContext, pDiskPath, kInsertMissingIsEmpty);
@@ -424,6 +466,7 @@ void AtariSetRomFolder(const std::string &sFolder) { Atari_RomFolder() = sFolder
 void AtariClose(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     AtariDriveFile_Flush(pContext);
+    Cassette_Remove(pContext);
     _6502_SetHaltHook(nullptr);
     Cartridge_Remove(pContext);
     AtariDos_Close(pContext);

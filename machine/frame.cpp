@@ -41,6 +41,7 @@
 #include <cstdio>
 
 #include "chips/gtia.h"
+#include "devices/cassette.h"
 #include "devices/drive_file.h"
 #include "machine/atari_step.h"
 #include "machine/harness.h"
@@ -156,6 +157,7 @@ void Atari_RunFrame(_6502_Context *pContext) {
     if (pAtari->description.cPokeys > 1)
         PokeySound_Run(&pAtari->pokey.stereoSound, pAtari->llClock);
     if (pAtari->description.bWritableDrive) AtariDriveFile_FrameEnd(pContext, pAtari->llClock);
+    if (pAtari->pCassette) Cassette_Frame(pContext);  // the motor line
 
     if (pAtari->frame.pUnlock) pAtari->frame.pUnlock(pAtari);
 }

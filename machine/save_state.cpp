@@ -39,22 +39,24 @@ namespace {
 // The records a section covers field by field. A new field changes the
 // size: write and read it in its section, bump kSaveStateVersion if the
 // section's layout changes, then put the new size here.
-// (The context's aQuietReads and aPlainReads, 8 KiB each, follow the access
-// table as its page flags do: the open sets them, a state needs none. The
-// exact processor's fields after them are the EXCT section's.)
-static_assert(sizeof(_6502_Context) == 344 + 2 * 8192 + 40,
+// (The context's aQuietReads, aPlainReads and aLoggedWrites, 8 KiB each,
+// follow the access table as its page flags do: the open sets them, a state
+// needs none; its writeLog is empty between frames. The exact processor's
+// fields between them are the EXCT section's.)
+static_assert(sizeof(_6502_Context) == 344 + 3 * 8192 + 40 + sizeof(_6502_WriteLog),
               "the processor's context changed: see the CPU section");
 // AtariState's description is no section's: the header's kind of machine
 // stands for it. Of the drive's record (drive) the DISK section holds its
 // state; the rest comes from the description and the machine, as does
 // pDriveFile (the host's file, not the machine's) and pHarness (a test
-// run's watch, detached before a save); a disk under the drive's head (pAtx,
+// run's watch, detached before a save), pCassette (the recorder and its
+// tape: a state does not hold the tape's place); a disk under the drive's head (pAtx,
 // an ATX or PRO image) is not kept: a state resumes with its plain sectors.
 // Its frame is the host's (where the pixels are): the PICT section saves the
 // pixels themselves. The full machine's pia, pokey.pots and gtia.inputs are
 // the CHIP section's (the scratch bytes of the PIA's reads and CONSOL's
 // excepted).
-static_assert(sizeof(AtariState) == 71416, "AtariState changed: see the MACH section");
+static_assert(sizeof(AtariState) == 71424, "AtariState changed: see the MACH section");
 static_assert(sizeof(PokeySoundState) == 34968,
               "the sound generator changed: see the SND section (lClock is not saved: the "
               "machine's standard gives it)");

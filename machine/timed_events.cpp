@@ -7,6 +7,7 @@
 #include "chips/players.h"
 #include "chips/pokey.h"
 #include "chips/registers.h"
+#include "devices/cassette.h"
 #include "machine/atari_step.h"
 
 void AtariTimedEventUpdate(_6502_Context *pContext) {
@@ -26,7 +27,8 @@ void AtariTimedEventUpdate(_6502_Context *pContext) {
 // interrupt, player/missile DMA, then POKEY's serial and timer interrupts
 // (Pokey_TimedEvent, which also brings llEventCycle up to date). A fired
 // slot is emptied whether or not its interrupt is enabled; a disabled one is
-// lost.
+// lost. A tape in the deck then puts its byte in SERIN and its next byte
+// in the serial-input slot.
 void Atari_TimedEvent(_6502_Context *pContext) {
     AtariState *pAtari = pContext->pAtari;
     if (pAtari->llDliCycle <= pAtari->llClock) {
@@ -38,4 +40,5 @@ void Atari_TimedEvent(_6502_Context *pContext) {
     }
     if (pAtari->antic.llPlayerDmaCycle <= pAtari->llClock) Gtia_PlayerDmaEvent(pContext);
     Pokey_TimedEvent(pContext);
+    if (pAtari->pCassette) Cassette_SerialEvent(pContext);  // the tape's byte in SERIN
 }

@@ -42,7 +42,8 @@ HATABS_LAST = 30                ; offset of the last of the 11 entries
 
 ; P: is rom/printer.s. C:: this machine has no cassette. OPEN and
 ; transfers answer 138 (no answer from the device), as an absent device
-; does; CLOSE succeeds.
+; does; CLOSE succeeds. A machine with a cassette recorder puts C:'s table
+; of cassette.s (CAS_VECTORS) in place of this one.
 CassetteInit:
         rts
 DevNotThere:

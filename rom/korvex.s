@@ -12,6 +12,7 @@
 .include "screen.s"         ; S: display modes, text window
 .include "keyboard.s"       ; K: and the key table
 .include "sio.s"            ; SIOV and DSKINV
+.include "cassette.s"       ; C:, the cassette recorder
 .include "dos.s"            ; D: (the file system runs in the host)
 .include "boot.s"           ; disk boot, start screen, monitor entry
 .include "monitor.s"        ; the monitor in the self-test part

@@ -209,8 +209,9 @@ struct LineSetup {
     uint32_t lCharSteal;  // character-data cycles per character, later lines
 };
 
-// bReflect: the full machine's CHACTL bit 2, read at the start of each scan
-// line (video/playfield_class.h).
+// bReflect: the full machine's CHACTL bit 2, read as each scan line's
+// playfield begins (after the left border), TODO(verify): when ANTIC takes
+// it (video/playfield_class.h).
 template <int kMode>
 inline LineSetup MakeLineSetup(uint32_t lRow, uint32_t lIndex, bool bReflect = false) {
     LineSetup line{};

@@ -41,7 +41,9 @@
 // 3. The renderer catches up whole stretches. Pixels of cycle c show the
 //    registers as they stand before the step at cycle c, so drawing is only
 //    needed before something that changes what the renderer reads: a chip
-//    register write (always a slow step), a timed event, and a processor
+//    register write (a slow step; or, for the registers that are only drawn,
+//    a store the block logs and ApplyLoggedWrites applies at its cycle once
+//    the block is back, drawing up to it first), a timed event, and a processor
 //    write into memory that the rest of the line still fetches (screen bytes,
 //    character data). Those pages are flagged k6502PageWatched while the line
 //    runs, so such a write stops the block and becomes a slow step too. The
@@ -72,6 +74,7 @@
 #include <bit>
 #include <cstring>
 
+#include "chips/players.h"
 #include "machine/atari_step.h"
 #include "video/display_list.h"
 #include "video/mode_traits.h"
@@ -179,6 +182,43 @@ void RunLineByCycle(_6502_Context *pContext, AtariState *pAtari, const AtariStea
     Atari_EndScanline(pContext, pAtari);
 }
 
+// The writes the block logged (the registers that are only drawn, machine/
+// atari.cpp's table), each as its single step would have made it: the
+// picture drawn through the cycle its instruction began at, the clocks of
+// that cycle, the register's own handler. Out of line: most blocks log none.
+template <class Draw>
+__attribute__((noinline)) void ApplyLoggedWrites(_6502_Context *pContext, AtariState *pAtari,
+                                                 const AtariStealLayout &t, uint64_t llStart,
+                                                 Draw &draw) {
+    _6502_WriteLog &log = pContext->writeLog;
+    const uint64_t llCycle = pContext->llCycle;
+    for (uint32_t i = 0; i < log.lCount; i++) {
+        const _6502_LoggedWrite &write = log.aWrite[i];
+        const uint32_t c = t.aFirst[write.llCycle - llStart + 1];
+        draw.Through(pContext, c);
+        pAtari->llClock = llStart + c;
+        pContext->llCycle = write.llCycle + t.aStolen[c];
+        uint8_t cValue = write.cValue;
+        pContext->pAccessTable[write.usAddress](pContext, &cValue);
+    }
+    pContext->llCycle = llCycle;
+    log.lCount = 0;
+}
+
+// A block up to llLimit, then what it logged.
+template <class Draw>
+inline void RunBlock(_6502_Context *pContext, AtariState *pAtari, const AtariStealLayout &t,
+                     uint64_t llStart, Draw &draw, uint64_t llLimit) {
+    // The full machine's shape stores: logged while the objects' event is
+    // armed (on the default machine it never is, nor are they logged).
+    const bool bArmed = pAtari->antic.llPlayerDmaCycle != kNoEvent;
+    if (bArmed != bool((pContext->aLoggedWrites[kGRAFP0 >> 3] >> (kGRAFP0 & 7)) & 1)) [[unlikely]]
+        Gtia_LogShapes(pContext, bArmed);
+    _6502_RunBlock(pContext, llLimit);
+    if (pContext->writeLog.lCount) [[unlikely]]
+        ApplyLoggedWrites(pContext, pAtari, t, llStart, draw);
+}
+
 // One scan line from its cycle 0 (pAtari->llClock) to its end step.
 template <class Draw>
 inline void RunLine(_6502_Context *pContext, AtariState *pAtari, const AtariStealLayout &t,
@@ -189,6 +229,7 @@ inline void RunLine(_6502_Context *pContext, AtariState *pAtari, const AtariStea
         return;
     }
     draw.Watch(pContext);
+    pContext->writeLog.lRoom = k6502WriteLogLength;
     uint32_t lEventFrom = 0;
     for (;;) {
         uint32_t lEvent = NextEvent(pAtari, llStart, lEventFrom);
@@ -204,10 +245,10 @@ inline void RunLine(_6502_Context *pContext, AtariState *pAtari, const AtariStea
                 llStall <=
                     pContext->llCycle + t.aStolen[t.aFirst[pContext->llCycle - llStart + 1]]) {
                 pContext->llStallCycle = 0;
-                _6502_RunBlock(pContext, llLimit);
+                RunBlock(pContext, pAtari, t, llStart, draw, llLimit);
                 pContext->llStallCycle = llStall;
             } else {
-                _6502_RunBlock(pContext, llLimit);
+                RunBlock(pContext, pAtari, t, llStart, draw, llLimit);
             }
             if (pContext->llCycle >= llLimit) break;
             // The block stopped before a step of its own: the one at cycle c.
@@ -252,6 +293,7 @@ inline void RunLine(_6502_Context *pContext, AtariState *pAtari, const AtariStea
     }
     draw.Through(pContext, kCyclesPerLine - 1);
     draw.Unwatch(pContext);
+    pContext->writeLog.lRoom = 0;
     pContext->llCycle += t.aStolen[kCyclesPerLine - 1];
     pAtari->llClock = llStart + kCyclesPerLine;
     Atari_EndScanline(pContext, pAtari);
@@ -485,6 +527,19 @@ struct AtariLineDraw {
     uint32_t lWatched;
     uint32_t lWatchedBase;  // the character base page the watched pages were marked for
     ptrdiff_t lClassDelta;  // the full machine's classes: from pixel to class
+    bool bReflectRead;      // the full machine's CHACTL bit 2 taken for this line
+
+    // CHACTL bit 2 (rows upside down), read as the playfield begins, when
+    // the reference's line sets its rows up.
+    void ReadReflect(const _6502_Context *pContext) {
+        bReflectRead = true;
+        if (!(pContext->pWriteShadow[kCHACTL] & kChactlReflect)) return;
+        row.lRowOffset = Atari_ReflectRow(row.lRowOffset);
+        if constexpr (kMode == 3) {
+            row.aOffset[0] = Atari_ReflectRow(row.aOffset[0]);
+            row.aOffset[1] = Atari_ReflectRow(row.aOffset[1]);
+        }
+    }
 
     // The data byte of the unit with screen byte s: the screen byte itself,
     // or (character modes) the character data at lCharBase, as the reference
@@ -634,6 +689,8 @@ struct AtariLineDraw {
         }
         const uint32_t lPlayfieldTo = lTo < lEnd ? lTo : lEnd;
         if (x < lPlayfieldTo) {
+            if constexpr (kFull && T::kCharacter)
+                if (!bReflectRead) ReadReflect(pContext);
             const uint8_t *pM = pContext->pMemory;
             constexpr uint32_t kUnit = T::kCyclesPerUnit;
             // CHBASE cannot change within a stretch (a write to it ends one),
@@ -753,10 +810,8 @@ void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t
         draw.bFirstLine = i == 0;
         draw.pBase = &lBase;
         draw.row.lRowOffset = T::kDoubleHeight ? r >> 1 : r;
-        // The full machine's CHACTL bit 2, read as each scan line starts.
-        const bool bReflect =
-            kFull && T::kCharacter && (pContext->pWriteShadow[kCHACTL] & kChactlReflect);
-        if (bReflect) draw.row.lRowOffset = Atari_ReflectRow(draw.row.lRowOffset);
+        // The full machine's CHACTL bit 2: ReadReflect, as the playfield begins.
+        draw.bReflectRead = !(kFull && T::kCharacter);
         if constexpr (kMode == 3) {
             // Descenders: codes $60-$7F are blank in rows 0-1 and show their
             // data rows 0-1 again in rows 8-9; other codes are blank from row
@@ -765,10 +820,6 @@ void DrawMode(_6502_Context *pContext, uint8_t *pLine, uint32_t lLines, uint32_t
             draw.row.aMask[0] = r < 8 ? 0xFF : 0x00;
             draw.row.aOffset[1] = r >= 8 ? r - 8 : r;
             draw.row.aMask[1] = r >= 2 ? 0xFF : 0x00;
-            if (bReflect) {
-                draw.row.aOffset[0] = Atari_ReflectRow(draw.row.aOffset[0]);
-                draw.row.aOffset[1] = Atari_ReflectRow(draw.row.aOffset[1]);
-            }
         }
         draw.lScreenFirst = lOffset;
         draw.lUnits = lUnits;

@@ -2,11 +2,14 @@
 #include "frontend/common/session.h"
 
 #include <cstdio>
+#include <string>
 
+#include "devices/cassette.h"
 #include "devices/drive_file.h"
 #include "devices/printer_file.h"
 #include "devices/program_file.h"
 #include "machine/atari.h"
+#include "media/input_file.h"
 
 void KorvexOpenWithoutWindow(_6502_Context *pContext, int lFlags, const char *pDiskPath) {
     AtariOpenOnFrame(pContext, AtariDescribe(lFlags), lFlags, pDiskPath, AtariFrameBuffer{});
@@ -31,6 +34,17 @@ _6502_Context *KorvexStartMachine(int lFlags, const char *pPath, bool bNamed, bo
     }
     _6502_Reset(pContext);
     return pContext;
+}
+
+bool KorvexInsertCassette(_6502_Context *pContext, const char *pPath) {
+    std::string sError;
+    if (!Cassette_Insert(pContext, pPath, &sError)) {
+        fprintf(stderr, "cannot use the tape %s\n", sError.c_str());
+        return false;
+    }
+    printf("Cassette: %s, %zu records (the full machine)\n", Atari_QuoteForMessage(pPath).c_str(),
+           Cassette_Records(pContext));
+    return true;
 }
 
 const char *KorvexFullMachineOption(const KorvexPeripherals &peripherals) {
@@ -64,7 +78,8 @@ bool KorvexStopMachine(_6502_Context *pContext) {
         return true;
     }
     AtariDriveFile_Flush(pContext);
-    const bool bKept = !AtariDriveFile_Lost(pContext) && !AtariPrinter_Lost(pContext);
+    const bool bTapeKept = Cassette_Flush(pContext);
+    const bool bKept = !AtariDriveFile_Lost(pContext) && !AtariPrinter_Lost(pContext) && bTapeKept;
     AtariClose(pContext);
     _6502_Close(pContext);
     return bKept;

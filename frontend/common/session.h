@@ -45,6 +45,11 @@ _6502_Context *KorvexStartMachine(int lFlags, const char *pPath, bool bNamed = f
 // (AtariOpenOnFrame), the drive's caption shown nowhere.
 void KorvexOpenWithoutWindow(_6502_Context *pContext, int lFlags, const char *pDiskPath);
 
+// Puts the CAS tape pPath in a full machine's cassette recorder
+// (devices/cassette.h) and says so in one line on standard output; false,
+// with one line on standard error, when the file is refused.
+bool KorvexInsertCassette(_6502_Context *pContext, const char *pPath);
+
 // What the full machine's bus has beyond drive 1, as the command line
 // names it (--d2, --d3, --d4, --printer).
 struct KorvexPeripherals {
@@ -66,7 +71,7 @@ bool KorvexAttachPeripherals(_6502_Context *pContext, const KorvexPeripherals &p
 // Orderly shut-down of a context from KorvexStartMachine; null is ignored.
 // Returns false when changes to a disk were lost: a write-back of a drive
 // failed, during the run or at this last one, or the printer's file could
-// not be written (each reported on standard error as it happened), for the
+// not be written, or a write of the tape failed (each reported on standard error as it happened), for the
 // front end's exit status.
 bool KorvexStopMachine(_6502_Context *pContext);
 

@@ -87,6 +87,7 @@ const KorvexLongOption m_aLongOptions[] = {
     {"ntsc",          KorvexValue::kNone,     [](const char *, KorvexOptions *p) { p->bNtsc = true; }},
     {"stereo",        KorvexValue::kNone,     [](const char *, KorvexOptions *p) { p->bStereo = true; }},
     {"memory",        KorvexValue::kRequired, ApplyMemory, "--memory needs a value"},
+    {"cassette",      KorvexValue::kRequired, [](const char *v, KorvexOptions *p) { p->pCassettePath = v; }, "--cassette needs a file"},
     {"artifact",      KorvexValue::kOptional, ApplyArtifact},
     {"d2",            KorvexValue::kRequired, ApplyBusFile<0>, "--d2 needs a disk image or a folder"},
     {"d3",            KorvexValue::kRequired, ApplyBusFile<1>, "--d3 needs a disk image or a folder"},
@@ -171,7 +172,8 @@ KorvexOptions KorvexReadCommandLine(int argc, char *const argv[], const KorvexSe
         options.pFullMachineBy = nullptr;
     if (options.pFullMachineBy) options.cFullMachine = 1;
     // Each machine option gives the full machine.
-    if (options.bNtsc || options.bStereo || options.bMemoryGiven) options.cFullMachine = 1;
+    if (options.bNtsc || options.bStereo || options.bMemoryGiven || options.pCassettePath)
+        options.cFullMachine = 1;
     if (options.bArtifactOfStandard)
         options.eArtifact = options.bNtsc ? AtariArtifact::kNtsc : AtariArtifact::kPal;
     return options;

@@ -12,7 +12,8 @@
 // "--no-config" (frontend/common/settings.h), the machine options "--ntsc"
 // and "--stereo" and "--memory N" (each gives the full machine),
 // "--artifact[=MODEL]" (video/artifact.h), "--d2 FILE", "--d3 FILE", "--d4
-// FILE" (drives 2-4: a disk image or a folder) and "--printer FILE" (each
+// FILE" (drives 2-4: a disk image or a folder) and "--printer FILE", "--cassette FILE" (a CAS tape in
+// the recorder) (each
 // gives the full machine, whose serial bus has them), "--debug" (the
 // debugger opens on the terminal before the first instruction) and
 // "--symbols FILE" (symbols for the debugger, repeatable); any other "--"
@@ -46,6 +47,7 @@ struct KorvexOptions {
     bool bStereo = false;    // --stereo: kAtariFlagStereo
     AtariMemoryLayout memoryLayout = AtariMemoryLayout::kXl;  // --memory: AtariMemoryFlag
     bool bMemoryGiven = false;
+    const char *pCassettePath = nullptr;             // --cassette FILE: the CAS tape, or null
     AtariArtifact eArtifact = AtariArtifact::kNone;  // --artifact: the window's colours
     bool bArtifactOfStandard = false;                // --artifact without a model
     std::string sError;             // a bad long option's value: the program stops (status 2)

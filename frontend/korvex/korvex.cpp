@@ -26,6 +26,7 @@
 #include <SDL.h>
 
 #include "chips/pokey.h"
+#include "devices/cassette.h"
 #include "devices/program_file.h"
 #include "frontend/common/controllers.h"
 #include "frontend/common/debug_session.h"
@@ -125,6 +126,10 @@ extern "C" int SDL_main(int argc, char *argv[]) {
         exit(-1);  // KorvexStartMachine has said why
     }
     KorvexAttachPeripherals(pContext, options.peripherals);
+    if (options.pCassettePath && !KorvexInsertCassette(pContext, options.pCassettePath)) {
+        KorvexStopMachine(pContext);
+        exit(2);
+    }
 
     // The debugger on the terminal: --debug stops before the first
     // instruction, the Pause key at any time; c goes back to the window.
@@ -238,6 +243,12 @@ extern "C" int SDL_main(int argc, char *argv[]) {
                 SDL_WM_SetCaption((std::string(pCaption) + "  " + sMessage).c_str(), nullptr);
                 lStateCaptionUntil = SDL_GetTicks() + 1000;
                 if (lStateCaptionUntil == 0) lStateCaptionUntil = 1;
+                continue;
+            }
+            // Ctrl+F11: the tape back to its start.
+            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 &&
+                (event.key.keysym.mod & KMOD_CTRL)) {
+                Cassette_Rewind(pContext);
                 continue;
             }
             if (KorvexHandleEvent(pContext, &event, &cVerbose, AtariKeyboardEvent)) {

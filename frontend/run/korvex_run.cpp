@@ -264,6 +264,9 @@ int main(int argc, char *argv[]) {
         fprintf(stderr, "korvex-run: %s\n", sError.c_str());
         bRefused = true;
     }
+    if (!bRefused && !options.sCassettePath.empty() &&
+        !KorvexInsertCassette(pContext, options.sCassettePath.c_str()))
+        bRefused = true;
     KorvexDebugSession debug;
     if (!bRefused && !KorvexDebugSession_LoadSymbols(&debug, options.aSymbolPaths, &sError)) {
         fprintf(stderr, "korvex-run: %s (--symbols)\n", sError.c_str());

@@ -430,6 +430,13 @@ constexpr KorvexRunOptionRow m_aRunOptions[] = {
      "the full machine (-x) with N KiB: 64, 128 (130XE),\n"
      "320 (Rambo), 320c (Compy-Shop), 576 or 1088; the\n"
      "banks show at $4000-$7FFF"},
+    {"cassette", "FILE",
+     [](const std::string &sValue, KorvexRunParse *pParse, std::string *pError) {
+         return TakePath(sValue, "--cassette", &pParse->pOptions->sCassettePath, pError);
+     },
+     "the full machine with the CAS tape FILE in the cassette\n"
+     "recorder (C:, CLOAD, CSAVE); a\n"
+     "recording goes back into FILE"},
     {"frames", "N", ApplyFrames, "run N frames, then stop (default 250)"},
     {"until-text", "TEXT", ApplyUntilText,
      "stop with status 0 once the screen text contains TEXT;\n"
@@ -760,7 +767,8 @@ bool KorvexParseRunOptions(int argc, char *const argv[], KorvexRunOptions *pOpti
         *pError = "--full needs --screenshot FILE.png";
         return false;
     }
-    if (pOptions->bNtsc || pOptions->bStereo) pOptions->bFullMachine = true;
+    if (pOptions->bNtsc || pOptions->bStereo || !pOptions->sCassettePath.empty())
+        pOptions->bFullMachine = true;
     if (!pOptions->sWavPath.empty() && !pOptions->bFullMachine) {
         *pError = "--wav needs -x: only the full machine makes sound";
         return false;

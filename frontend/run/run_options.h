@@ -69,6 +69,7 @@ struct KorvexRunOptions {
     bool bFullMachine = false;  // -x: AtariOpen's kAtariFlagFullMachine
     bool bNtsc = false;         // --ntsc: kAtariFlagNtsc (the full machine as NTSC)
     bool bStereo = false;       // --stereo: kAtariFlagStereo (a second POKEY)
+    std::string sCassettePath;  // --cassette: the CAS tape in the deck (implies -x)
     // --memory (implies -x): AtariOpen's memory flag (AtariMemoryFlag)
     AtariMemoryLayout memoryLayout = AtariMemoryLayout::kXl;
     std::string sDiskPath;  // empty: korvex's default image name

@@ -574,8 +574,15 @@ bad:    lda     #E_VALUE
 ; LOMEM), then the memory from VNTP up to STARP.
 .proc XSave
         jsr     EvalName
+        lda     #0
+.endproc
+; SAVE to the name at ZP1 on IOCB 7, opened with ICAX2 = A.
+.proc SaveNamed
+        pha
         lda     #8
         jsr     Open7
+        pla
+        sta     ICAX2+$70
         ldx     #0
 hdr:    sec
         lda     LOMEM,x
@@ -648,6 +655,9 @@ short:  lda     #E_LOADERR
 ; not one, 19 when it does not fit); its variables are cleared.
 .proc LoadFile
         jsr     EvalName
+.endproc
+; LOAD from the name at ZP1.
+.proc LoadNamed
         lda     #4
         jsr     Open7
         lda     #<SAVHDR
@@ -845,23 +855,24 @@ bad:    sec
         jmp     Close7
 .endproc
 
-; CSAVE and CLOAD: the cassette recorder; the device answers.
+; CSAVE and CLOAD: SAVE and LOAD through C:, CSAVE with the short gaps
+; between records (ICAX2 bit 7).
 .proc XCsave
-        lda     #8
-        bne     cas
+        jsr     CassetteZp1
+        lda     #$80
+        jmp     SaveNamed
 .endproc
 .proc XCload
-        lda     #4
+        jsr     CassetteZp1
+        jsr     LoadNamed
+        jmp     ReadyRun
 .endproc
-.proc cas
-        pha
+.proc CassetteZp1
         lda     #<CassetteName
         sta     ZP1
         lda     #>CassetteName
         sta     ZP1+1
-        pla
-        jsr     Open7
-        jmp     Close7
+        rts
 .endproc
 
 PrinterName:

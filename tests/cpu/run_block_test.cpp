@@ -319,4 +319,55 @@ TEST_F(RunBlockTest, QuietReadsRunInsideTheBlockAsSingleStepsDo) {
     }
 }
 
+// Logged stores: with room in the log the block goes on past STA, STX and
+// STY of the register (direct and indexed), keeping each with the clock its
+// instruction began at and leaving the register alone; without room, on a
+// watched page, for an increment, or once the table changes there, it stops.
+TEST_F(RunBlockTest, LoggedStoresAreKeptWithTheirCycleInsteadOfStopping) {
+    // LDA #$11, STA $D00A, LDX #$22, STX $D00A, LDY #$33, STY $D00A,
+    // LDX #$0A, STA $D000,X, then INC $D00A at $0614.
+    const std::vector<uint8_t> aStores = {0xA9, 0x11, 0x8D, 0x0A, 0xD0, 0xA2, 0x22, 0x8E,
+                                          0x0A, 0xD0, 0xA0, 0x33, 0x8C, 0x0A, 0xD0, 0xA2,
+                                          0x0A, 0x9D, 0x00, 0xD0, 0xEE, 0x0A, 0xD0};
+    struct Case {
+        const char *pName;
+        uint32_t lRoom;
+        bool bWatched, bRemarked;
+        uint16_t usStopPC;
+        uint32_t lLogged;
+    };
+    const Case aCases[] = {
+        {"logged, then an increment stops", 32, false, false, 0x0614, 4},
+        {"room for two", 2, false, false, 0x060C, 2},
+        {"no room: the first store stops", 0, false, false, 0x0602, 0},
+        {"a watched page stops", 32, true, false, 0x0602, 0},
+        {"no longer logged after _6502_SetIo", 32, false, true, 0x0602, 0},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(c.pName);
+        _6502_Context *p = _6502_Open();
+        ASSERT_NE(p, nullptr);
+        p->usPC = kCodeStart;
+        p->llCycle = 100;
+        for (size_t i = 0; i < aStores.size(); i++) p->pMemory[kCodeStart + i] = aStores[i];
+        _6502_SetIo(p, kQuietRegister, LatchRead);
+        _6502_SetLoggedWrite(p, kQuietRegister);
+        if (c.bRemarked) _6502_SetIo(p, kQuietRegister, LatchRead);
+        if (c.bWatched) p->aPageFlags[0xD0] |= k6502PageWatched;
+        p->writeLog.lRoom = c.lRoom;
+        _6502_RunBlock(p, 1000);
+        EXPECT_EQ(p->usPC, c.usStopPC);
+        ASSERT_EQ(p->writeLog.lCount, c.lLogged);
+        // A store every 6 cycles, the first after a 2-cycle load.
+        const uint8_t aValues[] = {0x11, 0x22, 0x33, 0x11};
+        for (uint32_t i = 0; i < c.lLogged; i++) {
+            EXPECT_EQ(p->writeLog.aWrite[i].llCycle, 102u + 6 * i);
+            EXPECT_EQ(p->writeLog.aWrite[i].usAddress, kQuietRegister);
+            EXPECT_EQ(p->writeLog.aWrite[i].cValue, aValues[i]);
+        }
+        EXPECT_EQ(p->pWriteShadow[kQuietRegister], 0);
+        _6502_Close(p);
+    }
+}
+
 }  // namespace

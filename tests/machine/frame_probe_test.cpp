@@ -456,6 +456,112 @@ TEST_F(FrameProbeTest, EveryDemoPageRunsTheSameFrames) {
                   aKeys);
 }
 
+// Stores to the registers the block logs rather than stops for (colours,
+// PRIOR, CHACTL, HSCROL, VSCROL, positions and sizes) at cycles a seeded
+// generator picks, mixed with what must keep its own cycle or reads what a
+// logged store precedes: shapes, HITCLR, collision and VCOUNT reads, WSYNC,
+// stores through X. Players and missiles on, shapes in their DMA area, some
+// lines horizontally scrolled; the default machine and the full one.
+std::vector<uint8_t> LoggedWriteRom(uint32_t lSeed) {
+    using namespace korvex_rom;
+    static const uint16_t aLogged[] = {
+        kCOLPF0, kCOLPF1, kCOLPF2, kCOLPF3, kCOLBK, kCOLPM0, kCOLPM1, kCOLPM2, kCOLPM3, kPRIOR,
+        kCHACTL, kHSCROL, kVSCROL, kHPOSP0, kHPOSP1, kHPOSP2, kHPOSP3, kHPOSM0, kHPOSM1, kHPOSM2,
+        kHPOSM3, kSIZEP0, kSIZEP1, kSIZEP2, kSIZEP3, kSIZEM,
+        // and mirrors (the full machine's chips repeat over their pages)
+        uint16_t(kCOLBK + 0x40), uint16_t(kHPOSP1 + 0xE0), uint16_t(kHSCROL + 0x10)};
+    std::mt19937 random(lSeed);
+    const auto Pick = [&random](uint32_t n) { return uint32_t(random() % n); };
+    Assembler a;
+    a.ResetEntry();
+    a.Op(LDA_IMM, korvex_workloads::kFont >> 8);
+    a.OpW(STA_ABS, kCHBASE);
+    a.Op(LDA_IMM, uint8_t(korvex_workloads::kDisplayList));
+    a.OpW(STA_ABS, kDLISTL);
+    a.Op(LDA_IMM, korvex_workloads::kDisplayList >> 8);
+    a.OpW(STA_ABS, kDLISTH);
+    a.Op(LDA_IMM, 0x50);
+    a.OpW(STA_ABS, kPMBASE);
+    // Screen bytes at $3000, every object's shapes at $5300-$57FF.
+    a.Op(LDX_IMM, 0);
+    a.Label("fill");
+    a.Op(TXA);
+    for (uint16_t usPage : {0x3000, 0x3100, 0x3200, 0x3300, 0x5300, 0x5400, 0x5500, 0x5600, 0x5700})
+        a.OpW(STA_ABSX, usPage);
+    a.Op(INX);
+    a.Branch(BNE, "fill");
+    a.Op(LDA_IMM, 0x3E);
+    a.OpW(STA_ABS, kDMACTL);
+    a.Op(LDA_IMM, 0x03);
+    a.OpW(STA_ABS, kGRACTL);
+    a.Label("loop");
+    while (a.Here() < 0xC7E0) {  // the display list at $C800
+        const uint32_t lKind = Pick(20);
+        const uint8_t cValue = uint8_t(random());
+        if (lKind < 8) {
+            const uint16_t usRegister = aLogged[Pick(std::size(aLogged))];
+            a.Op(LDA_IMM, cValue);
+            a.OpW(STA_ABS, usRegister);
+        } else if (lKind == 8) {
+            a.Op(LDX_IMM, cValue);
+            a.OpW(STX_ABS, aLogged[Pick(std::size(aLogged))]);
+        } else if (lKind == 9) {
+            a.Op(LDX_IMM, uint8_t(Pick(5)));
+            a.Op(LDA_IMM, cValue);
+            a.OpW(STA_ABSX, kCOLPF0);
+        } else if (lKind < 13) {
+            for (uint32_t i = Pick(3); i < 3; i++) a.Op(NOP);
+            if (Pick(2)) a.Op(LDA_ZP, 0x80);
+        } else if (lKind == 13) {
+            a.Op(LDA_IMM, cValue);
+            a.OpW(STA_ABS, uint16_t(kGRAFP0 + Pick(5)));
+        } else if (lKind == 14) {
+            a.OpW(LDA_ABS, uint16_t(kM0PF + Pick(16)));
+            a.Op(STA_ZP, uint8_t(0x90 + Pick(16)));
+        } else if (lKind == 15) {
+            a.OpW(STA_ABS, kHITCLR);
+        } else if (lKind == 16) {
+            a.OpW(LDA_ABS, kVCOUNT);
+            a.Op(STA_ZP, 0x81);
+        } else if (lKind == 17 && Pick(4) == 0) {
+            a.OpW(STA_ABS, kWSYNC);
+        } else {
+            a.Op(LDA_IMM, cValue);
+            a.OpW(STA_ABS, uint16_t(kAUDF1 + Pick(8)));
+        }
+    }
+    a.OpL(JMP_ABS, "loop");
+    a.Label("nmi");
+    a.Op(RTI);
+    a.Org(korvex_workloads::kFont);
+    for (int i = 0; i < 1024; i++) a.Byte(uint8_t(i * 37 + (i >> 3)));
+    // The text screen, the middle lines horizontally scrolled.
+    a.Org(korvex_workloads::kDisplayList);
+    a.Bytes({0x70, 0x70, 0x70, 0x42, 0x00, 0x30});
+    for (int i = 0; i < 23; i++) a.Byte(i >= 8 && i < 16 ? 0x12 : 0x02);
+    a.Byte(0x41);
+    a.Word(korvex_workloads::kDisplayList);
+    a.Org(0xFFFA);
+    a.Word("nmi");
+    a.Word("reset");
+    a.Word("nmi");
+    return a.OsRom();
+}
+
+TEST_F(FrameProbeTest, LoggedStoresAtRandomCyclesRunTheSameFrames) {
+    for (uint32_t lSeed : {1u, 2u, 3u}) {
+        for (int lFlags : {0, int(kAtariFlagFullMachine)}) {
+            SCOPED_TRACE(testing::Message() << "seed " << lSeed << " flags " << lFlags);
+            const auto open = [this, lSeed, lFlags] {
+                korvex_test::WriteFile("ATARIXL.ROM", LoggedWriteRom(lSeed));
+                korvex_test::WriteFile("ATARIBAS.ROM", korvex_workloads::WorkloadBasicRom());
+                OpenMachineQuietly(lFlags, nullptr);
+            };
+            ExpectSameRun(open, 30);
+        }
+    }
+}
+
 // The probe is not blind to timing: one cycle off fails it. On the mixed
 // workload the busy loop and the display-list interrupts show it in memory
 // and picture as well as on the clocks; the raster loop, locked to WSYNC,
