@@ -160,7 +160,8 @@ inline __attribute__((always_inline)) uint8_t Modify(Registers &r, uint8_t cM) {
 // plain one has it there already), where the instruction then reads it.
 // False: the step stops, nothing done. A plain one is looked up in line,
 // the rest out of line, so that the block's hot path keeps its registers.
-__attribute__((noinline)) bool QuietReadTaken(_6502_Context *p, uint32_t lAddress) {
+__attribute__((noinline, cold)) bool QuietReadTaken(_6502_Context *p, uint32_t lAddress) {
+    if ((p->aPlainReads[lAddress >> 3] >> (lAddress & 7)) & 1) return true;
     if (!((p->aQuietReads[lAddress >> 3] >> (lAddress & 7)) & 1)) return false;
     p->pAccessTable[lAddress](p, nullptr);
     return true;
@@ -171,16 +172,14 @@ inline __attribute__((always_inline)) bool QuietRead(_6502_Context *p, uint16_t 
     if constexpr (kInstruction == k6502JMP || kInstruction == k6502JSR) {
         return false;
     } else {
-        const uint32_t lAddress = usAddress;
-        if ((p->aPlainReads[lAddress >> 3] >> (lAddress & 7)) & 1) return true;
-        return QuietReadTaken(p, lAddress);
+        return QuietReadTaken(p, usAddress);
     }
 }
 
 // A store the block may log rather than stop for (_6502_SetLoggedWrite),
 // out of line like the quiet reads. False: the step stops, nothing done.
-__attribute__((noinline)) bool LoggedWriteTaken(_6502_Context *p, uint32_t lAddress, uint8_t cValue,
-                                                int64_t llBudget) {
+__attribute__((noinline, cold)) bool LoggedWriteTaken(_6502_Context *p, uint32_t lAddress,
+                                                      uint8_t cValue, int64_t llBudget) {
     _6502_WriteLog &log = p->writeLog;
     if (log.lCount >= log.lRoom) return false;
     if (!((p->aLoggedWrites[lAddress >> 3] >> (lAddress & 7)) & 1)) return false;
@@ -247,10 +246,10 @@ inline __attribute__((always_inline)) int Step(Registers &r, uint8_t *pM) {
         constexpr bool kMemory = kMode != k6502Accumulator && kMode != k6502Implicit;
         const uint8_t cPage = pFlags[usAddress >> 8];
         if constexpr (kMemory && Reads(kIns))
-            if (cPage & k6502PageReadThroughTable)
+            if (__builtin_expect(cPage & k6502PageReadThroughTable, 0))
                 if (!QuietRead<kIns>(r.p, usAddress)) return kStop;
         if constexpr (kMemory && Writes(kIns))
-            if (cPage & (k6502PageWriteThroughTable | k6502PageWatched)) {
+            if (__builtin_expect(cPage & (k6502PageWriteThroughTable | k6502PageWatched), 0)) {
                 // Logged: the store is done but for the register itself.
                 if (!(cPage & k6502PageWatched) &&
                     LoggedWriteTaken(r.p, usAddress, Stored<kIns>(r), r.llBudget)) {
