@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr uint16_t kPokeyPage = 0xD200;
-constexpr uint16_t kPokeyPageEnd = 0xD300;
-constexpr uint16_t kSecondChipLine = 0x10;  // address line A4
-constexpr uint8_t kRegisterMask = 0x0F;
 constexpr uint8_t kNothingWired = 0xFF;
 
 // POKEY's registers by their offset from the chip's base.
@@ -54,16 +50,11 @@ constexpr auto m_aHandlers = MakeTable(std::make_integer_sequence<uint8_t, 16>()
 }  // namespace
 
 void PokeyStereo_Install(_6502_Context *pContext, uint8_t cPotUnplugged) {
-    // A4 = 1: the second chip; A4 = 0 past the first 16: the first chip's
-    // own handlers, which keep its registers at their own addresses.
-    for (uint32_t l = kPokeyPage + 0x10; l < kPokeyPageEnd; l++) {
-        const _6502_AccessFunction pAccess =
-            (l & kSecondChipLine) ? m_aHandlers[l & kRegisterMask]
-                                  : pContext->pAccessTable[kPokeyPage + (l & kRegisterMask)];
-        _6502_SetIo(pContext, uint16_t(l), pAccess);
-    }
+    // Its own 16 registers; the machine's mirrors (AtariInstallMirrors,
+    // machine/atari.cpp) repeat both chips every 32 bytes over the page.
     for (uint8_t c = 0; c < 16; c++) {
         const uint16_t usAddress = uint16_t(kStereoPokeyBase + c);
+        _6502_SetIo(pContext, usAddress, m_aHandlers[c]);
         pContext->pWriteShadow[usAddress] = 0;
         pContext->pMemory[usAddress] = c < kOffsetAllpot ? cPotUnplugged : kNothingWired;
     }

@@ -27,8 +27,8 @@
 
 constexpr uint16_t kStereoPokeyBase = 0xD210;  // its registers: $D210 + (AUDF1 ... SKCTL)
 
-// Puts the second chip's handlers on $D210-$D21F and its mirrors, the first
-// chip's on its mirrors, with cPotUnplugged as the second's pots' read side. AtariOpen calls it once, after the
+// Puts the second chip's handlers on $D210-$D21F, with cPotUnplugged as its
+// pots' read side; the mirrors over the page come after every chip's install. AtariOpen calls it once, after the
 // first chip's install, for a machine with two POKEYs.
 void PokeyStereo_Install(_6502_Context *pContext, uint8_t cPotUnplugged);
 
