@@ -1,7 +1,12 @@
 // korvex-run's --video and --artifact: the recording read back by ffprobe
 // (frames, size, rate, the sound track), the refusals before the run, and
 // the artifact colours of a mode F picture drawn by a boot sector of our own.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -118,6 +123,52 @@ TEST_F(VideoTest, AFailedRecordingLeavesTheOldFileAndSaysSo) {
     const ProgramRun run = RunKorvex({"--video", "old.mp4", "--load-state", "bad.kst"});
     EXPECT_NE(run.lStatus, 0);
     EXPECT_EQ(korvex_test::ReadWholeFile("old.mp4"), "old");
+}
+
+// The video is written while the run goes, into a temporary file beside it:
+// a run killed midway leaves the old file as it was, and the next recording
+// of the name removes the killed run's temporary file.
+TEST_F(VideoTest, ARunKilledMidwayLeavesTheOldFile) {
+    korvex_test::WriteFile("out.mp4", {'o', 'l', 'd'});
+    const auto Temporaries = [] {
+        std::vector<std::string> a;
+        if (DIR *p = opendir(".")) {
+            while (const dirent *e = readdir(p))
+                if (std::string(e->d_name).rfind(".out.mp4.", 0) == 0) a.emplace_back(e->d_name);
+            closedir(p);
+        }
+        return a;
+    };
+    const std::string sProgram = korvex_test::KorvexRunPath();
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("run.stdout", "w", stdout) || !freopen("run.stderr", "w", stderr)) _exit(127);
+        execl(sProgram.c_str(), sProgram.c_str(), "-x", "--frames", "1000000000", "--video",
+              "out.mp4", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Kill it once its recording has grown past a few frames.
+    bool bRecording = false;
+    for (int i = 0; i < 6000 && !bRecording; i++) {
+        for (const std::string &sName : Temporaries()) {
+            struct stat st;
+            if (stat(sName.c_str(), &st) == 0 && st.st_size > 65536) bRecording = true;
+        }
+        if (!bRecording) usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    int lStatus = 0;
+    waitpid(pid, &lStatus, 0);
+    ASSERT_TRUE(bRecording) << "no recording grew beside out.mp4";
+    EXPECT_EQ(korvex_test::ReadWholeFile("out.mp4"), "old");
+    EXPECT_EQ(Temporaries().size(), 1u);
+
+    const ProgramRun run = RunKorvex({"-x", "--frames", "10", "--video", "out.mp4"});
+    EXPECT_EQ(run.lStatus, 0) << run.sErr;
+    EXPECT_NE(korvex_test::ReadWholeFile("out.mp4"), "old");
+    EXPECT_TRUE(Temporaries().empty()) << "the killed run's temporary file stayed";
 }
 
 // --- artifact colours -----------------------------------------------------------------
